@@ -1,0 +1,221 @@
+#pragma once
+// The polygon mesh: a flat array of vertices, texture coordinates and faces that
+// are either all triangles or all quads, with everything that sculpting, picking
+// and drawing need on it (flags, adjacency, octree links, stroke restore buffers).
+// Every subdivision level of every object is a Mesh.
+
+#include "foundation/AABB.h"
+#include "foundation/Containers.h"
+#include "foundation/Matrix.h"
+#include "mesh/GenericFace.h"
+#include "mesh/MeshRecords.h"
+#include "mesh/TangentBase.h"
+
+#include <QString>
+
+class AdjacentVertexEnumerator;
+class FaceTree;
+class FaceVisitor;
+class Object;
+class PickInfo;
+class Placement;
+class Stream;
+class VertexVisitor;
+namespace Octree {
+class Octree;
+}
+
+class Mesh {
+public:
+    enum Type { typeTriangular = 0, typeQuadric = 1 };
+
+    // A polygon read from (or written to) a triangle fan.
+    struct Polygon {
+        General::Store<unsigned int> m_aCorners{"polygon corners"};
+        // Entry i: the neighbour across the edge from corner i to i + 1 (triangle encoding).
+        General::Store<unsigned int> m_aAdjacent{"polygon adjacency"};
+        unsigned m_iCount = 0;
+    };
+
+    // The owning object's fields that streams before version 30 kept in the mesh record.
+    struct LegacyObjectState {
+        bool bHasVisible = false, bVisible = false;
+        bool bHasLocked = false, bLocked = false;
+        QString sName;
+        int iMaterial = 0;
+    };
+
+    Mesh();
+    // Sized stores; throws std::bad_alloc (after freeing what it allocated) when memory is refused.
+    Mesh(unsigned faceCount, unsigned vertexCount, unsigned unused, unsigned tcCount, bool quads);
+    virtual ~Mesh();
+    Mesh(const Mesh &) = delete;
+    Mesh &operator=(const Mesh &) = delete;
+
+    // Estimate in bytes of the vertex, face and texture-coordinate data.
+    virtual uint64_t GetMemorySize() const;
+    // The object whose level this is; a bare mesh has none (reported, null).
+    virtual Object *GetObject();
+    // Builds the symmetry table when the mesh can; false for a bare mesh.
+    virtual bool PrepareSymmetry();
+    // The placement of the owning object; null for a bare mesh, which then sits at the origin unscaled.
+    virtual Placement *GetPlacement();
+
+    void FreeMeshData();
+
+    // --- accessors ---------------------------------------------------------
+    unsigned Corners() const { return m_eType == typeTriangular ? 3 : 4; }
+    Vertex &TriangleVertex(unsigned triangle, unsigned corner);
+    Vertex &QuadVertex(unsigned quad, unsigned corner);
+    // The vertex index (low 30 bits) of a corner, whatever the face type.
+    unsigned FaceVertexIndex(unsigned face, unsigned corner) const;
+    General::Vector CornerPosition(unsigned face, unsigned corner) const;
+    unsigned GetCornerIndex(unsigned face, unsigned corner) const;
+    const TC &GetFaceTC(unsigned face, unsigned corner) const;
+    bool IsFaceSelected(unsigned face) const;
+    bool IsFaceVisible(unsigned face) const;
+    bool IsAllSelected() const { return m_iFaceCount && m_iSelectedFaces >= m_iFaceCount; }
+    void SetVertexPosition(unsigned vertex, const General::Vector &position);
+    void ScaleNormals(const General::Vector &scale);
+
+    // --- stroke restore buffer --------------------------------------------
+    int32_t &VertexStrokeID(unsigned vertex);
+    const Vertex &OriginalVertex(unsigned vertex);
+    const int16_t *OriginalVertexNormal(unsigned vertex);
+    const Vertex &OriginalFaceVertex(unsigned face, unsigned corner);
+    // The vertex's restore entry, made from the live vertex when missing; null when memory is refused.
+    StoredVertexInfo *AddToRestoreBuffer(unsigned vertex, bool &created);
+    void ClearRestoreBuffer();
+    // Gives every face of the stroke's modified-face records its layer-0 link back.
+    void ClearModifiedFaces();
+
+    // --- normals and topology ---------------------------------------------
+    void GetFaceNormal(General::Vector &normal, unsigned face) const;
+    void CalculateNormals(bool keepFreeze);
+    void CalculateAdjacency();
+    void PairTriangles(unsigned a, unsigned b);
+    void PairQuads(unsigned a, unsigned b);
+    unsigned EnumerateAdjacentVertices(AdjacentVertexEnumerator &enumerator, unsigned vertex, unsigned face);
+    bool GrowFaceList(General::Store<unsigned int> &faces);
+    void SmoothTCs(float);
+    bool CalculateTCBounds();
+    AABB TCBounds(bool recalculate);
+    float FindBiggestTCFace(unsigned &face) const;
+    void AddEdgeTangents(unsigned vertexA, unsigned vertexB, unsigned tcA, unsigned tcB, float, unsigned frameA,
+                         unsigned frameB);
+
+    // --- octree links and bounds ------------------------------------------
+    uint32_t &NextTriangleInCube(unsigned triangle, int layer);
+    uint32_t &NextQuadInCube(unsigned quad, int layer);
+    uint32_t GetNextTriangleInCube(unsigned triangle, int layer) { return NextTriangleInCube(triangle, layer); }
+    uint32_t GetNextQuadInCube(unsigned quad, int layer) { return NextQuadInCube(quad, layer); }
+    // The link word of either face type.
+    uint32_t &NextInCube(unsigned face, int layer)
+    {
+        return m_eType == typeTriangular ? NextTriangleInCube(face, layer) : NextQuadInCube(face, layer);
+    }
+    int FaceCube(unsigned face);
+    void BuildOctree();
+    void AddFaceToAABB(AABB &box, unsigned face, bool original);
+    const AABB &GetAABB(bool recalculate = false);
+    void Scale(float factor);
+    FaceTree *GetBTree();
+    void DeleteBTree();
+
+    // --- symmetry ----------------------------------------------------------
+    bool IsSymmetryComplete() const { return m_aSymmetry.GetItemCount() == m_iFaceCount; }
+    int GetSymmetricVertex(unsigned face, unsigned corner, unsigned &mirrorFace, unsigned &mirrorCorner);
+    void GetCornerFrame(unsigned face, unsigned corner, General::Vector &normal, General::Vector &e2,
+                        General::Vector &e1) const;
+    void ToCornerFrame(General::Vector &coordinates, const General::Vector &v, unsigned face, unsigned corner,
+                       bool swap) const;
+    void FromCornerFrame(General::Vector &v, const General::Vector &coordinates, unsigned face, unsigned corner,
+                         bool swap) const;
+    void FaceFrameTransform(General::Matrix &m, unsigned fromFace, unsigned fromCorner, unsigned toFace,
+                            unsigned toCorner) const;
+    void GetSymmetryTransform(General::Matrix &m, unsigned face) const;
+    void GetSymmetricPick(PickInfo &result, const PickInfo &pick);
+
+    // --- face walks ----------------------------------------------------------
+    void CollectFaces(unsigned start, FaceVisitor &op, bool symmetric);
+    void CollectFacesBreadthFirst(unsigned start, FaceVisitor &op);
+    void CollectVertices(unsigned start, VertexVisitor &op);
+
+    // --- polygons stored as triangle fans ---------------------------------------
+    void GetPolygon(Polygon &polygon, unsigned first);
+    void FillPolygon(const Polygon &polygon, unsigned first);
+    int GetPolygonEdge(unsigned triangle, unsigned slot, Polygon &polygon, unsigned &first);
+    static void RotatePolygon(Polygon &polygon, unsigned shift);
+
+    // --- stream record and generic faces --------------------------------------
+    // Writes or reads the mesh record. A record that cannot be read leaves the mesh
+    // as it was, sets the stream's error flag and yields false.
+    bool Serialize(Stream &stream);
+    void ConvertToGenericMesh();
+
+    // Runs fn on the face store of the mesh's type.
+    template <class Fn>
+    decltype(auto) WithFaces(Fn &&fn)
+    {
+        if (m_eType == typeTriangular)
+            return fn(m_pTriangles);
+        TV_ASSERT(m_eType == typeQuadric);
+        return fn(m_pQuads);
+    }
+    template <class Fn>
+    decltype(auto) WithFaces(Fn &&fn) const
+    {
+        if (m_eType == typeTriangular)
+            return fn(m_pTriangles);
+        TV_ASSERT(m_eType == typeQuadric);
+        return fn(m_pQuads);
+    }
+
+    // --- members -------------------------------------------------------------
+    General::Store<unsigned int> m_aSymmetry{"mesh symmetry"};
+    uint32_t m_iVertexCount = 0, m_iTCCount = 0, m_iFaceCount = 0;
+    uint32_t m_iOpenEdges = 0;
+    uint32_t m_iPolygonCount = 0;
+    uint32_t m_iTotalVertexCount = 0, m_iTotalFaceCount = 0;
+    bool m_bAdjacencyValid = false, m_bNormalsValid = false;
+    int32_t m_eType = typeQuadric;
+    General::Store<Vertex> m_pVertices{"mesh vertex data"};
+    General::Store<General::Base> m_aTNB{"mesh tnb data"};
+    General::Store<unsigned int> m_aCornerIndexTable{"unknown"};
+    int32_t m_iIndexMode = -1;
+    General::Store<TC> m_pTCs{"meh texture coordinates"};
+    General::Store<TC> m_aOriginalTCs{"unknown"};
+    General::Store<Triangle> m_pTriangles{"mesh triangle data"};
+    General::Store<Quad> m_pQuads{"mesh quad data"};
+    General::Store<GenericFace> m_aGenericFaces{"unknown"};
+    FaceTree *m_pBTree = nullptr;
+    uint32_t m_iStamp = 1;
+    General::Store<int> m_aFaceIndexTable{"mesh face index table"};
+    uint32_t m_iSelectedFaces = 0;
+    uint32_t m_iHiddenFaces = 0;
+    uint32_t m_iFrozenFaces = 0;
+    uint32_t m_iFrozenVertices = 0;
+    Octree::Octree *m_pOctree = nullptr;
+    uint32_t m_iRestoreCount = 0;
+    uint32_t m_iRestoreLayerCount = 0;
+    General::Store<StoredVertexInfo> m_aRestoreBuffer{"mesh restore buffer"};
+    General::Store<General::Vector> m_aRestoreLayerBuffer{"mesh restore layer buffer"};
+    General::Store<ModifiedVertexInfo> m_aModifiedVertices{"mesh modified vertex buffer"};
+    General::Store<ModifiedFaceInfo> m_aModifiedFaces{"mesh modified faces"};
+    General::Store<SelectedFaceInfo> m_aSelectedFaces{"mesh selected faces"};
+    General::Store<FaceVisibilityInfo> m_aFaceVisibility{"mesh face visibility"};
+    General::Store<MaskedFaceInfo> m_aMaskedFaces{"mesh masked faces"};
+    AABB m_cAABB;
+    AABB m_cTCBounds;
+
+protected:
+    // Streams before version 30 kept some of the owning object's state in the mesh
+    // record; a level with an object applies it. A bare mesh drops it.
+    virtual void ApplyLegacyObjectState(const LegacyObjectState &) {}
+
+private:
+    bool HasRestoreEntry(unsigned vertex) const;
+    void ReplaceOctree();
+    bool StoreRecord(Stream &stream);
+    bool LoadRecord(Stream &stream);
+};
