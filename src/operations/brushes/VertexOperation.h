@@ -1,0 +1,74 @@
+#pragma once
+// A brush that acts per vertex: each sample collects the vertices under the brush from
+// the picked face, weighs each against the stroke segment and hands it to the kernel
+// (ProcessVertex of the brush). Every edit goes through BeginVertexEdit and then one of
+// SetVertexPosition or MoveVertex, which keep the stroke's restore record and, on a
+// layer, the layer's offsets. The same class is the undo data of every vertex brush.
+
+#include "mesh/core/FaceVisitor.h"
+#include "mesh/object/VertexChanges.h"
+#include "operations/brushes/BrushOperation.h"
+
+struct StoredVertexInfo;
+
+namespace Operations {
+
+class VertexOperation : public BrushOperation, public VertexVisitor, public VertexChanges {
+public:
+    VertexOperation(Brush *tool, StrokeSegment *segment, int mode);
+    // Undo data for an edit of `mesh` made outside a stroke: no tool, no segment.
+    VertexOperation(Mesh *mesh, LayerLevel *layerLevel);
+
+    bool AddPoint(PickInfo *pick, float size, float strength, const General::Vector &offset) override;
+    bool Flood(Mesh *mesh, bool fromCamera) override;
+
+    // The base kernel: notes the stroke segment the vertex belongs to. Kernels call it first.
+    void ProcessVertex(Mesh &mesh, unsigned face, unsigned vertex, float weight) override;
+    float GetWeight(Mesh &mesh, unsigned face, unsigned vertex) override;
+    // Called once per accepted sample before the vertices are collected.
+    virtual void PrepareSample(PickInfo *) {}
+
+    // A change record for the last target (its vertex's value before the edit).
+    void AddVertexChange(unsigned vertex, const General::Vector &value) override;
+
+    // Per target: packed mesh id, layer index, segments, vertex change records.
+    void Serialize(Stream &stream) override;
+    // Right after the live stroke: nothing to do. Replayed from the history: exchanges the
+    // held values with the mesh's, so the next call restores what this one replaced.
+    bool Execute() override;
+    int GetType() const override { return kVertex; }
+
+protected:
+    General::Vector SampleDirection(PickInfo *pick, float size) override;
+
+    // The vertex's restore record of this stroke, made at its first edit; null when it
+    // cannot be had.
+    StoredVertexInfo *BeginVertexEdit(Mesh &mesh, unsigned vertex);
+    // Both refuse (and report) a value that is not finite or out of the mesh's bounds.
+    bool SetVertexPosition(Mesh &mesh, unsigned vertex, unsigned face, const General::Vector &position);
+    bool MoveVertex(Mesh &mesh, unsigned vertex, unsigned face, const General::Vector &change);
+
+    // --- what every kernel computes the same way ---------------------------------------
+    // The tool's falloff curve at 1 - weight (linear without a sampled curve).
+    float FalloffSample(float weight) const;
+    // The pressure at the vertex: 1 in a flood, else interpolated along the segment.
+    float StrokeStrength() const;
+    // (1 - face freeze / 255) × (1 - vertex mask / 255).
+    static float FreezeAndMask(Mesh &mesh, unsigned face, unsigned vertex);
+    // The direction of the tool's mode at the vertex (its pre-stroke normal in a flood).
+    General::Vector Direction(Mesh &mesh, unsigned vertex, const StoredVertexInfo *record) const;
+    // The local strength, negated in stroke mode 2.
+    float SignedLocalStrength() const;
+    // The amount a kernel keeps per vertex and stroke; a shared dummy without a record.
+    float &Amount(StoredVertexInfo *record);
+
+    int m_iCurrentSegment = -1;
+    StoredVertexInfo *m_pSVI = nullptr;
+
+private:
+    // Collects the vertices from `face`, then recomputes the normals around them.
+    void CollectAndUpdate(Mesh &mesh, unsigned face);
+    bool ReadTargets(Stream &stream);
+};
+
+}  // namespace Operations
