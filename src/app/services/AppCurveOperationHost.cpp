@@ -1,9 +1,15 @@
 #include "app/services/AppCurveOperationHost.h"
 
 #include "app/services/CurveEditing.h"
+#include "foundation/curves/NURBSCurve.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/dialogs/OptionDialogs.h"
+#include "gui/dialogs/PropertiesDialog.h"
+#include "gui/outliner/SceneInfoDialog.h"
 #include "interaction/Interface.h"
+#include "interaction/InteractionServices.h"
+#include "scene/Scene.h"
+#include "scene/picking/Picker.h"
 
 #include <QApplication>
 
@@ -13,6 +19,15 @@ void AppCurveOperationHost::StartCurveEditing(General::NURBSCurve *curve) { m_rE
 
 void AppCurveOperationHost::Redraw() { Interface::Redraw(); }
 
+void AppCurveOperationHost::RefreshSceneInformation() { GUI::SceneInfoDialog::RefreshAll(); }
+
+void AppCurveOperationHost::ShowCurveProperties()
+{
+    Scene *scene = Scene::GetCurrent();
+    if (GUI::PropertiesDialog *first = GUI::PropertiesDialog::First())
+        first->ShowNode(QStringLiteral("Curve"), scene ? scene->m_pCurrentCurve : nullptr);
+}
+
 bool AppCurveOperationHost::RunDrawOnCurveDialog(DrawOptions &options)
 {
     GUI::DrawOnCurveOptions dialog(QApplication::activeWindow());
@@ -21,4 +36,47 @@ bool AppCurveOperationHost::RunDrawOnCurveDialog(DrawOptions &options)
     options.stamps = dialog.m_iStamps;
     options.equalSpacing = dialog.m_bEqualSpacing;
     return true;
+}
+
+void AppCurveOperationHost::BeginCurveStroke(bool)
+{
+    Interface *controller = Interface::Get();
+    if (!controller)
+        return;
+    // The stamps are samples of one stroke: no repaint between them, one at the end.
+    m_fSavedPressure = controller->m_fPressure;
+    m_bSavedRedraw = controller->m_bRedrawDuringAction;
+    controller->m_bRedrawDuringAction = false;
+    m_bStroking = true;
+}
+
+void AppCurveOperationHost::Stamp(General::NURBSCurve &curve, const General::Vector &point, float pressure)
+{
+    Interface *controller = Interface::Get();
+    if (!controller || !m_bStroking)
+        return;
+    // Curves are drawn over the view: the curve's screen matrix gives the view pixel to pick.
+    const General::Vector screen = curve.GetTransform().Transform(point, 1.0f);
+    Picker picker;
+    InteractionHost().PickInto(picker, screen.x, screen.y);
+    controller->m_fPressure = pressure;
+    // Until a stamp met the mesh no brush operation runs: the first that does begins the stroke.
+    controller->ProcessStroke(picker, controller->GetBrushOperation() == nullptr, 0);
+}
+
+void AppCurveOperationHost::FinishCurveStroke()
+{
+    if (Interface *controller = Interface::Get())
+        controller->FinishOperation();
+}
+
+void AppCurveOperationHost::EndCurveStroke()
+{
+    Interface *controller = Interface::Get();
+    if (!controller || !m_bStroking)
+        return;
+    controller->m_fPressure = m_fSavedPressure;
+    controller->m_bRedrawDuringAction = m_bSavedRedraw;
+    m_bStroking = false;
+    Interface::Redraw();
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The curve operation's side in the program: starting and ending the mouse editing of a
-// curve, the redraw and the modal "Draw On Curve" dialog. The stamps along a curve come
-// with the curve commands.
+// curve, the redraw, the panels that list curves, the modal "Draw On Curve" dialog, and the
+// brush samples placed along a curve, which go through the current brush as one stroke.
 
 #include "operations/CurveOperationHost.h"
 
@@ -13,8 +13,18 @@ public:
     void EndCurveEditing() override;
     void StartCurveEditing(General::NURBSCurve *curve) override;
     void Redraw() override;
+    void RefreshSceneInformation() override;
+    void ShowCurveProperties() override;
     bool RunDrawOnCurveDialog(DrawOptions &options) override;
+    void BeginCurveStroke(bool equalSpacing) override;
+    void EndCurveStroke() override;
+    void Stamp(General::NURBSCurve &curve, const General::Vector &point, float pressure) override;
+    void FinishCurveStroke() override;
 
 private:
     CurveEditing &m_rEditing;
+    // What a drawing changes of the controller for its stamps, put back at its end.
+    float m_fSavedPressure = 1.0f;
+    bool m_bSavedRedraw = true;
+    bool m_bStroking = false;
 };

@@ -1,5 +1,6 @@
 #include "app/services/AppCurveServices.h"
 
+#include "app/settings/Preferences.h"
 #include "app/window/Tevrin.h"
 #include "interaction/Interface.h"
 #include "operations/CurveOperation.h"
@@ -31,6 +32,12 @@ bool AppCurveServices::GetCameraViewport(int &width, int &height) const
     width = scene->m_pActiveCamera->m_aViewport[2];
     height = scene->m_pActiveCamera->m_aViewport[3];
     return true;
+}
+
+int AppCurveServices::GetCurvePickTolerance() const
+{
+    const Preferences *preferences = m_rWindow.GetPreferences();
+    return preferences ? preferences->DragBoxSize : 0;
 }
 
 bool AppCurveServices::ExecuteCurveOperation(General::NURBSCurve *curve, General::CurveOperationKind kind,

@@ -14,6 +14,7 @@ public:
     int GetViewHeight() const override;
     void RedrawView() override;
     bool GetCameraViewport(int &width, int &height) const override;
+    int GetCurvePickTolerance() const override;
     bool ExecuteCurveOperation(General::NURBSCurve *curve, General::CurveOperationKind kind,
                                const General::Vector &position, int index) override;
 

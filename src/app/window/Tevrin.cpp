@@ -37,6 +37,7 @@
 #include "interaction/handlers/Function.h"
 #include "gui/trays/TrayItem.h"
 #include "interaction/Interface.h"
+#include "interaction/commands/ShippedCurve.h"
 #include "mapping/MappingGlobals.h"
 #include "mesh/surface/Material.h"
 #include "platform/WholeFiles.h"
@@ -428,7 +429,7 @@ void Tevrin::OnCreate(QAction *action)
         if (scene.GetObjectCount() == 1)
             m_pInterface->SetActiveObject(scene.m_pObjects);
     } else if (kind == QLatin1String("Spline")) {
-        scene.Load(General::ShippedFile(QStringLiteral("Curves/%1.tev").arg(name)), true, false);
+        Commands::LoadShippedCurve(scene, General::ShippedFile(QStringLiteral("Curves/%1.tev").arg(name)));
     } else if (kind == QLatin1String("Camera")) {
         auto *camera = new Camera;
         camera->m_sCameraName = QStringLiteral("Camera 0%1").arg(scene.m_iCameraCount);

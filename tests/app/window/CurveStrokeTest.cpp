@@ -1,0 +1,291 @@
+// Curves in the running window: a curve drawn with the mouse and each shipped curve from
+// Create > Curves are stroked with the current brush through Stroke On Curve; the stamps
+// change the mesh along the curve and one undo takes them all back. A shipped curve lies
+// over the mesh in the view and becomes the curve being edited, the Object List and the
+// Properties window follow the curves, and a click within Drag Box Size of a point grabs it.
+#include "WindowFixture.h"
+
+#include "app/settings/Preferences.h"
+#include "foundation/curves/NURBSCurve.h"
+#include "gui/common/ModalDialogs.h"
+#include "gui/dialogs/PropertiesDialog.h"
+#include "gui/outliner/SceneInfoDialog.h"
+#include "interaction/Interface.h"
+#include "interaction/InteractionServices.h"
+#include "mesh/core/PickInfo.h"
+#include "scene/picking/Picker.h"
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Object.h"
+#include "scene/Brush.h"
+#include "scene/Scene.h"
+#include "viewport/view/SceneView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+using General::NURBSCurve;
+using General::Vector;
+
+namespace {
+
+// "Draw On Curve" answered with a number of stamps and OK.
+class StampingModals : public GUI::ModalDialogs {
+public:
+    bool Run(QDialog &dialog) override
+    {
+        titles << dialog.windowTitle();
+        if (auto *count = dialog.findChild<QLineEdit *>())
+            count->setText(QString::number(stamps));
+        dialog.findChild<QPushButton *>(QStringLiteral("OK"))->click();
+        return dialog.result() == QDialog::Accepted;
+    }
+    int stamps = 24;
+    QStringList titles;
+};
+
+QAction *ActionNamed(QWidget *menu, const QString &text)
+{
+    for (QAction *action : menu->actions())
+        if (action->text() == text)
+            return action;
+    return nullptr;
+}
+
+std::vector<Vector> Positions(const Mesh &mesh)
+{
+    std::vector<Vector> p;
+    for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
+        p.push_back(mesh.m_pVertices[v].m_vPosition);
+    return p;
+}
+
+float DistanceToSegment(const Vector &p, const Vector &a, const Vector &b)
+{
+    const Vector ab = b - a;
+    const float t = std::clamp((p - a).Dot(ab) / std::max(ab.Dot(ab), 1e-12f), 0.0f, 1.0f);
+    return (a + ab * t - p).Length();
+}
+
+class CurveStrokeTest : public apptest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (!apptest::HasGL())
+            return;
+        GUI::ModalDialogs::Install(&m_modals);
+        Build();
+        m_window->resize(1000, 760);
+        Settle();
+        QMenu *create = Menu("Create");
+        m_window->OnCreate(ActionNamed(ActionNamed(create, QStringLiteral("Mesh"))->menu(), QStringLiteral("Sphere")));
+        Scene &scene = *m_window->GetScene();
+        ASSERT_EQ(scene.GetObjectCount(), 1);
+        m_object = scene.m_pObjects;
+        ASSERT_TRUE(m_object->Subdivide());
+        ASSERT_TRUE(m_object->Subdivide());
+        m_level = m_object->m_pActiveLevel;
+        ASSERT_NE(m_level, nullptr);
+        Brush *soft = Brush::Find(QStringLiteral("Soft"));
+        ASSERT_NE(soft, nullptr);
+        Controller().ApplyTrayItem(soft, false);
+        Interface::Redraw();
+        Settle();
+    }
+    void TearDown() override
+    {
+        GUI::ModalDialogs::Install(nullptr);
+        MainWindowTest::TearDown();
+    }
+
+    QMenu *Menu(const char *title)
+    {
+        for (QAction *action : m_window->menuBar()->actions())
+            if (action->menu() && action->text() == QLatin1String(title))
+                return action->menu();
+        return nullptr;
+    }
+    SceneView &View() { return *m_window->GetView(); }
+    Interface &Controller() { return *m_window->GetInterface(); }
+    NURBSCurve *Current() { return m_window->GetScene()->m_pCurrentCurve; }
+    int CurveCount()
+    {
+        int count = 0;
+        for (NURBSCurve *curve = m_window->GetScene()->m_pCurves; curve; curve = curve->GetNext())
+            ++count;
+        return count;
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(m_window.get(), key, modifiers);
+        QApplication::processEvents();
+    }
+    // The curve as the view draws it, in view pixels.
+    static std::vector<QPointF> OnScreen(const NURBSCurve &curve)
+    {
+        General::Store<Vector> points;
+        curve.Tessellate(curve.GetTransform(), points);
+        std::vector<QPointF> line;
+        for (unsigned i = 0; i < points.GetItemCount(); ++i)
+            line.emplace_back(points[i].x, points[i].y);
+        return line;
+    }
+    // Stroke On Curve with Shift+C: the mesh changes along the whole curve and nowhere far
+    // from it; one Ctrl+Z takes every stamp back and leaves the curve.
+    void ExpectStrokeAlong(const NURBSCurve &curve, const char *what)
+    {
+        SCOPED_TRACE(what);
+        const std::vector<QPointF> line = OnScreen(curve);
+        ASSERT_GE(line.size(), 2u);
+        QRectF box;
+        for (const QPointF &p : line)
+            box |= QRectF(p, QSizeF(1, 1));
+        const float extent = float(std::max(box.width(), box.height()));
+        ASSERT_GT(extent, 80.0f) << "the curve is too small to see";
+        ASSERT_TRUE(QRectF(View().rect()).contains(box)) << "the curve is not inside the view";
+
+        // Where the curve lies on the mesh: the surface under each tenth of it.
+        std::vector<Vector> under;
+        for (int part = 0; part <= 10; ++part) {
+            const QPointF at = line[size_t(part) * (line.size() - 1) / 10];
+            Picker picker;
+            InteractionHost().PickInto(picker, float(at.x()), float(at.y()));
+            const PickInfo *hit = picker.GetFirstPick();
+            if (hit && hit->m_pMesh == m_level)
+                under.push_back(hit->m_vPosition);
+        }
+        ASSERT_GE(under.size(), 8u) << "the curve does not lie over the mesh";
+
+        const float size = Controller().m_pCurrentTool->GetSize();
+        const std::vector<Vector> before = Positions(*m_level);
+        m_modals.titles.clear();
+        Key(Qt::Key_C, Qt::ShiftModifier);
+        ASSERT_EQ(m_modals.titles, QStringList({QStringLiteral("Draw On Curve")}));
+        std::vector<Vector> moved;
+        float farthest = 0.0f;
+        for (unsigned v = 0; v < m_level->m_iVertexCount; ++v) {
+            if (m_level->m_pVertices[v].m_vPosition == before[v])
+                continue;
+            moved.push_back(before[v]);
+            float nearest = 1e30f;
+            for (size_t i = 1; i < under.size(); ++i)
+                nearest = std::min(nearest, DistanceToSegment(before[v], under[i - 1], under[i]));
+            farthest = std::max(farthest, nearest);
+        }
+        ASSERT_GT(moved.size(), 20u) << "the stamps changed nothing";
+        EXPECT_LT(farthest, 2.5f * size) << "a stamp changed the mesh away from the curve";
+        // Along the whole curve: the surface under every tenth of it changed.
+        for (const Vector &at : under) {
+            float nearest = 1e30f;
+            for (const Vector &p : moved)
+                nearest = std::min(nearest, (p - at).Length());
+            EXPECT_LT(nearest, size) << at.x << ' ' << at.y << ' ' << at.z;
+        }
+        Settle();
+        View().grabFramebuffer().save(QStringLiteral(TEVRIN_SCREENSHOTS "/curve_stroked_%1.png").arg(QLatin1String(what)));
+        const int curves = CurveCount();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(Positions(*m_level) == before) << "one undo did not take back every stamp";
+        EXPECT_EQ(CurveCount(), curves);
+    }
+
+    StampingModals m_modals;
+    Object *m_object = nullptr;
+    SubdivLevel *m_level = nullptr;
+};
+
+}  // namespace
+
+TEST_F(CurveStrokeTest, ACurveDrawnWithTheMouseIsStrokedAndOneUndoTakesTheStampsBack)
+{
+    REQUIRE_WINDOW_GL();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    NURBSCurve *curve = Current();
+    ASSERT_NE(curve, nullptr);
+    const QRect view = View().rect();
+    for (int i = 0; i < 5; ++i) {
+        const QPoint at(view.center().x() - 120 + 60 * i, view.center().y() + (i % 2 ? 40 : -40));
+        QTest::mouseMove(&View(), at);
+        QTest::mouseClick(&View(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(curve->GetControlPointCount(), 5);
+    Key(Qt::Key_Return);
+    EXPECT_FALSE(curve->IsBeingEdited());
+    ExpectStrokeAlong(*curve, "drawn");
+}
+
+TEST_F(CurveStrokeTest, EachShippedCurveLiesOverTheMeshBecomesCurrentAndIsStroked)
+{
+    REQUIRE_WINDOW_GL();
+    ActionNamed(Menu("Windows"), QStringLiteral("Object List"))->trigger();
+    GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+    ASSERT_NE(list, nullptr);
+    QMenu *shipped = ActionNamed(Menu("Create"), QStringLiteral("Curves"))->menu();
+    ASSERT_EQ(shipped->actions().size(), 4);
+    for (QAction *action : shipped->actions()) {
+        const std::string name = action->text().toStdString();
+        const int before = CurveCount();
+        m_window->OnCreate(action);
+        ASSERT_EQ(CurveCount(), before + 1) << name;
+        NURBSCurve *curve = Current();
+        ASSERT_NE(curve, nullptr) << name;
+        EXPECT_EQ(curve->GetNext(), nullptr) << name << ": the new curve is not the one being edited";
+        // The Object List lists it.
+        const QList<QTreeWidgetItem *> rows =
+            list->GetTree()->findItems(QStringLiteral("Curve"), Qt::MatchStartsWith | Qt::MatchRecursive);
+        EXPECT_EQ(rows.size(), before + 1) << name;
+        ExpectStrokeAlong(*curve, name.c_str());
+    }
+    list->close();
+}
+
+TEST_F(CurveStrokeTest, DragBoxSizeWidensTheGrabOfACurvePoint)
+{
+    REQUIRE_WINDOW_GL();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    NURBSCurve *curve = Current();
+    ASSERT_NE(curve, nullptr);
+    const QPoint first = View().rect().center();
+    QTest::mouseClick(&View(), Qt::LeftButton, {}, first);
+    ASSERT_EQ(curve->GetControlPointCount(), 1);
+    Preferences &preferences = *Preferences::Get();
+    const int kept = preferences.DragBoxSize;
+    // A click 40 pixels off the first point: a new point with a small box, the first point
+    // grabbed (and the click adds none) with a large one.
+    struct Case {
+        int box;
+        QPoint at;
+        bool adds;
+    };
+    for (const Case &c : {Case{10, first + QPoint(40, 0), true}, Case{60, first + QPoint(0, 40), false}}) {
+        preferences.DragBoxSize = c.box;
+        const int count = curve->GetControlPointCount();
+        QTest::mouseClick(&View(), Qt::LeftButton, {}, c.at);
+        QApplication::processEvents();
+        EXPECT_EQ(curve->GetControlPointCount(), c.adds ? count + 1 : count) << c.box;
+    }
+    preferences.DragBoxSize = kept;
+}
+
+TEST_F(CurveStrokeTest, ANewCurveTurnsThePropertiesWindowToTheCurvePage)
+{
+    REQUIRE_WINDOW_GL();
+    QMenu *properties = ActionNamed(Menu("Windows"), QStringLiteral("Properties"))->menu();
+    ActionNamed(properties, QStringLiteral("Camera"))->trigger();
+    GUI::PropertiesDialog *page = GUI::PropertiesDialog::First();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetTypeName(), QStringLiteral("Camera"));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(page->GetTypeName(), QStringLiteral("Curve"));
+    page->close();
+}
