@@ -278,6 +278,15 @@ void PreferencesDialog::BuildGroups()
         line->addWidget(edit);
         line->addWidget(browse);
         paths->AddRow(Caption(tr(caption), key), folder);
+        if (qstrcmp(key, "ShaderFiles") == 0) {
+            // The view draws with fixed-function OpenGL: the folder is kept for the settings
+            // file, and the person is told it changes nothing.
+            auto *note = new QLabel(tr("Not read: the 3D view loads no shaders."));
+            note->setObjectName(QStringLiteral("ShaderFiles_note"));
+            note->setWordWrap(true);
+            edit->setToolTip(note->text());
+            paths->AddRow(Spacer(), note);
+        }
     }
 
     CollapsableFrame *colours = group("Colors");
@@ -367,7 +376,6 @@ void PreferencesDialog::Update()
         return;
     Preferences &p = Prefs();
     PreferencesDialogHost &host = PreferencesDialogHost::Get();
-    bool redraw = false;
     auto checked = [this](const char *key) { return Child<QCheckBox>(key)->isChecked(); };
     // A number field outside its bounds keeps the stored value and is marked.
     auto number = [this](const char *key, int minimum, int maximum, int &value) {
@@ -395,10 +403,7 @@ void PreferencesDialog::Update()
     number("MaximumTextureSize", Units::kTextureSizeMin, Units::kTextureSizeMax, p.MaximumTextureSize);
     p.LockLocalBorder = checked("LockLocalBorder");
     p.FreezeInactive = checked("FreezeInactive");
-    if (checked("ShowFrozenVertices") != p.ShowFrozenVertices) {
-        p.ShowFrozenVertices = !p.ShowFrozenVertices;
-        redraw = true;
-    }
+    p.ShowFrozenVertices = checked("ShowFrozenVertices");
     for (const char *key : {"ExpertEastFrame", "ExpertSouthFrame", "ExpertStatusBar", "ExpertMenuBar", "SmallFileSize",
                             "CreateBackup", "UseDraftRender"})
         for (const FlagKey &flag : kFlags)
@@ -420,11 +425,7 @@ void PreferencesDialog::Update()
     if (statusText)
         host.RefreshStatusText();
     EnableDependents();
-    const int levels = Child<QComboBox>("InactiveLevels")->currentIndex();
-    if (levels != p.InactiveLevels) {
-        p.InactiveLevels = levels;
-        redraw = true;
-    }
+    p.InactiveLevels = Child<QComboBox>("InactiveLevels")->currentIndex();
     ReadFolder("SettingFiles", p.SettingFiles, true);
     ReadFolder("TempFiles", p.TempFiles, false);
     ReadFolder("LogFiles", p.LogFiles, false);
@@ -435,8 +436,8 @@ void PreferencesDialog::Update()
     if (number("DoubleClick", Units::kDoubleClickMin, Units::kDoubleClickMax, interval))
         QApplication::setDoubleClickInterval(interval);
     number("DragBoxSize", Units::kDragBoxMin, Units::kDragBoxMax, p.DragBoxSize);
-    if (redraw)
-        host.Redraw();
+    // The view takes every value it draws with at its redraw.
+    host.Redraw();
 }
 
 void PreferencesDialog::ReadFolder(const char *key, QString &folder, bool isSettings)

@@ -20,13 +20,18 @@ ViewToggles *AppPreferencesDialogHost::ViewFlags()
 
 void AppPreferencesDialogHost::Redraw()
 {
+    m_rWindow.ApplyViewPreferences();
     if (SceneView *view = m_rWindow.GetView())
         view->update();
 }
 
 void AppPreferencesDialogHost::ShowSaveReminder(bool shown) { m_rWindow.ShowSaveReminder(shown); }
 
-void AppPreferencesDialogHost::RefreshStatusText() { SceneView::RefreshStatusText(); }
+void AppPreferencesDialogHost::RefreshStatusText()
+{
+    m_rWindow.ApplyViewPreferences();
+    SceneView::RefreshStatusText();
+}
 
 void AppPreferencesDialogHost::UpdateLayerList() { GUI::LayerList::UpdateEverywhere(true); }
 

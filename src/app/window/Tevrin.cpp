@@ -38,6 +38,7 @@
 #include "gui/trays/TrayItem.h"
 #include "interaction/Interface.h"
 #include "interaction/commands/ShippedCurve.h"
+#include "app/settings/ViewPreferences.h"
 #include "mapping/MappingGlobals.h"
 #include "mesh/surface/Material.h"
 #include "platform/WholeFiles.h"
@@ -157,9 +158,8 @@ Tevrin::Tevrin(QWidget *parent, Qt::WindowFlags flags, PreferencesPrompts *promp
     if (LoadSettings(SettingsParts{m_pPreferences.get(), &placement, &m_pView->m_cToggles}).outcome ==
         SettingsLoad::Loaded)
         m_bShowMaximized = ApplyPlacement(*this, placement);
-    // The grid the settings hold (or the defaults).
-    m_pView->m_cSettings.m_iGridLines = m_pPreferences->GridLines;
-    m_pView->m_cSettings.m_fGridSize = float(m_pPreferences->GridSpacing);
+    // The colours, grid, level display, draft and status texts the settings hold (or the defaults).
+    ApplyViewPreferences();
     // Whatever the settings held, the tools get what the program relies on.
     FixUpTools();
     Console("Settings loaded.\n");
@@ -412,6 +412,12 @@ void Tevrin::OnRecent(QAction *action)
 {
     if (CommandsAllowed() && action && m_pInterface)
         m_pInterface->OpenFile(false, action->data().toString(), 0);
+}
+
+void Tevrin::ApplyViewPreferences()
+{
+    if (m_pView && m_pPreferences)
+        ::ApplyViewPreferences(*m_pPreferences, m_pView->m_cSettings);
 }
 
 void Tevrin::OnCreate(QAction *action)

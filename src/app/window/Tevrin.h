@@ -75,6 +75,8 @@ public:
 
     // --- parts ---------------------------------------------------------------------------
     Preferences *GetPreferences() const { return m_pPreferences.get(); }
+    // The 3D view takes the preferences it draws with (colours, grid, levels, draft, status texts).
+    void ApplyViewPreferences();
     Scene *GetScene() const { return m_pScene.get(); }
     SceneView *GetView() const { return m_pView; }
     Interface *GetInterface() const { return m_pInterface.get(); }

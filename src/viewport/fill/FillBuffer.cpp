@@ -70,9 +70,13 @@ unsigned FillBuffer::NextChunk(const FillBuffer &other, const FillSettings &sett
     }
     m_iEndFace = int32_t(std::min<unsigned>(n, unsigned(m_iFirstFace) + kMaxFaces));
 
+    // A locked object and a shaded inactive level are drawn in their preference colours,
+    // which only the coloured fills carry.
+    const FillLook look = FillLook::Of(*m_pMesh);
     m_bColorsUsed = mesh.m_iFrozenFaces > 0 || (mesh.m_iFrozenVertices != 0 && settings.m_bShowFrozenVertices) ||
-                    mesh.m_iSelectedFaces > 0 ||
-                    (settings.m_bShowLayerMask && FillLook::Of(*m_pMesh).m_bActiveLayerLevel);
+                    mesh.m_iSelectedFaces > 0 || (settings.m_bShowLayerMask && look.m_bActiveLayerLevel) ||
+                    look.m_bLocked ||
+                    (settings.m_iInactiveLevels == FillSettings::inactiveShade && !look.m_bActiveLevel);
     return unsigned(m_iEndFace - m_iFirstFace);
 }
 
