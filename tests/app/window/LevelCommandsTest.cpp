@@ -214,6 +214,8 @@ TEST_P(DeleteSubdividedFacesTest, TheProgramRunsOnAndSaysTheDeleteCannotBeUndone
 
     EXPECT_EQ(grid.LevelCount(), 1);
     EXPECT_EQ(StaleReferences(), QString());
+    View().grabFramebuffer().save(
+        QStringLiteral(TEVRIN_SCREENSHOTS "/delete_partial_level_%1.png").arg(GetParam()));
     EXPECT_TRUE(m_window->GetStatusMessage().contains(QLatin1String("cannot be undone")))
         << m_window->GetStatusMessage().toStdString();
     // The other half of the grid is still there and takes a stroke.
