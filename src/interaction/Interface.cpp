@@ -43,6 +43,7 @@ Interface::Interface() : m_cEventHandler(*this)
 {
     // Registration and everything after it may reach the controller.
     s_pInstance = this;
+    MeshWatcher::Add(this);
     Operations::BrushImages::Install(&m_cStrokeImages);
     InstallToolHandlers(m_cEventHandler, *this);
     m_cEventHandler.OnUserEvent(eventRegister, nullptr);
@@ -56,6 +57,7 @@ Interface::Interface() : m_cEventHandler(*this)
 
 Interface::~Interface()
 {
+    MeshWatcher::Remove(this);
     delete s_pUndo;
     s_pUndo = nullptr;
     delete s_pRedo;
@@ -146,6 +148,26 @@ void Interface::ForgetObject(Object *object)
         m_cPicker.Clear();
     if (m_pManipulator && m_pManipulator->GetObject() == object)
         DropManipulator();
+}
+
+void Interface::MeshDestroyed(Mesh &mesh)
+{
+    if (m_cHit.mesh == &mesh)
+        m_cHit = PickHit();
+    for (int i = 0; i < m_cPicker.GetPickCount(); ++i)
+        if (m_cPicker.GetPick(i)->m_pMesh == &mesh) {
+            m_cPicker.Clear();
+            break;
+        }
+}
+
+void Interface::Repick()
+{
+    m_cPicker.Clear();
+    if (m_bHoverSuspended)
+        m_cHit = PickHit();
+    InteractionServices &host = InteractionHost();
+    UpdateMousePosition(m_fMouseX * float(host.GetViewWidth()), m_fMouseY * float(host.GetViewHeight()));
 }
 
 Function *Interface::StartGestureTool(std::unique_ptr<Function> tool)

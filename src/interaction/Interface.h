@@ -15,6 +15,7 @@
 #include "interaction/images/StencilImage.h"
 #include "interaction/images/StrokeImages.h"
 #include "interaction/stroke/StrokeRules.h"
+#include "mesh/core/MeshWatcher.h"
 #include "scene/picking/Picker.h"
 
 #include <QList>
@@ -48,7 +49,7 @@ class BrushOperation;
 class Operation;
 }
 
-class Interface {
+class Interface final : private MeshWatcher {
 public:
     // Registers the handlers and creates the undo and redo files in the temporary folder.
     Interface();
@@ -76,6 +77,10 @@ public:
     void ForgetObject(Object *object);
     // View pixels: the stored position (0 to 1), hover picking with curve snapping, repaint.
     void UpdateMousePosition(float x, float y);
+    // Picks again where the pointer is, after a command changed faces or levels: the picks,
+    // the hit and the brush cursor follow the changed mesh. While hover picking is suspended
+    // the old picks only go.
+    void Repick();
     // Runs a handler as a menu command would; a General::Error becomes a status message.
     void RunCommand(const char *name);
     // The same for the command's option step.
@@ -281,6 +286,9 @@ public:
     static bool s_bUnrecordedChange;
 
 private:
+    // A destroyed level leaves the picks and the hit: the brush cursor and the commands
+    // read them on the next paint or key.
+    void MeshDestroyed(Mesh &mesh) override;
     // Replays a layer or texture-coordinate import (modes 1 and 2) of a scene or mesh file;
     // false when the file was not read.
     bool ImportInto(const QString &name, const QString &suffix, int mode, const ImportChoice &choice);

@@ -41,14 +41,15 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
         const unsigned total = level->m_iTotalFaceCount ? level->m_iTotalFaceCount : level->m_iFaceCount;
         if (!HasShownSelection(*level))
             continue;
-        if (level->m_iSelectedFaces >= total)
-            return Collected::kWhole;
+        // The shown selection only: faces a subdivision parked keep their selected bit.
         General::Store<unsigned int> selected("deletefaces list");
         if (!selected.Reserve(level->m_iSelectedFaces, false))
             return Collected::kRefused;
         for (unsigned f = 0; f < level->m_iFaceCount; ++f)
-            if (level->IsFaceSelected(f))
+            if (level->IsFaceSelected(f) && level->IsFaceVisible(f))
                 selected.Add(f);
+        if (selected.GetItemCount() >= total)
+            return Collected::kWhole;
         level->MapFaceListToGlobal(selected);
         const uint64_t per = FacesPerBase(baseCorners, levels);
         for (unsigned global : selected)
@@ -146,6 +147,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
     // Faces first, while the mesh ids still name the objects' places; undo brings the
     // objects back before it restores the faces.
     bool recorded = false;
+    bool historyEmptied = false;
     if (!faces.m_aMeshes.empty()) {
         recorded = RunAction(faces);
         ClearWorkingLists(scene);
@@ -157,6 +159,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
         if (levelsChanged) {
             Interface::ClearHistory();
             recorded = false;
+            historyEmptied = true;
         }
     }
     if (!whole.empty()) {
@@ -164,8 +167,12 @@ void DeleteFaces(Interface &controller, Scene &scene)
         RunAction(objects, recorded ? 1 : 0);
     }
     InteractionHost().RefreshObjectList();
-    General::Shell().SetStatusMessage(Tr("done."), 0);
-    controller.m_cHit = PickHit();
+    if (historyEmptied)
+        General::Shell().SetStatusMessage(
+            Tr("done. The delete emptied a level, which cannot be undone: the undo history was cleared."), 1);
+    else
+        General::Shell().SetStatusMessage(Tr("done."), 0);
+    controller.Repick();
 }
 
 }  // namespace Commands

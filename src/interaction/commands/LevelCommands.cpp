@@ -26,30 +26,28 @@ SubdivLevel *ActiveLevel(Object &object) { return object.m_pActiveLevel ? object
 void ShowGeometry() { InteractionHost().ShowInProperties(QStringLiteral("Geometry"), nullptr); }
 
 // After faces were removed or restored: the history goes (it names faces by places that
-// changed), the view and the panels follow.
-void RemovalEpilogue()
+// changed), the view and the panels follow, and the pick under the mouse names only faces
+// that are still there.
+void RemovalEpilogue(Interface &controller)
 {
     Interface::ClearHistory();
     Interface::Redraw();
     InteractionHost().RefreshObjectList();
     InteractionHost().RefreshLayers();
     ShowGeometry();
+    controller.Repick();
 }
 
-// After levels changed: as above, and with `repick` the object and brush ring under the
-// mouse follow the changed mesh.
-void LevelEpilogue(Interface &controller, bool repick)
+// After levels changed: as above; the object and brush ring under the mouse follow the
+// changed mesh.
+void LevelEpilogue(Interface &controller)
 {
     Interface::ClearHistory();
     Interface::Redraw();
     ShowGeometry();
     InteractionHost().RefreshLayers();
     InteractionHost().RefreshObjectList();
-    if (repick) {
-        InteractionServices &host = InteractionHost();
-        controller.UpdateMousePosition(controller.m_fMouseX * float(host.GetViewWidth()),
-                                       controller.m_fMouseY * float(host.GetViewHeight()));
-    }
+    controller.Repick();
 }
 
 void CopySubdivisionOptions()
@@ -61,7 +59,7 @@ void CopySubdivisionOptions()
     MeshSwitches::s_bFreezeBorder = options.freezeBorder;
 }
 
-void RemoveSelectedFaces(Scene &scene)
+void RemoveSelectedFaces(Interface &controller, Scene &scene)
 {
     Log("Remove faces\n");
     General::Store<unsigned int> list("removefaces list");
@@ -80,8 +78,9 @@ void RemoveSelectedFaces(Scene &scene)
             }
             list.Clear();
             list.Reserve(level.m_iSelectedFaces, false);
+            // The shown selection only: faces a subdivision parked keep their selected bit.
             for (unsigned f = 0; f < level.m_iFaceCount; ++f)
-                if (level.IsFaceSelected(f))
+                if (level.IsFaceSelected(f) && level.IsFaceVisible(f))
                     list.Add(f);
             // An empty list would stand for every face of the level.
             if (list.HasItems())
@@ -89,7 +88,7 @@ void RemoveSelectedFaces(Scene &scene)
             level.m_iSelectedFaces = 0;
         });
     }
-    RemovalEpilogue();
+    RemovalEpilogue(controller);
 }
 
 void UnremoveNote()
@@ -99,7 +98,7 @@ void UnremoveNote()
                                       0);
 }
 
-void UnremoveAll(Scene &scene)
+void UnremoveAll(Interface &controller, Scene &scene)
 {
     Log("Unremove all faces\n");
     General::Store<unsigned int> list("unremovefaces list");
@@ -110,11 +109,11 @@ void UnremoveAll(Scene &scene)
         level->RestoreFaces(list, true, true, nullptr, true);
         level->FreezeLocalBorder();
     }
-    RemovalEpilogue();
+    RemovalEpilogue(controller);
     UnremoveNote();
 }
 
-void UnremoveSets(Scene &scene)
+void UnremoveSets(Interface &controller, Scene &scene)
 {
     Log("Unremove selection\n");
     General::Store<unsigned int> list("unremovefaces list");
@@ -149,11 +148,11 @@ void UnremoveSets(Scene &scene)
             level->FreezeLocalBorder();
         }
     }
-    RemovalEpilogue();
+    RemovalEpilogue(controller);
     UnremoveNote();
 }
 
-void RemoveHiddenFaces(Scene &scene)
+void RemoveHiddenFaces(Interface &controller, Scene &scene)
 {
     Log("Removing hidden faces\n");
     General::Store<unsigned int> list("removehiddenfaces list");
@@ -171,6 +170,7 @@ void RemoveHiddenFaces(Scene &scene)
     Interface::ClearHistory();
     Interface::Redraw();
     InteractionHost().RefreshObjectList();
+    controller.Repick();
 }
 
 void MoveLevelsData(Object &object)
@@ -218,10 +218,10 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             return nullptr;
         });
     };
-    onPress("Remove faces", RemoveSelectedFaces);
-    onPress("Unremove faces", UnremoveAll);
-    onPress("Unremove selected", UnremoveSets);
-    onPress("Remove hidden faces", RemoveHiddenFaces);
+    onPress("Remove faces", [&controller](Scene &scene) { RemoveSelectedFaces(controller, scene); });
+    onPress("Unremove faces", [&controller](Scene &scene) { UnremoveAll(controller, scene); });
+    onPress("Unremove selected", [&controller](Scene &scene) { UnremoveSets(controller, scene); });
+    onPress("Remove hidden faces", [&controller](Scene &scene) { RemoveHiddenFaces(controller, scene); });
     onPress("Repair TEV", RepairStamps);
     onPress("Delete highest level", [&controller](Scene &scene) {
         Log("Removing highest level\n");
@@ -232,6 +232,8 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
         ShowGeometry();
         InteractionHost().RefreshObjectList();
         InteractionHost().RefreshLayers();
+        // The pick and the hit may name the level that went.
+        controller.Repick();
     });
     onPress("Object To Layer", [&controller](Scene &) {
         Object *active = controller.m_pActiveObject;
@@ -266,7 +268,7 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
                 CopySubdivisionOptions();
             for (Object *object : FindTargets(controller, *scene).objects)
                 step(*object);
-            LevelEpilogue(controller, true);
+            LevelEpilogue(controller);
             return nullptr;
         });
     };

@@ -56,6 +56,8 @@ void Interface::FinishOperation()
 {
     if (InteractionHost().TestSwitch())
         PerformanceReport(-1, 0);
+    // The level a stroke keeps to holds for that stroke only: a command after it may destroy it.
+    m_pStrokeLevel = nullptr;
     if (!m_pCurrentOperation)
         return;
     if (s_pRedo)
@@ -130,6 +132,9 @@ void Interface::UndoRedo(OperationBuffer *stack)
         MarkModified(false);
     // A transparency step refreshes no panel while a slider drags: the layer windows catch up here.
     InteractionHost().RefreshLayers();
+    // Faces and objects came and went: the pick under the pointer follows them.
+    if (s_pInstance)
+        s_pInstance->Repick();
 }
 
 void Interface::PerformanceReport(int parent, int depth)

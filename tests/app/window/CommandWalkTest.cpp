@@ -1,0 +1,374 @@
+// A walk of commands through the running window over small grids: keys, menu entries,
+// rectangles, strokes, level steps, deletes, undo and redo, with pointer moves over the mesh
+// between them and a paint of the brush cursor after each. It starts from written sequences
+// that make and destroy levels under the pointer, then draws steps at random, weighted
+// toward the commands that make and destroy levels, until TEVRIN_WALK_SECONDS have passed
+// since it began (90 by default; the written sequences always run whole). TEVRIN_WALK_SEED
+// chooses the seed; TEVRIN_WALK_TRACE prints each step as it goes. After each step nothing
+// the controller keeps may name a level or object the scene no longer holds. A failure, or a
+// crash under the sanitizers, prints the steps so far.
+#include "LevelCommandsTest.h"
+
+#include "app/window/Tevrin.h"
+#include "interaction/Interface.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+#include "viewport/view/SceneView.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEVRIN_WALK_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TEVRIN_WALK_ASAN 1
+#endif
+#ifdef TEVRIN_WALK_ASAN
+#include <sanitizer/common_interface_defs.h>
+#endif
+
+namespace {
+
+enum class Kind { kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen };
+
+// One step; points are fractions of the first grid's box on the view (outside 0..1 is off it).
+struct Step {
+    Kind kind;
+    float ax = 0, ay = 0, bx = 0, by = 0;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const char *menu = nullptr;
+    const char *entry = nullptr;
+    int answer = -1;  // the answer to the question the step asks, when it asks one
+    const char *name = "";
+};
+
+Step Move(float x, float y) { return {Kind::kMove, x, y, 0, 0, 0, {}, nullptr, nullptr, -1, "move"}; }
+Step Rect(float ax, float ay, float bx, float by)
+{
+    return {Kind::kRectangle, ax, ay, bx, by, 0, {}, nullptr, nullptr, -1, "rectangle"};
+}
+Step Drag(float ax, float ay, float bx, float by)
+{
+    return {Kind::kStroke, ax, ay, bx, by, 0, {}, nullptr, nullptr, -1, "stroke"};
+}
+Step Key(const char *name, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {Kind::kKey, 0, 0, 0, 0, key, modifiers, nullptr, nullptr, -1, name};
+}
+Step Menu(const char *menu, const char *entry, int answer = -1)
+{
+    return {Kind::kMenu, 0, 0, 0, 0, 0, {}, menu, entry, answer, entry};
+}
+Step NewScene() { return {Kind::kNewScene, 0, 0, 0, 0, 0, {}, nullptr, nullptr, 1, "new scene"}; }
+Step SaveOpen() { return {Kind::kSaveOpen, 0, 0, 0, 0, 0, {}, nullptr, nullptr, 1, "save and open"}; }
+
+const Step kFaces = Key("V", Qt::Key_V);
+const Step kSubdivide = Key("Shift+D", Qt::Key_D, Qt::ShiftModifier);
+const Step kDelete = Key("Delete", Qt::Key_Delete);
+const Step kUndo = Key("Ctrl+Z", Qt::Key_Z, Qt::ControlModifier);
+const Step kRedo = Key("Shift+Z", Qt::Key_Z, Qt::ShiftModifier);
+const Step kLevelUp = Key("PgUp", Qt::Key_PageUp);
+const Step kLevelDown = Key("PgDown", Qt::Key_PageDown);
+const Step kLeftHalf = Rect(-0.1f, -0.1f, 0.5f, 1.1f);
+
+// Sequences that destroy levels under the pointer, each on a fresh 16 x 16 grid.
+const std::vector<std::vector<Step>> kWritten = {
+    // The faces a partial subdivision made, deleted with the pointer on them.
+    {kFaces, kLeftHalf, kSubdivide, kLeftHalf, Move(0.25f, 0.5f), kDelete, Move(0.27f, 0.52f), kUndo, kRedo},
+    // The partial level deleted from the menu with the pointer on it, then undo and redo.
+    {kFaces, kLeftHalf, kSubdivide, Move(0.25f, 0.5f), Menu("Mesh", "Delete Highest Level"), Move(0.26f, 0.5f),
+     kUndo, kRedo},
+    // Level down, a delete on the coarse level under the parked faces, back up.
+    {kFaces, kLeftHalf, kSubdivide, kLevelDown, Rect(-0.1f, -0.1f, 0.3f, 1.1f), Move(0.1f, 0.5f), kDelete,
+     kLevelUp, Move(0.2f, 0.5f), kDelete, kUndo},
+    // The partial level's faces removed, stepped down and up, restored.
+    {kFaces, kLeftHalf, kSubdivide, kLeftHalf, Move(0.25f, 0.5f), Menu("Edit", "Remove Selected"),
+     Move(0.25f, 0.55f), kLevelDown, kLevelUp, Menu("Edit", "Unremove All"), kDelete},
+    // A whole subdivision moved to disk and back, stepped, deleted.
+    {kFaces, Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier), kSubdivide, Move(0.5f, 0.5f),
+     Menu("Mesh", "Move Levels Data", 0), kLevelDown, kLevelUp, Menu("Mesh", "Move Levels Data", 0), kLeftHalf,
+     kDelete, Menu("Mesh", "Delete Highest Level")},
+    // Hidden faces of a partial level removed.
+    {kFaces, kLeftHalf, kSubdivide, Rect(-0.1f, -0.1f, 0.3f, 1.1f), Key("H", Qt::Key_H), Move(0.1f, 0.5f),
+     Menu("Edit", "Remove Hidden"), kUndo, Key("U", Qt::Key_U), kDelete},
+    // A stroke, then the whole object deleted and brought back.
+    {Key("1", Qt::Key_1), Drag(0.3f, 0.5f, 0.7f, 0.5f), Move(0.5f, 0.5f), kFaces,
+     Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier), kDelete, kUndo, Move(0.5f, 0.5f), kRedo, kUndo},
+    // A new scene and an open with the pointer over a partial level.
+    {kFaces, kLeftHalf, kSubdivide, Move(0.25f, 0.5f), SaveOpen(), Move(0.25f, 0.55f), NewScene(),
+     Move(0.25f, 0.5f)},
+};
+
+struct Weighted {
+    int weight;
+    Step step;  // points drawn anew each time
+};
+
+// Weighted toward what makes and destroys levels.
+const std::vector<Weighted> kRandom = {
+    {12, Move(0, 0)},
+    {10, Rect(0, 0, 0, 0)},
+    {4, Drag(0, 0, 0, 0)},
+    {3, kFaces},
+    {1, Key("1", Qt::Key_1)},
+    {1, Key("2", Qt::Key_2)},
+    {8, kSubdivide},
+    {5, kLevelUp},
+    {5, kLevelDown},
+    {8, kDelete},
+    {5, kUndo},
+    {4, kRedo},
+    {2, Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier)},
+    {2, Key("Ctrl+D", Qt::Key_D, Qt::ControlModifier)},
+    {1, Key("Ctrl+Shift+I", Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier)},
+    {2, Key("H", Qt::Key_H)},
+    {2, Key("U", Qt::Key_U)},
+    {1, Key("Shift+S", Qt::Key_S, Qt::ShiftModifier)},
+    {1, Key("Shift+A", Qt::Key_A, Qt::ShiftModifier)},
+    {1, Key("Shift+M", Qt::Key_M, Qt::ShiftModifier)},
+    {1, Key("Ctrl+]", Qt::Key_BracketRight, Qt::ControlModifier)},
+    {4, Menu("Edit", "Remove Selected")},
+    {2, Menu("Edit", "Unremove All")},
+    {1, Menu("Edit", "Unremove Selected")},
+    {2, Menu("Edit", "Remove Hidden")},
+    {2, Menu("Edit", "Delete Selected")},
+    {6, Menu("Mesh", "Delete Highest Level")},
+    {2, Menu("Mesh", "Subdivide Selection")},
+    {1, Menu("Mesh", "Step Level Down")},
+    {1, Menu("Mesh", "Step Level Up")},
+    {2, Menu("Mesh", "Move Levels Data", 0)},
+    {1, NewScene()},
+    {1, SaveOpen()},
+};
+
+std::string Describe(const Step &step)
+{
+    char text[160];
+    switch (step.kind) {
+    case Kind::kMove:
+        std::snprintf(text, sizeof text, "move %.2f %.2f", double(step.ax), double(step.ay));
+        break;
+    case Kind::kRectangle:
+    case Kind::kStroke:
+        std::snprintf(text, sizeof text, "%s %.2f %.2f to %.2f %.2f", step.name, double(step.ax), double(step.ay),
+                      double(step.bx), double(step.by));
+        break;
+    case Kind::kMenu:
+        std::snprintf(text, sizeof text, "%s > %s", step.menu, step.entry);
+        break;
+    default:
+        std::snprintf(text, sizeof text, "%s", step.name);
+        break;
+    }
+    return text;
+}
+
+// The steps taken so far, for the report of a failure or a crash.
+std::string &Trail()
+{
+    static std::string trail;
+    return trail;
+}
+
+#ifdef TEVRIN_WALK_ASAN
+void PrintTrail() { std::fprintf(stderr, "\nCommand walk, steps up to the crash:\n%s\n", Trail().c_str()); }
+#endif
+
+class CommandWalkTest : public apptest::LevelCommandsTest {
+protected:
+    void SetUp() override
+    {
+        LevelCommandsTest::SetUp();
+#ifdef TEVRIN_WALK_ASAN
+        __sanitizer_set_death_callback(PrintTrail);
+#endif
+    }
+    void TearDown() override
+    {
+#ifdef TEVRIN_WALK_ASAN
+        __sanitizer_set_death_callback(nullptr);
+#endif
+        LevelCommandsTest::TearDown();
+    }
+
+    QPoint At(float x, float y) const
+    {
+        return QPoint(m_grid.left() + int(x * float(m_grid.width())), m_grid.top() + int(y * float(m_grid.height())));
+    }
+
+    // A fresh scene with grids of n x n faces.
+    void Fresh(int objects, int n)
+    {
+        Recorder().answers = {1};
+        LevelCommandsTest::Key(Qt::Key_N, Qt::ControlModifier);
+        for (int i = 0; i < objects; ++i) {
+            const QString file = File(QStringLiteral("walk%1.obj").arg(i));
+            apptest::WriteGrid(file, n, 2.5f * float(i));
+            apptest::ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+        }
+        Recorder().Clear();
+        FindGrid();
+    }
+
+    // The first grid's box, by the program's own pick; empty when none is in view.
+    void FindGrid()
+    {
+        Scene *scene = Scene::GetCurrent();
+        Object *first = scene ? scene->m_pObjects : nullptr;
+        const QRect view = View().rect();
+        int x0 = view.right(), y0 = view.bottom(), x1 = -1, y1 = -1;
+        for (int y = 0; first && y < view.height(); y += 8)
+            for (int x = 0; x < view.width(); x += 8)
+                if (InteractionHost().Pick(float(x), float(y)).object == first) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        m_grid = x1 > x0 ? QRect(QPoint(x0, y0), QPoint(x1, y1)) : View().rect();
+        Controller().m_cHit = PickHit();
+        Controller().m_cPicker.Clear();
+    }
+
+    // Takes one step and paints; false with a failure when something names what is gone.
+    bool Take(const Step &step)
+    {
+        Trail() += "  " + Describe(step) + "\n";
+        static const bool trace = std::getenv("TEVRIN_WALK_TRACE") != nullptr;
+        if (trace)
+            std::fprintf(stderr, "walk: %s\n", Describe(step).c_str());
+        if (step.answer >= 0)
+            Recorder().answers = {step.answer};
+        switch (step.kind) {
+        case Kind::kMove:
+            MoveTo(At(step.ax, step.ay));
+            break;
+        case Kind::kRectangle:
+            Rectangle(At(step.ax, step.ay), At(step.bx, step.by));
+            break;
+        case Kind::kStroke:
+            Stroke(At(step.ax, step.ay), At(step.bx, step.by));
+            break;
+        case Kind::kKey:
+            LevelCommandsTest::Key(step.key, step.modifiers);
+            break;
+        case Kind::kMenu:
+            LevelCommandsTest::Menu(step.menu, step.entry);
+            break;
+        case Kind::kNewScene:
+            LevelCommandsTest::Key(Qt::Key_N, Qt::ControlModifier);
+            break;
+        case Kind::kSaveOpen: {
+            // Saved under a name of its own, then opened in place of the scene.
+            const QString file = File(QStringLiteral("walk.tev"));
+            Scene::GetCurrent()->m_sFileName = file;
+            LevelCommandsTest::Key(Qt::Key_S, Qt::ControlModifier);
+            apptest::ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
+            break;
+        }
+        }
+        Recorder().answers.clear();
+        Repaint();
+        MoveTo(At(step.ax, step.ay) + QPoint(2, 1));
+        Repaint();
+        const QString stale = StaleReferences();
+        if (!stale.isEmpty()) {
+            ADD_FAILURE() << "after the last step the controller names what is gone (" << stale.toStdString()
+                          << "); steps:\n"
+                          << Trail();
+            return false;
+        }
+        if (step.kind == Kind::kNewScene || step.kind == Kind::kSaveOpen)
+            FindGrid();
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            if (object->LevelCount() > 1) {
+                ++m_withLevels;
+                break;
+            }
+        return true;
+    }
+
+    // The most faces any object's finest level holds.
+    unsigned FinestFaces() const
+    {
+        unsigned most = 0;
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            most = std::max(most, object->GetHighestLevel()->m_iFaceCount);
+        return most;
+    }
+
+    int m_withLevels = 0;  // steps after which some object had a finer level
+};
+
+TEST_F(CommandWalkTest, NoCommandLeavesAReferenceToWhatItDestroyed)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    const char *seconds = std::getenv("TEVRIN_WALK_SECONDS");
+    const char *seedText = std::getenv("TEVRIN_WALK_SEED");
+    const qint64 budget = (seconds ? std::atoi(seconds) : 90) * qint64(1000);
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 70u;
+    QElapsedTimer clock;
+    clock.start();
+
+    int steps = 0;
+    for (size_t i = 0; i < kWritten.size(); ++i) {
+        // The first with one and two objects, the others with one or two by turns.
+        for (const int objects : {1, 2}) {
+            if (i > 0 && objects != int(i % 2) + 1)
+                continue;
+            Trail() = "written sequence " + std::to_string(i) + ", " + std::to_string(objects) + " object(s):\n";
+            Fresh(objects, 16);
+            for (const Step &step : kWritten[i]) {
+                ++steps;
+                if (!Take(step))
+                    return;
+            }
+        }
+    }
+
+    std::mt19937 random(seed);
+    int total = 0;
+    for (const Weighted &w : kRandom)
+        total += w.weight;
+    std::uniform_real_distribution<float> place(-0.15f, 1.15f);
+    for (int round = 0; clock.elapsed() < budget; ++round) {
+        const int objects = 1 + int(random() % 2);
+        const int n = 3 + int(random() % 6);
+        Trail() = "seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", " +
+                  std::to_string(objects) + " grid(s) of " + std::to_string(n) + " x " + std::to_string(n) + ":\n";
+        Fresh(objects, n);
+        for (int s = 0; s < 40 && clock.elapsed() < budget; ++s) {
+            int pick = int(random() % unsigned(total));
+            size_t k = 0;
+            while (pick >= kRandom[k].weight)
+                pick -= kRandom[k++].weight;
+            Step step = kRandom[k].step;
+            // The meshes stay small: no subdivision past a few thousand faces.
+            if ((step.key == Qt::Key_D && step.modifiers == Qt::ShiftModifier) ||
+                (step.entry && std::string(step.entry) == "Subdivide Selection"))
+                if (FinestFaces() > 4000)
+                    step = kLevelDown;
+            step.ax = place(random), step.ay = place(random);
+            step.bx = place(random), step.by = place(random);
+            ++steps;
+            if (!Take(step))
+                return;
+        }
+    }
+    // The walk reached what it is there for: scenes with finer levels.
+    EXPECT_GT(m_withLevels, steps / 10);
+    std::printf("command walk: %d steps in %lld ms (seed %u)\n", steps, static_cast<long long>(clock.elapsed()),
+                seed);
+}
+
+}  // namespace

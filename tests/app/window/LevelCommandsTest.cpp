@@ -1,0 +1,234 @@
+// Deleting, removing and stepping levels in the running window: after each command the
+// brush cursor is drawn at once from the pick under the pointer, so a pick, hit or list
+// that still names a destroyed level is met on the next paint.
+#include "LevelCommandsTest.h"
+
+#include "app/window/Tevrin.h"
+#include "gui/menus/QTvAction.h"
+#include "gui/menus/QTvMenu.h"
+#include "interaction/Interface.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+#include "viewport/view/SceneView.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QTest>
+#include <QTextStream>
+
+#include <algorithm>
+
+namespace apptest {
+
+void WriteGrid(const QString &file, int n, float shift)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream text(&out);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            text << "v " << float(i) / float(n) * 2.0f - 1.0f + shift << ' ' << float(j) / float(n) * 2.0f - 1.0f
+                 << " 0\n";
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i + 1;
+            text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << ' ' << a + n + 1 << '\n';
+        }
+}
+
+SceneView &LevelCommandsTest::View() { return *m_window->GetView(); }
+Interface &LevelCommandsTest::Controller() { return *m_window->GetInterface(); }
+
+void LevelCommandsTest::BuildGrids(int objects)
+{
+    Build();
+    for (int i = 0; i < objects; ++i) {
+        const QString file = File(QStringLiteral("grid%1.obj").arg(i));
+        WriteGrid(file, 16, 2.5f * float(i));
+        ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+    }
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), objects);
+    Interface::Redraw();
+    Settle();
+    // The first grid's pixels, found by the program's own pick.
+    Object *first = Scene::GetCurrent()->m_pObjects;
+    const QRect view = View().rect();
+    int x0 = view.right(), y0 = view.bottom(), x1 = -1, y1 = -1;
+    for (int y = 0; y < view.height(); y += 3)
+        for (int x = 0; x < view.width(); x += 3)
+            if (InteractionHost().Pick(float(x), float(y)).object == first) {
+                x0 = std::min(x0, x), x1 = std::max(x1, x);
+                y0 = std::min(y0, y), y1 = std::max(y1, y);
+            }
+    Controller().m_cHit = PickHit();
+    Controller().m_cPicker.Clear();
+    ASSERT_GT(x1 - x0, 64) << "the grid is not in the view";
+    ASSERT_GT(y1 - y0, 64) << "the grid is not in the view";
+    m_grid = QRect(QPoint(x0, y0), QPoint(x1, y1));
+    m_middle = (x0 + x1) / 2;
+}
+
+namespace {
+
+void Send(QWidget &view, QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    QMouseEvent event(type, at, view.mapToGlobal(at), button, held, Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}
+
+}  // namespace
+
+void LevelCommandsTest::MoveTo(QPoint at)
+{
+    Send(View(), QEvent::MouseMove, at, Qt::NoButton, m_held);
+    QApplication::processEvents();
+}
+
+void LevelCommandsTest::Rectangle(QPoint from, QPoint to) { Drag(from, to, true); }
+
+void LevelCommandsTest::Stroke(QPoint from, QPoint to) { Drag(from, to, false); }
+
+void LevelCommandsTest::Drag(QPoint from, QPoint to, bool middleHeld)
+{
+    MoveTo(from);
+    if (middleHeld) {
+        m_held = Qt::MiddleButton;
+        Send(View(), QEvent::MouseButtonPress, from, Qt::MiddleButton, m_held);
+    }
+    m_held |= Qt::LeftButton;
+    Send(View(), QEvent::MouseButtonPress, from, Qt::LeftButton, m_held);
+    for (int step = 1; step <= 4; ++step)
+        MoveTo(from + (to - from) * step / 4);
+    m_held &= ~Qt::MouseButtons(Qt::LeftButton);
+    Send(View(), QEvent::MouseButtonRelease, to, Qt::LeftButton, m_held);
+    if (middleHeld) {
+        m_held = {};
+        Send(View(), QEvent::MouseButtonRelease, to, Qt::MiddleButton, m_held);
+    }
+    QApplication::processEvents();
+}
+
+void LevelCommandsTest::Key(int key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(m_window.get(), Qt::Key(key), modifiers);
+    QApplication::processEvents();
+}
+
+void LevelCommandsTest::Menu(const char *menu, const char *entry)
+{
+    for (QAction *top : m_window->menuBar()->actions()) {
+        if (!top->menu() || top->text() != QLatin1String(menu))
+            continue;
+        // The Mesh menu draws rows of its own; its entries run through them.
+        if (auto *rows = qobject_cast<QTvMenu *>(top->menu())) {
+            for (QTvAction *action : rows->Actions())
+                if (action->text() == QLatin1String(entry)) {
+                    action->trigger();
+                    QApplication::processEvents();
+                    return;
+                }
+        }
+        for (QAction *action : top->menu()->actions())
+            if (action->text().section(QLatin1Char('\t'), 0, 0) == QLatin1String(entry)) {
+                action->trigger();
+                QApplication::processEvents();
+                return;
+            }
+    }
+    ADD_FAILURE() << "no menu entry " << menu << " > " << entry;
+}
+
+void LevelCommandsTest::Repaint()
+{
+    View().repaint();
+    QApplication::processEvents();
+}
+
+QString LevelCommandsTest::StaleReferences()
+{
+    Scene *scene = Scene::GetCurrent();
+    auto held = [scene](const Mesh *mesh) {
+        for (Object *object = scene ? scene->m_pObjects : nullptr; object; object = object->m_pNextObject)
+            for (SubdivLevel *level = object; level; level = level->m_pNext)
+                if (static_cast<const Mesh *>(level) == mesh)
+                    return true;
+        return false;
+    };
+    auto inScene = [scene](const Object *wanted) {
+        for (Object *object = scene ? scene->m_pObjects : nullptr; object; object = object->m_pNextObject)
+            if (object == wanted)
+                return true;
+        return false;
+    };
+    Interface &controller = Controller();
+    QStringList stale;
+    for (int i = 0; i < controller.m_cPicker.GetPickCount(); ++i)
+        if (!held(controller.m_cPicker.GetPick(i)->m_pMesh))
+            stale << QStringLiteral("pick %1").arg(i);
+    if (controller.m_cHit.mesh && !held(controller.m_cHit.mesh))
+        stale << QStringLiteral("the hit's level");
+    if (controller.m_cHit.object && !inScene(controller.m_cHit.object))
+        stale << QStringLiteral("the hit's object");
+    if (controller.m_pStrokeLevel && !held(controller.m_pStrokeLevel))
+        stale << QStringLiteral("the stroke's level");
+    if (controller.m_pActiveObject && !inScene(controller.m_pActiveObject))
+        stale << QStringLiteral("the active object");
+    for (Object *object : controller.m_lSelection)
+        if (!inScene(object))
+            stale << QStringLiteral("a selected object");
+    return stale.join(QStringLiteral(", "));
+}
+
+namespace {
+
+class DeleteSubdividedFacesTest : public LevelCommandsTest, public testing::WithParamInterface<int> {};
+
+// The faces a partial subdivision made, selected and deleted with the pointer on them:
+// their level goes, and the next paint draws the cursor from a fresh pick.
+TEST_P(DeleteSubdividedFacesTest, TheProgramRunsOnAndSaysTheDeleteCannotBeUndone)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(GetParam());
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    const QPoint from(m_grid.left() - 12, m_grid.top() - 12);
+    const QPoint to(m_middle, m_grid.bottom() + 12);
+    const QPoint onFaces((m_grid.left() + m_middle) / 2, m_grid.center().y());
+
+    Key(Qt::Key_V);
+    Rectangle(from, to);
+    ASSERT_EQ(grid.m_iSelectedFaces, 128u);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 2);
+    ASSERT_EQ(grid.m_pNext->m_iFaceCount, 512u);
+    Rectangle(from, to);
+    ASSERT_EQ(grid.m_pNext->m_iSelectedFaces, 512u);
+    MoveTo(onFaces);
+    Repaint();
+    ASSERT_EQ(Controller().m_cHit.mesh, grid.m_pNext);
+
+    Key(Qt::Key_Delete);
+    MoveTo(onFaces + QPoint(3, 3));
+    Repaint();
+
+    EXPECT_EQ(grid.LevelCount(), 1);
+    EXPECT_EQ(StaleReferences(), QString());
+    View().grabFramebuffer().save(
+        QStringLiteral(TEVRIN_SCREENSHOTS "/delete_partial_level_%1.png").arg(GetParam()));
+    EXPECT_TRUE(m_window->GetStatusMessage().contains(QLatin1String("cannot be undone")))
+        << m_window->GetStatusMessage().toStdString();
+    // The other half of the grid is still there and takes a stroke.
+    const QPoint right((m_middle + m_grid.right()) / 2, m_grid.center().y());
+    Key(Qt::Key_1);
+    Stroke(right, right + QPoint(20, 0));
+    Repaint();
+    EXPECT_EQ(Controller().m_cHit.object, &grid);
+    EXPECT_EQ(StaleReferences(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(OneAndTwoObjects, DeleteSubdividedFacesTest, testing::Values(1, 2));
+
+}  // namespace
+
+}  // namespace apptest

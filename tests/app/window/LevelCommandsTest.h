@@ -1,0 +1,55 @@
+#pragma once
+// The main window driven as a person drives it around the commands that make and destroy
+// levels: flat grids in the scene, keys to the window, buttons and moves to the 3D view,
+// menu entries by their text; and the check that nothing the controller keeps names a
+// level or an object the scene no longer holds.
+
+#include "WindowFixture.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class SceneView;
+class Interface;
+
+namespace apptest {
+
+// A flat grid of n x n quads, two units wide, facing the start-up camera, `shift` units
+// to the right.
+void WriteGrid(const QString &file, int n, float shift);
+
+class LevelCommandsTest : public MainWindowTest {
+protected:
+    // The window with `objects` grids (1 or 2), the first one's box on the view found.
+    void BuildGrids(int objects);
+
+    SceneView &View();
+    Interface &Controller();
+
+    // Buttons and moves in view pixels, as the view's own mouse events.
+    void MoveTo(QPoint at);
+    // A drag with the middle button held under the left one: a rectangle selection.
+    void Rectangle(QPoint from, QPoint to);
+    // A left-button drag: a stroke of the current tool.
+    void Stroke(QPoint from, QPoint to);
+    // A left-button drag, with the middle button held around it when `middleHeld`.
+    void Drag(QPoint from, QPoint to, bool middleHeld);
+    // A key (with modifiers) pressed and let go on the main window.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // The menu entry of the menu bar whose text (before its shortcut) is `entry`.
+    void Menu(const char *menu, const char *entry);
+    // A full paint of the view with the brush cursor at the pointer.
+    void Repaint();
+
+    // Empty when the controller's picks, hit, stroke level, selection list and active
+    // object name only what the scene holds; else what names something gone.
+    QString StaleReferences();
+
+    // The first grid's box on the view (pixels), and its middle column.
+    QRect m_grid;
+    int m_middle = 0;
+    Qt::MouseButtons m_held;
+};
+
+}  // namespace apptest
