@@ -3,7 +3,10 @@
 #include "app/services/WindowShell.h"
 #include "app/startup/OpenGLProbe.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QFile>
 #include <QTest>
 #include <QTextStream>
@@ -90,6 +93,24 @@ void MainWindowTest::Build()
 {
     ConsoleLines([this] { m_window = std::make_unique<Tevrin>(); });
     Settle();
+}
+
+void MainWindowTest::RunMenu(const QStringList &path)
+{
+    QList<QAction *> actions = m_window->menuBar()->actions();
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        QAction *found = nullptr;
+        for (QAction *action : actions)
+            if (action->text().remove(QLatin1Char('&')) == path[i])
+                found = action;
+        ASSERT_NE(found, nullptr) << qPrintable(path.mid(0, i + 1).join(QLatin1String(" > ")));
+        if (i + 1 == path.size()) {
+            found->trigger();
+            return;
+        }
+        ASSERT_NE(found->menu(), nullptr) << qPrintable(path[i]);
+        actions = found->menu()->actions();
+    }
 }
 
 void MainWindowTest::Settle()

@@ -51,9 +51,26 @@ protected:
     // Lets the window show, lay out and paint.
     void Settle();
     QString File(const QString &name) const { return m_dir.filePath(name); }
+    // Runs a menu entry as a click does, its path from the menu bar down ("Windows",
+    // "Properties", "Brush"); fails the test when an entry is missing.
+    void RunMenu(const QStringList &path);
+    // The Properties page of that type in the first window that shows one, opened from
+    // Windows > Properties when none does; null when it cannot be opened.
+    template <class Page> Page *PropertiesPage(const char *type);
 
     QTemporaryDir m_dir;
     std::unique_ptr<Tevrin> m_window;
 };
+
+// Defined here so that each test names only the page class it drives.
+template <class Page> Page *MainWindowTest::PropertiesPage(const char *type)
+{
+    Page *page = m_window->findChild<Page *>();
+    if (!page) {
+        RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QLatin1String(type)});
+        page = m_window->findChild<Page *>();
+    }
+    return page;
+}
 
 }  // namespace apptest
