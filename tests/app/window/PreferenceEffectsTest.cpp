@@ -29,7 +29,6 @@
 #include <QTextStream>
 
 #include <cmath>
-#include <functional>
 #include <vector>
 
 using General::Vector;
@@ -117,25 +116,6 @@ protected:
         for (Object *object = TheScene().m_pObjects; object; object = object->m_pNextObject)
             last = object;
         return last;
-    }
-    // A drag with the left button through the view's own mouse events.
-    void Drag(QPoint from, QPoint to, const std::function<void()> &during = {})
-    {
-        QMouseEvent hover(QEvent::MouseMove, from, View().mapToGlobal(from), Qt::NoButton, Qt::NoButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(&View(), &hover);
-        QTest::mousePress(&View(), Qt::LeftButton, {}, from);
-        View().repaint();
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at = from + (to - from) * step / 4;
-            QMouseEvent move(QEvent::MouseMove, at, View().mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(&View(), &move);
-            if (step == 2 && during)
-                during();
-        }
-        QTest::mouseRelease(&View(), Qt::LeftButton, {}, to);
-        QApplication::processEvents();
     }
     QPoint Pixel(const Vector &world)
     {
@@ -318,8 +298,8 @@ TEST_F(PreferenceEffectsTest, TheObjectSelectionBrushDrawsARectangleInRectangleM
         emit mode->activated(c.mode);
         TheScene().ClearSelection();
         bool rectangle = false;
-        Drag(Pixel(Vector(-8, -8, 0)), Pixel(Vector(8, 8, 0)),
-             [&] { rectangle = Controller().m_pRectangleSelector != nullptr; });
+        apptest::Drag(View(), Pixel(Vector(-8, -8, 0)), Pixel(Vector(8, 8, 0)),
+                      [&](int step) { rectangle |= step == 2 && Controller().m_pRectangleSelector != nullptr; });
         EXPECT_EQ(rectangle, c.rectangle);
     }
 }

@@ -144,23 +144,14 @@ protected:
     void Stroke()
     {
         QTest::mouseMove(&View(), m_start);
-        QTest::mousePress(&View(), Qt::LeftButton, {}, m_start);
-        // The full frame the press asked for is drawn before the samples mark their parts.
-        View().repaint();
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at = m_start + (m_end - m_start) * step / 4;
-            QMouseEvent move(QEvent::MouseMove, at, View().mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(&View(), &move);
+        apptest::Drag(View(), m_start, m_end, [this](int step) {
             if (step == 2) {
                 // The sample marked the part of the view it touched for the next paint.
                 const Camera &camera = *m_window->GetScene()->m_pActiveCamera;
                 m_regionSet = camera.m_bRegionSet;
                 m_region = camera.m_rViewRegion;
             }
-        }
-        QTest::mouseRelease(&View(), Qt::LeftButton, {}, m_end);
-        QApplication::processEvents();
+        });
     }
 
     // The brush page, which shows the current tool.

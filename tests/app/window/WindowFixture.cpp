@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTextStream>
 
@@ -72,6 +73,23 @@ void WriteTorus(const QString &file, int rings, int sides)
         for (int j = 0; j < sides; ++j)
             text << "f " << index(i, j) << ' ' << index(i, j + 1) << ' ' << index(i + 1, j + 1) << ' '
                  << index(i + 1, j) << '\n';
+}
+
+void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep)
+{
+    QMouseEvent hover(QEvent::MouseMove, from, view.mapToGlobal(from), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &hover);
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    view.repaint();
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        if (atStep)
+            atStep(step);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
 }
 
 void MainWindowTest::SetUp()

@@ -12,8 +12,10 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace apptest {
@@ -41,6 +43,10 @@ void WriteTorus(const QString &file, int rings, int sides);
 
 // How many pixels of two frames of one size differ.
 int DifferingPixels(const QImage &a, const QImage &b);
+
+// A left-button drag over the view through its own mouse events, in four moves after a
+// hover and a press (the press's full frame drawn first); `atStep` runs after each move.
+void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep = {});
 
 class MainWindowTest : public testing::Test {
 protected:
