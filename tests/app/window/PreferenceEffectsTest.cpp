@@ -270,6 +270,8 @@ TEST_F(PreferenceEffectsTest, TheTextureFolderIsRememberedAcrossAStart)
     m_window->close();
     apptest::ConsoleLines([this] { m_window.reset(); });
     Build();
+    // Read back from the settings file into the new window's preferences.
+    EXPECT_EQ(m_window->GetPreferences()->TextureFolder, chosen);
     EXPECT_EQ(*MeshHost::Get().TextureFolder(), chosen);
     *MeshHost::Get().TextureFolder() = QStringLiteral("textures/");
 }
