@@ -16,7 +16,8 @@ class Picker;
 
 // The preferences that strokes, tools and placement drags read.
 struct StrokePreferences {
-    int selectionMode = 0;  // "Selection Mode": 0 "Paint", 1 "Rectangle"
+    int selectionMode = 0;  // "Selection Mode" of the face-selection brush: 0 "Paint", 1 "Rectangle"
+    int objectSelectionMode = 1;  // the same of the object-selection brush
     int mirrorCount = 0;    // mirror planes in use; 0 off
     General::Vector mirrorAxis{1, 0, 0};  // the first mirror plane's normal
     float rotateJitter = 0.0f;

@@ -157,6 +157,9 @@ public:
                                  bool execute);
     // Ends the stroke's or drag's operation: executes, records it as a new action, deletes it.
     void FinishOperation();
+    // The stroke's operation is dropped, unrecorded, once the sample that asked for it has
+    // returned; the rest of the drag samples nothing.
+    void AbandonStroke() { m_bStrokeAbandoned = true; }
     // Empties the undo and redo histories (records of one scene never replay on another);
     // false when the controller has none. Scene services call it on a new, loaded or
     // replaced scene.
@@ -260,6 +263,7 @@ public:
     bool m_bTemporaryTool = false;    // the current tool holds only while its key is held
     int m_iLastFalloff = -1;
     SubdivLevel *m_pStrokeLevel = nullptr;
+    bool m_bStrokeAbandoned = false;
     float m_fPreviousX = 0.0f;        // the pointer at the last smoothed sample
     float m_fPreviousY = 0.0f;
     float m_fTangentX = 0.0f;         // the curved path's direction at its end

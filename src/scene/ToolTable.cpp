@@ -128,5 +128,10 @@ void FixUpTools()
         }
         if (tool->m_sName == QLatin1String("Move"))
             tool->m_sIconName = QStringLiteral("deform");
+        // A pen's pressure scales size and strength down to the page's minimums; the Move
+        // brush (3) and the selection brushes (5, 6) keep both whole.
+        const bool pressure = tool->m_iType != 3 && tool->m_iType != 5 && tool->m_iType != 6;
+        tool->m_bPressureSize = pressure;
+        tool->m_bPressureStrength = pressure;
     }
 }

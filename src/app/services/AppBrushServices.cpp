@@ -1,7 +1,47 @@
 #include "app/services/AppBrushServices.h"
 
+#include "app/settings/Preferences.h"
 #include "interaction/Interface.h"
 #include "scene/Scene.h"
+
+float AppBrushServices::GetPressureDropFraction() const
+{
+    return Preferences::Value(&PreferenceValues::PressureDropLimit, BrushServices::GetPressureDropFraction());
+}
+
+int AppBrushServices::GetBrushRate() const
+{
+    return Preferences::Value(&PreferenceValues::BuildupRate, BrushServices::GetBrushRate());
+}
+
+int AppBrushServices::GetFaceWalkSetting() const
+{
+    const Preferences *preferences = Preferences::Get();
+    return preferences && preferences->MirrorCount == -1 ? -1 : 0;
+}
+
+int AppBrushServices::GetSymmetryMode() const
+{
+    const Preferences *preferences = Preferences::Get();
+    if (!preferences || preferences->MirrorCount == 0)
+        return 0;
+    if (preferences->MirrorCount < 0)
+        return -1;
+    return preferences->MirrorNormals.HasItems() ? 1 : 0;
+}
+
+General::Vector AppBrushServices::GetSymmetryAxis() const
+{
+    const Preferences *preferences = Preferences::Get();
+    if (!preferences || !preferences->MirrorNormals.HasItems() || preferences->MirrorNormals[0].Length() <= 0.0f)
+        return BrushServices::GetSymmetryAxis();
+    return preferences->MirrorNormals[0].Normalized();
+}
+
+bool AppBrushServices::GetWorldSpaceSymmetry() const
+{
+    return !Preferences::Value(&PreferenceValues::MirrorLocal, !BrushServices::GetWorldSpaceSymmetry());
+}
 
 void AppBrushServices::GetPointerPosition(float &x, float &y) const
 {

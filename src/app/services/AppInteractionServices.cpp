@@ -119,6 +119,7 @@ StrokePreferences AppInteractionServices::GetStrokePreferences() const
     if (!preferences)
         return stroke;
     stroke.selectionMode = preferences->SelectionMode;
+    stroke.objectSelectionMode = preferences->SelectionOption;
     stroke.mirrorCount = preferences->MirrorCount;
     if (preferences->MirrorNormals.HasItems())
         stroke.mirrorAxis = preferences->MirrorNormals[0];

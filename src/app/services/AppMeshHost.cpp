@@ -4,6 +4,9 @@
 #include "app/window/Tevrin.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/layers/LayerList.h"
+#include "viewport/view/SceneView.h"
+
+#include <QOpenGLContext>
 
 void AppMeshHost::ForgetObject(Object *object)
 {
@@ -29,4 +32,26 @@ void AppMeshHost::ShowMaterialProperties()
 {
     if (GUI::PropertiesDialog *first = GUI::PropertiesDialog::First())
         first->ShowNode(QStringLiteral("Material"), nullptr);
+}
+
+bool AppMeshHost::MakeViewContextCurrent()
+{
+    SceneView *view = m_rWindow.GetView();
+    if (!view || !view->context() || !view->context()->isValid())
+        return false;
+    view->makeCurrent();
+    return QOpenGLContext::currentContext() == view->context();
+}
+
+int AppMeshHost::MaximumTextureSize() const
+{
+    const Preferences *preferences = m_rWindow.GetPreferences();
+    return preferences && preferences->MaximumTextureSize > 0 ? preferences->MaximumTextureSize
+                                                               : InteractionMeshHost::MaximumTextureSize();
+}
+
+QString *AppMeshHost::TextureFolder()
+{
+    Preferences *preferences = m_rWindow.GetPreferences();
+    return preferences ? &preferences->TextureFolder : InteractionMeshHost::TextureFolder();
 }

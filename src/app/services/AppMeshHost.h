@@ -1,7 +1,8 @@
 #pragma once
 // The mesh model's view of the program: the controller's side; the layer windows, which
 // follow every layer change and let go of an object that leaves the scene; and the
-// Properties pages that show objects and materials.
+// Properties pages that show objects and materials; the view's OpenGL context; the texture
+// preferences.
 
 #include "interaction/InteractionMeshHost.h"
 
@@ -18,6 +19,12 @@ public:
     void RefreshObjectInfo() override;
     // Every "Material" page shows its material again.
     void ShowMaterialProperties() override;
+    // Textures and buffers made or freed outside painting reach the view's context.
+    bool MakeViewContextCurrent() override;
+    // Preferences > Render "Max Texture Size".
+    int MaximumTextureSize() const override;
+    // The texture chooser's folder, kept in the settings file from one start to the next.
+    QString *TextureFolder() override;
 
 private:
     Tevrin &m_rWindow;

@@ -41,7 +41,6 @@ GUI::BrushPanelSettings AppPanelServices::GetBrushPanelSettings() const
     settings.stroke = InteractionServices::Get().GetStrokePreferences();
     settings.mirrorLocal = p->MirrorLocal;
     settings.buildupRate = p->BuildupRate;
-    settings.objectSelectionMode = p->SelectionOption;
     return settings;
 }
 
@@ -63,7 +62,7 @@ void AppPanelServices::SetBrushPanelSettings(const GUI::BrushPanelSettings &sett
     p->OrientToStroke = stroke.orientToStroke;
     p->BuildupRate = settings.buildupRate;
     p->SelectionMode = stroke.selectionMode;
-    p->SelectionOption = settings.objectSelectionMode;
+    p->SelectionOption = stroke.objectSelectionMode;
 }
 
 namespace {

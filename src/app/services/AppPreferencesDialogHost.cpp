@@ -1,6 +1,7 @@
 #include "app/services/AppPreferencesDialogHost.h"
 
 #include "app/window/Tevrin.h"
+#include "gui/dialogs/PropertiesDialog.h"
 #include "gui/layers/LayerList.h"
 #include "gui/outliner/SceneInfoDialog.h"
 #include "scene/Scene.h"
@@ -23,6 +24,11 @@ void AppPreferencesDialogHost::Redraw()
     m_rWindow.ApplyViewPreferences();
     if (SceneView *view = m_rWindow.GetView())
         view->update();
+}
+
+void AppPreferencesDialogHost::RefreshPropertiesPage(const QString &pageType)
+{
+    GUI::PropertiesDialog::RefreshPageEverywhere(pageType);
 }
 
 void AppPreferencesDialogHost::ShowSaveReminder(bool shown) { m_rWindow.ShowSaveReminder(shown); }

@@ -1,6 +1,7 @@
 #pragma once
 // The preferences window's reach into the running program: the scene's active camera, the
-// 3D view's flags and redraw, and the save reminder's place in the status bar.
+// 3D view's flags and redraw, the Properties pages and the save reminder's place in the
+// status bar.
 
 #include "app/dialogs/PreferencesDialogHost.h"
 
@@ -13,6 +14,7 @@ public:
     Camera *ActiveCamera() override;
     ViewToggles *ViewFlags() override;
     void Redraw() override;
+    void RefreshPropertiesPage(const QString &pageType) override;
     void ShowSaveReminder(bool shown) override;
     void RefreshStatusText() override;
     void UpdateLayerList() override;

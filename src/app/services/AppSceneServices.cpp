@@ -14,6 +14,26 @@
 
 #include <algorithm>
 
+int AppSceneServices::GetLinearUnit() const
+{
+    return Preferences::Value(&PreferenceValues::LinearUnit, SelectionSceneServices::GetLinearUnit());
+}
+
+bool AppSceneServices::GetTwoSidedPick() const
+{
+    return Preferences::Value(&PreferenceValues::SculptBothSides, SelectionSceneServices::GetTwoSidedPick());
+}
+
+bool AppSceneServices::GetFrameFirstImport() const
+{
+    return Preferences::Value(&PreferenceValues::ImportFocusEmptyScene, SelectionSceneServices::GetFrameFirstImport());
+}
+
+bool AppSceneServices::GetFrameEveryImport() const
+{
+    return Preferences::Value(&PreferenceValues::ImportFocusAlways, SelectionSceneServices::GetFrameEveryImport());
+}
+
 Brush *AppSceneServices::GetCurrentTool() const
 {
     return Interface::Get() ? Interface::Get()->m_pCurrentTool : nullptr;

@@ -1,8 +1,8 @@
 #pragma once
 // What the scene needs of the program: the controller's current tool, the view's camera
 // and the curve editing; selection and visibility edits and the emptying of the histories
-// go through the undo history as the base class runs them. Preference values keep their
-// defaults until the preferences carry them.
+// go through the undo history as the base class runs them; the import and pick settings
+// come from the preferences.
 
 #include "operations/selection/SelectionEdits.h"
 
@@ -13,6 +13,13 @@ class AppSceneServices : public Operations::SelectionSceneServices {
 public:
     AppSceneServices(Tevrin &window, CurveEditing &editing) : m_rWindow(window), m_rEditing(editing) {}
 
+    // Preferences > User Interface: the unit imports are read in and exports written in.
+    int GetLinearUnit() const override;
+    // Preferences > Backface: "Sculpt Both Sides".
+    bool GetTwoSidedPick() const override;
+    // Import Autofocus: "Empty Scene" frames the first import, "Always" every one, "Never" none.
+    bool GetFrameFirstImport() const override;
+    bool GetFrameEveryImport() const override;
     Brush *GetCurrentTool() const override;
     void RecordBenchmarkLine(const QString &line) override;
     void EndCurveEditing() override;

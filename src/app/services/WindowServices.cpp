@@ -8,6 +8,7 @@ WindowServices::WindowServices(Tevrin &window)
       m_cInteraction(window, m_cCurveEditing),
       m_cFiles(window),
       m_cCommands(window),
+      m_cCameras(window),
       m_cCurves(window),
       m_cCurveOperations(m_cCurveEditing),
       m_cPreferencesDialog(window),
@@ -48,6 +49,7 @@ void WindowServices::Install()
     ViewOverlayHost::Install(&m_cOverlays);
     ViewCommandHost::Install(&m_cViewCommands);
     Operations::BrushServices::Install(&m_cBrushes);
+    CameraHost::Install(&m_cCameras);
     General::InstallCurveServices(&m_cCurves);
     Operations::CurveOperationHost::Install(&m_cCurveOperations);
     GUI::TrayServices::Install(&m_cTrays);
@@ -74,6 +76,9 @@ void WindowServices::Uninstall()
     Operations::CurveOperationHost::Install(nullptr);
     General::InstallCurveServices(nullptr);
     Operations::BrushServices::Install(nullptr);
+    // The view answers for the cameras again while it lives.
+    if (&CameraHost::Get() == &m_cCameras)
+        CameraHost::Install(m_cCameras.ViewHost());
     ViewCommandHost::Install(nullptr);
     ViewOverlayHost::Install(nullptr);
     GUI::CommandHandlers::Install(nullptr);

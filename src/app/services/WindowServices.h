@@ -3,6 +3,7 @@
 // the controller exists and taken out together before it goes.
 
 #include "app/services/AppBrushServices.h"
+#include "app/services/AppCameraHost.h"
 #include "app/services/AppCommandHandlers.h"
 #include "app/services/AppCurveEditorSettings.h"
 #include "app/services/AppCurveOperationHost.h"
@@ -43,6 +44,7 @@ public:
     AppViewOverlayHost m_cOverlays;
     AppViewCommandHost m_cViewCommands;
     AppBrushServices m_cBrushes;
+    AppCameraHost m_cCameras;
     AppCurveServices m_cCurves;
     AppCurveOperationHost m_cCurveOperations;
     AppTrayServices m_cTrays;

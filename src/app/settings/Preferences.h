@@ -47,6 +47,11 @@ public:
     Preferences &operator=(const Preferences &) = delete;
 
     static Preferences *Get() { return s_pInstance; }
+    // The field of the living preferences; `fallback` while there are none.
+    template <class T> static T Value(T PreferenceValues::*field, T fallback)
+    {
+        return s_pInstance ? s_pInstance->*field : fallback;
+    }
 
     // The per-user folder of the program's data before any setting moves it.
     static QString DefaultDataFolder();

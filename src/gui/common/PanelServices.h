@@ -16,10 +16,9 @@ namespace GUI {
 
 // The stroke preferences the brush panel edits: those the strokes read, and the rest.
 struct BrushPanelSettings {
-    StrokePreferences stroke;  // mirror, jitters, flips, orient to stroke, face selection mode
+    StrokePreferences stroke;  // mirror, jitters, flips, orient to stroke, selection modes
     bool mirrorLocal = true;   // the mirror axis is taken in the object's own frame
     int buildupRate = 40;
-    int objectSelectionMode = 1;  // 0 "Paint", 1 "Rectangle"
 };
 
 class PanelServices : public General::Installable<PanelServices> {

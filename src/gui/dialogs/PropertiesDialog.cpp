@@ -174,6 +174,13 @@ General::Node *PropertiesDialog::PageNode(const QString &page)
     return nullptr;
 }
 
+void PropertiesDialog::RefreshPageEverywhere(const QString &typeName)
+{
+    for (PropertiesDialog *window = First(); window; window = static_cast<PropertiesDialog *>(window->GetNext()))
+        if (window->m_pPanel && window->m_sTypeName == typeName)
+            window->m_pPanel->Refresh();
+}
+
 void PropertiesDialog::ShowNode(const QString &typeName, General::Node *node)
 {
     if (m_pPanel && m_sTypeName == typeName && (!node || node == m_pNode)) {

@@ -46,6 +46,8 @@ public:
     static General::Node *PageNode(const QString &page);
     // Every window showing `node` lets go of it; the picked node forgets it too.
     static void ReleaseNodeEverywhere(General::Node *node);
+    // Every window showing a page of this type shows it again (its node stays).
+    static void RefreshPageEverywhere(const QString &typeName);
 
     // Shows the page in this window and then in every later window of the chain.
     void ShowNode(const QString &typeName, General::Node *node);

@@ -176,7 +176,7 @@ void BrushProperties::Refresh()
         if (selection && tool->m_iType == kSelectFace)
             selection->setCurrentIndex(settings.stroke.selectionMode);
         if (selection && tool->m_iType == kSelectObject)
-            selection->setCurrentIndex(settings.objectSelectionMode);
+            selection->setCurrentIndex(settings.stroke.objectSelectionMode);
     }
 
     RefreshStamp();
@@ -499,7 +499,7 @@ void BrushProperties::UpdateSelection(int index)
     if (!tool || (tool->m_iType != kSelectFace && tool->m_iType != kSelectObject))
         return;
     BrushPanelSettings settings = PanelHost().GetBrushPanelSettings();
-    (tool->m_iType == kSelectFace ? settings.stroke.selectionMode : settings.objectSelectionMode) = index;
+    (tool->m_iType == kSelectFace ? settings.stroke.selectionMode : settings.stroke.objectSelectionMode) = index;
     PanelHost().SetBrushPanelSettings(settings);
 }
 

@@ -257,9 +257,7 @@ void InstallBrushCommands(EventHandler &handlers, Interface &controller)
                 return nullptr;
             }
             if (group == QLatin1String("selection")) {
-                const bool rectangle = InteractionHost().GetStrokePreferences().selectionMode == 1 &&
-                                       tool->m_iType == Operations::kSelectFace;
-                return MakeGestureTool(controller, !rectangle, 1);
+                return MakeGestureTool(controller, !DrawsRectangles(tool), 1);
             }
         }
         if (event == eventMouseMove) {

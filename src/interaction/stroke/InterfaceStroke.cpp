@@ -18,6 +18,8 @@
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 
+#include <utility>
+
 namespace {
 constexpr int kTrackOnly = 3;
 
@@ -235,6 +237,11 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
             if (operation->GetType() == Operations::kMove)
                 m_pStrokeLevel = nullptr;
         }
+    }
+
+    if (std::exchange(m_bStrokeAbandoned, false)) {
+        m_pCurrentOperation.reset();
+        m_pStrokeLevel = nullptr;
     }
 
     if (!tool || tool->m_bPlainRedraw) {

@@ -1,6 +1,7 @@
 #include "interaction/tools/RectangleSelector.h"
 
 #include "interaction/Interface.h"
+#include "interaction/tools/ToolHandlers.h"
 #include "operations/Operation.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
@@ -29,7 +30,7 @@ void RectangleSelector::OnBegin(float x, float y)
     m_fStartY = y;
     m_bFaces = type == Operations::kSelectFace;
     Scene *scene = Scene::GetCurrent();
-    if (scene && InteractionHost().GetStrokePreferences().selectionMode == 1 && controller->m_cPicker.GetPickCount() == 0)
+    if (scene && DrawsRectangles(controller->m_pCurrentTool) && controller->m_cPicker.GetPickCount() == 0)
         scene->ClearSelection();
 }
 

@@ -20,12 +20,7 @@ namespace {
 
 bool Starts(int event) { return event == eventActivate || event == eventMenuCommand; }
 
-// "Rectangle" selection mode with the face-selection brush swaps painting and rectangles.
-bool RolesSwapped(const Interface &controller)
-{
-    return InteractionHost().GetStrokePreferences().selectionMode == 1 && controller.m_pCurrentTool &&
-           controller.m_pCurrentTool->m_iType == Operations::kSelectFace;
-}
+bool RolesSwapped(const Interface &controller) { return DrawsRectangles(controller.m_pCurrentTool); }
 
 // The curve being edited with the mouse, when the scene's current curve is it.
 CurveEdit *EditedCurve()
@@ -158,6 +153,15 @@ Function *MakeGestureTool(Interface &controller, bool brusher, int mode)
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
+}
+
+bool DrawsRectangles(const Brush *tool)
+{
+    if (!tool)
+        return false;
+    const StrokePreferences preferences = InteractionHost().GetStrokePreferences();
+    return (tool->m_iType == Operations::kSelectFace && preferences.selectionMode == 1) ||
+           (tool->m_iType == Operations::kSelectObject && preferences.objectSelectionMode == 1);
 }
 
 void InstallToolHandlers(EventHandler &handlers, Interface &controller)

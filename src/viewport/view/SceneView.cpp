@@ -160,6 +160,8 @@ SceneView::SceneView(Camera *camera, QWidget *parent)
     CameraHost::Install(&m_pHosts->m_cCameras);
 }
 
+CameraHost &SceneView::ViewCameras() { return m_pHosts->m_cCameras; }
+
 SceneView::~SceneView()
 {
     // The buffers and their GL objects go while the context still exists.

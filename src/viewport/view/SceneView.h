@@ -34,6 +34,8 @@ class Color;
 class Rect2D;
 }
 
+class CameraHost;
+
 class SceneView : public QOpenGLWidget {
     Q_OBJECT
 public:
@@ -41,6 +43,9 @@ public:
     static QSurfaceFormat Format();
     // The view in use, null when there is none.
     static SceneView *GetCurrent() { return s_pCurrent; }
+    // What the cameras ask of this view (its size, OpenGL state and redraw); the program
+    // installs a host of its own that adds the preferences and the panels to it.
+    CameraHost &ViewCameras();
     // The most lights OpenGL is asked to light with; further lights are left out.
     static constexpr int kMaxLights = 8;
 

@@ -5,11 +5,15 @@
 
 #include "app/services/AppInteractionServices.h"
 #include "app/settings/Preferences.h"
+#include "gui/dialogs/PropertiesDialog.h"
+#include "gui/editors/TextSlider.h"
 #include "gui/layers/LayerList.h"
 #include "gui/layers/QTvLayerList.h"
+#include "gui/properties/BrushProperties.h"
 #include "interaction/Interface.h"
 #include "interaction/tools/Manipulator.h"
 #include "mesh/core/MeshRecords.h"
+#include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/core/PickInfo.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/Object.h"
@@ -21,6 +25,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPointingDevice>
+#include <QTabletEvent>
 #include <QTest>
 
 #include <cmath>
@@ -137,23 +144,49 @@ protected:
     void Stroke()
     {
         QTest::mouseMove(&View(), m_start);
-        QTest::mousePress(&View(), Qt::LeftButton, {}, m_start);
-        // The full frame the press asked for is drawn before the samples mark their parts.
-        View().repaint();
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at = m_start + (m_end - m_start) * step / 4;
-            QMouseEvent move(QEvent::MouseMove, at, View().mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(&View(), &move);
+        apptest::Drag(View(), m_start, m_end, [this](int step) {
             if (step == 2) {
                 // The sample marked the part of the view it touched for the next paint.
                 const Camera &camera = *m_window->GetScene()->m_pActiveCamera;
                 m_regionSet = camera.m_bRegionSet;
                 m_region = camera.m_rViewRegion;
             }
-        }
-        QTest::mouseRelease(&View(), Qt::LeftButton, {}, m_end);
-        QApplication::processEvents();
+        });
+    }
+
+    // The brush page, which shows the current tool.
+    GUI::BrushProperties *BrushPage() { return PropertiesPage<GUI::BrushProperties>("Brush"); }
+    // Picks an entry of a combo of the brush page as a click on it does.
+    void ChooseOnBrushPage(const char *combo, int index)
+    {
+        auto *box = BrushPage()->findChild<QComboBox *>(QLatin1String(combo));
+        ASSERT_NE(box, nullptr) << combo;
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    void UseBrush(const char *name)
+    {
+        Brush *tool = Brush::Find(QLatin1String(name));
+        ASSERT_NE(tool, nullptr) << name;
+        Controller().ApplyTrayItem(tool, true);
+        ASSERT_NE(BrushPage(), nullptr);
+    }
+    // Vertices moved on both sides of the x = 0 plane.
+    void ExpectBothSidesMoved(const std::vector<Vector> &before) const
+    {
+        int left = 0, right = 0;
+        for (unsigned v : Moved(*m_level, before))
+            (before[v].x < 0.0f ? left : right)++;
+        EXPECT_GT(left, 3);
+        EXPECT_GT(right, 3);
+    }
+    // How far the active level's vertices moved in all.
+    float Travel(const std::vector<Vector> &before) const
+    {
+        float sum = 0.0f;
+        for (unsigned v = 0; v < m_level->m_iVertexCount; ++v)
+            sum += (m_level->m_pVertices[v].m_vPosition - before[v]).Length();
+        return sum;
     }
 
     Object *m_object = nullptr;
@@ -206,11 +239,7 @@ TEST_F(SculptTest, WithSymmetryTheMirroredVerticesMoveToo)
     preferences.MirrorOffsets[0] = Vector(0, 0, 0);
     const std::vector<Vector> before = Positions(*m_level);
     Stroke();
-    int left = 0, right = 0;
-    for (unsigned v : Moved(*m_level, before))
-        (before[v].x < 0.0f ? left : right)++;
-    EXPECT_GT(left, 3);
-    EXPECT_GT(right, 3);
+    ExpectBothSidesMoved(before);
 }
 
 TEST_F(SculptTest, ALockedLayerShowsTheRedMessageAndChangesNothing)
@@ -418,4 +447,116 @@ TEST_F(SculptTest, AMaskStrokeOnTheDefaultSettingsPaintsTheMaskAndShowMaskShowsI
     Settle();
     EXPECT_GT(apptest::DifferingPixels(before, View().grabFramebuffer()), 20);
     show->setChecked(false);
+}
+
+// The brush page's Mirror reaches every brush: a stroke on the left side of the torus moves
+// its right side too, through a mirror plane and through the topological map.
+TEST_F(SculptTest, AMirrorChosenOnTheBrushPageMovesBothSides)
+{
+    REQUIRE_WINDOW_GL();
+    // The map "Tangent" walks: level 0's two faces beside the x = 0 seam (rings 5 and 6 of
+    // the torus), selected, then Set Topological Axis on level 0.
+    ASSERT_TRUE(m_object->ChangeLevel(0, false));
+    for (const unsigned face : {5u * 16u, 6u * 16u}) {
+        m_object->WithFaces([face](auto &records) { LevelBits::SetSelected(records[face], true); });
+        ++m_object->m_iSelectedFaces;
+    }
+    Controller().RunCommand("Set symmetry");
+    ASSERT_EQ(m_window->GetStatusMessage(), QStringLiteral("Symmetry initialized."));
+    m_window->GetScene()->ClearSelection();
+    ASSERT_TRUE(m_object->ChangeLevel(2, false));
+    ASSERT_EQ(m_object->m_pActiveLevel, m_level);
+
+    const struct {
+        const char *brush;
+        int mirror;  // the Mirror combo's entry: 1 "X", 4 "Local X", 7 "Tangent"
+    } cases[] = {{"Soft", 1}, {"Soft", 7}, {"Move", 1}, {"Move", 4}, {"Move", 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.brush) + " " + std::to_string(c.mirror));
+        UseBrush(c.brush);
+        ChooseOnBrushPage("Mirror", c.mirror);
+        const std::vector<Vector> before = Positions(*m_level);
+        Stroke();
+        ExpectBothSidesMoved(before);
+        QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_TRUE(Positions(*m_level) == before);
+    }
+    ChooseOnBrushPage("Mirror", 0);
+}
+
+// The brush page's Buildup Rate sets how fast the soft brush raises the surface.
+TEST_F(SculptTest, BuildupRateOnTheBrushPageChangesHowFarAStrokeRaises)
+{
+    REQUIRE_WINDOW_GL();
+    UseBrush("Soft");
+    auto *rate = BrushPage()->findChild<GUI::TextSlider *>(QStringLiteral("BuildupRate"));
+    ASSERT_NE(rate, nullptr);
+    float travel[2] = {0.0f, 0.0f};
+    const float rates[2] = {1.0f, 50.0f};
+    for (int i = 0; i < 2; ++i) {
+        rate->setValue(rates[i]);
+        ASSERT_EQ(Preferences::Get()->BuildupRate, int(rates[i]));
+        const std::vector<Vector> before = Positions(*m_level);
+        Stroke();
+        travel[i] = Travel(before);
+        QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    }
+    EXPECT_GT(travel[0], 0.0f);
+    EXPECT_GT(travel[1], travel[0] * 5.0f) << travel[0] << " " << travel[1];
+    rate->setValue(40.0f);
+}
+
+// A pen's pressure scales the stroke down to the page's Min Size % and Min Strength %; at
+// 100 % both, a light pen strokes as a full one.
+TEST_F(SculptTest, PenPressureScalesTheStrokeDownToThePagesMinimums)
+{
+    REQUIRE_WINDOW_GL();
+    UseBrush("Soft");
+    const auto stroke = [this](double pressure) {
+        if (pressure < 1.0) {
+            QTabletEvent pen(QEvent::TabletMove, QPointingDevice::primaryPointingDevice(), QPointF(m_start),
+                             QPointF(View().mapToGlobal(m_start)), pressure, 0.0f, 0.0f, 0.0f, 0.0, 0.0f, Qt::NoModifier,
+                             Qt::NoButton, Qt::NoButton);
+            QApplication::sendEvent(&View(), &pen);
+        }
+        const std::vector<Vector> before = Positions(*m_level);
+        Stroke();
+        const float travel = Travel(before);
+        QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+        return travel;
+    };
+    const float full = stroke(1.0);
+    ASSERT_GT(full, 0.0f);
+    const struct {
+        float minSize, minStrength;
+        bool lighter;
+    } cases[] = {{25.0f, 0.0f, true}, {100.0f, 100.0f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.minSize);
+        BrushPage()->findChild<GUI::TextSlider *>(QStringLiteral("MinSize"))->setValue(c.minSize);
+        BrushPage()->findChild<GUI::TextSlider *>(QStringLiteral("MinStrength"))->setValue(c.minStrength);
+        const float light = stroke(0.2);
+        if (c.lighter)
+            EXPECT_LT(light, full * 0.5f) << light << " " << full;
+        else
+            EXPECT_NEAR(light, full, full * 0.01f);
+    }
+    Controller().m_fPressure = 1.0f;
+}
+
+// A face-selection stroke that starts off the mesh clears the selection and ends there:
+// dragging on across the mesh selects nothing, where the same drag started on it selects.
+TEST_F(SculptTest, ASelectionStrokeStartedOffTheMeshEndsThere)
+{
+    REQUIRE_WINDOW_GL();
+    Controller().ApplyTrayItem(Brush::FindByType(6), true);
+    ASSERT_EQ(Controller().m_pCurrentTool->m_iType, 6);
+    const auto selected = [this] { return m_level->m_iSelectedFaces; };
+    m_end = m_start;
+    m_start = QPoint(4, 4);
+    Stroke();
+    EXPECT_EQ(selected(), 0u);
+    m_start = m_end + QPoint(16, 0);
+    Stroke();
+    EXPECT_GT(selected(), 0u);
 }

@@ -3,8 +3,12 @@
 #include "app/services/WindowShell.h"
 #include "app/startup/OpenGLProbe.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTextStream>
 
@@ -71,6 +75,23 @@ void WriteTorus(const QString &file, int rings, int sides)
                  << index(i + 1, j) << '\n';
 }
 
+void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep)
+{
+    QMouseEvent hover(QEvent::MouseMove, from, view.mapToGlobal(from), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &hover);
+    QTest::mousePress(&view, Qt::LeftButton, {}, from);
+    view.repaint();
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = from + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+        if (atStep)
+            atStep(step);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, to);
+    QApplication::processEvents();
+}
+
 void MainWindowTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
@@ -90,6 +111,24 @@ void MainWindowTest::Build()
 {
     ConsoleLines([this] { m_window = std::make_unique<Tevrin>(); });
     Settle();
+}
+
+void MainWindowTest::RunMenu(const QStringList &path)
+{
+    QList<QAction *> actions = m_window->menuBar()->actions();
+    for (qsizetype i = 0; i < path.size(); ++i) {
+        QAction *found = nullptr;
+        for (QAction *action : actions)
+            if (action->text().remove(QLatin1Char('&')) == path[i])
+                found = action;
+        ASSERT_NE(found, nullptr) << qPrintable(path.mid(0, i + 1).join(QLatin1String(" > ")));
+        if (i + 1 == path.size()) {
+            found->trigger();
+            return;
+        }
+        ASSERT_NE(found->menu(), nullptr) << qPrintable(path[i]);
+        actions = found->menu()->actions();
+    }
 }
 
 void MainWindowTest::Settle()

@@ -12,8 +12,10 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 namespace apptest {
@@ -42,6 +44,10 @@ void WriteTorus(const QString &file, int rings, int sides);
 // How many pixels of two frames of one size differ.
 int DifferingPixels(const QImage &a, const QImage &b);
 
+// A left-button drag over the view through its own mouse events, in four moves after a
+// hover and a press (the press's full frame drawn first); `atStep` runs after each move.
+void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep = {});
+
 class MainWindowTest : public testing::Test {
 protected:
     void SetUp() override;
@@ -51,9 +57,26 @@ protected:
     // Lets the window show, lay out and paint.
     void Settle();
     QString File(const QString &name) const { return m_dir.filePath(name); }
+    // Runs a menu entry as a click does, its path from the menu bar down ("Windows",
+    // "Properties", "Brush"); fails the test when an entry is missing.
+    void RunMenu(const QStringList &path);
+    // The Properties page of that type in the first window that shows one, opened from
+    // Windows > Properties when none does; null when it cannot be opened.
+    template <class Page> Page *PropertiesPage(const char *type);
 
     QTemporaryDir m_dir;
     std::unique_ptr<Tevrin> m_window;
 };
+
+// Defined here so that each test names only the page class it drives.
+template <class Page> Page *MainWindowTest::PropertiesPage(const char *type)
+{
+    Page *page = m_window->findChild<Page *>();
+    if (!page) {
+        RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QLatin1String(type)});
+        page = m_window->findChild<Page *>();
+    }
+    return page;
+}
 
 }  // namespace apptest

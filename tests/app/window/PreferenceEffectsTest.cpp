@@ -1,0 +1,309 @@
+// Settings changed as a person changes them (the Preferences window, the brush page) act in
+// the running window: imports follow the linear unit and the autofocus choice, picks the
+// back-face choice, focusing the dolly choice; open Properties pages follow the view and
+// the preferences; the object-selection brush's rectangles.
+#include "WindowFixture.h"
+
+#include "app/dialogs/PreferencesDialog.h"
+#include "app/settings/Preferences.h"
+#include "gui/editors/TextSlider.h"
+#include "gui/properties/BrushProperties.h"
+#include "gui/properties/CameraProperties.h"
+#include "interaction/Interface.h"
+#include "interaction/InteractionServices.h"
+#include "mesh/core/PickInfo.h"
+#include "mesh/object/MeshHost.h"
+#include "mesh/object/Object.h"
+#include "mesh/surface/Texture.h"
+#include "scene/Brush.h"
+#include "scene/Scene.h"
+#include "scene/camera/Camera.h"
+#include "viewport/view/SceneView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTextStream>
+
+#include <cmath>
+#include <vector>
+
+using General::Vector;
+
+namespace {
+
+// One quad grid of n x n faces in the z = 0 plane around (x0, 0), its faces wound towards
+// +z (towards -z with `back`).
+void WritePlane(const QString &file, float x0, float side, bool back = false)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream text(&out);
+    const int n = 4;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            text << "v " << x0 + side * (float(i) / n - 0.5f) << ' ' << side * (float(j) / n - 0.5f) << " 0\n";
+    const auto at = [](int i, int j) { return j * (n + 1) + i + 1; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            if (back)
+                text << "f " << at(i, j) << ' ' << at(i, j + 1) << ' ' << at(i + 1, j + 1) << ' ' << at(i + 1, j) << '\n';
+            else
+                text << "f " << at(i, j) << ' ' << at(i + 1, j) << ' ' << at(i + 1, j + 1) << ' ' << at(i, j + 1) << '\n';
+        }
+}
+
+class PreferenceEffectsTest : public apptest::MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (!apptest::HasGL())
+            return;
+        Build();
+    }
+    void TearDown() override
+    {
+        if (m_window) {
+            // The next window starts from the defaults again.
+            Preferences &p = *m_window->GetPreferences();
+            p.LinearUnit = 1;
+            p.ImportFocusEmptyScene = true;
+            p.ImportFocusAlways = false;
+            p.DollyWithFocus = true;
+            p.SculptBothSides = true;
+        }
+        MainWindowTest::TearDown();
+    }
+
+    Interface &Controller() { return *m_window->GetInterface(); }
+    Scene &TheScene() { return *m_window->GetScene(); }
+    SceneView &View() { return *m_window->GetView(); }
+    Camera &TheCamera() { return *TheScene().m_pActiveCamera; }
+
+    // The Preferences window, opened from the Windows menu.
+    GUI::PreferencesDialog &PreferencesWindow()
+    {
+        if (!GUI::PreferencesDialog::First())
+            RunMenu({QStringLiteral("Windows"), QStringLiteral("Preferences")});
+        return *GUI::PreferencesDialog::First();
+    }
+    template <class T> T *Field(const char *name)
+    {
+        T *field = PreferencesWindow().findChild<T *>(QLatin1String(name));
+        EXPECT_NE(field, nullptr) << name;
+        return field;
+    }
+    void Choose(const char *combo, int index)
+    {
+        auto *box = Field<QComboBox>(combo);
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+    void Enter(const char *name, const QString &text)
+    {
+        auto *edit = Field<QLineEdit>(name);
+        edit->setText(text);
+        emit edit->editingFinished();
+    }
+    Object *Import(const QString &file)
+    {
+        Controller().OpenFile(true, file, 0);
+        Object *last = nullptr;
+        for (Object *object = TheScene().m_pObjects; object; object = object->m_pNextObject)
+            last = object;
+        return last;
+    }
+    QPoint Pixel(const Vector &world)
+    {
+        const Vector s = TheCamera().WorldToScreen(world, false);
+        return QPoint(int(std::lround((s.x + 1.0) * 0.5 * View().width())),
+                      int(std::lround((1.0 - s.y) * 0.5 * View().height())));
+    }
+};
+
+// Preferences > User Interface > Linear Units: an import is read in the chosen unit.
+TEST_F(PreferenceEffectsTest, AnImportIsScaledFromTheChosenLinearUnit)
+{
+    REQUIRE_WINDOW_GL();
+    WritePlane(File("plane.obj"), 0.0f, 10.0f);
+    const struct {
+        int unit;  // the combo's entry: 0 mm, 1 cm, 2 m, 3 inch
+        float side;
+    } cases[] = {{1, 10.0f}, {0, 1.0f}, {2, 1000.0f}, {3, 25.4f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.unit);
+        Choose("LinearUnit", c.unit);
+        TheScene().Clear(true);
+        Object *object = Import(File("plane.obj"));
+        ASSERT_NE(object, nullptr);
+        const AABB box = object->GetWorldAABB(true);
+        EXPECT_NEAR(box.m_vMax.x - box.m_vMin.x, c.side, c.side * 1e-4f);
+    }
+}
+
+// Preferences > Navigation > Import Autofocus: the camera frames the first import, every
+// import, or none.
+TEST_F(PreferenceEffectsTest, ImportAutofocusFramesTheImportsItNames)
+{
+    REQUIRE_WINDOW_GL();
+    WritePlane(File("near.obj"), 0.0f, 10.0f);
+    WritePlane(File("far.obj"), 300.0f, 40.0f);
+    const struct {
+        int choice;  // 0 "Empty Scene Only", 1 "Always", 2 "Never"
+        bool first, second;
+    } cases[] = {{0, true, false}, {1, true, true}, {2, false, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.choice);
+        Choose("ImportAutoFocus", c.choice);
+        TheScene().Clear(true);
+        TheCamera().SetTranslate(Vector(0, 200, 500));
+        Vector before = TheCamera().GetPosition();
+        Import(File("near.obj"));
+        EXPECT_EQ(!(TheCamera().GetPosition() == before), c.first);
+        before = TheCamera().GetPosition();
+        Import(File("far.obj"));
+        EXPECT_EQ(!(TheCamera().GetPosition() == before), c.second);
+    }
+}
+
+// Preferences > Backface > Sculpt Both Sides: a plane turned away from the camera is hit
+// only with it on.
+TEST_F(PreferenceEffectsTest, SculptBothSidesDecidesWhetherABackFaceIsHit)
+{
+    REQUIRE_WINDOW_GL();
+    for (const bool both : {true, false}) {
+        SCOPED_TRACE(both);
+        Field<QCheckBox>("SculptBothSides")->setChecked(both);
+        int hits = 0;
+        for (const bool back : {false, true}) {
+            WritePlane(File("plane.obj"), 0.0f, 10.0f, back);
+            TheScene().Clear(true);
+            Import(File("plane.obj"));
+            TheCamera().FocusOn(Vector(0, 0, 0), 10.0f);
+            Interface::Redraw();
+            const QPoint centre = Pixel(Vector(0.5f, 0.5f, 0));
+            const PickHit hit = InteractionHost().Pick(float(centre.x()), float(centre.y()));
+            hits += hit.object != nullptr;
+        }
+        EXPECT_EQ(hits, both ? 2 : 1);
+    }
+}
+
+// Preferences > Navigation > Dolly With Focus: off, focusing moves the camera to the
+// selection at the distance it had.
+TEST_F(PreferenceEffectsTest, DollyWithFocusOffKeepsTheCamerasDistance)
+{
+    REQUIRE_WINDOW_GL();
+    WritePlane(File("plane.obj"), 0.0f, 10.0f);
+    Import(File("plane.obj"));
+    for (const bool dolly : {true, false}) {
+        SCOPED_TRACE(dolly);
+        Field<QCheckBox>("DollyWithFocus")->setChecked(dolly);
+        TheCamera().FocusOn(Vector(50, 0, 0), 0.0f);
+        TheCamera().Dolly(-300.0f);
+        const float distance = TheCamera().GetDistanceToTarget();
+        Controller().RunCommand("Focus on selection");
+        EXPECT_NEAR(TheCamera().m_vTarget.x, 0.0f, 1e-3f);
+        if (dolly)
+            EXPECT_LT(TheCamera().GetDistanceToTarget(), distance * 0.5f);
+        else
+            EXPECT_NEAR(TheCamera().GetDistanceToTarget(), distance, distance * 1e-3f);
+    }
+}
+
+// Preferences > Render > Max Texture Size bounds the tiles the textures upload.
+TEST_F(PreferenceEffectsTest, MaxTextureSizeBoundsTheUploadedTiles)
+{
+    REQUIRE_WINDOW_GL();
+    QImage big(1024, 512, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    ASSERT_TRUE(big.save(File("tile.png")));
+    for (const int size : {256, 2048}) {
+        SCOPED_TRACE(size);
+        Enter("MaximumTextureSize", QString::number(size));
+        const QImage tile = Surface::Texture::ReadTile(File("tile.png"), MeshHost::Get().MaximumTextureSize());
+        EXPECT_EQ(std::max(tile.width(), tile.height()), std::min(size, 1024));
+    }
+}
+
+// The open Camera page follows the view, and the Brush page shows sizes in the unit the
+// Preferences window chose as soon as it is chosen.
+TEST_F(PreferenceEffectsTest, OpenPagesFollowTheViewAndThePreferences)
+{
+    REQUIRE_WINDOW_GL();
+    auto *camera = PropertiesPage<GUI::CameraProperties>("Camera");
+    ASSERT_NE(camera, nullptr);
+    const auto shown = [camera] {
+        QStringList texts;
+        for (QLineEdit *edit : camera->findChild<QWidget *>(QStringLiteral("Translate"))->findChildren<QLineEdit *>())
+            texts << edit->text();
+        return texts;
+    };
+    const QStringList before = shown();
+    TheCamera().Dolly(-120.0f);
+    Interface::Redraw();
+    EXPECT_NE(shown(), before);
+
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), true);
+    auto *brush = PropertiesPage<GUI::BrushProperties>("Brush");
+    ASSERT_NE(brush, nullptr);
+    auto *size = brush->findChild<GUI::TextSlider *>(QStringLiteral("Size"));
+    const float centimetres = size->GetValue();
+    Choose("LinearUnit", 0);
+    EXPECT_NEAR(size->GetValue(), centimetres * 10.0f, centimetres * 0.01f);
+    Choose("LinearUnit", 1);
+    EXPECT_NEAR(size->GetValue(), centimetres, centimetres * 0.01f);
+}
+
+// The texture chooser's folder comes back at the next start.
+TEST_F(PreferenceEffectsTest, TheTextureFolderIsRememberedAcrossAStart)
+{
+    REQUIRE_WINDOW_GL();
+    QString *folder = MeshHost::Get().TextureFolder();
+    ASSERT_NE(folder, nullptr);
+    const QString chosen = File("my textures") + QLatin1Char('/');
+    *folder = chosen;
+    m_window->close();
+    apptest::ConsoleLines([this] { m_window.reset(); });
+    Build();
+    // Read back from the settings file into the new window's preferences.
+    EXPECT_EQ(m_window->GetPreferences()->TextureFolder, chosen);
+    EXPECT_EQ(*MeshHost::Get().TextureFolder(), chosen);
+    *MeshHost::Get().TextureFolder() = QStringLiteral("textures/");
+}
+
+// The object-selection brush's own Selection Mode "Rectangle" (its default): the drag draws a
+// rectangle; "Paint" paints.
+TEST_F(PreferenceEffectsTest, TheObjectSelectionBrushDrawsARectangleInRectangleMode)
+{
+    REQUIRE_WINDOW_GL();
+    WritePlane(File("plane.obj"), 0.0f, 10.0f);
+    Import(File("plane.obj"));
+    Brush *tool = Brush::FindByType(5);
+    ASSERT_NE(tool, nullptr);
+    Controller().ApplyTrayItem(tool, true);
+    const struct {
+        int mode;
+        bool rectangle;
+    } cases[] = {{1, true}, {0, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        auto *page = PropertiesPage<GUI::BrushProperties>("Brush");
+        ASSERT_NE(page, nullptr);
+        auto *mode = page->findChild<QComboBox *>(QStringLiteral("SelectionMode"));
+        ASSERT_NE(mode, nullptr);
+        mode->setCurrentIndex(c.mode);
+        emit mode->activated(c.mode);
+        TheScene().ClearSelection();
+        bool rectangle = false;
+        apptest::Drag(View(), Pixel(Vector(-8, -8, 0)), Pixel(Vector(8, 8, 0)),
+                      [&](int step) { rectangle |= step == 2 && Controller().m_pRectangleSelector != nullptr; });
+        EXPECT_EQ(rectangle, c.rectangle);
+    }
+}
+
+}  // namespace
