@@ -10,11 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
+
+class Mesh;
 
 namespace apptest {
 
@@ -51,6 +54,12 @@ protected:
     // Lets the window show, lay out and paint.
     void Settle();
     QString File(const QString &name) const { return m_dir.filePath(name); }
+    // A pixel near the view's middle whose pick lies on `mesh`, with a neighbour 16 pixels
+    // to the left that does too.
+    bool FindStroke(const Mesh *mesh, QPoint &start, QPoint &end);
+    bool Hits(QPoint at, const Mesh *mesh);
+    // A press at `start`, four moves and a release at `end` in the 3D view.
+    void Stroke(QPoint start, QPoint end);
 
     QTemporaryDir m_dir;
     std::unique_ptr<Tevrin> m_window;
