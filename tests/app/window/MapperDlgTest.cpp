@@ -231,6 +231,14 @@ protected:
         dialog.m_pDisplacementType->setCurrentIndex(1);
         return &dialog;
     }
+    // Start in the window, which must finish cleanly; the maps it wrote.
+    QList<QByteArray> BakeInWindow(GUI::MapperDlg &dialog)
+    {
+        QTest::mouseClick(dialog.m_pStart, Qt::LeftButton);
+        EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Finished: Map extraction finished without errors")})
+            << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+        return WindowMaps();
+    }
     // The maps of dialog/ as bytes.
     QList<QByteArray> WindowMaps()
     {
@@ -633,10 +641,8 @@ TEST_F(MapperDlgTest, ALowerLevelIsBakedAsTheSculptLeftItWithoutAStepDown)
     ASSERT_NE(plane, nullptr);
     GUI::MapperDlg *dialog = OwnLevelsWindow(*plane);
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
-    ASSERT_EQ(Recorder().boxes, QStringList{QStringLiteral("Finished: Map extraction finished without errors")})
-        << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
-    const QList<QByteArray> window = WindowMaps();
+    const QList<QByteArray> window = BakeInWindow(*dialog);
+    ASSERT_FALSE(HasFailure());
 
     Interface &controller = *m_window->GetInterface();
     controller.RunCommand("Level down faces");
@@ -677,10 +683,8 @@ TEST_F(MapperDlgTest, AFarmJobOfAnObjectsOwnLevelsBakesTheWindowsMaps)
     ASSERT_NE(plane, nullptr);
     GUI::MapperDlg *dialog = OwnLevelsWindow(*plane);
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
-    ASSERT_EQ(Recorder().boxes, QStringList{QStringLiteral("Finished: Map extraction finished without errors")})
-        << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
-    const QList<QByteArray> window = WindowMaps();
+    const QList<QByteArray> window = BakeInWindow(*dialog);
+    ASSERT_FALSE(HasFailure());
     for (const char *map : {"dialog/n.tif", "dialog/d.tif"})
         ASSERT_TRUE(QFile::remove(File(QLatin1String(map))));
 
