@@ -100,6 +100,11 @@ QString Info::GetMapFileName(const QString &mask, bool withRange) const
     name.replace(QLatin1String("%y"), QString::number(m_iTileV));
     name.replace(QLatin1String("%g"), withRange ? QString::number(double(m_fDisplacementMin), 'g', 6) : QString());
     name.replace(QLatin1String("%f"), withRange ? QString::number(double(m_fDisplacementMax), 'g', 6) : QString());
+    // A name typed with the map's own extension gets it once, not twice.
+    static const char *const kSuffixes[] = {".tif", ".bmp", ".png", ".jpg", ".tga"};
+    const int type = m_aFileType.GetValue();
+    if (type >= 0 && type < 5 && name.size() > 4 && name.endsWith(QLatin1String(kSuffixes[type]), Qt::CaseInsensitive))
+        name.chop(4);
     return name;
 }
 

@@ -5,8 +5,10 @@
 #include "foundation/Memory.h"
 #include "foundation/ShellServices.h"
 #include "mapping/MappingHost.h"
+#include "mesh/object/LowerLevels.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/core/FaceTree.h"
+#include "scene/SelectionSet.h"
 #include "scene/readers/Importer.h"
 
 #include <QCoreApplication>
@@ -33,22 +35,34 @@ Mapper::~Mapper() { ReleaseHighMeshes(); }
 
 void Mapper::HandleEvent(General::EventGate *gate)
 {
-    if (gate != &m_aStart)
+    if (gate == &m_aCancel) {
+        if (m_bRunning)
+            RequestStop();
+        return;
+    }
+    if (gate != &m_aStart || m_bRunning)
         return;
     bool ok = false;
+    QString error;
     try {
         ok = Start();
-    } catch (const General::Error &error) {
-        Log("%s\n", qPrintable(error.GetMessage()));
-    } catch (const General::Error *error) {
-        Log("%s\n", qPrintable(error->GetMessage()));
-        delete error;
+    } catch (const General::Error &e) {
+        error = e.GetMessage();
+    } catch (const General::Error *e) {
+        error = e->GetMessage();
+        delete e;
+    } catch (const std::bad_alloc &) {
+        error = Tr("Not enough memory");
     }
     if (ok) {
         MappingHost::Get().ShowResult(Tr("Finished"), FinishedText(true), !m_aNotices.isEmpty());
-    } else {
-        MappingHost::Get().ShowResult(Tr("Error"), Tr("Map extraction failed"), true);
+        return;
     }
+    // The reason is what the person can act on, as in the baking window.
+    if (error.isEmpty())
+        error = m_sFailure.isEmpty() ? Tr("Map extraction failed") : Tr("Map extraction failed: %1").arg(m_sFailure);
+    Log("%s\n", qPrintable(error));
+    MappingHost::Get().ShowResult(Tr("Error"), error, true);
 }
 
 QString Mapper::FinishedText(bool withRange) const
@@ -116,6 +130,7 @@ bool Mapper::Start()
                                    "level %1 to bake from: subdivide the object and sculpt the finer level, or "
                                    "choose another high resolution mesh")
                                     .arg(own - 1));
+    BringLowerLevelsInStep();
     Log("Starting texture baking with the following parameters:\n");
     LogAttributes();
     CheckLowResMesh();
@@ -289,6 +304,22 @@ uint64_t Mapper::EstimateRegionMemory(unsigned faces, int steps)
 }
 
 uint64_t Mapper::AvailableMemory() const { return General::GetAvailableMemory(); }
+
+void Mapper::BringLowerLevelsInStep()
+{
+    // A level below the sculpted one is baked as a step down leaves it, not as it was.
+    std::vector<Object *> objects{m_aHighMesh.GetValue()};
+    if (SubdivLevel *low = m_aLowMesh.GetValue())
+        objects.push_back(low->m_pObject);
+    if (const auto *set = static_cast<const SelectionSet *>(m_aSelectionSet.GetValue()))
+        for (const auto &entry : set->m_aEntries)
+            if (entry->level)
+                objects.push_back(entry->level->m_pObject);
+    for (Object *object : objects)
+        if (object && !CarrySculptDown(*object))
+            throw General::Error(1, Tr("The sculpt of %1 could not be carried to its lower levels: out of memory")
+                                        .arg(object->GetObjectName()));
+}
 
 int Mapper::OwnLevelsFrom() const
 {

@@ -195,6 +195,7 @@ private:
     // When the low mesh is a level of the high object: the index of the level above it
     // (possibly past the object's top); otherwise -1.
     int OwnLevelsFrom() const;
+    void BringLowerLevelsInStep();
     // The faces of "Selection Set", each set level with a tree over its listed faces.
     bool CollectSelectionSet();
     bool HasHighSource() const;

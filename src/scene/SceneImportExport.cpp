@@ -4,6 +4,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
+#include "mesh/object/LowerLevels.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
 #include "scene/Brush.h"
@@ -170,6 +171,12 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
             return std::make_unique<LevelFileText>(name, true);
         return std::make_unique<LevelFileBin>(name, true, count);
     };
+    // A lower level is written as a step down leaves it, with the sculpt of the levels above.
+    for (SubdivLevel *level : levels)
+        if (Object *object = level ? level->m_pObject : nullptr; object && !CarrySculptDown(*object)) {
+            Log("Cannot carry the sculpt of %s to its lower levels\n", object->GetObjectName().toLocal8Bit().constData());
+            return false;
+        }
     std::unique_ptr<LevelFile> shared;
     if (!perLevelFiles) {
         shared = open(file, int(levels.size()));

@@ -101,7 +101,6 @@ TEST_F(CommandLineTest, SwitchesFillTheEngineSettings)
     } cases[] = {
         {{"-extractnormal", "no"}, [](const Mapper &m) { return !m.m_aCreateNormalMap.GetValue(); }},
         {{"-extractnormal", "yes"}, [](const Mapper &m) { return m.m_aCreateNormalMap.GetValue(); }},
-        {{"-extractdisplacement", "Yes"}, [](const Mapper &m) { return !m.m_aCreateDisplacementMap.GetValue(); }},
         {{"-smoothnormals", "no"}, [](const Mapper &m) { return !m.m_aSmoothNormals.GetValue(); }},
         {{"-selectiononly", "yes"}, [](const Mapper &m) { return m.m_aSelectedOnly.GetValue(); }},
         {{"-lowmeshsubdivlevel", "2"}, [](const Mapper &m) { return m.m_aLowSubdivision.GetValue() == 2; }},
@@ -144,6 +143,34 @@ TEST_F(CommandLineTest, SwitchesFillTheEngineSettings)
         EXPECT_TRUE(line.Apply(&engine)) << qPrintable(c.words.join(' ')) << qPrintable(line.Error());
         EXPECT_TRUE(c.holds(engine)) << qPrintable(c.words.join(' '));
         EXPECT_TRUE(line.Warnings().isEmpty()) << qPrintable(c.words.join(' '));
+    }
+}
+
+// A yes/no switch without "yes" means no, as ever, but a forgotten or mistyped word is said
+// on standard error rather than taken silently.
+TEST_F(CommandLineTest, AYesNoSwitchWithoutYesOrNoMeansNoAndWarns)
+{
+    using MapExtraction::Mapper;
+    const struct {
+        QStringList words;
+        std::function<bool(const Mapper &)> holds;
+        const char *warning;
+    } cases[] = {
+        {{"-extractnormal"}, [](const Mapper &m) { return !m.m_aCreateNormalMap.GetValue(); },
+         "Warning: -extractnormal takes yes or no; given without either it means no."},
+        {{"-smoothnormals"}, [](const Mapper &m) { return !m.m_aSmoothNormals.GetValue(); },
+         "Warning: -smoothnormals takes yes or no; given without either it means no."},
+        {{"-extractdisplacement", "Yes"}, [](const Mapper &m) { return !m.m_aCreateDisplacementMap.GetValue(); },
+         "Warning: -extractdisplacement takes yes or no; \"Yes\" means no."},
+        {{"-testbothsides", "on"}, [](const Mapper &m) { return !m.m_aTestBothSides.GetValue(); },
+         "Warning: -testbothsides takes yes or no; \"on\" means no."},
+    };
+    for (const auto &c : cases) {
+        Mapper engine;
+        CommandLine line = Split(c.words);
+        EXPECT_TRUE(line.Apply(&engine)) << qPrintable(c.words.join(' ')) << qPrintable(line.Error());
+        EXPECT_TRUE(c.holds(engine)) << qPrintable(c.words.join(' '));
+        EXPECT_EQ(line.Warnings(), QStringList{QLatin1String(c.warning)}) << qPrintable(c.words.join(' '));
     }
 }
 

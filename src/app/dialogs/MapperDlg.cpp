@@ -62,10 +62,11 @@ struct ChainOwner {
     Object *first = nullptr;
 };
 
-std::vector<SubdivLevel *> LevelsOf(Object *object)
+// The object's levels from `first` up.
+std::vector<SubdivLevel *> LevelsOf(Object *object, int first = 0)
 {
     std::vector<SubdivLevel *> levels;
-    for (int i = 0; i < object->LevelCount(); ++i)
+    for (int i = first; i < object->LevelCount(); ++i)
         if (SubdivLevel *level = object->GetLevel(i))
             levels.push_back(level);
     return levels;
@@ -493,7 +494,7 @@ void MapperDlg::closeEvent(QCloseEvent *event)
     }
     // The tool windows' reject() keeps them open on Escape, so the dialog's own close
     // handling (which rejects) would refuse: the window closes here.
-    event->accept();
+    Dialog::closeEvent(event);
 }
 
 void MapperDlg::SaveSpiderJob()
@@ -543,7 +544,24 @@ void MapperDlg::SaveSpiderJob()
     std::vector<SubdivLevel *> high;
     ChainOwner imported;
     if (highObject) {
-        high = LevelsOf(highObject);
+        // Baked from its own object, the run meets the levels above the low one only.
+        int first = 0;
+        for (int i = 0; i < highObject->LevelCount(); ++i)
+            if (highObject->GetLevel(i) == info.m_aLowMesh.GetValue())
+                first = i + 1;
+        high = LevelsOf(highObject, first);
+        // The run meets the finest level first and a coarser one only where the finer is
+        // missed; a file holds no such order, so a whole finest level is written alone.
+        while (high.size() > 1 && !high.back()->m_iFaceCount)
+            high.pop_back();
+        if (high.size() > 1 && high.back()->m_bFull)
+            high.erase(high.begin(), high.end() - 1);
+        if (high.empty()) {
+            ShowOutcome(true, tr("Error"),
+                        tr("The high resolution mesh is the low mesh's own object, which has no level above the "
+                           "low one to bake from"));
+            return;
+        }
     } else if (highSet) {
         for (const auto &entry : highSet->m_aEntries)
             if (entry->level)

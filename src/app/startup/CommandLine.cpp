@@ -138,6 +138,12 @@ bool CommandLine::ApplyOne(const Switch &entry, MapExtraction::Mapper *engine)
     };
     // The engine's settings go through their setters, announced like an edit.
     auto yes = [&](auto member) {
+        // Any word but "yes" means no; a forgotten or mistyped word is said, not just taken.
+        if (value.isEmpty())
+            m_aWarnings.append(QStringLiteral("Warning: -%1 takes yes or no; given without either it means no.")
+                                   .arg(name));
+        else if (value != QLatin1String("yes") && value != QLatin1String("no"))
+            m_aWarnings.append(QStringLiteral("Warning: -%1 takes yes or no; \"%2\" means no.").arg(name, value));
         if (engine)
             (engine->*member).SetValue(value == QLatin1String("yes"));
         return true;

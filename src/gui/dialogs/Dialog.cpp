@@ -70,6 +70,10 @@ void Dialog::reject() {}
 void Dialog::closeEvent(QCloseEvent *event)
 {
     QWidget::closeEvent(event);
+    // The keyboard goes back to the window the tool window belongs to, not to nowhere.
+    if (event->isAccepted() && isActiveWindow())
+        if (QWidget *owner = parentWidget() ? parentWidget()->window() : nullptr)
+            owner->activateWindow();
 }
 
 void Dialog::keyPressEvent(QKeyEvent *event)

@@ -5,6 +5,7 @@
 #include "foundation/Stream.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
+#include "mesh/object/LowerLevels.h"
 #include "mesh/surface/Material.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/ShownSelection.h"
@@ -241,11 +242,7 @@ AABB Object::GetWorldAABB(bool recalculate)
     return world;
 }
 
-void Object::PropagateToLowerLevels()
-{
-    for (SubdivLevel *level = m_pActiveLevel; level && level->m_pPrev; level = level->m_pPrev)
-        level->PropagateToLowerLevel();
-}
+void Object::PropagateToLowerLevels() { CarrySculptDown(*this); }
 
 unsigned Object::GetSymmetricFace(int levelIndex, unsigned face, unsigned &corner, bool &side) const
 {

@@ -4,6 +4,7 @@
 #include "foundation/Progress.h"
 #include "foundation/ShellServices.h"
 #include "mesh/object/Layer3D.h"
+#include "mesh/object/LowerLevels.h"
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/object/Object.h"
@@ -280,6 +281,29 @@ bool StepDown(Object &object)
 }
 
 }  // namespace
+
+bool CarrySculptDown(Object &object)
+{
+    // Each level holding faces and strokes not yet carried down, finest first, carries its
+    // sculpt down as a step down does.
+    bool carried = false;
+    for (SubdivLevel *level = object.GetHighestLevel(); level && level->m_pPrev; level = level->m_pPrev) {
+        const bool sculpted = level->m_iPropagationStamp < level->m_iStamp || level->m_pPrev->m_iPropagatedCount;
+        if (!level->m_iFaceCount || !level->m_bAbsolute || !sculpted)
+            continue;
+        if (!level->UpdateCC(true))
+            return false;
+        carried = true;
+    }
+    if (!carried)
+        return true;
+    // The normals of every level as its positions now stand: a stroke leaves those of the
+    // faces it moved to the view.
+    for (int i = 0; i < object.LevelCount(); ++i)
+        if (SubdivLevel *level = object.GetLevel(i); level && level->m_iFaceCount)
+            level->CalculateNormals(false);
+    return true;
+}
 
 bool Object::ChangeLevel(int value, bool relative)
 {

@@ -51,42 +51,6 @@ protected:
         Settle();
         return m_window->GetScene()->m_pObjects;
     }
-    // A pixel near the view's middle whose pick lies on `mesh`, with a neighbour 16 pixels
-    // to the left that does too.
-    bool FindStroke(const Mesh *mesh, QPoint &start, QPoint &end)
-    {
-        const QRect view = View().rect();
-        for (int r = 0; r < 200; r += 6)
-            for (int dx : {-r, r})
-                for (int dy : {0, -r, r}) {
-                    start = view.center() + QPoint(dx, dy);
-                    end = start - QPoint(16, 0);
-                    if (Hits(start, mesh) && Hits(end, mesh))
-                        return true;
-                }
-        return false;
-    }
-    bool Hits(QPoint at, const Mesh *mesh)
-    {
-        Controller().m_cHit = PickHit();
-        const PickHit picked = InteractionHost().Pick(float(at.x()), float(at.y()));
-        const PickInfo *first = Controller().m_cPicker.GetFirstPick();
-        return picked.object && first && first->m_pMesh == mesh;
-    }
-    void Stroke(QPoint start, QPoint end)
-    {
-        QTest::mouseMove(&View(), start);
-        QTest::mousePress(&View(), Qt::LeftButton, {}, start);
-        View().repaint();
-        for (int step = 1; step <= 4; ++step) {
-            const QPoint at = start + (end - start) * step / 4;
-            QMouseEvent move(QEvent::MouseMove, at, View().mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                             Qt::NoModifier);
-            QApplication::sendEvent(&View(), &move);
-        }
-        QTest::mouseRelease(&View(), Qt::LeftButton, {}, end);
-        QApplication::processEvents();
-    }
 };
 
 std::vector<Vector> Positions(const Mesh &mesh)

@@ -18,6 +18,7 @@
 #include "mapping/Mapper.h"
 #include "mapping/SheetFixtures.h"
 #include "mesh/object/Object.h"
+#include "scene/Brush.h"
 #include "scene/Scene.h"
 
 #include <QCheckBox>
@@ -161,15 +162,87 @@ protected:
                 return static_cast<MapExtraction::Mapper *>(node);
         return nullptr;
     }
-    // The Start button of the operation's page.
-    QPushButton *PageStart(const QString &name)
+    // The button of the operation's page with `text` (Start, Cancel).
+    QPushButton *PageButton(const QString &name, const char *text = "Start")
     {
         for (auto *panel : m_window->findChildren<GUI::FloatingPanel *>())
             if (panel->windowTitle() == name)
                 for (auto *button : panel->findChildren<QPushButton *>())
-                    if (button->text() == QLatin1String("Start"))
+                    if (button->text() == QLatin1String(text))
                         return button;
         return nullptr;
+    }
+    QPushButton *PageStart(const QString &name) { return PageButton(name); }
+
+    // Create > Mesh > Plane, every face subdivided twice and one Soft stroke across level 2,
+    // as a person sculpts it: the lower levels are not stepped down to.
+    Object *SculptedPlane()
+    {
+        Build();
+        Interface &controller = *m_window->GetInterface();
+        for (QAction *top : m_window->menuBar()->actions())
+            if (top->text() == QLatin1String("Create"))
+                for (QAction *entry : top->menu()->actions())
+                    if (entry->text() == QLatin1String("Mesh"))
+                        for (QAction *mesh : entry->menu()->actions())
+                            if (mesh->text() == QLatin1String("Plane"))
+                                mesh->trigger();
+        if (m_window->GetScene()->GetObjectCount() != 1)
+            return nullptr;
+        Object *plane = m_window->GetScene()->GetObject(0);
+        controller.SetActiveObject(plane);
+        controller.RunCommand("Select all");
+        controller.RunCommand("Subdivide faces");
+        controller.RunCommand("Subdivide faces");
+        controller.RunCommand("Deselect all");
+        if (plane->LevelCount() != 3 || plane->m_pActiveLevel != plane->GetLevel(2))
+            return nullptr;
+        controller.ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+        Interface::Redraw();
+        Settle();
+        QPoint start, end;
+        if (!FindStroke(plane->GetLevel(2), start, end))
+            return nullptr;
+        for (int pass = 0; pass < 3; ++pass)
+            Stroke(start + QPoint(0, 6 * pass), end + QPoint(0, 6 * pass));
+        return plane;
+    }
+    // The baking window set to bake `plane`'s level 0 from its own levels into dialog/.
+    GUI::MapperDlg *OwnLevelsWindow(Object &plane)
+    {
+        m_window->GetInterface()->RunCommand("Texture bake");
+        const QList<GUI::MapperDlg *> dialogs = m_window->findChildren<GUI::MapperDlg *>();
+        if (dialogs.isEmpty())
+            return nullptr;
+        GUI::MapperDlg &dialog = *dialogs.back();
+        dialog.m_pLowMesh->setCurrentIndex(dialog.m_pLowMesh->findText(plane.GetObjectName() +
+                                                                       QStringLiteral(" (level: 0)")));
+        dialog.m_pHighMesh->setCurrentIndex(dialog.m_pHighMesh->findText(plane.GetName()));
+        if (dialog.m_pLowMesh->currentIndex() < 0 || dialog.m_pHighMesh->currentIndex() < 0)
+            return nullptr;
+        Type(dialog.m_pOutputFolder->GetEdit(), File(QStringLiteral("dialog")));
+        Type(dialog.m_pNormalMask, QStringLiteral("n"));
+        Type(dialog.m_pDisplacementMask, QStringLiteral("d"));
+        Type(dialog.m_pWidth, QStringLiteral("64"));
+        Type(dialog.m_pHeight, QStringLiteral("64"));
+        Type(dialog.m_pRange->GetEdit(), QStringLiteral("0.2"));
+        // The window recalls the last run's choices: these are set, not taken.
+        dialog.m_pNormalFormat->setCurrentIndex(0);
+        dialog.m_pDisplacementType->setCurrentIndex(1);
+        return &dialog;
+    }
+    // Start in the window, which must finish cleanly; the maps it wrote.
+    QList<QByteArray> BakeInWindow(GUI::MapperDlg &dialog)
+    {
+        QTest::mouseClick(dialog.m_pStart, Qt::LeftButton);
+        EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Finished: Map extraction finished without errors")})
+            << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+        return WindowMaps();
+    }
+    // The maps of dialog/ as bytes.
+    QList<QByteArray> WindowMaps()
+    {
+        return {Bytes(File(QStringLiteral("dialog/n.tif"))), Bytes(File(QStringLiteral("dialog/d.tif")))};
     }
 
     ScriptedModals m_modals;
@@ -225,6 +298,64 @@ TEST_F(MapperDlgTest, AnOperationsPageStartBakesTheMapsOfTheBatchBake)
         << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
 
     ExpectTheBatchBakesBytes(QStringLiteral("page/"));
+}
+
+// The operation's page says why a run failed, as the window does, its Cancel stops a run, and
+// a map name typed with its extension is written with it once.
+TEST_F(MapperDlgTest, AnOperationsPageSaysWhyARunFailedAndItsCancelStopsTheRun)
+{
+    REQUIRE_WINDOW_GL();
+    fixtures::WriteSheet(File(QStringLiteral("far.obj")), 8, [](float, float) { return 50.0f; }, false);
+    Build();
+    m_window->GetInterface()->OpenFile(false, File(QStringLiteral("low.obj")), 0);
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("page")));
+    MapExtraction::Mapper *operation = NewOperation(QStringLiteral("Baker #0"));
+    ASSERT_NE(operation, nullptr);
+    operation->m_aLowMesh.SetValue(m_window->GetScene()->GetObject(0));
+    operation->m_aLoadMeshFromFile.SetValue(File(QStringLiteral("far.obj")));
+    operation->m_aMapWidth.SetValue(8);
+    operation->m_aMapHeight.SetValue(8);
+    operation->m_aNormalMapFilename.SetValue(File(QStringLiteral("page/n.tif")));
+    operation->m_aDisplacementMapFilename.SetValue(File(QStringLiteral("page/d.TIF")));
+    operation->m_aSearchDistance.SetValue(0.3f);
+    QPushButton *start = PageButton(QStringLiteral("Baker #0"));
+    QPushButton *cancel = PageButton(QStringLiteral("Baker #0"), "Cancel");
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(cancel, nullptr);
+    QTest::mouseClick(start, Qt::LeftButton);
+    ASSERT_EQ(Recorder().boxes.size(), 1) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+    EXPECT_TRUE(Recorder().boxes[0].startsWith(QStringLiteral(
+        "Error: Map extraction failed: No face of the high resolution mesh lies within the search distance")))
+        << qPrintable(Recorder().boxes[0]);
+
+    // A long run, cancelled from the page while it bakes.
+    operation->m_aLoadMeshFromFile.SetValue(File(QStringLiteral("high.obj")));
+    operation->m_aMapWidth.SetValue(512);
+    operation->m_aMapHeight.SetValue(512);
+    bool runningAtCancel = false;
+    QTimer canceller;
+    QObject::connect(&canceller, &QTimer::timeout, [&] {
+        if (!operation->IsRunning())
+            return;
+        canceller.stop();
+        runningAtCancel = true;
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    canceller.start(1);
+    Recorder().Clear();
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_TRUE(runningAtCancel);
+    EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Error: Map extraction failed: Map extraction was cancelled")});
+    EXPECT_FALSE(QFile::exists(File(QStringLiteral("page/n.tif"))));
+
+    // The typed extensions are kept, not doubled.
+    operation->m_aMapWidth.SetValue(8);
+    operation->m_aMapHeight.SetValue(8);
+    Recorder().Clear();
+    QTest::mouseClick(start, Qt::LeftButton);
+    EXPECT_EQ(QDir(File(QStringLiteral("page"))).entryList(QDir::Files), (QStringList{"d.tif", "n.tif"}))
+        << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
 }
 
 // The first bake a sculptor makes: Create > Mesh > Plane, every face selected and
@@ -449,7 +580,11 @@ TEST_F(MapperDlgTest, AJobForASceneHighMeshExportsItAndItsFrameBakes)
     GUI::MapperDlg *dialog = Open();
     ASSERT_TRUE(dialog);
     Enter(*dialog, 16);
-    // The scene's object is the high surface as well: the job must export it.
+    // The scene's object is the high surface as well: the job must export the level above.
+    Object *object = m_window->GetScene()->GetObject(0);
+    m_window->GetInterface()->SetActiveObject(object);
+    m_window->GetInterface()->RunCommand("Subdivide faces");
+    ASSERT_EQ(object->LevelCount(), 2);
     dialog->m_pHighMesh->setCurrentIndex(0);
     const QString low = File(QStringLiteral("farm low.obj")), high = File(QStringLiteral("farm high.obj"));
     const QString job = File(QStringLiteral("bake.RDR"));
@@ -494,6 +629,123 @@ TEST_F(MapperDlgTest, AJobForASceneHighMeshExportsItAndItsFrameBakes)
     QString error;
     EXPECT_TRUE(MapExtraction::BakeFromFiles(engine, line.LowMesh(), line.HighMesh(), &error)) << qPrintable(error);
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("dialog/n.tif"))));
+}
+
+// Sculpted at level 2 and baked onto level 0 without stepping down: the lower levels are read
+// as a step down leaves them, so the maps are those of the levels exported after a step down
+// and up, baked from the files.
+TEST_F(MapperDlgTest, ALowerLevelIsBakedAsTheSculptLeftItWithoutAStepDown)
+{
+    REQUIRE_WINDOW_GL();
+    Object *plane = SculptedPlane();
+    ASSERT_NE(plane, nullptr);
+    GUI::MapperDlg *dialog = OwnLevelsWindow(*plane);
+    ASSERT_NE(dialog, nullptr);
+    const QList<QByteArray> window = BakeInWindow(*dialog);
+    ASSERT_FALSE(HasFailure());
+
+    Interface &controller = *m_window->GetInterface();
+    controller.RunCommand("Level down faces");
+    controller.RunCommand("Level up faces");
+    ASSERT_EQ(plane->m_pActiveLevel, plane->GetLevel(2));
+    Scene &scene = *m_window->GetScene();
+    ASSERT_TRUE(scene.ExportLevels(File(QStringLiteral("low.bio")), false, false, true, {plane}));
+    ASSERT_TRUE(scene.ExportLevels(File(QStringLiteral("high.bio")), false, false, true,
+                                   {plane->GetLevel(2)}));
+    MapExtraction::Mapper batch;
+    batch.m_aMapWidth.SetValue(64);
+    batch.m_aMapHeight.SetValue(64);
+    batch.m_aNormalMapFilename.SetValue(QStringLiteral("n"));
+    batch.m_aDisplacementMapFilename.SetValue(QStringLiteral("d"));
+    batch.m_aDisplacementMapFormat.SetValue(MapExtraction::mapFloat);
+    batch.m_sMapFolder = File(QStringLiteral("batch/"));
+    batch.m_aSearchDistance.SetValue(0.2f);
+    QString error;
+    ASSERT_TRUE(MapExtraction::BakeFromFiles(batch, File(QStringLiteral("low.bio")), File(QStringLiteral("high.bio")),
+                                             &error))
+        << qPrintable(error);
+    for (int map = 0; map < 2; ++map) {
+        EXPECT_FALSE(window[map].isEmpty()) << map;
+        EXPECT_EQ(window[map], Bytes(File(map ? QStringLiteral("batch/d.tif") : QStringLiteral("batch/n.tif")))) << map;
+    }
+    // And the window's bake after the step down and up is the same again.
+    Recorder().Clear();
+    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+    EXPECT_EQ(WindowMaps(), window);
+}
+
+// A render-farm job saved from the same window with the same settings: its frame writes the
+// window's maps byte for byte, with the relief, not flat ones.
+TEST_F(MapperDlgTest, AFarmJobOfAnObjectsOwnLevelsBakesTheWindowsMaps)
+{
+    REQUIRE_WINDOW_GL();
+    Object *plane = SculptedPlane();
+    ASSERT_NE(plane, nullptr);
+    GUI::MapperDlg *dialog = OwnLevelsWindow(*plane);
+    ASSERT_NE(dialog, nullptr);
+    const QList<QByteArray> window = BakeInWindow(*dialog);
+    ASSERT_FALSE(HasFailure());
+    for (const char *map : {"dialog/n.tif", "dialog/d.tif"})
+        ASSERT_TRUE(QFile::remove(File(QLatin1String(map))));
+
+    const QString low = File(QStringLiteral("farm low.bio")), high = File(QStringLiteral("farm high.bio"));
+    m_modals.save = File(QStringLiteral("bake.RDR"));
+    bool asked = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *spider = qobject_cast<GUI::SpiderDlg *>(widget); spider && spider->isVisible() && !asked) {
+                asked = true;
+                answer.stop();
+                spider->m_cLowResPath->setText(low);
+                spider->m_cHighResPath->setText(high);
+                QTest::mouseClick(spider->okButton, Qt::LeftButton);
+            }
+    });
+    answer.start(20);
+    Recorder().Clear();
+    QTest::mouseClick(dialog->m_pSaveJob, Qt::LeftButton);
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(Recorder().boxes.isEmpty()) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+    QFile file(m_modals.save);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_GT(lines.size(), 1);
+    QString command = lines[1].mid(int(qstrlen("GEN_EXELINUX ")));
+    command.replace(QLatin1String(MapExtraction::SpiderJob::kFrameToken), QStringLiteral("1"));
+    CommandLine line(QProcess::splitCommand(command), m_dir.path());
+    MapExtraction::Mapper engine;
+    ASSERT_TRUE(line.Apply(&engine)) << qPrintable(line.Error());
+    QString error;
+    ASSERT_TRUE(MapExtraction::BakeFromFiles(engine, line.LowMesh(), line.HighMesh(), &error)) << qPrintable(error);
+    EXPECT_TRUE(engine.m_aNotices.isEmpty()) << qPrintable(engine.m_aNotices.join('\n'));
+    const QList<QByteArray> frame = WindowMaps();
+    for (int map = 0; map < 2; ++map) {
+        EXPECT_FALSE(window[map].isEmpty()) << map;
+        EXPECT_EQ(frame[map], window[map]) << map;
+    }
+    for (const char *map : {"n.tif", "d.tif"}) {
+        const QString shot = QStringLiteral(TEVRIN_SCREENSHOTS "/own_levels_farm_") + QLatin1String(map);
+        QFile::remove(shot);
+        QFile::copy(File(QStringLiteral("dialog/") + QLatin1String(map)), shot);
+    }
+}
+
+// Closing the baking window gives the keyboard back to the main window: Page Down reaches the
+// level commands without a click in the view first.
+TEST_F(MapperDlgTest, ClosingTheWindowGivesTheKeyboardBackToTheMainWindow)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::MapperDlg *dialog = Open();
+    ASSERT_TRUE(dialog);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::mouseClick(dialog->m_pCancel, Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->window(), m_window.get());
 }
 
 TEST_F(MapperDlgTest, FillCopiesTheControlsIntoTheSettings)

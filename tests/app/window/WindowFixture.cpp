@@ -2,6 +2,9 @@
 
 #include "app/services/WindowShell.h"
 #include "app/startup/OpenGLProbe.h"
+#include "interaction/Interface.h"
+#include "mesh/core/PickInfo.h"
+#include "viewport/view/SceneView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -136,6 +139,44 @@ void MainWindowTest::Settle()
     ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
     QApplication::processEvents();
     QTest::qWait(50);
+}
+
+bool MainWindowTest::FindStroke(const Mesh *mesh, QPoint &start, QPoint &end)
+{
+    const QRect view = m_window->GetView()->rect();
+    for (int r = 0; r < 200; r += 6)
+        for (int dx : {-r, r})
+            for (int dy : {0, -r, r}) {
+                start = view.center() + QPoint(dx, dy);
+                end = start - QPoint(16, 0);
+                if (Hits(start, mesh) && Hits(end, mesh))
+                    return true;
+            }
+    return false;
+}
+
+bool MainWindowTest::Hits(QPoint at, const Mesh *mesh)
+{
+    Interface &controller = *m_window->GetInterface();
+    controller.m_cHit = PickHit();
+    const PickHit picked = InteractionHost().Pick(float(at.x()), float(at.y()));
+    const PickInfo *first = controller.m_cPicker.GetFirstPick();
+    return picked.object && first && first->m_pMesh == mesh;
+}
+
+void MainWindowTest::Stroke(QPoint start, QPoint end)
+{
+    SceneView &view = *m_window->GetView();
+    QTest::mouseMove(&view, start);
+    QTest::mousePress(&view, Qt::LeftButton, {}, start);
+    view.repaint();
+    for (int step = 1; step <= 4; ++step) {
+        const QPoint at = start + (end - start) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &move);
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, end);
+    QApplication::processEvents();
 }
 
 }  // namespace apptest

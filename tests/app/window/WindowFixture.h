@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -17,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+
+class Mesh;
 
 namespace apptest {
 
@@ -63,6 +66,12 @@ protected:
     // The Properties page of that type in the first window that shows one, opened from
     // Windows > Properties when none does; null when it cannot be opened.
     template <class Page> Page *PropertiesPage(const char *type);
+    // A pixel near the view's middle whose pick lies on `mesh`, with a neighbour 16 pixels
+    // to the left that does too.
+    bool FindStroke(const Mesh *mesh, QPoint &start, QPoint &end);
+    bool Hits(QPoint at, const Mesh *mesh);
+    // A press at `start`, four moves and a release at `end` in the 3D view.
+    void Stroke(QPoint start, QPoint end);
 
     QTemporaryDir m_dir;
     std::unique_ptr<Tevrin> m_window;
