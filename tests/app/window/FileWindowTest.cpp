@@ -183,9 +183,12 @@ TEST_F(FileWindowTest, ExportsOnAFullDiskKeepTheOldFileAndNameItOnce)
             controller.RunCommand(c.command);
         }
         const QStringList messages = Recorder().messages;
-        ASSERT_EQ(messages.size(), 1) << c.file << ": " << qPrintable(messages.join(QLatin1Char('|')));
-        EXPECT_TRUE(messages.front().contains(target)) << qPrintable(messages.front());
-        EXPECT_FALSE(messages.front().contains(QLatin1String("/."))) << qPrintable(messages.front());
+        EXPECT_EQ(QFileInfo(target).size(), c.exists ? old.size() : 0) << c.file;
+        EXPECT_EQ(messages.size(), 1) << c.file << ": " << qPrintable(messages.join(QLatin1Char('|')));
+        for (const QString &message : messages) {
+            EXPECT_TRUE(message.contains(target)) << qPrintable(message);
+            EXPECT_FALSE(message.contains(QLatin1String("/."))) << qPrintable(message);
+        }
         // The old bytes stay whole; a new name is not left as a partial file; nothing hidden stays.
         EXPECT_EQ(FilesIn(folder), c.exists ? QStringList{QLatin1String(c.file)} : QStringList()) << c.file;
         if (c.exists) {
