@@ -186,15 +186,18 @@ TEST_F(BatchRoad, AKilledBakesScratchGoesWithTheNextRunOfItsNames)
     ASSERT_TRUE(process.waitForStarted());
     QElapsedTimer waited;
     waited.start();
-    while (scratch().isEmpty() && process.state() == QProcess::Running && waited.elapsed() < 120000)
+    // Killed once the working displacement map is there (the normal map is staged by then).
+    while (!scratch().join(' ').contains(QLatin1String("_temp")) && process.state() == QProcess::Running &&
+           waited.elapsed() < 120000)
         QThread::usleep(500);
     ASSERT_EQ(process.state(), QProcess::Running) << "the bake ended before it wrote a map";
     process.kill();
     process.waitForFinished();
     const QStringList left = scratch();
     ASSERT_FALSE(left.isEmpty());
-    // The next run of the same names (smaller, the same files) clears that and leaves only its maps.
-    const Outcome run = Start(WithSwitch(arguments, "width", "32"));
+    // The next run of the same names clears that and leaves only its maps, also when it
+    // needs no working map itself.
+    const Outcome run = Start(WithSwitch(WithSwitch(arguments, "width", "32"), "displacementtype", "float"));
     ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err.join('\n'));
     EXPECT_EQ(Files(maps), QStringList({QStringLiteral("disp-0001.tif"), QStringLiteral("mine.tif"),
                                         QStringLiteral("normal-0001.tif")}))
