@@ -8,8 +8,8 @@
 
 #include <memory>
 
-Stream::Stream(const QString &fileName, bool storing, uint64_t progressTotal)
-    : m_iProgressTotal(progressTotal), m_bStoring(storing), m_sFileName(fileName)
+Stream::Stream(const QString &fileName, bool storing, uint64_t progressTotal, const QString &reportedName)
+    : m_iProgressTotal(progressTotal), m_bStoring(storing), m_sFileName(fileName), m_sReportedName(reportedName)
 {
     Open();
 }
@@ -53,13 +53,14 @@ bool Stream::Open()
     }
     if (m_iVersion != kCurrentVersion)
         Log("Current stream version is %d, file is %d\n", kCurrentVersion, m_iVersion);
-    if (m_iVersion > kCurrentVersion || m_iVersion < 0) {
+    // Every stream this program writes starts at version 1: a 0 there (a file of zeros) is no stream.
+    if (m_iVersion > kCurrentVersion || m_iVersion < 1) {
         const int version = m_iVersion;
         Close();
         throw General::Error(1, QCoreApplication::translate("Stream",
                                     "File version is too new or is corrupt\nFile name: %1, File version: %2, "
                                     "Current version: %3")
-                                    .arg(m_sFileName)
+                                    .arg(m_sReportedName.isEmpty() ? m_sFileName : m_sReportedName)
                                     .arg(version)
                                     .arg(kCurrentVersion));
     }
@@ -125,7 +126,8 @@ void Stream::ReportWriteFailure()
     if (!m_bError) {
         const QString message = WriteFailureMessage(m_sReportedName.isEmpty() ? m_sFileName : m_sReportedName);
         Log("%s\n", message.toUtf8().constData());
-        General::Shell().CriticalMessage(message);
+        if (m_bTellsFailures)
+            General::Shell().CriticalMessage(message);
     }
     m_bError = true;
 }

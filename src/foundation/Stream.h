@@ -17,8 +17,10 @@ public:
     // Large transfers are cut into chunks of this size so the display can move between them.
     static constexpr uint64_t kChunk = 0x800000;
 
-    // Opens at once (see Open). Throws General::Error (code 1) for a file newer than this program.
-    Stream(const QString &fileName, bool storing, uint64_t progressTotal = 0);
+    // Opens at once (see Open). Throws General::Error (code 1) for a file newer than this program
+    // or whose version word no stream has (0 or below), naming `reportedName` when given (see
+    // SetReportedName).
+    Stream(const QString &fileName, bool storing, uint64_t progressTotal = 0, const QString &reportedName = QString());
     virtual ~Stream();
     Stream(const Stream &) = delete;
     Stream &operator=(const Stream &) = delete;
@@ -95,6 +97,8 @@ public:
     // The file a failed write is reported under, when the person knows the stream's file by
     // another name (a save that writes a temporary file and renames it over its target).
     void SetReportedName(const QString &name) { m_sReportedName = name; }
+    // Off: a failed write is only logged, for a caller that tells the person itself.
+    void SetTellsFailures(bool on) { m_bTellsFailures = on; }
     std::FILE *GetFile() const { return m_pFile; }
 
     // What the person is told once when a write to `fileName` fails.
@@ -116,6 +120,7 @@ protected:
     bool m_bLevelChain = true;
     bool m_bWholeScene = true;
     bool m_bRemoveOnClose = false;
+    bool m_bTellsFailures = true;
     QString m_sFileName;
     QString m_sReportedName;
 

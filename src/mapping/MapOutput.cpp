@@ -60,11 +60,16 @@ bool MapOutput::SaveMaps(const MapBuffer *normal, const MapBuffer *displacement,
             Log("%s\n", qPrintable(m_sError));
             return false;
         }
-        m_sSavedDisplacement = path + Suffix(temporary ? int(fileTIF) : fileType);
-        if (temporary)
-            Note(m_sSavedDisplacement, QString());
-        else
+        if (temporary) {
+            Note(path + Suffix(fileTIF), QString());
+            // The working map goes with the run; the table names the map the run ends with.
+            const QString &mask = m_eDisplacementFinalType == mapNormalAlpha ? m_cInfo.m_aNormalMapFilename.GetValue()
+                                                                              : m_cInfo.m_aDisplacementMapFilename.GetValue();
+            m_sSavedDisplacement = m_sDirectory + m_cInfo.GetMapFileName(mask, true) + Suffix(fileType);
+        } else {
+            m_sSavedDisplacement = path + Suffix(fileType);
             Note(StagedBase(path) + Suffix(fileType), m_sSavedDisplacement);
+        }
     }
     General::Timer::Reset();
     return true;
@@ -110,6 +115,27 @@ void MapOutput::DiscardRun()
     for (const RunFile &file : m_aRunFiles)
         QFile::remove(file.written);
     m_aRunFiles.clear();
+}
+
+void MapOutput::RemoveStaleScratch()
+{
+    Info &info = m_cInfo;
+    const QString masks[] = {info.m_aNormalMapFilename.GetValue(), info.m_aDisplacementMapFilename.GetValue()};
+    const QString suffix = Suffix(info.m_aFileType.GetValue());
+    for (int u = info.m_iUStart; u < info.m_iUEnd; ++u)
+        for (int v = info.m_iVStart; v < info.m_iVEnd; ++v) {
+            if (!IsProcessed(u, v))
+                continue;
+            QStringList scratch{m_sDirectory + info.GetMapFileName(masks[1], false) + WorkingSuffix() +
+                                QStringLiteral(".tif")};
+            for (const QString &mask : masks)
+                for (bool withRange : {false, true})
+                    scratch << StagedBase(m_sDirectory + info.GetMapFileName(mask, withRange)) + suffix;
+            for (const QString &file : scratch)
+                for (const QString &name : {file, file + QStringLiteral(".part")})
+                    if (QFile::remove(name))
+                        Log("Removed %s, left by a run that was stopped\n", qPrintable(name));
+        }
 }
 
 void MapOutput::NormalizeDisplacementMaps()

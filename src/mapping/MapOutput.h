@@ -34,10 +34,15 @@ public:
     bool CommitRun();
     // Removes every file the run has written.
     void DiscardRun();
+    // Removes what a killed run of the same map names left in the folder: the float
+    // working maps, the staged maps and their half-written files.
+    void RemoveStaleScratch();
 
     // The name a map with the file name `base` (no extension) is written under until
     // the run commits.
     static QString StagedBase(const QString &base) { return base + QStringLiteral(".baking"); }
+    // What a displacement map's name ends with while it is kept as floats for the final pass.
+    static QString WorkingSuffix() { return QStringLiteral("_temp"); }
 
     const QString &GetError() const { return m_sError; }
 
@@ -45,8 +50,9 @@ public:
     int m_eWorkingDisplacementType = 0;        // the format tiles are first written in
     int m_eDisplacementFinalType = 0;          // the "Displacement Map Format" value
     int m_eNormalType = 0;                     // the normal map's format id
-    QString m_sDisplacePostFilename;           // "_temp" while the working format differs
-    // The files the last SaveMaps wrote (empty where it wrote none).
+    QString m_sDisplacePostFilename;           // WorkingSuffix() while the working format differs
+    // The maps the last SaveMaps made, by the names they have once the run is done (empty
+    // where it made none).
     QString m_sSavedNormal, m_sSavedDisplacement;
 
 private:

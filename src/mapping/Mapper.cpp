@@ -219,7 +219,7 @@ bool Mapper::Prepare()
     m_cOutput.m_eWorkingDisplacementType = working;
     m_cOutput.m_eDisplacementFinalType = chosen;
     m_cOutput.m_eNormalType = GetNormalMapFormat();
-    m_cOutput.m_sDisplacePostFilename = m_bNormalizeDisplacement && working != chosen ? QStringLiteral("_temp")
+    m_cOutput.m_sDisplacePostFilename = m_bNormalizeDisplacement && working != chosen ? MapOutput::WorkingSuffix()
                                                                                       : QString();
     SubdivLevel *low = m_aLowMesh.GetValue();
     if (!low)
@@ -251,6 +251,7 @@ bool Mapper::Prepare()
     m_iLastSavedTile = -1;
     m_iTileCount = CountTiles();
     m_iTilesBegun = 0;
+    m_cOutput.RemoveStaleScratch();
 
     bool ok = false;
     try {

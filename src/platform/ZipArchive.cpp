@@ -175,9 +175,9 @@ QString ZipArchive::GetEntryName(int index) const
     return name ? QString::fromUtf8(name) : QString();
 }
 
-bool ZipArchive::ExtractFirst(const QString &destination)
+bool ZipArchive::ExtractFirst(const QString &destination, const Bound &bound)
 {
-    m_bNoSpace = false;
+    m_bNoSpace = m_bTooLarge = false;
     if (!m_pArchive || m_bWriting)
         return Fail(QStringLiteral("Extracting from ZIP failed: no archive is open"));
     if (GetEntryCount() < 1)
@@ -187,6 +187,20 @@ bool ZipArchive::ExtractFirst(const QString &destination)
     if (zip_stat_index(m_pArchive, 0, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE))
         return Fail(QStringLiteral("Extracting from ZIP failed: %1").arg(ArchiveError(m_pArchive)));
     const uint64_t declared = stat.size;
+    // The packed bytes are at most the archive's own: a header that claims more buys nothing.
+    const uint64_t archiveSize = uint64_t(std::max<qint64>(QFileInfo(m_sPath).size(), 0));
+    const uint64_t packed = (stat.valid & ZIP_STAT_COMP_SIZE) ? std::min(stat.comp_size, archiveSize) : archiveSize;
+    const uint64_t allowed =
+        std::min(bound.ceiling, bound.ratio == 0 || packed > UINT64_MAX / bound.ratio
+                                    ? UINT64_MAX
+                                    : std::max(bound.floor, packed * bound.ratio));
+    if (declared > allowed) {
+        m_bTooLarge = true;
+        return Fail(QStringLiteral("Extracting from ZIP failed: the entry unpacks to %1 bytes, more than the %2 "
+                                   "allowed")
+                        .arg(declared)
+                        .arg(allowed));
+    }
     if (declared > AvailableDiskSpace(QFileInfo(destination).absolutePath())) {
         m_bNoSpace = true;
         return Fail(QStringLiteral("Extracting from ZIP failed: not enough disk space for %1 bytes").arg(declared));

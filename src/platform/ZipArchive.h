@@ -9,11 +9,21 @@
 
 #include <QString>
 
+#include <cstdint>
+
 #include <memory>
 #include <vector>
 
 struct zip;
 class DeflateSource;
+
+// What an archive's entry may unpack to: `ratio` bytes per packed byte (0: no ratio bound)
+// but never less than `floor`, and never more than `ceiling`.
+struct ZipUnpackBound {
+    uint64_t ratio = 0;
+    uint64_t floor = 0;
+    uint64_t ceiling = UINT64_MAX;
+};
 
 class ZipArchive {
 public:
@@ -41,13 +51,16 @@ public:
     int GetEntryCount() const;
     // The stored name of the entry, or an empty text.
     QString GetEntryName(int index) const;
+    using Bound = ZipUnpackBound;
     // Writes the bytes of entry 0 to `destination`, whatever the entry is called, so no
     // name inside an untrusted archive decides where anything goes. A partial file is removed.
-    // The entry's declared size must fit the disk before anything is written, and an entry
-    // that inflates past it is refused as damaged.
-    bool ExtractFirst(const QString &destination);
+    // The entry's declared size must fit the disk and `bound` before anything is written, and
+    // an entry that inflates past its declared size is refused as damaged the moment it does.
+    bool ExtractFirst(const QString &destination, const Bound &bound = {});
     // Whether the last ExtractFirst failed because the disk lacks room for the entry.
     bool LackedDiskSpace() const { return m_bNoSpace; }
+    // Whether the last ExtractFirst refused an entry larger than its bound.
+    bool ExceededBound() const { return m_bTooLarge; }
 
     const QString &GetPath() const { return m_sPath; }
     // What went wrong in the last failed call.
@@ -70,4 +83,5 @@ private:
     std::vector<std::unique_ptr<DeflateSource>> m_aDeflaters;
     QString m_sError;
     bool m_bNoSpace = false;
+    bool m_bTooLarge = false;
 };

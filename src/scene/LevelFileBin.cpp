@@ -42,6 +42,13 @@ LevelFileBin::LevelFileBin(const QString &fileName, bool storing, int objectCoun
 
 LevelFileBin::~LevelFileBin() = default;
 
+void LevelFileBin::SetReportedName(const QString &name)
+{
+    LevelFile::SetReportedName(name);
+    if (m_pStream)
+        m_pStream->SetReportedName(name);
+}
+
 bool LevelFileBin::Fail(const char *what)
 {
     Log("Level file %s is corrupt: %s\n", QFile::encodeName(m_sFileName).constData(), what);

@@ -39,6 +39,7 @@ public:
     void WriteTexCoord(const float *uv) override;
     void WriteFace(const General::Store<int> &indices, const General::Store<int> *tcIndices) override;
     bool DropGroup() override;
+    void SetReportedName(const QString &name) override;
 
     // With a space, the counts given back are those of the part to be loaded, and the
     // texture-coordinate count is 0. The reads that follow deliver vertex indices that

@@ -35,7 +35,7 @@ bool LevelFileText::HasError() const
 void LevelFileText::ReportWriteFailure() const
 {
     if (!m_bError) {
-        const QString message = Stream::WriteFailureMessage(m_sFileName);
+        const QString message = Stream::WriteFailureMessage(ReportedName());
         Log("%s\n", message.toUtf8().constData());
         General::Shell().CriticalMessage(message);
     }

@@ -48,6 +48,20 @@ QString SavePrefix(const QFileInfo &target) { return QStringLiteral(".") + targe
 QString StreamPrefix(const QFileInfo &target) { return SavePrefix(target) + QStringLiteral("stream."); }
 const QString kLoadPrefix = QStringLiteral("tevload.");
 
+// What a scene archive may unpack to. Scene streams pack at most a few tens to one (float
+// positions barely pack); far more is a run of one value, no scene. A small archive may
+// always reach the floor, and nothing larger than the memory that would have to hold it.
+ZipArchive::Bound SceneUnpackBound()
+{
+    ZipArchive::Bound bound;
+    bound.ratio = 64;
+    bound.floor = uint64_t(64) << 20;
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageSize = ::sysconf(_SC_PAGESIZE);
+    if (pages > 0 && pageSize > 0)
+        bound.ceiling = uint64_t(pages) * uint64_t(pageSize);
+    return bound;
+}
+
 }  // namespace
 
 bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
@@ -158,10 +172,13 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
         // The unpacked streams of loads that were killed go first.
         RemoveStaleTempFiles(shell.TempFolder(), kLoadPrefix);
         const QString stream = OwnTempFileName(shell.TempFolder(), kLoadPrefix);
-        if (stream.isEmpty() || !zip.Open(path) || !zip.ExtractFirst(stream)) {
+        if (stream.isEmpty() || !zip.Open(path) || !zip.ExtractFirst(stream, SceneUnpackBound())) {
             Log("Cannot unpack %s: %s\n", QFile::encodeName(path).constData(), zip.GetLastError().toLocal8Bit().constData());
-            shell.CriticalMessage(zip.LackedDiskSpace() ? Tr("The scene cannot be opened: not enough disk space.")
-                                                        : Tr("Cannot open file for input!"));
+            if (zip.ExceededBound())
+                shell.CriticalMessage(Tr("%1 unpacks to more than a scene holds and was not opened.").arg(path));
+            else
+                shell.CriticalMessage(zip.LackedDiskSpace() ? Tr("The scene cannot be opened: not enough disk space.")
+                                                            : Tr("Cannot open file for input!"));
         } else {
             zip.Close();
             ok = LoadPlain(sceneName, stream, merge, useCamera);
@@ -178,7 +195,8 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
     General::ShellServices &shell = General::Shell();
     std::unique_ptr<Stream> stream;
     try {
-        stream = std::make_unique<Stream>(file, false);
+        // An unpacked archive's stream is known to the person by the archive's name.
+        stream = std::make_unique<Stream>(file, false, 0, sceneName);
     } catch (const General::Error &error) {
         Log("%s\n", error.GetMessage().toLocal8Bit().constData());
         shell.CriticalMessage(error.GetMessage());

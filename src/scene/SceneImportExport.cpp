@@ -16,7 +16,9 @@
 #include "scene/camera/Camera.h"
 #include "scene/readers/BioImporter.h"
 #include "scene/readers/ObjImporter.h"
+#include "platform/WholeFiles.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -38,6 +40,21 @@ QString FileNamePart(QString part)
     for (qsizetype i = 0; i < part.size() && part[i] == QLatin1Char('.'); ++i)
         part[i] = QLatin1Char('_');
     return part;
+}
+
+// Every export goes through the one whole-file save: the old file stays until the new one
+// is whole. `write` fills the temporary file and sets `told` when it has already told the
+// person of its failure (naming the file); otherwise the failure is told here, once.
+bool ExportWhole(const QString &file, const std::function<bool(const QString &temp, bool &told)> &write)
+{
+    bool told = false;
+    QString error;
+    if (SaveWholeFile(file, [&](const QString &temp) { return write(temp, told); }, &error))
+        return true;
+    Log("%s\n", error.toUtf8().constData());
+    if (!told)
+        General::Shell().CriticalMessage(error);
+    return false;
 }
 
 }  // namespace
@@ -166,56 +183,67 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
     Log("Exporting levels to file %s\n", QFile::encodeName(file).constData());
     const QFileInfo info(file);
     const bool text = info.suffix().toLower() == QLatin1String("obj");
-    auto open = [text](const QString &name, int count) -> std::unique_ptr<LevelFile> {
-        if (text)
-            return std::make_unique<LevelFileText>(name, true);
-        return std::make_unique<LevelFileBin>(name, true, count);
-    };
     // A lower level is written as a step down leaves it, with the sculpt of the levels above.
     for (SubdivLevel *level : levels)
         if (Object *object = level ? level->m_pObject : nullptr; object && !CarrySculptDown(*object)) {
             Log("Cannot carry the sculpt of %s to its lower levels\n", object->GetObjectName().toLocal8Bit().constData());
             return false;
         }
-    std::unique_ptr<LevelFile> shared;
-    if (!perLevelFiles) {
-        shared = open(file, int(levels.size()));
-        if (!shared->IsOpen())
-            return false;
-    }
     Status("exporting...");
     const float scale = LinearUnitScale();  // files are written in the linear unit
     int32_t vertexOffset = 0, tcOffset = 0;
+    // Writes `chosen` into one file (through its temporary name); a failed write has told the
+    // person already, naming the file.
+    auto write = [&](const QString &name, const std::vector<SubdivLevel *> &chosen) {
+        return ExportWhole(name, [&](const QString &temp, bool &told) {
+            std::unique_ptr<LevelFile> out;
+            if (text)
+                out = std::make_unique<LevelFileText>(temp, true);
+            else
+                out = std::make_unique<LevelFileBin>(temp, true, int(chosen.size()));
+            out->SetReportedName(name);
+            bool ok = out->IsOpen();
+            for (SubdivLevel *level : chosen)
+                ok = ok && level->ExportLevel(out.get(), &vertexOffset, &tcOffset, regenerate, texCoords, scale) &&
+                     !out->HasError();
+            told = out->HasError();
+            return ok;
+        });
+    };
     bool ok = true;
-    for (SubdivLevel *level : levels) {
-        std::unique_ptr<LevelFile> own;
-        if (perLevelFiles) {
+    if (!perLevelFiles) {
+        ok = write(file, levels);
+    } else {
+        int written = 0;
+        for (SubdivLevel *level : levels) {
             const QString name = QStringLiteral("%1/%2_%3_%4.%5")
                                      .arg(info.absolutePath(), info.baseName(), FileNamePart(level->GetObjectName()))
                                      .arg(level->GetLevelIndex())
                                      .arg(info.completeSuffix());
-            own = open(name, 1);
-            if (!own->IsOpen())
-                return false;
             vertexOffset = tcOffset = 0;
+            if (!write(name, {level})) {
+                // The files already written stay; the person learns the export did not finish.
+                const QString stopped = QCoreApplication::translate("Scene", "Export stopped at %1: %2 of %3 files written.")
+                                            .arg(name)
+                                            .arg(written)
+                                            .arg(levels.size());
+                Log("%s\n", stopped.toUtf8().constData());
+                General::Shell().SetStatusMessage(stopped, 2);
+                return false;
+            }
+            ++written;
         }
-        LevelFile *target = perLevelFiles ? own.get() : shared.get();
-        ok = level->ExportLevel(target, &vertexOffset, &tcOffset, regenerate, texCoords, scale) && !target->HasError();
-        if (!ok)
-            break;
     }
-    shared.reset();
-    Status("done.");
+    if (ok)
+        Status("done.");
+    else
+        General::Shell().SetStatusMessage(QCoreApplication::translate("Scene", "export error"), 2);
     return ok;
 }
 
 bool Scene::ExportFaces(const QString &file, bool selectedOnly)
 {
-    const QByteArray path = QFile::encodeName(file);
-    Log("Exporting faces to file %s\n", path.constData());
-    std::FILE *out = std::fopen(path.constData(), "w");
-    if (!out)
-        return false;
+    Log("Exporting faces to file %s\n", QFile::encodeName(file).constData());
     Status("exporting...");
     const float scale = LinearUnitScale();  // files are written in the linear unit
     auto takesPart = [selectedOnly](const SubdivLevel *level) { return !selectedOnly || level->m_iSelectedFaces > 0; };
@@ -224,14 +252,22 @@ bool Scene::ExportFaces(const QString &file, bool selectedOnly)
         for (SubdivLevel *level = object; level; level = level->m_pNext)
             if (takesPart(level))
                 total += uint64_t(level->m_iFaceCount) + level->m_iVertexCount + level->m_iTCCount;
-    unsigned vertexBase = 0, tcBase = 0, progress = 0;
-    bool ok = true;
-    for (Object *object = m_pObjects; object && ok; object = object->m_pNextObject)
-        for (SubdivLevel *level = object; level && ok; level = level->m_pNext)
-            if (takesPart(level))
-                ok = level->ExportFacesOBJ(out, vertexBase, tcBase, progress, unsigned(std::min<uint64_t>(total, ~0u)),
-                                           selectedOnly, true, scale);
-    ok = std::fclose(out) == 0 && ok;
-    Status("done.");
+    const bool ok = ExportWhole(file, [&](const QString &temp, bool &) {
+        std::FILE *out = std::fopen(QFile::encodeName(temp).constData(), "w");
+        if (!out)
+            return false;
+        unsigned vertexBase = 0, tcBase = 0, progress = 0;
+        bool written = true;
+        for (Object *object = m_pObjects; object && written; object = object->m_pNextObject)
+            for (SubdivLevel *level = object; level && written; level = level->m_pNext)
+                if (takesPart(level))
+                    written = level->ExportFacesOBJ(out, vertexBase, tcBase, progress,
+                                                    unsigned(std::min<uint64_t>(total, ~0u)), selectedOnly, true, scale);
+        return std::fclose(out) == 0 && written;
+    });
+    if (ok)
+        Status("done.");
+    else
+        General::Shell().SetStatusMessage(QCoreApplication::translate("Scene", "export error"), 2);
     return ok;
 }

@@ -8,7 +8,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QThread>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -50,6 +52,20 @@ protected:
                   const QString &display = QString()) const
     {
         QProcess process;
+        Launch(process, arguments, platform, display);
+        Outcome run;
+        if (!process.waitForFinished(300000))
+            return run;
+        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+        run.out = Lines(process.readAllStandardOutput());
+        run.err = Lines(process.readAllStandardError());
+        return run;
+    }
+
+    // Starts the program as Start does, without waiting for it.
+    void Launch(QProcess &process, const QStringList &arguments, const QString &platform = QStringLiteral("offscreen"),
+                const QString &display = QString()) const
+    {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("DISPLAY"));
         environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
@@ -65,13 +81,6 @@ protected:
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(RunFolder());
         process.start(QStringLiteral(TEVRIN_EXECUTABLE), arguments);
-        Outcome run;
-        if (!process.waitForFinished(300000))
-            return run;
-        run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-        run.out = Lines(process.readAllStandardOutput());
-        run.err = Lines(process.readAllStandardError());
-        return run;
     }
 
     // The bake's switches with paths relative to the run folder.
@@ -152,6 +161,48 @@ TEST_F(BatchRoad, WritesTheSameMapsAsTheHeadlessBakeWithoutADisplay)
     const QByteArray log = Bytes(QDir(DataFolder()).filePath(QStringLiteral("Logs/tevrin.log")));
     EXPECT_TRUE(log.contains("Map extraction from command line"));
     EXPECT_TRUE(log.contains("Search Distance: 0.10\n"));
+}
+
+TEST_F(BatchRoad, AKilledBakesScratchGoesWithTheNextRunOfItsNames)
+{
+    const QString maps = QDir(RunFolder()).filePath(QStringLiteral("maps"));
+    ASSERT_TRUE(QDir(RunFolder()).mkpath(QStringLiteral("maps")));
+    const QString mine = QDir(maps).filePath(QStringLiteral("mine.tif"));
+    QFile(mine).open(QIODevice::WriteOnly);
+    // 8-bit displacement keeps each tile as floats until the range of all is known; large
+    // maps keep the run at its writing long enough to be killed there.
+    const QStringList arguments =
+        WithSwitch(WithSwitch(WithSwitch(BakeSwitches(), "displacementtype", "byte"), "width", "512"), "height", "512");
+    const auto scratch = [&maps] {
+        QStringList found;
+        for (const QString &name : QDir(maps).entryList(QDir::Files | QDir::Hidden, QDir::Name))
+            if (name.contains(QLatin1String("_temp")) || name.contains(QLatin1String(".baking")) ||
+                name.endsWith(QLatin1String(".part")))
+                found << name;
+        return found;
+    };
+    QProcess process;
+    Launch(process, arguments);
+    ASSERT_TRUE(process.waitForStarted());
+    QElapsedTimer waited;
+    waited.start();
+    // Killed once the working displacement map is there (the normal map is staged by then).
+    while (!scratch().join(' ').contains(QLatin1String("_temp")) && process.state() == QProcess::Running &&
+           waited.elapsed() < 120000)
+        QThread::usleep(500);
+    ASSERT_EQ(process.state(), QProcess::Running) << "the bake ended before it wrote a map";
+    process.kill();
+    process.waitForFinished();
+    const QStringList left = scratch();
+    ASSERT_FALSE(left.isEmpty());
+    // The next run of the same names clears that and leaves only its maps, also when it
+    // needs no working map itself.
+    const Outcome run = Start(WithSwitch(WithSwitch(arguments, "width", "32"), "displacementtype", "float"));
+    ASSERT_EQ(run.exitCode, 0) << qPrintable(run.err.join('\n'));
+    EXPECT_EQ(Files(maps), QStringList({QStringLiteral("disp-0001.tif"), QStringLiteral("mine.tif"),
+                                        QStringLiteral("normal-0001.tif")}))
+        << "left by the killed run: " << qPrintable(left.join(' '));
+    EXPECT_TRUE(scratch().isEmpty()) << qPrintable(scratch().join(' '));
 }
 
 TEST_F(BatchRoad, AMapWithoutAFileNameIsRefusedWithTheSwitchToAdd)

@@ -607,6 +607,29 @@ TEST_F(SettingsFile, AnUnwritableSettingsFolderIsToldOnceAtStart)
     EXPECT_TRUE(Recorder().boxes.front().contains(m_pPreferences->SettingFiles));
 }
 
+TEST_F(SettingsFile, AFullDiskNamesEachSettingsFileOnceAsThePersonKnowsIt)
+{
+    const QString folder = m_pPreferences->SettingFiles;
+    RecentFiles recent;
+    recent.Add(QStringLiteral("/a.tev"));
+    ASSERT_TRUE(SaveSettings(Parts(), recent));
+    const QString settings = folder + QStringLiteral("/settings.sav"), recentPath = folder + QStringLiteral("/recent.sav");
+    const QByteArray oldSettings = TempDir::Read(settings), oldRecent = TempDir::Read(recentPath);
+    recent.Add(QStringLiteral("/b.tev"));
+    Recorder().Clear();
+    {
+        FileSizeLimit full(16);
+        EXPECT_FALSE(SaveSettings(Parts(), recent));
+    }
+    const QString shown = (Recorder().messages + Recorder().boxes).join(QLatin1Char('\n'));
+    EXPECT_EQ(shown.count(QStringLiteral("settings.sav")), 1) << qPrintable(shown);
+    EXPECT_EQ(shown.count(QStringLiteral("recent.sav")), 1) << qPrintable(shown);
+    EXPECT_TRUE(shown.contains(settings) && shown.contains(recentPath)) << qPrintable(shown);
+    EXPECT_EQ(TempDir::Read(settings), oldSettings);
+    EXPECT_EQ(TempDir::Read(recentPath), oldRecent);
+    EXPECT_TRUE(QDir(folder).entryList(QStringList{QStringLiteral(".*.sav.*")}, QDir::Files | QDir::Hidden).isEmpty());
+}
+
 TEST_F(SettingsFile, LeftoversOfKilledSettingsSavesGoAtStart)
 {
     const QString folder = m_pPreferences->SettingFiles;

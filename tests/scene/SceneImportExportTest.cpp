@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 
 namespace {
 
@@ -236,8 +237,10 @@ TEST_F(SceneFiles, AFullDiskAtALevelExportIsToldOnceNamingTheFile)
         const QString path = m_dir.File(name);
         ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), path));
         EXPECT_FALSE(m_scene->ExportLevels(path, false, false, true, {head})) << name;
-        EXPECT_EQ(Recorder().messages, QStringList{QStringLiteral("Could not write to file %1. Disk may be full.").arg(path)})
-            << name;
+        // A device in the file's place is never written through; one message names the file.
+        ASSERT_EQ(Recorder().messages.size(), 1) << name;
+        EXPECT_TRUE(Recorder().messages.front().startsWith(path)) << qPrintable(Recorder().messages.front());
+        EXPECT_TRUE(QFileInfo(path).isSymLink()) << name;
     }
 }
 

@@ -64,7 +64,10 @@ private:
     bool Coordinate() { return Int(-kMaxCoordinate, kMaxCoordinate); }
     bool Size() { return Int(-1, kMaxCoordinate) && Int(-1, kMaxCoordinate); }
     // A docked item's place in its area: position, size, and its smallest and largest size.
-    bool Placement() { return Coordinate() && Coordinate() && Coordinate() && Int(-1, kMaxWidgetSize); }
+    // Qt writes -1 for a size it has not laid out yet and never a position or size below it:
+    // a negative size would be spread over the area's other items when the state is restored,
+    // which then writes positions past any screen.
+    bool Placement() { return Int(-1, kMaxCoordinate) && Int(-1, kMaxCoordinate) && Coordinate() && Int(-1, kMaxWidgetSize); }
 
     // A name of `known` that has not been met yet.
     bool Name(const QStringList &known)

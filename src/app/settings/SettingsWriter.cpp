@@ -16,6 +16,9 @@ bool WriteReplacing(const QString &path, const std::function<void()> &beforeRepl
         bool ok = false;
         {
             Stream stream(temp, true);
+            // The caller tells the person, once, under the name they know.
+            stream.SetReportedName(path);
+            stream.SetTellsFailures(false);
             if (stream.IsOpen()) {
                 write(stream);
                 ok = stream.Flush() && !stream.HasError();

@@ -140,6 +140,8 @@ private:
 
 PictureReader::PictureReader(const QString &fileName)
 {
+    if (fileName.isEmpty())
+        return;  // no picture: nothing to open
     QFile file(fileName);
     std::array<char, 8> head{};
     if (!file.open(QIODevice::ReadOnly) || file.read(head.data(), 8) != 8 || head != kPngSignature) {
@@ -209,6 +211,8 @@ QString ImageTooLarge(const QString &fileName, qint64 width, qint64 height)
 BoundedImage ReadBoundedImage(const QString &fileName, qint64 maxPixels, const QSize &fit, bool keepAspect)
 {
     BoundedImage result;
+    if (fileName.isEmpty())
+        return result;  // no picture, and nothing wrong
     PictureReader picture(fileName);
     if (!picture.Refusal().isEmpty()) {
         result.tooLarge = true;

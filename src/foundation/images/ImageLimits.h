@@ -63,7 +63,8 @@ struct BoundedImage {
 // Reads `fileName` through Qt's readers: a picture larger than `fit` (when valid) in either
 // direction is decoded at `fit` (`keepAspect`: fitting within it) where the decoder scales
 // as it reads, and at its own size otherwise (the caller scales it). A declared size past
-// `maxPixels` (kMaxScaledReadPixels when decoded scaled) is refused before decoding.
+// `maxPixels` (kMaxScaledReadPixels when decoded scaled) is refused before decoding. An empty
+// name is no picture: a null image without an error, and no file is touched.
 BoundedImage ReadBoundedImage(const QString &fileName, qint64 maxPixels, const QSize &fit = QSize(),
                               bool keepAspect = false);
 

@@ -90,7 +90,7 @@ QImage Installed(const QString &path, QSize size = {})
 QImage UsersPicture(const QString &path, QSize fit)
 {
     BoundedImage read = ReadBoundedImage(path, kMaxScaledPixels, fit, true);
-    if (read.image.isNull())
+    if (read.image.isNull() && !read.error.isEmpty())
         Log("%s\n", qUtf8Printable(read.error));
     return read.image;
 }

@@ -42,7 +42,13 @@ public:
     virtual bool HasError() const = 0;
 
     const QString &GetFileName() const { return m_sFileName; }
+    // The name a failed write is told under, when the file is a temporary one that will
+    // replace `name`.
+    virtual void SetReportedName(const QString &name) { m_sReportedName = name; }
 
 protected:
+    const QString &ReportedName() const { return m_sReportedName.isEmpty() ? m_sFileName : m_sReportedName; }
+
     QString m_sFileName;
+    QString m_sReportedName;
 };

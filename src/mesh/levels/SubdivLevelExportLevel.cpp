@@ -41,6 +41,8 @@ public:
             return false;
         m_pStream = std::make_unique<Stream>(name, true);
         m_pStream->SetRemoveOnClose(true);
+        // Its name means nothing to the person: the export that fails tells them, naming its file.
+        m_pStream->SetTellsFailures(false);
         return m_pStream->IsOpen() && !m_pStream->HasError();
     }
     Stream &Get() { return *m_pStream; }

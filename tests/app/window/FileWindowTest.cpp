@@ -6,8 +6,13 @@
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "support/FileSizeLimit.h"
+#include "platform/ZipArchive.h"
+#include "foundation/ShellServices.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
@@ -29,12 +34,15 @@ public:
         ran << dialog.windowTitle();
         if (!accept)
             return false;
+        for (const QString &name : tick)
+            dialog.findChild<QCheckBox *>(name)->setChecked(true);
         dialog.findChild<QPushButton *>(QStringLiteral("OK"))->click();
         return dialog.result() == QDialog::Accepted;
     }
     QString save;
     QString open;
     QStringList ran;
+    QStringList tick;  // check boxes (by object name) ticked before OK
     bool accept = false;
 };
 
@@ -50,6 +58,16 @@ protected:
         GUI::ModalDialogs::Install(nullptr);
         MainWindowTest::TearDown();
     }
+    // Builds the window and opens a torus of `rings` x `sides` quads from torus.obj.
+    Interface &OpenTorus(int rings, int sides)
+    {
+        Build();
+        apptest::WriteTorus(File(QStringLiteral("torus.obj")), rings, sides);
+        Interface &controller = *m_window->GetInterface();
+        controller.OpenFile(false, File(QStringLiteral("torus.obj")), 0);
+        return controller;
+    }
+
     ScriptedModals m_modals;
 };
 
@@ -98,11 +116,8 @@ TEST_F(FileWindowTest, FullScreenTogglesWithMaximisedAndTextureBakeShowsItsWindo
 TEST_F(FileWindowTest, LayerImportsAndLevelExportsAskTheirOptionsAndACancelDoesNothing)
 {
     REQUIRE_WINDOW_GL();
-    Build();
+    Interface &controller = OpenTorus(6, 4);
     const QString torus = File(QStringLiteral("torus.obj"));
-    apptest::WriteTorus(torus, 6, 4);
-    Interface &controller = *m_window->GetInterface();
-    controller.OpenFile(false, torus, 0);
     ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
     const Object *object = m_window->GetScene()->GetObject(0);
     const int layers = object->LayerCount();
@@ -124,6 +139,161 @@ TEST_F(FileWindowTest, LayerImportsAndLevelExportsAskTheirOptionsAndACancelDoesN
     m_modals.accept = true;
     controller.RunCommand("Export levels");
     EXPECT_TRUE(QFileInfo::exists(m_modals.save));
+}
+
+// The files in `folder`, hidden ones too.
+QStringList FilesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+TEST_F(FileWindowTest, ExportsOnAFullDiskKeepTheOldFileAndNameItOnce)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = OpenTorus(24, 16);
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    controller.RunCommand("Select all");
+    m_modals.accept = true;
+    const QByteArray old = QByteArray("# the person's earlier export\n").repeated(50);
+    const struct {
+        const char *command;
+        const char *file;
+        bool exists;
+    } cases[] = {
+        {"Export faces", "faces.obj", true},   {"Export faces", "new faces.obj", false},
+        {"Export levels", "levels.obj", true}, {"Export levels", "levels.bio", true},
+        {"Export levels", "new levels.bio", false},
+    };
+    for (const auto &c : cases) {
+        const QString folder = File(QStringLiteral("out"));
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString target = folder + QLatin1Char('/') + QLatin1String(c.file);
+        if (c.exists) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(old);
+        }
+        Recorder().Clear();
+        Recorder().answers = {0, 0};  // yes, write over the file
+        m_modals.save = target;
+        {
+            // Writes past 1 KB fail as on a full disk; the export needs more.
+            FileSizeLimit full(1024);
+            controller.RunCommand(c.command);
+        }
+        const QStringList messages = Recorder().messages;
+        EXPECT_EQ(QFileInfo(target).size(), c.exists ? old.size() : 0) << c.file;
+        EXPECT_EQ(messages.size(), 1) << c.file << ": " << qPrintable(messages.join(QLatin1Char('|')));
+        for (const QString &message : messages) {
+            EXPECT_TRUE(message.contains(target)) << qPrintable(message);
+            EXPECT_FALSE(message.contains(QLatin1String("/."))) << qPrintable(message);
+        }
+        // The old bytes stay whole; a new name is not left as a partial file; nothing hidden stays.
+        EXPECT_EQ(FilesIn(folder), c.exists ? QStringList{QLatin1String(c.file)} : QStringList()) << c.file;
+        if (c.exists) {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            EXPECT_EQ(file.readAll(), old) << c.file;
+        }
+        // With room again the same export replaces the file.
+        Recorder().Clear();
+        Recorder().answers = {0};
+        controller.RunCommand(c.command);
+        EXPECT_TRUE(Recorder().messages.isEmpty()) << c.file;
+        EXPECT_EQ(FilesIn(folder), QStringList{QLatin1String(c.file)}) << c.file;
+        EXPECT_GT(QFileInfo(target).size(), 1024) << c.file;
+    }
+}
+
+TEST_F(FileWindowTest, ExportLevelsThatCannotMakeAFileSaysWhichAndThatItStopped)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    Interface &controller = *m_window->GetInterface();
+    for (const char *name : {"a.obj", "b.obj", "c.obj"}) {
+        apptest::WriteTorus(File(QLatin1String(name)), 6, 4);
+        controller.OpenFile(true, File(QLatin1String(name)), 0);
+    }
+    Scene &scene = *m_window->GetScene();
+    ASSERT_EQ(scene.GetObjectCount(), 3);
+    // The second object's file name is longer than a file system takes.
+    scene.GetObject(0)->SetObjectName(QStringLiteral("first"));
+    scene.GetObject(1)->SetObjectName(QString(300, QLatin1Char('x')));
+    scene.GetObject(2)->SetObjectName(QStringLiteral("third"));
+    controller.RunCommand("Select all");
+    m_modals.accept = true;
+    m_modals.tick = QStringList{QStringLiteral("separate")};
+    const QString folder = File(QStringLiteral("levels"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    m_modals.save = folder + QStringLiteral("/out.obj");
+    Recorder().Clear();
+    controller.RunCommand("Export levels");
+    // What was written stays; the person is told which file failed and that the export stopped.
+    EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("out_first_0.obj")});
+    const QStringList messages = Recorder().messages;
+    ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(QLatin1Char('|')));
+    EXPECT_TRUE(messages.front().contains(folder + QStringLiteral("/out_") + QString(300, QLatin1Char('x'))))
+        << qPrintable(messages.front());
+    EXPECT_TRUE(m_window->GetStatusMessage().contains(QLatin1String("Export stopped")))
+        << qPrintable(m_window->GetStatusMessage());
+}
+
+// `bytes` zero bytes in `path` (sparse: nothing is written).
+bool WriteZeros(const QString &path, qint64 bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.resize(bytes);
+}
+
+// An archive at `path` whose one entry is `bytes` zero bytes.
+bool WriteZippedZeros(const QString &path, qint64 bytes)
+{
+    const QString plain = path + QStringLiteral(".plain");
+    ZipArchive zip;
+    const bool ok = WriteZeros(plain, bytes) && zip.Create(path) && zip.AddFile(plain, QStringLiteral("scene")) &&
+                    zip.Compress(1) && zip.Close();
+    QFile::remove(plain);
+    return ok;
+}
+
+TEST_F(FileWindowTest, FilesOfZerosAndArchivesThatUnpackPastAnySceneAreRefusedAndTheSceneStays)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = OpenTorus(6, 4);
+    m_modals.save = File(QStringLiteral("kept"));
+    controller.RunCommand("Save scene as");
+    const QString title = m_window->windowTitle();
+    ASSERT_TRUE(title.endsWith(File(QStringLiteral("kept.tev")))) << qPrintable(title);
+    const QString temp = General::Shell().TempFolder();
+
+    const QString zeros = File(QStringLiteral("zeros.tev")), zipped = File(QStringLiteral("zipped zeros.tev")),
+                  bomb = File(QStringLiteral("bomb.tev"));
+    ASSERT_TRUE(WriteZeros(zeros, 1 << 20));
+    ASSERT_TRUE(WriteZippedZeros(zipped, 1 << 20));
+    // 256 MB of zeros in well under 2 MB: no scene packs like that.
+    ASSERT_TRUE(WriteZippedZeros(bomb, qint64(256) << 20));
+    ASSERT_LT(QFileInfo(bomb).size(), 2 << 20);
+    const QStringList tempBefore = QDir(temp).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &file : {zeros, zipped, bomb})
+        for (const bool fromMenu : {false, true}) {
+            SCOPED_TRACE(qPrintable(file + (fromMenu ? QStringLiteral(" from File > Open") : QStringLiteral(" as the "
+                                                                                                          "start's file"))));
+            Recorder().Clear();
+            if (fromMenu) {
+                m_modals.open = file;
+                controller.RunCommand("Open");
+            } else {
+                controller.OpenFile(false, file, 0);  // what the start does with the file it is given
+            }
+            const QStringList shown = Recorder().messages + Recorder().boxes;
+            ASSERT_EQ(shown.size(), 1) << qPrintable(shown.join(QLatin1Char('|')));
+            EXPECT_TRUE(shown.front().contains(file)) << qPrintable(shown.front());
+            EXPECT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+            EXPECT_EQ(m_window->windowTitle(), title);
+            EXPECT_NE(m_window->GetStatusMessage(), QStringLiteral("done."));
+            EXPECT_EQ(QDir(temp).entryList(QDir::Files | QDir::Hidden), tempBefore);
+        }
 }
 
 }  // namespace

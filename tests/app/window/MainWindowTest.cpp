@@ -15,6 +15,7 @@
 #include "browser/ImageBrowser.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/Globals.h"
+#include "foundation/LogFile.h"
 #include "foundation/ShellServices.h"
 #include "gui/dialogs/PathPreferences.h"
 #include "gui/dialogs/SysInfoWindow.h"
@@ -519,41 +520,60 @@ TEST_F(MainWindowTest, ADamagedLayoutFileNeverReachesQtsReaderOfTheState)
     EXPECT_FALSE(m_window->LoadLayout(file));
 }
 
-// A start takes a layout whose bytes were changed one at a time (each then given a matching
-// hash); whatever it takes, the window writes back in a form the next start takes too. The
-// window is laid out with a tab group nested in a split area, as people arrange it.
+// A start takes a layout whose bytes were changed one at a time, or whose whole 4-byte
+// words at any offset were set to an extreme (each then given a matching hash); whatever it
+// takes, the window writes back in a form the next start takes too. The window is laid out
+// with a tab group nested in a split area, as people arrange it.
 TEST_F(MainWindowTest, EveryLayoutAStartTakesIsSavedInAFormTheNextStartTakes)
 {
     REQUIRE_WINDOW_GL();
     Build();
+    // The layout of a first start, and one with a tab group nested in a split area.
+    std::vector<QByteArray> genuineStates{m_window->saveState()};
     m_window->tabifyDockWidget(m_window->findChild<QDockWidget *>(QStringLiteral("East")),
                                m_window->findChild<QDockWidget *>(QStringLiteral("West")));
     Settle();
-    const QByteArray genuine = m_window->saveState();
+    genuineStates.push_back(m_window->saveState());
     QStringList docks, toolBars;
     for (const QDockWidget *dock : m_window->findChildren<QDockWidget *>())
         docks << dock->objectName();
     for (const QToolBar *bar : m_window->findChildren<QToolBar *>())
         toolBars << bar->objectName();
-    ASSERT_TRUE(LayoutFile::IsPlausible(genuine, docks, toolBars));
-    int taken = 0;
-    for (qsizetype at = 0; at < genuine.size(); ++at) {
-        const uchar was = uchar(genuine[at]);
-        for (const uchar value : {uchar(was ^ 0x01), uchar(was ^ 0x80), uchar(0x00), uchar(0xff), uchar(was + 1),
-                                  uchar(was - 1)}) {
-            QByteArray state = genuine;
-            state[at] = char(value);
+    for (const QByteArray &genuine : genuineStates) {
+        ASSERT_TRUE(LayoutFile::IsPlausible(genuine, docks, toolBars));
+        std::vector<std::pair<QByteArray, std::string>> changed;
+        for (qsizetype at = 0; at < genuine.size(); ++at) {
+            const uchar was = uchar(genuine[at]);
+            for (const uchar value : {uchar(was ^ 0x01), uchar(was ^ 0x80), uchar(0x00), uchar(0xff), uchar(was + 1),
+                                      uchar(was - 1)}) {
+                QByteArray state = genuine;
+                state[at] = char(value);
+                changed.emplace_back(state, "byte " + std::to_string(at) + " set to " + std::to_string(value));
+            }
+            // The state's words are big-endian.
+            for (const quint32 word : {0x0u, 0x7fffffffu, 0xffffffffu, 0x80000000u}) {
+                if (at + 4 > genuine.size())
+                    break;
+                QByteArray state = genuine;
+                for (int i = 0; i < 4; ++i)
+                    state[at + i] = char(uchar(word >> (24 - 8 * i)));
+                changed.emplace_back(state, "word at " + std::to_string(at) + " set to " + std::to_string(word));
+            }
+        }
+        int taken = 0;
+        for (const auto &[state, what] : changed) {
             if (state == genuine || !LayoutFile::IsPlausible(state, docks, toolBars))
                 continue;
             m_window->restoreState(genuine);
             if (!LayoutFile::Restore(*m_window, LayoutFile::Compose(state)))
                 continue;
             ++taken;
-            EXPECT_TRUE(LayoutFile::IsPlausible(m_window->saveState(), docks, toolBars))
-                << "byte " << at << " set to " << int(value);
+            const QByteArray written = m_window->saveState();
+            EXPECT_TRUE(LayoutFile::IsPlausible(written, docks, toolBars))
+                << what << "\ntaken:   " << state.toHex(' ').toStdString() << "\nwritten: " << written.toHex(' ').toStdString();
         }
+        EXPECT_GT(taken, 0);
     }
-    EXPECT_GT(taken, 0);
 }
 
 TEST_F(MainWindowTest, ALayoutFileThatIsNoRegularFileIsNeitherReadNorReplaced)
@@ -567,6 +587,20 @@ TEST_F(MainWindowTest, ALayoutFileThatIsNoRegularFileIsNeitherReadNorReplaced)
     EXPECT_FALSE(m_window->SaveLayout(file));
     EXPECT_TRUE(QFileInfo(file).isSymLink());
     EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile()) << "the FIFO stays";
+}
+
+TEST_F(MainWindowTest, AStartSaysNothingOfPicturesNoItemHas)
+{
+    REQUIRE_WINDOW_GL();
+    testing::internal::CaptureStderr();
+    Build();
+    const QString console = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_FALSE(console.contains(QLatin1String("No file name specified"))) << qPrintable(console);
+    EXPECT_FALSE(console.contains(QLatin1String("picture"), Qt::CaseInsensitive)) << qPrintable(console);
+    QFile log(General::GetLogFilePath());
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly)) << qPrintable(log.fileName());
+    const QString logged = QString::fromUtf8(log.readAll());
+    EXPECT_FALSE(logged.contains(QLatin1String("The picture"))) << qPrintable(logged);
 }
 
 TEST_F(MainWindowTest, FilesThatCannotBeOpenedSayWhyAndLeaveAnEmptyScene)

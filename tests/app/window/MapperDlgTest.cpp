@@ -270,6 +270,41 @@ TEST_F(MapperDlgTest, ABakeFromTheWindowWritesTheBytesOfTheBatchBake)
     ExpectTheBatchBakesBytes(QStringLiteral("dialog/"));
 }
 
+TEST_F(MapperDlgTest, ABakeClearsWhatAKilledRunOfItsNamesLeftAndItsTableNamesFilesThatExist)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::MapperDlg *dialog = Open();
+    ASSERT_TRUE(dialog);
+    Enter(*dialog, 32);
+    // 8-bit displacement: the tiles are kept as floats until the range of all of them is known.
+    dialog->m_pDisplacementType->setCurrentIndex(0);
+    m_modals.open = File(QStringLiteral("high.obj"));
+    QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);
+    // What a run of the same names that was killed while writing its maps left, beside a
+    // file of the person's own.
+    const QString folder = File(QStringLiteral("dialog"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const char *name : {"d_temp.tif", "d_temp.tif.part", "n.baking.tif.part", "d.baking.tif", "mine.tif"}) {
+        QFile file(folder + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("partial");
+    }
+    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+    ASSERT_TRUE(Recorder().boxes.contains(QStringLiteral("Finished: Map extraction finished without errors")))
+        << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              QStringList({QStringLiteral("d.tif"), QStringLiteral("mine.tif"), QStringLiteral("n.tif")}));
+    // Every map the results table names is there.
+    const QTableWidget *table = dialog->GetResults()->GetTable();
+    QStringList named;
+    for (int row = 0; row < table->rowCount(); ++row)
+        for (int column = 0; column < table->columnCount(); ++column)
+            if (const QTableWidgetItem *item = table->item(row, column))
+                if (item->text().startsWith(folder))
+                    named << item->text();
+    EXPECT_EQ(named, QStringList({folder + QStringLiteral("/n.tif"), folder + QStringLiteral("/d.tif")}));
+}
+
 // A baking operation made from Utilities > Texture Baking > New Operation bakes from its own
 // page: its Start button writes the bytes of the batch bake with the same settings.
 TEST_F(MapperDlgTest, AnOperationsPageStartBakesTheMapsOfTheBatchBake)
