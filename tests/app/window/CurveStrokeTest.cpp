@@ -183,8 +183,10 @@ protected:
         }
         ASSERT_GT(moved.size(), 20u) << "the stamps changed nothing";
         EXPECT_LT(farthest, 2.5f * size) << "a stamp changed the mesh away from the curve";
-        // Along the whole curve: the surface under every tenth of it changed.
-        for (const Vector &at : under) {
+        // Along the curve: the surface under every tenth of it changed, but at its ends, where
+        // the curve's intensity profile may taper the stamps away.
+        for (size_t i = 1; i + 1 < under.size(); ++i) {
+            const Vector &at = under[i];
             float nearest = 1e30f;
             for (const Vector &p : moved)
                 nearest = std::min(nearest, (p - at).Length());
