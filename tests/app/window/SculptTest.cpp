@@ -449,6 +449,48 @@ TEST_F(SculptTest, AMaskStrokeOnTheDefaultSettingsPaintsTheMaskAndShowMaskShowsI
     show->setChecked(false);
 }
 
+// A scene saved with the mask shown comes back drawn as the ticked box says: the view after
+// the reopen matches the view with the box toggled off and on again.
+TEST_F(SculptTest, AMaskShownWhenSavedIsDrawnAfterTheSceneIsReopened)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::LayerList *layers = GUI::LayerList::First();
+    ASSERT_NE(layers, nullptr);
+    GUI::QTvLayerList *tree = layers->GetTree();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+    auto *show = layers->findChild<QCheckBox *>(QStringLiteral("ShowMask"));
+    ASSERT_NE(show, nullptr);
+    show->setChecked(true);
+    Brush *mask = Brush::Find(QStringLiteral("Mask"));
+    ASSERT_NE(mask, nullptr);
+    Controller().ApplyTrayItem(mask, false);
+    Stroke();
+    m_window->GetScene()->m_sFileName = File(QStringLiteral("masked.tev"));
+    ASSERT_TRUE(Controller().SaveScene(false));
+
+    Controller().OpenFile(false, File(QStringLiteral("masked.tev")), 0);
+    layers = GUI::LayerList::First();
+    ASSERT_NE(layers, nullptr);
+    show = layers->findChild<QCheckBox *>(QStringLiteral("ShowMask"));
+    ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(show->isChecked());
+    Interface::Redraw();
+    Settle();
+    const QImage reopened = View().grabFramebuffer();
+    show->setChecked(false);
+    Interface::Redraw();
+    Settle();
+    const QImage hidden = View().grabFramebuffer();
+    show->setChecked(true);
+    Interface::Redraw();
+    Settle();
+    const QImage shown = View().grabFramebuffer();
+    EXPECT_GT(apptest::DifferingPixels(hidden, shown), 20);
+    EXPECT_EQ(apptest::DifferingPixels(reopened, shown), 0);
+    show->setChecked(false);
+}
+
 // The brush page's Mirror reaches every brush: a stroke on the left side of the torus moves
 // its right side too, through a mirror plane and through the topological map.
 TEST_F(SculptTest, AMirrorChosenOnTheBrushPageMovesBothSides)
