@@ -480,6 +480,7 @@ TEST_F(SculptTest, AMaskShownWhenSavedIsDrawnAfterTheSceneIsReopened)
     Interface::Redraw();
     Settle();
     const QImage reopened = View().grabFramebuffer();
+    reopened.save(QStringLiteral(TEVRIN_SCREENSHOTS "/mask_after_reopen.png"));
     show->setChecked(false);
     Interface::Redraw();
     Settle();
