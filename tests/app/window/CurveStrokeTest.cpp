@@ -60,20 +60,8 @@ QAction *ActionNamed(QWidget *menu, const QString &text)
     return nullptr;
 }
 
-std::vector<Vector> Positions(const Mesh &mesh)
-{
-    std::vector<Vector> p;
-    for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
-        p.push_back(mesh.m_pVertices[v].m_vPosition);
-    return p;
-}
-
-float DistanceToSegment(const Vector &p, const Vector &a, const Vector &b)
-{
-    const Vector ab = b - a;
-    const float t = std::clamp((p - a).Dot(ab) / std::max(ab.Dot(ab), 1e-12f), 0.0f, 1.0f);
-    return (a + ab * t - p).Length();
-}
+using apptest::DistanceToSegment;
+using apptest::Positions;
 
 class CurveStrokeTest : public apptest::MainWindowTest {
 protected:
