@@ -131,6 +131,9 @@ StrokePreferences AppInteractionServices::GetStrokePreferences() const
     stroke.flipRandomizeY = preferences->FlipRandomizeY;
     stroke.orientToStroke = preferences->OrientToStroke;
     stroke.rotationFactor = preferences->StencilRotateSensitivity;
+    // Freeze Inactive: the faces of a coarser level left beside a partial finer one are
+    // shown, but a stroke over them leaves them be.
+    stroke.strokeOnOneLevel = preferences->FreezeInactive;
     return stroke;
 }
 

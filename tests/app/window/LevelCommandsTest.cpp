@@ -3,15 +3,19 @@
 // that still names a destroyed level is met on the next paint.
 #include "LevelCommandsTest.h"
 
+#include "app/dialogs/PreferencesDialog.h"
+#include "app/settings/Preferences.h"
 #include "app/window/Tevrin.h"
 #include "gui/menus/QTvAction.h"
 #include "gui/menus/QTvMenu.h"
 #include "interaction/Interface.h"
+#include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFile>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -228,6 +232,42 @@ TEST_P(DeleteSubdividedFacesTest, TheProgramRunsOnAndSaysTheDeleteCannotBeUndone
 }
 
 INSTANTIATE_TEST_SUITE_P(OneAndTwoObjects, DeleteSubdividedFacesTest, testing::Values(1, 2));
+
+// Preferences > Levels > Freeze Inactive: with the left half of a grid subdivided and its
+// finer level active, the right half shows the coarser level; a stroke over it sculpts it
+// only with Freeze Inactive off, and the finer half takes strokes either way.
+TEST_F(LevelCommandsTest, FreezeInactiveKeepsAStrokeOffTheCoarserLevelBesideAPartialOne)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    Key(Qt::Key_V);
+    Rectangle(QPoint(m_grid.left() - 12, m_grid.top() - 12), QPoint(m_middle, m_grid.bottom() + 12));
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 2);
+    ASSERT_EQ(grid.m_pActiveLevel, grid.m_pNext);
+    for (SubdivLevel *level = &grid; level; level = level->GetNextLevel(false))
+        level->SelectAllFaces(false);
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Preferences")});
+    auto *freeze = GUI::PreferencesDialog::First()->findChild<QCheckBox *>(QStringLiteral("FreezeInactive"));
+    ASSERT_NE(freeze, nullptr);
+    EXPECT_TRUE(freeze->isChecked());
+    Key(Qt::Key_1);
+
+    const int y = m_grid.center().y();
+    const QPoint coarse((m_middle + m_grid.right()) / 2 - 15, y), fine((m_grid.left() + m_middle) / 2 - 15, y);
+    for (const bool frozen : {true, false}) {
+        SCOPED_TRACE(frozen);
+        freeze->setChecked(frozen);
+        EXPECT_EQ(m_window->GetPreferences()->FreezeInactive, frozen);
+        const std::vector<General::Vector> before = Positions(grid), fineBefore = Positions(*grid.m_pNext);
+        Stroke(coarse, coarse + QPoint(30, 0));
+        EXPECT_EQ(Positions(grid) == before, frozen);
+        Stroke(fine, fine + QPoint(30, 0));
+        EXPECT_NE(Positions(*grid.m_pNext), fineBefore);
+    }
+    freeze->setChecked(true);
+}
 
 }  // namespace
 
