@@ -37,10 +37,16 @@ void AppMeshHost::ShowMaterialProperties()
 bool AppMeshHost::MakeViewContextCurrent()
 {
     SceneView *view = m_rWindow.GetView();
-    if (!view || !view->context() || !view->context()->isValid())
+    QOpenGLContext *context = view ? view->context() : nullptr;
+    if (!context || !context->isValid())
         return false;
+    // In a paint the view's context is current, maybe drawing into its off-screen buffer, and
+    // after one the window's compositing context, which shares its objects: both are kept.
+    QOpenGLContext *current = QOpenGLContext::currentContext();
+    if (current && QOpenGLContext::areSharing(current, context))
+        return true;
     view->makeCurrent();
-    return QOpenGLContext::currentContext() == view->context();
+    return QOpenGLContext::currentContext() == context;
 }
 
 int AppMeshHost::MaximumTextureSize() const

@@ -1,5 +1,9 @@
 #include "mesh/buffers/BufferEntryPoints.h"
 
+#include "mesh/object/MeshHost.h"
+
+#include <QOpenGLContext>
+
 namespace {
 BufferEntryPoints &Installed()
 {
@@ -11,3 +15,8 @@ BufferEntryPoints &Installed()
 const BufferEntryPoints &BufferEntryPoints::Get() { return Installed(); }
 
 void BufferEntryPoints::Install(const BufferEntryPoints &entryPoints) { Installed() = entryPoints; }
+
+bool BufferEntryPoints::MakeViewContextCurrent()
+{
+    return MeshHost::Get().MakeViewContextCurrent() || QOpenGLContext::currentContext();
+}

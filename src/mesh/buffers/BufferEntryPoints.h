@@ -30,4 +30,9 @@ struct BufferEntryPoints {
     // The installed entry points (all missing until the view installs them).
     static const BufferEntryPoints &Get();
     static void Install(const BufferEntryPoints &entryPoints);
+
+    // Makes current the context whose objects the view draws with, unless the current one
+    // shares them; the current context when there is no view; false when there is none. Names
+    // made or deleted outside a paint land there, not in whatever context was left current.
+    static bool MakeViewContextCurrent();
 };

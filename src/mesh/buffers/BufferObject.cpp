@@ -3,9 +3,6 @@
 #include "foundation/Diagnostics.h"
 #include "mesh/buffers/BufferEntryPoints.h"
 #include "mesh/core/Mesh.h"
-#include "mesh/object/MeshHost.h"
-
-#include <QOpenGLContext>
 
 #include <cstring>
 
@@ -18,12 +15,6 @@ General::Store<BufferObject::DVertex> &Staging()
 {
     static General::Store<BufferObject::DVertex> staging("unknown");
     return staging;
-}
-
-bool HaveContext()
-{
-    return QOpenGLContext::currentContext() ||
-           (MeshHost::Get().MakeViewContextCurrent() && QOpenGLContext::currentContext());
 }
 
 }  // namespace
@@ -77,7 +68,7 @@ void BufferObject::Release()
 {
     const BufferEntryPoints &gl = BufferEntryPoints::Get();
     const GLuint names[3] = {m_iPositionBuffer, m_iAttributeBuffer, m_iIndexBuffer};
-    if ((names[0] || names[1] || names[2]) && gl.IsComplete() && HaveContext())
+    if ((names[0] || names[1] || names[2]) && gl.IsComplete() && BufferEntryPoints::MakeViewContextCurrent())
         gl.m_pDeleteBuffers(3, names);
     if (names[0] || names[1] || names[2])
         AddVideoMemory(-int64_t(GetVideoMemory()));

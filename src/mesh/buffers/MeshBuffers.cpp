@@ -105,7 +105,7 @@ bool Mesh::RecreateBuffers(bool allowed)
     const bool wireframe = host.Wireframe();
     if (!m_bRecreateBuffers && m_aBuffers.HasItems() && m_aBuffers[0].m_bLines == wireframe)
         return true;
-    if (!BufferEntryPoints::Get().IsComplete() || !allowed)
+    if (!BufferEntryPoints::Get().IsComplete() || !allowed || !BufferEntryPoints::MakeViewContextCurrent())
         return false;
 
     m_aBuffers.ReleaseAll();

@@ -3,6 +3,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/images/QTvImage.h"
 #include "foundation/ShellServices.h"
+#include "mesh/buffers/BufferEntryPoints.h"
 #include "mesh/surface/Material.h"
 #include "mesh/object/MeshHost.h"
 
@@ -17,13 +18,6 @@ namespace Surface {
 
 namespace {
 
-// The view's context, made current when it is not; false when there is none.
-bool HaveContext()
-{
-    return QOpenGLContext::currentContext() ||
-           (MeshHost::Get().MakeViewContextCurrent() && QOpenGLContext::currentContext());
-}
-
 // Whether v is a whole number that an int holds.
 bool IsTileCoordinate(float v) { return std::isfinite(v) && v >= float(INT_MIN) && v <= float(INT_MAX); }
 
@@ -31,7 +25,7 @@ bool IsTileCoordinate(float v) { return std::isfinite(v) && v >= float(INT_MIN) 
 
 Texture::~Texture()
 {
-    if (HasImage() && HaveContext()) {
+    if (HasImage() && BufferEntryPoints::MakeViewContextCurrent()) {
         const GLuint name = m_iName;
         QOpenGLContext::currentContext()->functions()->glDeleteTextures(1, &name);
     }
@@ -109,7 +103,7 @@ void Texture::Load(const AABB &rect, int channel)
 bool Texture::Upload(const QImage &image)
 {
     m_iName = 0;
-    if (image.isNull() || !HaveContext())
+    if (image.isNull() || !BufferEntryPoints::MakeViewContextCurrent())
         return false;
     const QImage argb = image.format() == QImage::Format_ARGB32 ? image : image.convertToFormat(QImage::Format_ARGB32);
     QOpenGLFunctions &gl = *QOpenGLContext::currentContext()->functions();

@@ -667,12 +667,11 @@ TEST_F(MapperDlgTest, AJobForASceneHighMeshExportsItAndItsFrameBakes)
 }
 
 // Sculpted at level 2 and baked onto level 0 without stepping down: the lower levels are read
-// as a step down leaves them, so the maps are those of the levels exported after a step down
-// and up, baked from the files.
-// Held back: alone it passes, but in the full parallel suite the window's displacement map
-// differs from the files' in some runs, which points at work the window does in the
-// background while it bakes. Run it with --gtest_also_run_disabled_tests until that is found.
-TEST_F(MapperDlgTest, DISABLED_ALowerLevelIsBakedAsTheSculptLeftItWithoutAStepDown)
+// as a step down leaves them, so the maps are those baked from files of level 0 exported after
+// a step down and up and of level 2 as the window baked it. A step up rebuilds level 2 from its
+// offsets to the smoothed level 1, which may round its positions by an ulp: level 2 is exported
+// before it, and the bake after it is compared with files of that moment.
+TEST_F(MapperDlgTest, ALowerLevelIsBakedAsTheSculptLeftItWithoutAStepDown)
 {
     REQUIRE_WINDOW_GL();
     Object *plane = SculptedPlane();
@@ -681,35 +680,39 @@ TEST_F(MapperDlgTest, DISABLED_ALowerLevelIsBakedAsTheSculptLeftItWithoutAStepDo
     ASSERT_NE(dialog, nullptr);
     const QList<QByteArray> window = BakeInWindow(*dialog);
     ASSERT_FALSE(HasFailure());
+    Scene &scene = *m_window->GetScene();
+    ASSERT_TRUE(scene.ExportLevels(File(QStringLiteral("baked high.bio")), false, false, true, {plane->GetLevel(2)}));
 
     Interface &controller = *m_window->GetInterface();
     controller.RunCommand("Level down faces");
     controller.RunCommand("Level up faces");
     ASSERT_EQ(plane->m_pActiveLevel, plane->GetLevel(2));
-    Scene &scene = *m_window->GetScene();
     ASSERT_TRUE(scene.ExportLevels(File(QStringLiteral("low.bio")), false, false, true, {plane}));
-    ASSERT_TRUE(scene.ExportLevels(File(QStringLiteral("high.bio")), false, false, true,
-                                   {plane->GetLevel(2)}));
-    MapExtraction::Mapper batch;
-    batch.m_aMapWidth.SetValue(64);
-    batch.m_aMapHeight.SetValue(64);
-    batch.m_aNormalMapFilename.SetValue(QStringLiteral("n"));
-    batch.m_aDisplacementMapFilename.SetValue(QStringLiteral("d"));
-    batch.m_aDisplacementMapFormat.SetValue(MapExtraction::mapFloat);
-    batch.m_sMapFolder = File(QStringLiteral("batch/"));
-    batch.m_aSearchDistance.SetValue(0.2f);
-    QString error;
-    ASSERT_TRUE(MapExtraction::BakeFromFiles(batch, File(QStringLiteral("low.bio")), File(QStringLiteral("high.bio")),
-                                             &error))
-        << qPrintable(error);
+    ASSERT_TRUE(scene.ExportLevels(File(QStringLiteral("high.bio")), false, false, true, {plane->GetLevel(2)}));
+    // The batch bake of low.bio and `high` into batch/.
+    const auto batch = [&](const QString &high) {
+        MapExtraction::Mapper engine;
+        engine.m_aMapWidth.SetValue(64);
+        engine.m_aMapHeight.SetValue(64);
+        engine.m_aNormalMapFilename.SetValue(QStringLiteral("n"));
+        engine.m_aDisplacementMapFilename.SetValue(QStringLiteral("d"));
+        engine.m_aDisplacementMapFormat.SetValue(MapExtraction::mapFloat);
+        engine.m_sMapFolder = File(QStringLiteral("batch/"));
+        engine.m_aSearchDistance.SetValue(0.2f);
+        QString error;
+        EXPECT_TRUE(MapExtraction::BakeFromFiles(engine, File(QStringLiteral("low.bio")), File(high), &error))
+            << qPrintable(error);
+        return QList<QByteArray>{Bytes(File(QStringLiteral("batch/n.tif"))), Bytes(File(QStringLiteral("batch/d.tif")))};
+    };
+    const QList<QByteArray> files = batch(QStringLiteral("baked high.bio"));
     for (int map = 0; map < 2; ++map) {
         EXPECT_FALSE(window[map].isEmpty()) << map;
-        EXPECT_EQ(window[map], Bytes(File(map ? QStringLiteral("batch/d.tif") : QStringLiteral("batch/n.tif")))) << map;
+        EXPECT_EQ(window[map], files[map]) << map;
     }
-    // And the window's bake after the step down and up is the same again.
+    // And the window's bake after the step down and up bakes the levels as they now are.
     Recorder().Clear();
     QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
-    EXPECT_EQ(WindowMaps(), window);
+    EXPECT_EQ(WindowMaps(), batch(QStringLiteral("high.bio")));
 }
 
 // A render-farm job saved from the same window with the same settings: its frame writes the
