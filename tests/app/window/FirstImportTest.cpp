@@ -93,10 +93,10 @@ TEST_F(FirstImportTest, TheDockedBrushPageShowsTheSizeTheImportGaveTheBrush)
 }
 
 // One default stroke of each sculpting brush on each shipped mesh, imported as at a first
-// start and twice subdivided: the largest move, as a share of the mesh's largest side, is no
-// more than a twentieth of the mesh, and it is seen (except where the brush has nothing to
-// do on a flat face). Each stroke is undone before the next brush. The table is printed for
-// the record.
+// start and twice subdivided: the largest move, as a share of the mesh's largest side, lies
+// between a hundredth and a twentieth of the mesh, and the view shows it as a changed patch
+// (except where the brush has nothing to do on a flat face). Each stroke is undone before the
+// next brush. The tables are printed for the record; the first strokes on the Sphere are saved.
 TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestly)
 {
     REQUIRE_WINDOW_GL();
@@ -107,7 +107,7 @@ TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestl
     for (const char *mesh : kMeshes)
         table += QStringLiteral(" %1").arg(QLatin1String(mesh).left(8), 8).toStdString();
     table += "\n";
-    std::vector<std::vector<float>> shares(std::size(kBrushes));
+    std::vector<std::vector<float>> shares(std::size(kBrushes)), seen(std::size(kBrushes));
     for (const char *meshName : kMeshes) {
         SCOPED_TRACE(meshName);
         Object *object = ImportFirst(Shipped(meshName));
@@ -128,27 +128,50 @@ TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestl
             ASSERT_TRUE(FindStroke(&mesh, start, end));
             const std::vector<Vector> before = Positions(mesh);
             Stroke(start, end);
+            Interface::Redraw();
+            Settle();
+            const QImage stroked = View().grabFramebuffer();
+            if (shape == "Sphere")
+                stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/first_stroke_sphere_%1.png")
+                                 .arg(QString::fromStdString(brush).replace(QLatin1Char(' '), QLatin1Char('_'))));
             float largest = 0.0f;
             for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
                 largest = std::max(largest, (mesh.m_pVertices[v].m_vPosition - before[v]).Length());
             const float share = largest / side;
             shares[b].push_back(share);
             EXPECT_LE(share, 0.05f);
-            // A flat face has nothing to smooth or flatten.
-            const bool flat = (shape == "Plane" && (brush == "Smooth" || brush == "Flatten")) ||
-                              (shape == "Cube" && brush == "Flatten");
-            if (!flat)
-                EXPECT_GE(share, 0.001f);
             Interface::UndoRedo(Interface::UndoStack());
+            Interface::Redraw();
             Settle();
             EXPECT_EQ(Positions(mesh), before);
+            // Against the undone view, with the cursor where the stroke left it, only the
+            // sculpted patch differs.
+            const QImage undone = View().grabFramebuffer();
+            const float changed = float(apptest::DifferingPixels(undone, stroked)) /
+                                  float(std::max(1, stroked.width() * stroked.height()));
+            seen[b].push_back(changed);
+            // A flat face has nothing to smooth or flatten, and a pinch or smear on it only
+            // slides vertices within it, which the shading does not show.
+            const bool flat = (shape == "Plane" && (brush == "Smooth" || brush == "Flatten")) ||
+                              (shape == "Cube" && brush == "Flatten");
+            const bool slides = shape == "Plane" && (brush == "Pinch" || brush == "Smear");
+            // Smoothing and flattening move only as far as the surface departs from its
+            // neighbours or its plane, and Soft B keeps its own size: these are held to less.
+            const bool shapeBound = brush == "Smooth" || brush == "Flatten" || brush == "Soft B";
+            if (!flat)
+                EXPECT_GE(share, shapeBound ? 0.001f : 0.01f);
+            if (!flat && !slides)
+                EXPECT_GE(changed, 0.002f);
         }
     }
-    for (size_t b = 0; b < std::size(kBrushes); ++b) {
-        table += QStringLiteral("%1").arg(QLatin1String(kBrushes[b]), -10).toStdString();
-        for (float share : shares[b])
-            table += QStringLiteral(" %1%").arg(double(share) * 100.0, 7, 'f', 2).toStdString();
-        table += "\n";
+    for (const auto *figures : {&shares, &seen}) {
+        table += figures == &shares ? "largest move, % of the largest side\n" : "view pixels changed, %\n";
+        for (size_t b = 0; b < std::size(kBrushes); ++b) {
+            table += QStringLiteral("%1").arg(QLatin1String(kBrushes[b]), -10).toStdString();
+            for (float share : (*figures)[b])
+                table += QStringLiteral(" %1%").arg(double(share) * 100.0, 7, 'f', 2).toStdString();
+            table += "\n";
+        }
     }
     std::printf("%s", table.c_str());
 }
