@@ -257,6 +257,8 @@ public:
     int m_iCurveSnapDistance = 60;    // pixels
     float m_fCurveParameter = 0.0f;   // where the last snap search ended
     bool m_bPlayback = false;         // input comes from a benchmark script
+    int m_iStrokesBegun = 0;          // strokes of the playing script, and whether one met a mesh
+    bool m_bStrokeMetMesh = false;
 
     Picker m_cPicker;                 // the hits under the pointer, mirrored ones after them
     Brush *m_pPreviousTool = nullptr;

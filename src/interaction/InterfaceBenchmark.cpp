@@ -63,6 +63,8 @@ QString Interface::PlayBenchmark(const QString &name, bool *refused)
     QElapsedTimer clock;
     clock.start();
     m_bPlayback = true;
+    m_iStrokesBegun = 0;
+    m_bStrokeMetMesh = false;
     m_cRandom.Seed(m_iStrokeSeed);
     InteractionServices &host = InteractionHost();
     while (!reader.AtEnd()) {
@@ -123,5 +125,17 @@ QString Interface::PlayBenchmark(const QString &name, bool *refused)
         General::Shell().ProcessEvents();
     }
     m_bPlayback = false;
+    // Strokes that met no mesh timed an empty view: such a score would measure nothing.
+    if (m_iStrokesBegun > 0 && !m_bStrokeMetMesh) {
+        const QString why = QCoreApplication::translate("Benchmark",
+                                                        "The benchmark script %1 cannot be scored: none of its %2 "
+                                                        "strokes met a mesh, so nothing was sculpted or measured.")
+                                .arg(name)
+                                .arg(m_iStrokesBegun);
+        Log("%s\n", why.toUtf8().constData());
+        if (refused)
+            *refused = true;
+        return why + QLatin1Char('\n');
+    }
     return report.Finish();
 }

@@ -44,6 +44,11 @@ protected:
     {
         InitializeMappingGlobals();
         ASSERT_TRUE(m_cDir.isValid());
+        Build();
+    }
+    // A flat sheet subdivided twice, with the octrees a bake needs.
+    void Build()
+    {
         fixtures::WriteSheet(Path("low.obj"), 4, [](float, float) { return 0.0f; }, true);
         std::unique_ptr<Importer> importer(Importer::Create(Path("low.obj"), nullptr));
         ASSERT_TRUE(importer);
@@ -143,25 +148,38 @@ TEST_F(OwnLevelsBake, AnObjectsLowerLevelTakesTheReliefOfTheLevelsAbove)
 // The stroke on a layer at 30 %: the map holds the layer's share of the bump.
 TEST_F(OwnLevelsBake, AStrokeOnALayerBakesAtTheLayersStrength)
 {
-    Layer3D *layer = m_pObject->CreateLayer(nullptr, nullptr);
-    ASSERT_NE(layer, nullptr);
-    m_pObject->SetActiveLayer(layer);
-    Stroke(layer, 0.3f);
-    Mapper mapper;
-    mapper.m_aLowMesh.SetValue(m_pObject, true);
-    mapper.m_aHighMesh.SetValue(m_pObject, true);
-    fixtures::ConfigureFloatBake(mapper, QDir(m_cDir.path()), QStringLiteral("layer"), kMap, 0.2f);
-    ASSERT_TRUE(mapper.Start()) << qPrintable(mapper.m_sFailure);
-    MapBuffer displacement;
-    displacement.Allocate(kMap, kMap, MapBuffer::typeFloat, 1);
-    ASSERT_TRUE(displacement.Load(m_cDir.filePath(QStringLiteral("layer_disp_0001"))));
-    float worst = 0.0f;
+    // The bake reads the lower levels as the layer's sculpt leaves them (as a step down would),
+    // so a layer's share is measured against the same layer at full strength, not the bare bump.
+    const auto bake = [this](float strength, const QString &prefix, MapBuffer &displacement) {
+        Layer3D *layer = m_pObject->CreateLayer(nullptr, nullptr);
+        ASSERT_NE(layer, nullptr);
+        m_pObject->SetActiveLayer(layer);
+        // Both strengths are reached by turning the layer's strength, as a person does on the
+        // layer list: the change is a sculpt of the level the bake carries down.
+        Stroke(layer, 0.5f);
+        layer->SetTransparency(strength, true, false);
+        Mapper mapper;
+        mapper.m_aLowMesh.SetValue(m_pObject, true);
+        mapper.m_aHighMesh.SetValue(m_pObject, true);
+        fixtures::ConfigureFloatBake(mapper, QDir(m_cDir.path()), prefix, kMap, 0.2f);
+        ASSERT_TRUE(mapper.Start()) << qPrintable(mapper.m_sFailure);
+        displacement.Allocate(kMap, kMap, MapBuffer::typeFloat, 1);
+        ASSERT_TRUE(displacement.Load(m_cDir.filePath(prefix + QStringLiteral("_disp_0001"))));
+    };
+    MapBuffer full, share;
+    bake(1.0f, QStringLiteral("full"), full);
+    Importer::DeleteChain(m_pObject);
+    m_pObject = nullptr;
+    Build();
+    bake(0.3f, QStringLiteral("layer"), share);
+    float worst = 0.0f, highest = 0.0f;
     for (unsigned y = 0; y < kMap; ++y)
-        for (unsigned x = 0; x < kMap; ++x)
-            worst = std::max(worst, std::fabs(displacement.GetValue(x, y, 0) -
-                                              0.3f * Bump((x + 0.5f) / kMap, (y + 0.5f) / kMap)));
-    EXPECT_NEAR(mapper.m_fDisplacementMax, 0.3f * 0.05f, 0.3f * 5e-3f);
-    EXPECT_LT(worst, 0.3f * 5e-3f);
+        for (unsigned x = 0; x < kMap; ++x) {
+            highest = std::max(highest, full.GetValue(x, y, 0));
+            worst = std::max(worst, std::fabs(share.GetValue(x, y, 0) - 0.3f * full.GetValue(x, y, 0)));
+        }
+    EXPECT_GT(highest, 0.005f) << "the layer's stroke was not baked";
+    EXPECT_LT(worst, 0.3f * 0.05f * 0.05f);
 }
 
 TEST_F(OwnLevelsBake, TheBakeFromTheObjectWritesTheBytesOfTheBakeFromFiles)

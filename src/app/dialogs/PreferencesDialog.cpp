@@ -376,6 +376,8 @@ void PreferencesDialog::Update()
         return;
     Preferences &p = Prefs();
     PreferencesDialogHost &host = PreferencesDialogHost::Get();
+    // The view takes what it draws with at its redraw: asked for when one of those changed.
+    const PreferenceValues before = p;
     auto checked = [this](const char *key) { return Child<QCheckBox>(key)->isChecked(); };
     // A number field outside its bounds keeps the stored value and is marked.
     auto number = [this](const char *key, int minimum, int maximum, int &value) {
@@ -436,8 +438,10 @@ void PreferencesDialog::Update()
     if (number("DoubleClick", Units::kDoubleClickMin, Units::kDoubleClickMax, interval))
         QApplication::setDoubleClickInterval(interval);
     number("DragBoxSize", Units::kDragBoxMin, Units::kDragBoxMax, p.DragBoxSize);
-    // The view takes every value it draws with at its redraw.
-    host.Redraw();
+    if (p.ShowFrozenVertices != before.ShowFrozenVertices || p.InactiveLevels != before.InactiveLevels ||
+        p.UseDraftRender != before.UseDraftRender || p.DraftPoints != before.DraftPoints ||
+        p.FaceCountLimit != before.FaceCountLimit)
+        host.Redraw();
 }
 
 void PreferencesDialog::ReadFolder(const char *key, QString &folder, bool isSettings)

@@ -429,6 +429,16 @@ void Tevrin::OnWindow(QAction *action)
             title = GUI::FreeTrayName(title);
         }
     }
+    // One floating window per Properties page: asking again brings the open one forward.
+    if (action->data().toString() == QLatin1String("PropertiesDialog"))
+        for (auto *open = GUI::PropertiesDialog::First(); open;
+             open = static_cast<GUI::PropertiesDialog *>(open->GetNext()))
+            if (open->isWindow() && open->isVisible() && open->GetTypeName() == title) {
+                open->show();
+                open->raise();
+                open->activateWindow();
+                return;
+            }
     const QByteArray name = title.toUtf8();
     QWidget *window = GUI::DialogFactory::CreateByName(action->data().toString(), this, name.constData());
     if (!window)

@@ -18,6 +18,7 @@
 #include "app/system/SystemInfo.h"
 #include "app/window/WindowSettings.h"
 #include "browser/ImageBrowserDialog.h"
+#include "interaction/benchmark/BenchmarkRecorder.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/Globals.h"
 #include "foundation/ShellServices.h"
@@ -428,8 +429,13 @@ void Tevrin::OnCreate(QAction *action)
     const QString name = action->text();
     Scene &scene = *m_pScene;
     if (kind == QLatin1String(".obj") || kind == QLatin1String(".tev")) {
-        if (kind == QLatin1String(".obj"))
-            scene.Import(General::ShippedFile(QStringLiteral("Meshes/%1.obj").arg(name)), true, false, true);
+        if (kind == QLatin1String(".obj")) {
+            const QString file = General::ShippedFile(QStringLiteral("Meshes/%1.obj").arg(name));
+            // A recorded session plays back on the mesh it was sculpted on.
+            if (BenchmarkRecorder *recorder = m_pInterface->GetRecorder())
+                recorder->WriteImport(file, true, 0);
+            scene.Import(file, true, false, true);
+        }
         else
             scene.Load(General::ShippedFile(QStringLiteral("Meshes/%1.tev").arg(name)), true, false);
         if (scene.GetObjectCount() == 1)

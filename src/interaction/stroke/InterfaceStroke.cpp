@@ -157,6 +157,10 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
     const StrokePreferences preferences = InteractionHost().GetStrokePreferences();
     Brush *tool = m_pCurrentTool;
     const int count = source.GetPickCount();
+    if (begin)
+        ++m_iStrokesBegun;
+    for (int i = 0; i < count && !m_bStrokeMetMesh; ++i)
+        m_bStrokeMetMesh = LevelOf(source.GetPick(i)) != nullptr;
     if (begin) {
         int first = 0;
         while (first < count && source.GetPick(first)->m_bFrozen)

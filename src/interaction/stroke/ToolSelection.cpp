@@ -68,8 +68,9 @@ void Interface::ApplyTrayItem(Brush *tool, bool checkTray)
         host.CheckTrayItem(QStringLiteral("Stamp"), tool->m_sStampFile);
         host.CheckTrayItem(QStringLiteral("Tool"), tool->m_sName);
         host.CheckTrayItem(QStringLiteral("Falloff"), QString::number(tool->m_iFinalSetting));
-        host.RefreshBrushPage();
     }
+    // Whichever road picked it (a tray button marks itself), open brush pages show this tool.
+    host.RefreshBrushPage();
     General::NURBSCurve &falloff = tool->m_falloff;
     if (!falloff.GetSamples().HasItems() && falloff.GetControlPointCount() > falloff.GetDegree())
         falloff.Precalculate();

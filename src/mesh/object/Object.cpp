@@ -545,6 +545,9 @@ bool Object::Serialize(Stream &stream)
         for (int i = 0; i < count && layer; ++i, layer = layer->m_pNext)
             if (!layer->Serialize(stream))
                 return false;
+        // Chosen again now that its weights are read: a shown mask is copied from them.
+        if (!storing && m_pActiveLayer)
+            SetActiveLayer(m_pActiveLayer);
     }
     if (v >= 78 && !stream.SerializeArray(m_aObjectSymmetry))
         return false;

@@ -53,13 +53,7 @@ protected:
     }
 };
 
-std::vector<Vector> Positions(const Mesh &mesh)
-{
-    std::vector<Vector> p;
-    for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
-        p.push_back(mesh.m_pVertices[v].m_vPosition);
-    return p;
-}
+using apptest::Positions;
 
 float LargestSide(const Mesh &mesh)
 {

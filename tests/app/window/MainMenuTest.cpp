@@ -612,6 +612,37 @@ TEST_F(MainMenuTest, ANewPropertiesTabShowsItsNodeLocked)
     EXPECT_EQ(page->GetLockMode(), GUI::PropertiesDialog::kLockObject);
 }
 
+// Windows > Properties > Brush is one window that follows the current tool: a tool chosen
+// after it opened is what it shows, and asking for it again brings that window forward.
+TEST_F(MainMenuTest, TheFloatingBrushWindowFollowsTheToolAndOpensOnce)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    const auto floatingBrushWindows = [] {
+        std::vector<GUI::PropertiesDialog *> found;
+        for (auto *page = GUI::PropertiesDialog::First(); page;
+             page = static_cast<GUI::PropertiesDialog *>(page->GetNext()))
+            if (page->isWindow() && page->GetTypeName() == QLatin1String("Brush"))
+                found.push_back(page);
+        return found;
+    };
+    QMenu *properties = ActionNamed(Menu("Windows"), QStringLiteral("Properties"))->menu();
+    // Each tool is picked as a tray button picks it, then the window is asked for again.
+    for (const char *name : {"Soft", "Pinch", "Flatten"}) {
+        Brush *tool = Brush::Find(QLatin1String(name));
+        ASSERT_NE(tool, nullptr) << name;
+        TrayTargets::ApplyTool(tool);
+        Settle();
+        for (GUI::PropertiesDialog *page : floatingBrushWindows())
+            EXPECT_EQ(page->GetShownName(), QLatin1String(name));
+        ActionNamed(properties, QStringLiteral("Brush"))->trigger();
+        Settle();
+        ASSERT_EQ(floatingBrushWindows().size(), 1u) << name;
+        EXPECT_EQ(floatingBrushWindows().front()->GetShownName(), QLatin1String(name));
+    }
+    floatingBrushWindows().front()->close();
+}
+
 // A Properties window of its own grows as its groups are opened by their buttons, and what
 // the screen cannot hold it scrolls.
 TEST_F(MainMenuTest, AFloatingPropertiesWindowShowsTheGroupsItOpens)

@@ -120,3 +120,69 @@ TEST_F(PlaybackTest, ThreeStrokesAndAnUndoPlayBackTwiceToTheLiveSessionsMesh)
         EXPECT_TRUE(MeshBytes(scene) == live) << "pass " << pass;
     }
 }
+
+// A session begun from Create > Mesh > Sphere, subdivided and stroked, played back with
+// sections around it: the playback makes the same mesh, level and surface and scores it.
+// Without its creation line (what an older recorder wrote) its strokes meet no mesh: the
+// playback says so and gives no score.
+TEST_F(PlaybackTest, ACreatedSphereSubdividedAndStrokedPlaysBackOrIsRefusedWithoutIt)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    Scene &scene = *m_window->GetScene();
+    ASSERT_TRUE(Controller().StartRecording(File("benchmark")));
+    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Sphere")});
+    Settle();
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    const std::vector<char> created = MeshBytes(scene);
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::ShiftModifier);
+    Settle();
+    const int levels = scene.m_pObjects->LevelCount();
+    ASSERT_GT(levels, 1) << "Shift+D did not subdivide";
+    const std::vector<char> subdivided = MeshBytes(scene);
+    const std::vector<QPoint> starts = FindStrokes(1);
+    ASSERT_EQ(starts.size(), 1u) << "too little of the mesh in view";
+    Stroke(starts[0]);
+    const std::vector<char> live = MeshBytes(scene);
+    ASSERT_NE(live, subdivided);
+
+    QFile recorded(File("benchmark"));
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(recorded.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_FALSE(lines.filter(QStringLiteral("Sphere.obj")).isEmpty()) << "the creation was not recorded";
+
+    struct Case {
+        const char *name;
+        bool keepCreation;
+    };
+    for (const Case &c : {Case{"as recorded", true}, Case{"without its creation", false}}) {
+        SCOPED_TRACE(c.name);
+        QFile script(File("session"));
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        script.write("sectionstart \"session\"\n");
+        for (const QString &line : lines)
+            if (c.keepCreation || !line.startsWith(QLatin1String("importobj")))
+                script.write((line + QLatin1Char('\n')).toUtf8());
+        script.write("sectionend\n");
+        script.close();
+
+        NewScene();
+        ASSERT_EQ(scene.GetObjectCount(), 0);
+        bool refused = false;
+        const QString report = Controller().PlayBenchmark(File("session"), &refused);
+        if (c.keepCreation) {
+            EXPECT_FALSE(refused) << qPrintable(report);
+            ASSERT_EQ(scene.GetObjectCount(), 1);
+            EXPECT_EQ(scene.m_pObjects->LevelCount(), levels);
+            EXPECT_TRUE(MeshBytes(scene) != created && MeshBytes(scene) != subdivided) << "no stroke met the mesh";
+            EXPECT_TRUE(MeshBytes(scene) == live);
+            EXPECT_TRUE(report.contains(QLatin1String("Overall score: "))) << qPrintable(report);
+        } else {
+            EXPECT_TRUE(refused);
+            EXPECT_EQ(scene.GetObjectCount(), 0);
+            EXPECT_FALSE(report.contains(QLatin1String("Overall score"))) << qPrintable(report);
+            EXPECT_TRUE(report.contains(QLatin1String("met a mesh"))) << qPrintable(report);
+        }
+    }
+}

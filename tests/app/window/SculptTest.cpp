@@ -62,20 +62,8 @@ std::vector<unsigned> Moved(const Mesh &mesh, const std::vector<Vector> &before)
     return moved;
 }
 
-std::vector<Vector> Positions(const Mesh &mesh)
-{
-    std::vector<Vector> p;
-    for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
-        p.push_back(mesh.m_pVertices[v].m_vPosition);
-    return p;
-}
-
-float DistanceToSegment(const Vector &p, const Vector &a, const Vector &b)
-{
-    const Vector ab = b - a;
-    const float t = std::clamp((p - a).Dot(ab) / std::max(ab.Dot(ab), 1e-12f), 0.0f, 1.0f);
-    return (a + ab * t - p).Length();
-}
+using apptest::DistanceToSegment;
+using apptest::Positions;
 
 class SculptTest : public apptest::MainWindowTest {
 protected:
@@ -112,6 +100,20 @@ protected:
     }
 
     SceneView &View() { return *m_window->GetView(); }
+    // A new layer on the object and the layer list's Show Mask box ticked; null without them.
+    QCheckBox *ShowMaskOnANewLayer()
+    {
+        GUI::LayerList *layers = GUI::LayerList::First();
+        if (!layers)
+            return nullptr;
+        GUI::QTvLayerList *tree = layers->GetTree();
+        tree->setCurrentItem(tree->topLevelItem(0));
+        layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+        auto *show = layers->findChild<QCheckBox *>(QStringLiteral("ShowMask"));
+        if (show)
+            show->setChecked(true);
+        return show;
+    }
     Interface &Controller() { return *m_window->GetInterface(); }
     // The hit under a view pixel on the active level; false off it.
     bool HitAt(QPoint at, Vector &hit)
@@ -422,15 +424,9 @@ TEST_F(SculptTest, TheMoveBrushCarriesTheGrabbedPointWithThePointer)
 TEST_F(SculptTest, AMaskStrokeOnTheDefaultSettingsPaintsTheMaskAndShowMaskShowsIt)
 {
     REQUIRE_WINDOW_GL();
-    GUI::LayerList *layers = GUI::LayerList::First();
-    ASSERT_NE(layers, nullptr);
-    GUI::QTvLayerList *tree = layers->GetTree();
-    tree->setCurrentItem(tree->topLevelItem(0));
-    layers->RunMenuCommand(GUI::LayerList::kNewLayer);
-    ASSERT_NE(m_object->GetActiveLayer(), nullptr);
-    auto *show = layers->findChild<QCheckBox *>(QStringLiteral("ShowMask"));
+    QCheckBox *show = ShowMaskOnANewLayer();
     ASSERT_NE(show, nullptr);
-    show->setChecked(true);
+    ASSERT_NE(m_object->GetActiveLayer(), nullptr);
     Brush *mask = Brush::Find(QStringLiteral("Mask"));
     ASSERT_NE(mask, nullptr);
     Controller().ApplyTrayItem(mask, false);
@@ -446,6 +442,43 @@ TEST_F(SculptTest, AMaskStrokeOnTheDefaultSettingsPaintsTheMaskAndShowMaskShowsI
     Interface::Redraw();
     Settle();
     EXPECT_GT(apptest::DifferingPixels(before, View().grabFramebuffer()), 20);
+    show->setChecked(false);
+}
+
+// A scene saved with the mask shown comes back drawn as the ticked box says: the view after
+// the reopen matches the view with the box toggled off and on again.
+TEST_F(SculptTest, AMaskShownWhenSavedIsDrawnAfterTheSceneIsReopened)
+{
+    REQUIRE_WINDOW_GL();
+    QCheckBox *show = ShowMaskOnANewLayer();
+    ASSERT_NE(show, nullptr);
+    Brush *mask = Brush::Find(QStringLiteral("Mask"));
+    ASSERT_NE(mask, nullptr);
+    Controller().ApplyTrayItem(mask, false);
+    Stroke();
+    m_window->GetScene()->m_sFileName = File(QStringLiteral("masked.tev"));
+    ASSERT_TRUE(Controller().SaveScene(false));
+
+    Controller().OpenFile(false, File(QStringLiteral("masked.tev")), 0);
+    GUI::LayerList *layers = GUI::LayerList::First();
+    ASSERT_NE(layers, nullptr);
+    show = layers->findChild<QCheckBox *>(QStringLiteral("ShowMask"));
+    ASSERT_NE(show, nullptr);
+    ASSERT_TRUE(show->isChecked());
+    Interface::Redraw();
+    Settle();
+    const QImage reopened = View().grabFramebuffer();
+    reopened.save(QStringLiteral(TEVRIN_SCREENSHOTS "/mask_after_reopen.png"));
+    show->setChecked(false);
+    Interface::Redraw();
+    Settle();
+    const QImage hidden = View().grabFramebuffer();
+    show->setChecked(true);
+    Interface::Redraw();
+    Settle();
+    const QImage shown = View().grabFramebuffer();
+    EXPECT_GT(apptest::DifferingPixels(hidden, shown), 20);
+    EXPECT_EQ(apptest::DifferingPixels(reopened, shown), 0);
     show->setChecked(false);
 }
 

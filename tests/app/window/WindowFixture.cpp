@@ -2,6 +2,8 @@
 
 #include "app/services/WindowShell.h"
 #include "app/startup/OpenGLProbe.h"
+#include "mesh/core/Mesh.h"
+#include "mesh/core/MeshRecords.h"
 #include "interaction/Interface.h"
 #include "mesh/core/PickInfo.h"
 #include "viewport/view/SceneView.h"
@@ -16,6 +18,7 @@
 #include <QTextStream>
 
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -49,6 +52,21 @@ const auto *s_pEnvironment = testing::AddGlobalTestEnvironment(new WindowEnviron
 }  // namespace
 
 bool HasGL() { return s_bHasGL; }
+
+std::vector<General::Vector> Positions(const Mesh &mesh)
+{
+    std::vector<General::Vector> p;
+    for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
+        p.push_back(mesh.m_pVertices[v].m_vPosition);
+    return p;
+}
+
+float DistanceToSegment(const General::Vector &p, const General::Vector &a, const General::Vector &b)
+{
+    const General::Vector ab = b - a;
+    const float t = std::clamp((p - a).Dot(ab) / std::max(ab.Dot(ab), 1e-12f), 0.0f, 1.0f);
+    return (a + ab * t - p).Length();
+}
 
 int DifferingPixels(const QImage &a, const QImage &b)
 {

@@ -4,6 +4,7 @@
 // which answers them; its console lines can be captured.
 
 #include "app/window/Tevrin.h"
+#include "foundation/math/Vector.h"
 #include "support/OpenGLRequirement.h"
 #include "support/RecordingShell.h"
 
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Mesh;
 
@@ -43,6 +45,11 @@ QStringList ConsoleLines(Run run)
 
 // A torus of `rings` x `sides` quads in an OBJ file.
 void WriteTorus(const QString &file, int rings, int sides);
+
+// Each vertex's position, in order.
+std::vector<General::Vector> Positions(const Mesh &mesh);
+// The distance of p from the segment a-b.
+float DistanceToSegment(const General::Vector &p, const General::Vector &a, const General::Vector &b);
 
 // How many pixels of two frames of one size differ.
 int DifferingPixels(const QImage &a, const QImage &b);
