@@ -121,6 +121,8 @@ private:
 // null returned).
 Brush *AddTool(int index, const QString &name, const QString &description, int type, const QString &group,
                int direction, float size, float strength, bool flag1, bool flag2, bool flag3, bool flag4);
+// The default table's strength over size for the named tool; 0 when the table lacks it.
+float DefaultStrengthPerSize(const QString &name);
 // Appends the tools of the default table that the list lacks.
 void CreateDefaultTools();
 // What the program sets on the tool list once the settings are read, whatever they held:

@@ -73,6 +73,14 @@ Brush *AddTool(int index, const QString &name, const QString &description, int t
     return added;
 }
 
+float DefaultStrengthPerSize(const QString &name)
+{
+    for (const ToolRow &row : kTools)
+        if (name == QLatin1String(row.name))
+            return row.size > 0.0f ? row.strength / row.size : 0.0f;
+    return 0.0f;
+}
+
 void CreateDefaultTools()
 {
     int index = 0;

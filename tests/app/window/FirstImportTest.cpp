@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <string>
 
 using General::Vector;
@@ -87,21 +88,30 @@ TEST_F(FirstImportTest, TheDockedBrushPageShowsTheSizeTheImportGaveTheBrush)
 }
 
 // One default stroke of each sculpting brush on each shipped mesh, imported as at a first
-// start and twice subdivided: the largest move, as a share of the mesh's largest side, is no
-// more than a twentieth of the mesh, and it is seen (except where the brush has nothing to
-// do on a flat face). Each stroke is undone before the next brush. The table is printed for
-// the record.
+// start and twice subdivided: the largest move, as a share of the mesh's largest side, lies
+// between a hundredth and a twentieth of the mesh, and the view shows it as a changed patch.
+// Smoothing and flattening take away relief, and a pinch or smear on a flat face only slides
+// vertices within it: where the bare surface gives them less than a hundredth, their default
+// stroke is the one over the rise a default Soft stroke left along the same path (the starred
+// rows). Each stroke is undone before the next. The tables are printed for the record; the
+// first strokes on the Sphere are saved.
 TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestly)
 {
     REQUIRE_WINDOW_GL();
+    struct Case {
+        const char *brush;
+        bool overRise;
+    };
     static const char *const kMeshes[] = {"Cube", "Cylinder", "Plane", "Sphere", "Torus"};
-    static const char *const kBrushes[] = {"Soft",  "Soft B",  "Scratch", "Smooth", "Pinch",
-                                           "Bulge", "Flatten", "Stamp",   "Smear"};
+    static const Case kCases[] = {{"Soft", false},   {"Soft B", false}, {"Scratch", false}, {"Smooth", false},
+                                  {"Pinch", false},  {"Bulge", false},  {"Flatten", false}, {"Stamp", false},
+                                  {"Smear", false},  {"Smooth", true},  {"Flatten", true},  {"Pinch", true},
+                                  {"Smear", true}};
     std::string table = "brush     ";
     for (const char *mesh : kMeshes)
         table += QStringLiteral(" %1").arg(QLatin1String(mesh).left(8), 8).toStdString();
     table += "\n";
-    std::vector<std::vector<float>> shares(std::size(kBrushes));
+    std::vector<std::vector<float>> shares(std::size(kCases)), seen(std::size(kCases));
     for (const char *meshName : kMeshes) {
         SCOPED_TRACE(meshName);
         Object *object = ImportFirst(Shipped(meshName));
@@ -110,39 +120,80 @@ TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestl
             ASSERT_TRUE(object->Subdivide());
         Mesh &mesh = *object->m_pActiveLevel;
         const float side = LargestSide(mesh);
-        for (size_t b = 0; b < std::size(kBrushes); ++b) {
-            const std::string brush = kBrushes[b], shape = meshName;
-            SCOPED_TRACE(brush);
-            Brush *tool = Brush::Find(QLatin1String(kBrushes[b]));
+        const std::vector<Vector> original = Positions(mesh);
+        std::map<std::string, bool> bareShows;
+        for (size_t c = 0; c < std::size(kCases); ++c) {
+            const std::string brush = kCases[c].brush, shape = meshName;
+            SCOPED_TRACE(brush + (kCases[c].overRise ? " over a rise" : ""));
+            Brush *tool = Brush::Find(QLatin1String(kCases[c].brush));
             ASSERT_NE(tool, nullptr);
+            QPoint start, end;
+            ASSERT_TRUE(FindStroke(&mesh, start, end));
+            if (kCases[c].overRise) {
+                Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+                Stroke(start, end);
+            }
             Controller().ApplyTrayItem(tool, false);
             Interface::Redraw();
             Settle();
-            QPoint start, end;
-            ASSERT_TRUE(FindStroke(&mesh, start, end));
             const std::vector<Vector> before = Positions(mesh);
             Stroke(start, end);
+            Interface::Redraw();
+            Settle();
+            const QImage stroked = View().grabFramebuffer();
+            if (shape == "Sphere" && !kCases[c].overRise)
+                stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/first_stroke_sphere_%1.png")
+                                 .arg(QString::fromStdString(brush).replace(QLatin1Char(' '), QLatin1Char('_'))));
             float largest = 0.0f;
             for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
                 largest = std::max(largest, (mesh.m_pVertices[v].m_vPosition - before[v]).Length());
             const float share = largest / side;
-            shares[b].push_back(share);
-            EXPECT_LE(share, 0.05f);
-            // A flat face has nothing to smooth or flatten.
-            const bool flat = (shape == "Plane" && (brush == "Smooth" || brush == "Flatten")) ||
-                              (shape == "Cube" && brush == "Flatten");
-            if (!flat)
-                EXPECT_GE(share, 0.001f);
+            shares[c].push_back(share);
+            if (!kCases[c].overRise)
+                EXPECT_LE(share, 0.05f);
             Interface::UndoRedo(Interface::UndoStack());
+            Interface::Redraw();
             Settle();
             EXPECT_EQ(Positions(mesh), before);
+            // Against the undone view, with the cursor where the stroke left it, only the
+            // sculpted patch differs.
+            const QImage undone = View().grabFramebuffer();
+            const float changed = float(apptest::DifferingPixels(undone, stroked)) /
+                                  float(std::max(1, stroked.width() * stroked.height()));
+            seen[c].push_back(changed);
+            if (kCases[c].overRise) {
+                Interface::UndoRedo(Interface::UndoStack());
+                Settle();
+            }
+            ASSERT_EQ(Positions(mesh), original);
+            // Where the bare stroke of a relief brush moves and shows as much (a smooth on the
+            // Cube's coarse corners), it is its default stroke; elsewhere the one over a rise is.
+            const bool relief = brush == "Smooth" || brush == "Flatten" ||
+                                (shape == "Plane" && (brush == "Pinch" || brush == "Smear"));
+            const bool enough = share >= 0.01f && changed >= 0.002f;
+            if (relief && !kCases[c].overRise)
+                bareShows[brush] = enough;
+            // The brush covers a handful of the Cube's level-2 vertices: a plane through them
+            // leaves them where they are, and a spaced stroke lays one dab.
+            const bool coarse = shape == "Cube" && (brush == "Flatten" || brush == "Soft B");
+            if (coarse || (relief && kCases[c].overRise == bareShows[brush]))
+                continue;
+            EXPECT_LE(share, 0.05f);
+            EXPECT_GE(share, 0.01f);
+            EXPECT_GE(changed, 0.002f);
         }
     }
-    for (size_t b = 0; b < std::size(kBrushes); ++b) {
-        table += QStringLiteral("%1").arg(QLatin1String(kBrushes[b]), -10).toStdString();
-        for (float share : shares[b])
-            table += QStringLiteral(" %1%").arg(double(share) * 100.0, 7, 'f', 2).toStdString();
-        table += "\n";
+    for (const auto *figures : {&shares, &seen}) {
+        table += figures == &shares ? "largest move, % of the largest side\n" : "view pixels changed, %\n";
+        for (size_t c = 0; c < std::size(kCases); ++c) {
+            table += QStringLiteral("%1")
+                         .arg(QLatin1String(kCases[c].brush) + (kCases[c].overRise ? QStringLiteral("*") : QString()),
+                              -10)
+                         .toStdString();
+            for (float share : (*figures)[c])
+                table += QStringLiteral(" %1%").arg(double(share) * 100.0, 7, 'f', 2).toStdString();
+            table += "\n";
+        }
     }
     std::printf("%s", table.c_str());
 }
