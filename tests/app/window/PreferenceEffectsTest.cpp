@@ -8,6 +8,8 @@
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/settings/Preferences.h"
 #include "gui/editors/TextSlider.h"
+#include "gui/outliner/OutlinerItem.h"
+#include "gui/outliner/SceneInfoDialog.h"
 #include "gui/properties/BrushProperties.h"
 #include "gui/properties/CameraProperties.h"
 #include "interaction/Interface.h"
@@ -27,8 +29,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTextStream>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <vector>
@@ -241,27 +245,41 @@ TEST_F(PreferenceEffectsTest, SmallFileSizeDecidesWhetherASavedSceneIsAnArchive)
 }
 
 // The selection-follows-mouse switch (kept in the settings file; no dialog sets it): with it
-// on, moving the mouse over an object selects it and moving off clears the selection; off,
-// a mouse move selects nothing.
+// on, moving the mouse over an object selects it (the Object List shows its row selected)
+// and moving off clears the selection; off, a mouse move selects nothing.
 TEST_F(PreferenceEffectsTest, SelectionFollowsTheMouseOnlyWithItsSwitchOn)
 {
     REQUIRE_WINDOW_GL();
     WritePlane(File("plane.obj"), 0.0f, 10.0f);
     Object *plane = Import(File("plane.obj"));
     ASSERT_NE(plane, nullptr);
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+    GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+    ASSERT_NE(list, nullptr);
     TheCamera().FocusOn(Vector(0, 0, 0), 10.0f);
     Interface::Redraw();
     Settle();
     const QPoint over = Pixel(Vector(0.5f, 0.5f, 0)), off(2, 2);
+    // Straight to the view: the Object List window may lie over it on the screen.
+    const auto hover = [this](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, View().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &move);
+    };
     for (const bool follows : {true, false}) {
         SCOPED_TRACE(follows);
         m_window->GetPreferences()->SpareFlagE = follows;
-        QTest::mouseMove(&View(), off);
+        hover(off);
         Controller().SelectObject(nullptr, false);
-        QTest::mouseMove(&View(), over);
+        hover(over);
         EXPECT_EQ(Controller().m_lSelection.contains(plane), follows);
+        if (follows) {
+            const QList<QTreeWidgetItem *> rows = list->GetTree()->selectedItems();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(static_cast<GUI::OutlinerItem *>(rows.front())->GetObject(), plane);
+            list->grab().save(QStringLiteral(TEVRIN_SCREENSHOTS "/selection_follows_mouse.png"));
+        }
         Controller().SelectObject(plane, true);
-        QTest::mouseMove(&View(), off);
+        hover(off);
         EXPECT_EQ(Controller().m_lSelection.isEmpty(), follows);
     }
 }
