@@ -37,7 +37,7 @@ constexpr int kView = 1000;  // the view's side in pixels
 bool Quick() { return std::getenv("TEVRIN_BENCH_QUICK") != nullptr; }
 
 // The view: picks through the scene's octrees under the active camera, nothing drawn.
-class BenchInteraction : public InteractionServices {
+class BenchInteraction : public InteractionServices::Quiet {
 public:
     bool HasView() const override { return true; }
     int GetViewWidth() const override { return kView; }

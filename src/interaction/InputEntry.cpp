@@ -61,7 +61,7 @@ uint32_t Interface::GetKeyCode() const
            (m_bRight ? kRightButton : 0u) + m_iModifiers;
 }
 
-int InteractionServices::UnshiftedKey(const QKeyEvent &event) const { return event.key(); }
+int InteractionServices::Quiet::UnshiftedKey(const QKeyEvent &event) const { return event.key(); }
 
 void Interface::OnKeyPress(const QKeyEvent &event)
 {

@@ -33,7 +33,7 @@
 
 namespace {
 
-class RecordingHost : public PreferencesDialogHost {
+class RecordingHost : public PreferencesDialogHost::Quiet {
 public:
     Camera *ActiveCamera() override { return camera; }
     ViewToggles *ViewFlags() override { return view; }

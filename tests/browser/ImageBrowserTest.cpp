@@ -529,7 +529,7 @@ TEST_F(ImageBrowserTest, TheChosenImageBecomesTheStencilAndTheImagePlane)
     Scene scene;
     scene.CreateDefaultCameras();
     // The open pages of the stencil and the image plane are told.
-    struct Pages : InteractionServices {
+    struct Pages : InteractionServices::Quiet {
         void ShowInProperties(const QString &page, Object *) override { shown << page; }
         QStringList shown;
     } pages;

@@ -64,7 +64,7 @@ public:
     int menus = 0;
 };
 
-class RecordingTrays : public GUI::TrayServices {
+class RecordingTrays : public GUI::TrayServices::Quiet {
 public:
     RecordingTrays() { Install(this); }
     ~RecordingTrays() override { Install(nullptr); }
@@ -157,7 +157,7 @@ protected:
     }
 
     UnitScene m_units;
-    GUI::PanelServices m_settings;
+    GUI::PanelServices::Quiet m_settings;
     RecordingTrays m_trays;
     BrushModals m_modals;
     std::unique_ptr<GUI::PropertiesDialog> m_window;

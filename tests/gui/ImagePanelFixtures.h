@@ -55,7 +55,7 @@ public:
     int menus = 0;
 };
 
-class ImageFolders : public GUI::TrayServices {
+class ImageFolders : public GUI::TrayServices::Quiet {
 public:
     ImageFolders() { Install(this); }
     ~ImageFolders() override { Install(nullptr); }

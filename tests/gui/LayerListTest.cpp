@@ -66,7 +66,7 @@ public:
     bool ShowLayerWeights() const override { return layerWeights; }
 };
 
-class RecordingLayerHost : public GUI::LayerListHost {
+class RecordingLayerHost : public GUI::LayerListHost::Quiet {
 public:
     RecordingLayerHost() { Install(this); }
     ~RecordingLayerHost() override { Install(nullptr); }

@@ -75,7 +75,7 @@ TEST(ColorConversion, FractionsAreTruncatedAndHeldWithinTheQtRange)
 }
 
 // Handlers that record the names they are asked for and fail on one of them.
-class RecordingHandlers : public GUI::CommandHandlers {
+class RecordingHandlers : public GUI::CommandHandlers::Quiet {
 public:
     RecordingHandlers() { Install(this); }
     ~RecordingHandlers() override { Install(nullptr); }
@@ -104,7 +104,7 @@ TEST(RunCommand, ACommandsErrorIsShownAndTheCallerGoesOn)
 
 TEST(CheckTrayItem, TheItemGoesToTheTraysByTypeAndName)
 {
-    struct Trays : GUI::TrayServices {
+    struct Trays : GUI::TrayServices::Quiet {
         void CheckTrayItemByName(const QString &type, const QString &item) override { calls << type + "|" + item; }
         QStringList calls;
     } trays;

@@ -231,7 +231,7 @@ TEST_F(TrayTest, DeleteTakesTheCheckedItem)
 
 TEST_F(TrayTest, AddingImagesKeepsTheFolderOfTheChosenFile)
 {
-    struct Folders : GUI::TrayServices {
+    struct Folders : GUI::TrayServices::Quiet {
         QString GetImageFolder(const QString &kind) const override { return kind + QStringLiteral("-folder"); }
         void SetImageFolder(const QString &kind, const QString &folder) override { set << kind + ":" + folder; }
         QStringList set;

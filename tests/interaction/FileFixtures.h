@@ -16,7 +16,7 @@
 #include <QDir>
 #include <QFile>
 
-class ScriptedFiles : public FileServices {
+class ScriptedFiles : public FileServices::Quiet {
 public:
     QString GetSaveFileName(const QString &caption, const QString &folder, const QString &filter,
                             QString &chosenFilter) override

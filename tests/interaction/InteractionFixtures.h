@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-class RecordingInteraction : public InteractionServices {
+class RecordingInteraction : public InteractionServices::Quiet {
 public:
     bool HasView() const override { return true; }
     int GetViewWidth() const override { return 200; }

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <memory>
 
-class PickingInteraction : public InteractionServices {
+class PickingInteraction : public InteractionServices::Quiet {
 public:
     static constexpr int kWidth = 200;
     static constexpr int kHeight = 100;

@@ -7,7 +7,7 @@
 #include "interaction/commands/ViewCommandHost.h"
 #include "viewport/view/ViewToggles.h"
 
-class RecordingViewCommands : public ViewCommandHost {
+class RecordingViewCommands : public ViewCommandHost::Quiet {
 public:
     ViewToggles *Toggles() override { return &toggles; }
     void SetNavigating(bool on) override { navigating = on; }

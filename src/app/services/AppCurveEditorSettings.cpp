@@ -13,24 +13,20 @@ QColor Opaque(const General::Color &colour)
 
 QColor AppCurveEditorSettings::CurveColor() const
 {
-    const Preferences *preferences = m_rWindow.GetPreferences();
-    return preferences ? Opaque(preferences->FalloffCurve) : CurveEditorSettings::CurveColor();
+    return Opaque(Preferences::InForce(m_rWindow.GetPreferences()).FalloffCurve);
 }
 
 QColor AppCurveEditorSettings::FillColor() const
 {
-    const Preferences *preferences = m_rWindow.GetPreferences();
-    return preferences ? Opaque(preferences->FalloffFill) : CurveEditorSettings::FillColor();
+    return Opaque(Preferences::InForce(m_rWindow.GetPreferences()).FalloffFill);
 }
 
 QColor AppCurveEditorSettings::HullColor() const
 {
-    const Preferences *preferences = m_rWindow.GetPreferences();
-    return preferences ? Opaque(preferences->FalloffHull) : CurveEditorSettings::HullColor();
+    return Opaque(Preferences::InForce(m_rWindow.GetPreferences()).FalloffHull);
 }
 
 int AppCurveEditorSettings::DragBoxSize() const
 {
-    const Preferences *preferences = m_rWindow.GetPreferences();
-    return preferences ? preferences->DragBoxSize : CurveEditorSettings::DragBoxSize();
+    return Preferences::InForce(m_rWindow.GetPreferences()).DragBoxSize;
 }

@@ -106,6 +106,12 @@ bool AppFileServices::KeepsBackup() const
     return preferences && preferences->CreateBackup;
 }
 
+bool AppFileServices::CompressesScenes() const
+{
+    const Preferences *preferences = m_rWindow.GetPreferences();
+    return preferences && preferences->SmallFileSize;
+}
+
 void AppFileServices::AddRecentFile(const QString &file) { m_rWindow.GetRecentFiles().Add(file); }
 
 void AppFileServices::ToggleFullScreen()

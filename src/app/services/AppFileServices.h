@@ -24,6 +24,8 @@ public:
     void SetSceneFolder(const QString &folder) override;
     QString GetExportFolder() const override;
     bool KeepsBackup() const override;
+    // "Small File Size" of the preferences.
+    bool CompressesScenes() const override;
 
     void AddRecentFile(const QString &file) override;
     void ToggleFullScreen() override;

@@ -169,6 +169,8 @@ void AppInteractionServices::UpdateDisplayMenu() { m_rWindow.UpdateDisplayMenu()
 
 bool AppInteractionServices::TestSwitch() const { return CommandSwitches::s_bTest; }
 
+bool AppInteractionServices::SelectionFollowsMouse() const { return Preferences::Value(&PreferenceValues::SpareFlagE); }
+
 bool AppInteractionServices::RemoveSelectedCurvePoint()
 {
     Scene *scene = Scene::GetCurrent();

@@ -34,6 +34,8 @@ public:
     void UpdateDisplayMenu() override;
     void RefreshLayers() override;
     bool TestSwitch() const override;
+    // While no face is selected, a mouse move selects the object under the cursor.
+    bool SelectionFollowsMouse() const override;
     bool RemoveSelectedCurvePoint() override;
     bool AskText(const QString &label, const QString &initial, QString &answer) override;
     // The dialog edits the preferences' switches; Cancel keeps them.

@@ -6,8 +6,7 @@
 
 General::Color AppLayerListHost::ActiveLayerColor() const
 {
-    const Preferences *preferences = m_rWindow.GetPreferences();
-    return preferences ? preferences->ActiveLayer : GUI::LayerListHost::ActiveLayerColor();
+    return Preferences::InForce(m_rWindow.GetPreferences()).ActiveLayer;
 }
 
 bool AppLayerListHost::ShowLayerMask() const

@@ -9,8 +9,7 @@
 
 General::Color AppPanelServices::GetObjectListColor() const
 {
-    const Preferences *preferences = m_rWindow.GetPreferences();
-    return preferences ? preferences->ObjectListBg : GUI::PanelServices::GetObjectListColor();
+    return Preferences::InForce(m_rWindow.GetPreferences()).ObjectListBg;
 }
 
 bool AppPanelServices::IsCurveEditingOn() const
@@ -36,7 +35,7 @@ GUI::BrushPanelSettings AppPanelServices::GetBrushPanelSettings() const
 {
     const Preferences *p = Preferences::Get();
     if (!p)
-        return GUI::PanelServices::GetBrushPanelSettings();
+        return GUI::BrushPanelSettings();
     GUI::BrushPanelSettings settings;
     settings.stroke = InteractionServices::Get().GetStrokePreferences();
     settings.mirrorLocal = p->MirrorLocal;
@@ -85,8 +84,10 @@ void StencilPairs(Prefs &p, Settings &settings, Copy copy)
 StencilSettings AppPanelServices::GetStencilSettings() const
 {
     const Preferences *p = m_rWindow.GetPreferences();
-    if (!p)
-        return GUI::PanelServices::GetStencilSettings();
+    if (!p) {
+        const Interface *controller = Interface::Get();
+        return controller ? controller->m_cStencil.m_cSettings : StencilSettings();
+    }
     StencilSettings settings;
     StencilPairs(*p, settings, [](const auto &stored, auto &setting) { setting = stored; });
     return settings;
@@ -96,5 +97,6 @@ void AppPanelServices::SetStencilSettings(const StencilSettings &settings)
 {
     if (Preferences *p = m_rWindow.GetPreferences())
         StencilPairs(*p, settings, [](auto &stored, const auto &setting) { stored = setting; });
-    GUI::PanelServices::SetStencilSettings(settings);
+    if (Interface *controller = Interface::Get())
+        controller->m_cStencil.m_cSettings = settings;
 }

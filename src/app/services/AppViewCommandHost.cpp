@@ -20,22 +20,22 @@ void AppViewCommandHost::SetMirror(int mode, const General::Vector &normal)
 
 float AppViewCommandHost::DollyAmount() const
 {
-    return Preferences::Get() ? Preferences::Get()->DollyAmount : ViewCommandHost::DollyAmount();
+    return Preferences::Value(&PreferenceValues::DollyAmount);
 }
 
 int AppViewCommandHost::NavigationControl() const
 {
-    return Preferences::Get() ? Preferences::Get()->Control : ViewCommandHost::NavigationControl();
+    return Preferences::Value(&PreferenceValues::Control);
 }
 
 float AppViewCommandHost::RollArea() const
 {
-    return Preferences::Get() ? Preferences::Get()->RollArea : ViewCommandHost::RollArea();
+    return Preferences::Value(&PreferenceValues::RollArea);
 }
 
 bool AppViewCommandHost::LocalFocus() const
 {
-    return Preferences::Get() ? Preferences::Get()->LocalFocus : ViewCommandHost::LocalFocus();
+    return Preferences::Value(&PreferenceValues::LocalFocus);
 }
 
 QString AppViewCommandHost::TempFolder() const

@@ -46,7 +46,7 @@ struct PreferenceValues {
     // Largest texture side used; the main window sets it at start-up.
     int MaximumTextureSize = 0;
     bool SaveReminder = true;
-    bool SpareFlagE = false;
+    bool SpareFlagE = false;  // a mouse move selects the object under the cursor; no dialog sets it
     bool LocalFocus = false;
     float DollyAmount = 25.0f;
     int LinearUnit = 1;  // 0 millimetre, 1 centimetre, 2 metre, 3 inch
@@ -57,7 +57,7 @@ struct PreferenceValues {
     bool ExpertMenuBar = false;
     bool ExpertStatusBar = true;
     int DragBoxSize = 20;  // pick box of curve editing, in pixels
-    bool SmallFileSize = false;
+    bool SmallFileSize = false;  // scene files are saved as zip archives
     bool CreateBackup = false;
     // Set for benchmark playback and recording; never stored.
     bool BenchmarkSceneFlag1 = false;

@@ -92,6 +92,12 @@ bool IsWritableFolder(const QString &folder)
     return probe.open();
 }
 
+const PreferenceValues &Preferences::Defaults()
+{
+    static const PreferenceValues defaults;
+    return defaults;
+}
+
 QString Preferences::DefaultDataFolder()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);

@@ -52,6 +52,15 @@ public:
     {
         return s_pInstance ? s_pInstance->*field : fallback;
     }
+    // The field of the living preferences; its default while there are none.
+    template <class T> static T Value(T PreferenceValues::*field) { return Value(field, Defaults().*field); }
+    // The values every setting starts with.
+    static const PreferenceValues &Defaults();
+    // The values in force: those of `preferences`, or the defaults without any.
+    static const PreferenceValues &InForce(const Preferences *preferences)
+    {
+        return preferences ? *preferences : Defaults();
+    }
 
     // The per-user folder of the program's data before any setting moves it.
     static QString DefaultDataFolder();

@@ -4,9 +4,8 @@
 
 WindowSettings WindowSettings::Current()
 {
-    static const PreferenceValues kDefaults;
     const Preferences *preferences = Preferences::Get();
-    const PreferenceValues &values = preferences ? static_cast<const PreferenceValues &>(*preferences) : kDefaults;
+    const PreferenceValues &values = Preferences::InForce(preferences);
     WindowSettings settings;
     settings.pressureLow = values.PressureLow;
     settings.pressureHigh = values.PressureHigh;

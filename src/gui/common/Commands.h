@@ -18,11 +18,19 @@ namespace GUI {
 // until then a name runs nothing.
 class CommandHandlers : public General::Installable<CommandHandlers> {
 public:
+    class Quiet;
     virtual ~CommandHandlers() = default;
     // Activates the handler called `name`, which runs its command; may throw General::Error.
-    virtual void Activate(const QString &name) {}
+    virtual void Activate(const QString &name) = 0;
     // Runs the option step of the command called `name` (its options dialog); may throw.
-    virtual void ActivateOption(const QString &name) {}
+    virtual void ActivateOption(const QString &name) = 0;
+};
+
+// No controller: a name runs nothing.
+class CommandHandlers::Quiet : public CommandHandlers {
+public:
+    void Activate(const QString &) override {}
+    void ActivateOption(const QString &) override {}
 };
 
 // Runs the handler called `name`; a General::Error is shown in a box titled "Error" and the

@@ -16,7 +16,8 @@ namespace GUI {
 class DragRunner : public General::Installable<DragRunner> {
 public:
     virtual ~DragRunner() = default;
-    // The action the drop ended with; Qt::IgnoreAction when nothing took it.
+    // The action the drop ended with; Qt::IgnoreAction when nothing took it. The body is the
+    // program's own: it runs Qt's drag loop itself.
     virtual Qt::DropAction Exec(QDrag &drag, Qt::DropActions actions, Qt::DropAction defaultAction);
 };
 

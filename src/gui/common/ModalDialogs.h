@@ -20,6 +20,7 @@ namespace GUI {
 class ModalDialogs : public General::Installable<ModalDialogs> {
 public:
     virtual ~ModalDialogs() = default;
+    // Every body below is the program's own: it opens Qt's dialog, box or menu itself.
     // An invalid colour when the user cancelled.
     virtual QColor GetColor(const QColor &initial, QWidget *parent);
     // Folders only; empty when the user cancelled.

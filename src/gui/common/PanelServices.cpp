@@ -4,13 +4,13 @@
 
 namespace GUI {
 
-StencilSettings PanelServices::GetStencilSettings() const
+StencilSettings PanelServices::Quiet::GetStencilSettings() const
 {
     const Interface *controller = Interface::Get();
     return controller ? controller->m_cStencil.m_cSettings : StencilSettings();
 }
 
-void PanelServices::SetStencilSettings(const StencilSettings &settings)
+void PanelServices::Quiet::SetStencilSettings(const StencilSettings &settings)
 {
     if (Interface *controller = Interface::Get())
         controller->m_cStencil.m_cSettings = settings;

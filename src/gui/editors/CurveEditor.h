@@ -19,16 +19,26 @@ class NURBSCurve;
 
 namespace GUI {
 
-// What the editor reads of the preferences. The application installs its answers; the
-// defaults are the preference defaults.
+// What the editor reads of the preferences. The application installs its answers; until
+// then the quiet one gives the preference defaults.
 class CurveEditorSettings : public General::Installable<CurveEditorSettings> {
 public:
+    class Quiet;
     virtual ~CurveEditorSettings() = default;
-    virtual QColor CurveColor() const { return QColor(0, 0, 0); }
-    virtual QColor FillColor() const { return QColor(193, 193, 193); }
-    virtual QColor HullColor() const { return QColor(97, 97, 97); }
+    virtual QColor CurveColor() const = 0;
+    virtual QColor FillColor() const = 0;
+    virtual QColor HullColor() const = 0;
     // The pick box of a control point, in pixels.
-    virtual int DragBoxSize() const { return 20; }
+    virtual int DragBoxSize() const = 0;
+};
+
+// No preferences: their defaults.
+class CurveEditorSettings::Quiet : public CurveEditorSettings {
+public:
+    QColor CurveColor() const override { return QColor(0, 0, 0); }
+    QColor FillColor() const override { return QColor(193, 193, 193); }
+    QColor HullColor() const override { return QColor(97, 97, 97); }
+    int DragBoxSize() const override { return 20; }
 };
 
 class CurveEditor;

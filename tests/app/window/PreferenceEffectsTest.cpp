@@ -1,12 +1,15 @@
 // Settings changed as a person changes them (the Preferences window, the brush page) act in
 // the running window: imports follow the linear unit and the autofocus choice, picks the
-// back-face choice, focusing the dolly choice; open Properties pages follow the view and
-// the preferences; the object-selection brush's rectangles.
+// back-face choice, focusing the dolly choice, saves the file-size choice, mouse moves the
+// selection-follows-mouse switch; open Properties pages follow the view and the
+// preferences; the object-selection brush's rectangles.
 #include "WindowFixture.h"
 
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/settings/Preferences.h"
 #include "gui/editors/TextSlider.h"
+#include "gui/outliner/OutlinerItem.h"
+#include "gui/outliner/SceneInfoDialog.h"
 #include "gui/properties/BrushProperties.h"
 #include "gui/properties/CameraProperties.h"
 #include "interaction/Interface.h"
@@ -15,6 +18,7 @@
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Texture.h"
+#include "platform/ZipArchive.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
@@ -25,8 +29,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTextStream>
+#include <QTreeWidget>
 
 #include <cmath>
 #include <vector>
@@ -75,6 +81,8 @@ protected:
             p.ImportFocusAlways = false;
             p.DollyWithFocus = true;
             p.SculptBothSides = true;
+            p.SmallFileSize = false;
+            p.SpareFlagE = false;
         }
         MainWindowTest::TearDown();
     }
@@ -212,6 +220,67 @@ TEST_F(PreferenceEffectsTest, DollyWithFocusOffKeepsTheCamerasDistance)
             EXPECT_LT(TheCamera().GetDistanceToTarget(), distance * 0.5f);
         else
             EXPECT_NEAR(TheCamera().GetDistanceToTarget(), distance, distance * 1e-3f);
+    }
+}
+
+// Preferences > Files > Small File Size: a saved scene is a zip archive with it on and a
+// plain scene file with it off; either opens again.
+TEST_F(PreferenceEffectsTest, SmallFileSizeDecidesWhetherASavedSceneIsAnArchive)
+{
+    REQUIRE_WINDOW_GL();
+    WritePlane(File("plane.obj"), 0.0f, 10.0f);
+    for (const bool small : {true, false}) {
+        SCOPED_TRACE(small);
+        Field<QCheckBox>("SmallFileSize")->setChecked(small);
+        TheScene().Clear(true);
+        Import(File("plane.obj"));
+        const QString saved = File(small ? "small.tev" : "plain.tev");
+        TheScene().m_sFileName = saved;
+        ASSERT_TRUE(Controller().SaveScene(false));
+        EXPECT_EQ(ZipArchive::LooksLikeZip(saved), small);
+        TheScene().Clear(true);
+        Controller().OpenFile(false, saved, 0);
+        EXPECT_EQ(TheScene().GetObjectCount(), 1);
+    }
+}
+
+// The selection-follows-mouse switch (kept in the settings file; no dialog sets it): with it
+// on, moving the mouse over an object selects it (the Object List shows its row selected)
+// and moving off clears the selection; off, a mouse move selects nothing.
+TEST_F(PreferenceEffectsTest, SelectionFollowsTheMouseOnlyWithItsSwitchOn)
+{
+    REQUIRE_WINDOW_GL();
+    WritePlane(File("plane.obj"), 0.0f, 10.0f);
+    Object *plane = Import(File("plane.obj"));
+    ASSERT_NE(plane, nullptr);
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+    GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+    ASSERT_NE(list, nullptr);
+    TheCamera().FocusOn(Vector(0, 0, 0), 10.0f);
+    Interface::Redraw();
+    Settle();
+    const QPoint over = Pixel(Vector(0.5f, 0.5f, 0)), off(2, 2);
+    // Straight to the view: the Object List window may lie over it on the screen.
+    const auto hover = [this](QPoint at) {
+        QMouseEvent move(QEvent::MouseMove, at, View().mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&View(), &move);
+    };
+    for (const bool follows : {true, false}) {
+        SCOPED_TRACE(follows);
+        m_window->GetPreferences()->SpareFlagE = follows;
+        hover(off);
+        Controller().SelectObject(nullptr, false);
+        hover(over);
+        EXPECT_EQ(Controller().m_lSelection.contains(plane), follows);
+        if (follows) {
+            const QList<QTreeWidgetItem *> rows = list->GetTree()->selectedItems();
+            ASSERT_EQ(rows.size(), 1);
+            EXPECT_EQ(static_cast<GUI::OutlinerItem *>(rows.front())->GetObject(), plane);
+            list->grab().save(QStringLiteral(TEVRIN_SCREENSHOTS "/selection_follows_mouse.png"));
+        }
+        Controller().SelectObject(plane, true);
+        hover(off);
+        EXPECT_EQ(Controller().m_lSelection.isEmpty(), follows);
     }
 }
 
