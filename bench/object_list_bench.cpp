@@ -27,7 +27,7 @@
 namespace {
 
 // Swap files go to a folder of their own, under names that never collide.
-class BenchShell : public General::ShellServices {
+class BenchShell : public General::ShellServices::Quiet {
 public:
     QString TempFolder() const override { return m_folder.path(); }
 
@@ -35,7 +35,7 @@ private:
     QTemporaryDir m_folder;
 };
 
-class BenchMeshes : public MeshHost {
+class BenchMeshes : public MeshHost::Quiet {
 public:
     int GetMeshId(const SubdivLevel *level) const override
     {

@@ -70,7 +70,7 @@ public:
 };
 
 // One mirror plane across the sheet's middle.
-class BenchScene : public SceneServices {
+class BenchScene : public SceneServices::Quiet {
 public:
     int GetMirrorPlaneCount() const override { return 1; }
     void GetMirrorPlane(int, Vector &point, Vector &normal) const override

@@ -11,7 +11,7 @@
 #include <cstdio>
 
 // A shell whose temporary and swap files go to a private folder.
-class FuzzShell : public General::ShellServices {
+class FuzzShell : public General::ShellServices::Quiet {
 public:
     QString TempFolder() const override { return m_dir.path(); }
 

@@ -4,6 +4,6 @@
 
 namespace General {
 
-QString ShellServices::TempFolder() const { return QDir::tempPath(); }
+QString ShellServices::Quiet::TempFolder() const { return QDir::tempPath(); }
 
 }  // namespace General

@@ -20,28 +20,43 @@ public:
         bool equalSpacing = false;
     };
 
+    class Quiet;
     virtual ~CurveOperationHost() = default;
 
     // Ends the curve editing of the interface, if any (the edited curve loses its selection).
-    virtual void EndCurveEditing() {}
+    virtual void EndCurveEditing() = 0;
     // Starts editing the curve (it becomes the scene's current curve).
-    virtual void StartCurveEditing(General::NURBSCurve *curve) {}
-    virtual void Redraw() {}
+    virtual void StartCurveEditing(General::NURBSCurve *curve) = 0;
+    virtual void Redraw() = 0;
     // The panels that show the scene's curves: the scene information dialog, when it is
     // open, lists them again; the properties windows show the "Curve" page.
-    virtual void RefreshSceneInformation() {}
-    virtual void ShowCurveProperties() {}
+    virtual void RefreshSceneInformation() = 0;
+    virtual void ShowCurveProperties() = 0;
 
     // Runs the modal dialog; false when it was not accepted.
-    virtual bool RunDrawOnCurveDialog(DrawOptions &options) { return false; }
+    virtual bool RunDrawOnCurveDialog(DrawOptions &options) = 0;
     // Brackets the stamps of one drawing: the stroke state is set up for stamping (equal
     // spacing asks for samples at exact positions) and put back afterwards.
-    virtual void BeginCurveStroke(bool equalSpacing) {}
-    virtual void EndCurveStroke() {}
+    virtual void BeginCurveStroke(bool equalSpacing) = 0;
+    virtual void EndCurveStroke() = 0;
     // One brush sample at the curve point (in the curve's own space), as one of a stroke.
-    virtual void Stamp(General::NURBSCurve &curve, const General::Vector &point, float pressure) {}
+    virtual void Stamp(General::NURBSCurve &curve, const General::Vector &point, float pressure) = 0;
     // Ends the brush operation of the stamps as one undoable action.
-    virtual void FinishCurveStroke() {}
+    virtual void FinishCurveStroke() = 0;
+};
+
+class CurveOperationHost::Quiet : public CurveOperationHost {
+public:
+    void EndCurveEditing() override {}
+    void StartCurveEditing(General::NURBSCurve *) override {}
+    void Redraw() override {}
+    void RefreshSceneInformation() override {}
+    void ShowCurveProperties() override {}
+    bool RunDrawOnCurveDialog(DrawOptions &) override { return false; }
+    void BeginCurveStroke(bool) override {}
+    void EndCurveStroke() override {}
+    void Stamp(General::NURBSCurve &, const General::Vector &, float) override {}
+    void FinishCurveStroke() override {}
 };
 
 inline CurveOperationHost &CurveOperations() { return CurveOperationHost::Get(); }

@@ -33,6 +33,6 @@ void ApplyFlag(const FaceEdit &edit, unsigned corner, uint32_t SubdivLevel::*cou
 
 }  // namespace
 
-void SceneServices::ExecuteSelection(const FaceEdit &edit) { ApplyFlag(edit, 1, &SubdivLevel::m_iSelectedFaces, true); }
+void SceneServices::Quiet::ExecuteSelection(const FaceEdit &edit) { ApplyFlag(edit, 1, &SubdivLevel::m_iSelectedFaces, true); }
 
-void SceneServices::ExecuteVisibility(const FaceEdit &edit) { ApplyFlag(edit, 0, &SubdivLevel::m_iHiddenFaces, false); }
+void SceneServices::Quiet::ExecuteVisibility(const FaceEdit &edit) { ApplyFlag(edit, 0, &SubdivLevel::m_iHiddenFaces, false); }

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-class RecordingCurveHost : public General::CurveServices {
+class RecordingCurveHost : public General::CurveServices::Quiet {
 public:
     struct Call {
         General::NURBSCurve *curve;

@@ -44,7 +44,7 @@ TEST(LogFile, LongLinesAreWrittenWholeAndFlushed)
 
 namespace {
 // Notes which thread each log-window line arrived on.
-class ThreadNotingShell : public General::ShellServices {
+class ThreadNotingShell : public General::ShellServices::Quiet {
 public:
     void AppendLogWindow(const QString &text) override
     {

@@ -34,7 +34,7 @@
 
 namespace {
 
-class UnitScene : public SceneServices {
+class UnitScene : public SceneServices::Quiet {
 public:
     UnitScene() { Install(this); }
     ~UnitScene() override { Install(nullptr); }

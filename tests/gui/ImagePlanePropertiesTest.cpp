@@ -11,7 +11,7 @@
 namespace {
 
 // Counts the pictures made for the plane and the opacity of the last.
-class UploadCounter : public CameraHost {
+class UploadCounter : public CameraHost::Quiet {
 public:
     UploadCounter() { Install(this); }
     ~UploadCounter() override { Install(nullptr); }

@@ -28,6 +28,24 @@ public:
             visibleWhileSet = visibleWhileSet && !GetBar()->isHidden();
     }
 
+    // The rest of the window goes to the test's recording shell.
+    bool TakeCancelRequest() override { return Recorder().TakeCancelRequest(); }
+    void SetMemoryLabel(const QString &text) override { Recorder().SetMemoryLabel(text); }
+    void CriticalMessage(const QString &text) override { Recorder().CriticalMessage(text); }
+    void ShowMessage(MessageKind kind, const QString &title, const QString &text) override
+    {
+        Recorder().ShowMessage(kind, title, text);
+    }
+    int AskQuestion(const QString &title, const QString &text, const QStringList &buttons, int byDefault,
+                    int escape) override
+    {
+        return Recorder().AskQuestion(title, text, buttons, byDefault, escape);
+    }
+    void AppendLogWindow(const QString &text) override { Recorder().AppendLogWindow(text); }
+    void ReleaseNode(General::Node *node) override { Recorder().ReleaseNode(node); }
+    void AssertionFailed() override { Recorder().AssertionFailed(); }
+    QString TempFolder() const override { return Recorder().TempFolder(); }
+
     QStringList statusTexts;
     std::vector<uint64_t> shownValues;
     bool visibleWhileSet = true;

@@ -40,7 +40,7 @@ public:
     uint64_t GetMemorySize() const override { return 1572864; }
 };
 
-class Units : public SceneServices {
+class Units : public SceneServices::Quiet {
 public:
     Units() { Install(this); }
     ~Units() override { Install(nullptr); }
@@ -155,7 +155,7 @@ TEST_F(ScenePanels, MaterialPanelShowsAndWritesOpacityAndGlossiness)
 }
 
 // As in the program: every change of a material shows it again in the material pages.
-class ShowingMeshHost : public MeshHost {
+class ShowingMeshHost : public MeshHost::Quiet {
 public:
     ShowingMeshHost() { Install(this); }
     ~ShowingMeshHost() override { Install(nullptr); }

@@ -48,7 +48,7 @@ private:
 };
 
 // The view camera the bookmarks capture and restore.
-class CameraScene : public SceneServices {
+class CameraScene : public SceneServices::Quiet {
 public:
     CameraScene() { Install(this); }
     ~CameraScene() override { Install(nullptr); }

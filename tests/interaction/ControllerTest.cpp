@@ -1,7 +1,6 @@
 #include "InteractionFixtures.h"
 
 #include "foundation/curves/NURBSCurve.h"
-#include "interaction/InteractionMeshHost.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
@@ -134,7 +133,7 @@ TEST_F(Controller, RedrawResetsTheViewRegionOnlyWithACamera)
 // a deleted object must not be reachable by object commands.
 TEST_F(Controller, AnObjectLeavingTheSceneIsForgotten)
 {
-    InteractionMeshHost meshHost;
+    ControllerMeshHost meshHost;
     MeshHost::Install(&meshHost);
     auto a = std::make_unique<Object>();
     Object b;

@@ -1,6 +1,7 @@
 #include "ViewCommandsFixture.h"
 
 #include "foundation/curves/NURBSCurve.h"
+#include "UndoableEdits.h"
 #include "interaction/undo/OperationFactory.h"
 #include "mesh/object/MeshEdits.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -19,7 +20,7 @@ using General::Vector;
 
 // Curve editing as the interface keeps it, and a drawing whose stroke grows the face
 // selection of the grid as one new user action.
-class ScriptedCurveHost : public Operations::CurveOperationHost {
+class ScriptedCurveHost : public Operations::CurveOperationHost::Quiet {
 public:
     void EndCurveEditing() override
     {
@@ -59,7 +60,7 @@ protected:
     {
         ViewCommandTest::SetUp();
         RegisterObjectOperations();
-        InstallUndoableSelection();
+        InstallUndoableEdits();
         Operations::CurveOperationHost::Install(&m_curves);
         m_grid = MakeQuadGrid().release();
         m_scene->AddObject(m_grid);

@@ -4,10 +4,10 @@
 
 #include "InteractionFixtures.h"
 
-#include "interaction/InteractionMeshHost.h"
 #include "foundation/Stream.h"
 #include "interaction/files/FileServices.h"
 #include "mesh/object/Object.h"
+#include "UndoableEdits.h"
 #include "interaction/undo/OperationFactory.h"
 #include "mesh/object/MeshEdits.h"
 #include "scene/SceneGlobals.h"
@@ -95,7 +95,7 @@ protected:
         FileServices::Install(&m_files);
         InitializeSceneGlobals();
         RegisterObjectOperations();
-        InstallUndoableSelection();
+        InstallUndoableEdits();
         MeshHost::Install(&m_meshHost);
         ASSERT_TRUE(QDir(m_temp.path()).mkpath(QStringLiteral("files")));
         Recorder().boxes.clear();
@@ -136,5 +136,5 @@ protected:
 
     ScriptedFiles m_files;
     CaptionInteraction m_captions;
-    InteractionMeshHost m_meshHost;
+    ControllerMeshHost m_meshHost;
 };

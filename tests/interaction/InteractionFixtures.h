@@ -4,11 +4,13 @@
 
 #include "foundation/curves/CurveServices.h"
 #include "support/RecordingShell.h"
+#include "interaction/InteractionMeshHost.h"
 #include "interaction/Interface.h"
 #include "interaction/handlers/Function.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "support/MeshFixtures.h"
+#include "support/WindowlessMeshHost.h"
 
 #include <gtest/gtest.h>
 
@@ -81,11 +83,14 @@ public:
 };
 
 // The curve machinery sees the same 200 x 100 view.
-class ViewSizeCurveHost : public General::CurveServices {
+class ViewSizeCurveHost : public General::CurveServices::Quiet {
 public:
     int GetViewWidth() const override { return 200; }
     int GetViewHeight() const override { return 100; }
 };
+
+// The program's scene and controller side of the mesh model, without the window.
+using ControllerMeshHost = WindowlessMeshHost<InteractionMeshHost>;
 
 // A tool that writes what it receives.
 class RecordingTool : public Function {

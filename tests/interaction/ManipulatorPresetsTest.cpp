@@ -2,6 +2,7 @@
 #include "ViewCommandsFixture.h"
 
 #include "interaction/tools/Manipulator.h"
+#include "UndoableEdits.h"
 #include "interaction/undo/OperationFactory.h"
 #include "mesh/object/MeshEdits.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -18,7 +19,7 @@ protected:
         ViewCommandTest::SetUp();
         InitializeSceneGlobals();
         RegisterObjectOperations();
-        InstallUndoableSelection();
+        InstallUndoableEdits();
     }
     void TearDown() override
     {

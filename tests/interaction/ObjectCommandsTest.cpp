@@ -3,7 +3,7 @@
 #include "foundation/Memory.h"
 #include "foundation/OperationBuffer.h"
 #include "foundation/ShippedFiles.h"
-#include "interaction/InteractionMeshHost.h"
+#include "UndoableEdits.h"
 #include "interaction/undo/OperationFactory.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/object/Layer3D.h"
@@ -50,7 +50,7 @@ protected:
         // Objects keep their placement in the scene's transformation node, which a deletion records.
         InitializeSceneGlobals();
         RegisterObjectOperations();
-        InstallUndoableSelection();
+        InstallUndoableEdits();
         MeshHost::Install(&m_meshHost);
         for (int i = 0; i < count; ++i) {
             Object *object =
@@ -149,7 +149,7 @@ protected:
         return faces;
     }
 
-    InteractionMeshHost m_meshHost;
+    ControllerMeshHost m_meshHost;
     std::vector<Object *> m_objects;
 };
 

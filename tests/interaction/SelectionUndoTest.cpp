@@ -1,6 +1,7 @@
 #include "InteractionFixtures.h"
 
 #include "foundation/OperationBuffer.h"
+#include "UndoableEdits.h"
 #include "interaction/undo/OperationFactory.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/MeshEdits.h"
@@ -23,7 +24,7 @@ protected:
     {
         InteractionTest::SetUp();
         RegisterObjectOperations();
-        InstallUndoableSelection();
+        InstallUndoableEdits();
         std::unique_ptr<Object> object = MakeQuadGrid();
         m_object = object.get();
         m_scene->AddObject(object.release());
@@ -145,7 +146,7 @@ TEST_F(SelectionUndo, NewAndOpenedScenesStartAnEmptyHistory)
 TEST(SelectionHistory, ClearingWithoutAHistoryReportsNothingEmptied)
 {
     EXPECT_FALSE(SceneHost().ClearHistory());
-    InstallUndoableSelection();
+    InstallUndoableEdits();
     EXPECT_FALSE(SceneHost().ClearHistory());
     Operations::SelectionHost::Install(nullptr);
     SceneServices::Install(nullptr);

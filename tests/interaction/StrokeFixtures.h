@@ -68,7 +68,7 @@ public:
 };
 
 // The camera measures its screen bounds in the same view.
-class ViewSizeCameraHost : public CameraHost {
+class ViewSizeCameraHost : public CameraHost::Quiet {
 public:
     ViewSizeCameraHost() { Install(this); }
     ~ViewSizeCameraHost() override { Install(nullptr); }

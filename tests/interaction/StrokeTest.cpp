@@ -1,6 +1,7 @@
 // Strokes through the controller's input entry: the press, the moves and the release of
 // the "Draw" button over a grid seen from above.
 #include "StrokeFixtures.h"
+#include "UndoableEdits.h"
 
 #include "interaction/tools/Brusher.h"
 #include "mesh/object/Layer3D.h"
@@ -284,7 +285,7 @@ TEST_F(StrokeTest, FacesShownAgainArePickedAndSculpted)
     // Hiding takes faces out of the octree; showing them again must put them back, or picks
     // and strokes pass through them as if they were still hidden.
     struct Edits {
-        Edits() { InstallUndoableSelection(); }
+        Edits() { InstallUndoableEdits(); }
         ~Edits()
         {
             Operations::SelectionHost::Install(nullptr);

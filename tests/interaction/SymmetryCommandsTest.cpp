@@ -2,6 +2,7 @@
 
 #include "foundation/OperationBuffer.h"
 #include "interaction/commands/TopologicalSymmetry.h"
+#include "UndoableEdits.h"
 #include "interaction/undo/OperationFactory.h"
 #include "mesh/core/MeshRecords.h"
 #include "mesh/object/MeshEdits.h"
@@ -41,7 +42,7 @@ protected:
         ViewCommandTest::SetUp();
         InitializeSceneGlobals();
         RegisterObjectOperations();
-        InstallUndoableSelection();
+        InstallUndoableEdits();
     }
     void TearDown() override
     {

@@ -10,6 +10,11 @@
 
 using General::Vector;
 
+// The controller's overlays alone: the object menu is the window's.
+struct ToolOverlays : ToolOverlayHost {
+    bool ShowObjectMenu(const QPoint &) override { return false; }
+};
+
 class ToolsTest : public StrokeTest {
 protected:
     void SetUp() override
@@ -85,7 +90,7 @@ TEST_F(ToolsTest, ARectangleSelectsTheSameFacesWhicheverCornerItStartsFrom)
 TEST_F(ToolsTest, ARectangleWithASculptBrushDoesNothingAndHidesTheCursor)
 {
     m_interface->m_pCurrentTool = &m_tool;
-    ToolOverlayHost overlays;
+    ToolOverlays overlays;
     RectangleSelector selector(0);
     selector.OnBegin(0.1f, 0.1f);
     EXPECT_FALSE(selector.IsActive());
@@ -104,7 +109,7 @@ TEST_F(ToolsTest, AStencilThatHidesWhenSculptingLeavesThePictureOnlyWhileAStroke
 {
     m_interface->m_pCurrentTool = &m_tool;
     StencilImage &stencil = m_interface->m_cStencil;
-    ToolOverlayHost overlays;
+    ToolOverlays overlays;
     OverlayTexture texture;
     for (const bool hide : {true, false}) {
         SCOPED_TRACE(hide);

@@ -63,7 +63,7 @@ float HitParameter(const Mesh &mesh, unsigned face, const Vector &a, const Vecto
 // Segment against triangle, both sides.
 bool Hits(const Mesh &mesh, unsigned face, const Vector &a, const Vector &b) { return HitParameter(mesh, face, a, b) >= 0; }
 
-class CancellingShell : public General::ShellServices {
+class CancellingShell : public General::ShellServices::Quiet {
 public:
     bool TakeCancelRequest() override { return std::exchange(requested, false); }
     bool requested = true;

@@ -439,7 +439,7 @@ namespace {
 
 // Remembers what the progress display shows.
 // Cancels as soon as it is asked while the faces are being rasterised.
-class CancellingShell : public General::ShellServices {
+class CancellingShell : public General::ShellServices::Quiet {
 public:
     void ProgressStart(const QString &text, uint64_t) override { shown = text; }
     bool TakeCancelRequest() override

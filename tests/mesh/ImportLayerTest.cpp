@@ -249,13 +249,13 @@ TEST_F(ImportLayer, ByTextureCoordinatesAnUnmatchedCornerKeepsItsPlace)
 
 namespace {
 // The undo history as far as layers go: the layers whose creation it holds.
-class HistoryOfLayers : public MeshEdits {
+class HistoryOfLayers : public MeshEdits::Quiet {
 public:
     HistoryOfLayers() { MeshEdits::Install(this); }
     ~HistoryOfLayers() override { MeshEdits::Install(nullptr); }
     Layer3D *AddLayer(Object &object, Layer3D *after) override
     {
-        Layer3D *layer = MeshEdits::AddLayer(object, after);
+        Layer3D *layer = MeshEdits::Quiet::AddLayer(object, after);
         if (layer)
             added.push_back(layer);
         return layer;

@@ -24,7 +24,7 @@
 namespace fixtures {
 
 // Installed for its lifetime; answers as a scene holding `objects` would.
-class RecordingMeshHost : public MeshHost {
+class RecordingMeshHost : public MeshHost::Quiet {
 public:
     RecordingMeshHost() { MeshHost::Install(this); }
     ~RecordingMeshHost() override { MeshHost::Install(nullptr); }

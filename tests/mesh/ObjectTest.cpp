@@ -526,11 +526,11 @@ TEST_F(Objects, CorruptRecordsAreRefused)
 
 TEST_F(Objects, SelectAllFacesSelectsTheVisibleOnesAsOneEdit)
 {
-    struct RecordingEdits : MeshEdits {
+    struct RecordingEdits : MeshEdits::Quiet {
         void SelectFaces(Mesh &mesh, const General::Store<unsigned int> &faces, bool select) override
         {
             calls.push_back({std::vector<unsigned>(faces.begin(), faces.end()), select});
-            MeshEdits::SelectFaces(mesh, faces, select);
+            MeshEdits::Quiet::SelectFaces(mesh, faces, select);
         }
         std::vector<std::pair<std::vector<unsigned>, bool>> calls;
     } edits;

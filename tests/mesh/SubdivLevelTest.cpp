@@ -87,7 +87,7 @@ TEST_F(LevelTest, DeletingALevelDeletesTheFinerOnesAndTheirSwapFiles)
 TEST_F(LevelTest, SwapFilesCarryTheInstanceSuffixAndTheSceneId)
 {
     General::InstanceSuffix() = QStringLiteral(".4242");
-    struct ThirdObject : MeshHost {
+    struct ThirdObject : MeshHost::Quiet {
         int GetMeshId(const SubdivLevel *level) const override { return 3 * 65536 + level->GetLevelIndex(); }
     } host;
     MeshHost::Install(&host);

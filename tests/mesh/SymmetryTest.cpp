@@ -19,7 +19,7 @@ using fixtures::Vector;
 
 constexpr uint32_t kNone = 0xFFFFFFFF;
 
-class RecordingSelector : public MeshEdits {
+class RecordingSelector : public MeshEdits::Quiet {
 public:
     void SelectFaces(Mesh &mesh, const General::Store<unsigned int> &faces, bool select) override
     {

@@ -16,7 +16,7 @@
 
 #include <vector>
 
-class TestBrushServices : public Operations::BrushServices {
+class TestBrushServices : public Operations::BrushServices::Quiet {
 public:
     TestBrushServices() { Install(this); }
     ~TestBrushServices() override { Install(nullptr); }

@@ -17,7 +17,7 @@ using Operations::CurveOperation;
 namespace {
 
 // Answers the dialog as scripted and records the stamps.
-class ScriptedCurveHost : public Operations::CurveOperationHost {
+class ScriptedCurveHost : public Operations::CurveOperationHost::Quiet {
 public:
     ScriptedCurveHost() { Install(this); }
     ~ScriptedCurveHost() override { Install(nullptr); }

@@ -7,6 +7,7 @@
 #include "operations/selection/SelectObjectOperation.h"
 #include "operations/selection/SelectionEdits.h"
 #include "operations/selection/SelectionHost.h"
+#include "support/HistorySceneServices.h"
 
 #include <functional>
 #include <set>
@@ -17,7 +18,7 @@ using General::Vector;
 namespace {
 
 // Runs actions unrecorded and keeps what was asked of it.
-class RecordingSelectionHost : public SelectionHost {
+class RecordingSelectionHost : public SelectionHost::Quiet {
 public:
     RecordingSelectionHost() { Install(this); }
     ~RecordingSelectionHost() override { Install(nullptr); }
@@ -384,12 +385,12 @@ TEST_F(Selection, DamagedRecordsAreRefusedAndChangeNothing)
 
 TEST_F(Selection, SceneEditsBecomeOneActionAndUndoExactly)
 {
-    SelectionSceneServices services;
+    HistorySceneServices services;
     SelectionEdits edits;
     SceneServices::Install(&services);
     MeshEdits::Install(&edits);
     // Runs each action, then undoes and redoes it, keeping the selection after each step.
-    struct TwiceHost : SelectionHost {
+    struct TwiceHost : SelectionHost::Quiet {
         bool RunAction(Operation &operation) override
         {
             ++count;

@@ -338,7 +338,7 @@ TEST_F(VertexBrushes, HardBrushRisesToTheHighestTargetOnly)
 }
 
 // Images that shape the stroke: a stencil and a stamp whose value depends on x only.
-class ScriptedImages : public BrushImages {
+class ScriptedImages : public BrushImages::Quiet {
 public:
     ScriptedImages() { Install(this); }
     ~ScriptedImages() override { Install(nullptr); }

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-class RecordingCameraHost : public CameraHost {
+class RecordingCameraHost : public CameraHost::Quiet {
 public:
     RecordingCameraHost() { Install(this); }
     ~RecordingCameraHost() override { Install(nullptr); }

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class RecordingSceneServices : public SceneServices {
+class RecordingSceneServices : public SceneServices::Quiet {
 public:
     RecordingSceneServices() { Install(this); }
     ~RecordingSceneServices() override { Install(nullptr); }
@@ -40,12 +40,12 @@ public:
     void ExecuteSelection(const FaceEdit &edit) override
     {
         selections.push_back(edit);
-        SceneServices::ExecuteSelection(edit);
+        SceneServices::Quiet::ExecuteSelection(edit);
     }
     void ExecuteVisibility(const FaceEdit &edit) override
     {
         visibilities.push_back(edit);
-        SceneServices::ExecuteVisibility(edit);
+        SceneServices::Quiet::ExecuteVisibility(edit);
     }
     Camera *GetViewCamera() const override { return viewCamera; }
     void SetViewCamera(Camera *camera) override { viewCamera = camera; }

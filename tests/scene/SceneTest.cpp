@@ -8,6 +8,7 @@
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
 #include "scene/picking/Picker.h"
+#include "support/WindowlessMeshHost.h"
 #include "scene/Transformation.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,16 @@
 using General::Vector;
 
 namespace {
+
+// The scene's side of the mesh model alone: no controller and no window.
+class SceneOnlyMeshHost : public WindowlessMeshHost<SceneMeshHost> {
+public:
+    Object *GetActiveObject() const override { return nullptr; }
+    void SetActiveObject(Object *) override {}
+    void SelectObject(Object *, bool) override {}
+    void ForgetObject(Object *) override {}
+    void Redraw() override {}
+};
 
 class SceneContainer : public SceneTestBase {
 protected:
@@ -79,7 +90,7 @@ TEST_F(SceneContainer, IdsOfLaterScenesDecodeInTheirOwnScene)
 TEST_F(SceneContainer, TheMeshHostAnswersFromTheCurrentScene)
 {
     AddThreeObjects();
-    SceneMeshHost host;
+    SceneOnlyMeshHost host;
     EXPECT_TRUE(host.HasScene());
     EXPECT_EQ(host.GetObjectCount(), 3);
     EXPECT_EQ(host.GetObjectAt(1), m_scene->GetObject(1));

@@ -35,7 +35,7 @@ struct EventLog : General::Node {
 };
 
 // Counts the redraws the node asks of the view.
-struct RedrawCounter : MeshHost {
+struct RedrawCounter : MeshHost::Quiet {
     RedrawCounter() { MeshHost::Install(this); }
     ~RedrawCounter() override { MeshHost::Install(nullptr); }
     void Redraw() override { ++redraws; }

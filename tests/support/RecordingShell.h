@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-class RecordingShell : public General::ShellServices {
+class RecordingShell : public General::ShellServices::Quiet {
 public:
     void ProgressStart(const QString &text, uint64_t total) override;
     void ProgressSet(uint64_t value) override { progressValues.push_back(value); }

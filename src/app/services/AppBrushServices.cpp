@@ -6,12 +6,12 @@
 
 float AppBrushServices::GetPressureDropFraction() const
 {
-    return Preferences::Value(&PreferenceValues::PressureDropLimit, BrushServices::GetPressureDropFraction());
+    return Preferences::Value(&PreferenceValues::PressureDropLimit, 0.75f);
 }
 
 int AppBrushServices::GetBrushRate() const
 {
-    return Preferences::Value(&PreferenceValues::BuildupRate, BrushServices::GetBrushRate());
+    return Preferences::Value(&PreferenceValues::BuildupRate, 40);
 }
 
 int AppBrushServices::GetFaceWalkSetting() const
@@ -34,13 +34,13 @@ General::Vector AppBrushServices::GetSymmetryAxis() const
 {
     const Preferences *preferences = Preferences::Get();
     if (!preferences || !preferences->MirrorNormals.HasItems() || preferences->MirrorNormals[0].Length() <= 0.0f)
-        return BrushServices::GetSymmetryAxis();
+        return General::Vector(1, 0, 0);
     return preferences->MirrorNormals[0].Normalized();
 }
 
 bool AppBrushServices::GetWorldSpaceSymmetry() const
 {
-    return !Preferences::Value(&PreferenceValues::MirrorLocal, !BrushServices::GetWorldSpaceSymmetry());
+    return !Preferences::Value(&PreferenceValues::MirrorLocal, false);
 }
 
 void AppBrushServices::GetPointerPosition(float &x, float &y) const

@@ -12,20 +12,20 @@ CameraHost *AppCameraHost::ViewHost() const
     return view ? &view->ViewCameras() : nullptr;
 }
 
-int AppCameraHost::ViewWidth() const { return ViewHost() ? ViewHost()->ViewWidth() : CameraHost::ViewWidth(); }
+int AppCameraHost::ViewWidth() const { return ViewHost() ? ViewHost()->ViewWidth() : 0; }
 
-int AppCameraHost::ViewHeight() const { return ViewHost() ? ViewHost()->ViewHeight() : CameraHost::ViewHeight(); }
+int AppCameraHost::ViewHeight() const { return ViewHost() ? ViewHost()->ViewHeight() : 0; }
 
-float AppCameraHost::ViewAspect() const { return ViewHost() ? ViewHost()->ViewAspect() : CameraHost::ViewAspect(); }
+float AppCameraHost::ViewAspect() const { return ViewHost() ? ViewHost()->ViewAspect() : 1.0f; }
 
 bool AppCameraHost::CurrentViewport(int32_t viewport[4]) const
 {
-    return ViewHost() ? ViewHost()->CurrentViewport(viewport) : CameraHost::CurrentViewport(viewport);
+    return ViewHost() ? ViewHost()->CurrentViewport(viewport) : false;
 }
 
 bool AppCameraHost::OffscreenRatios(float &width, float &height) const
 {
-    return ViewHost() ? ViewHost()->OffscreenRatios(width, height) : CameraHost::OffscreenRatios(width, height);
+    return ViewHost() ? ViewHost()->OffscreenRatios(width, height) : false;
 }
 
 void AppCameraHost::LoadProjection(const General::Matrix &projection)
@@ -36,7 +36,7 @@ void AppCameraHost::LoadProjection(const General::Matrix &projection)
 
 uint32_t AppCameraHost::UploadTexture(uint32_t texture, const QImage &pixels)
 {
-    return ViewHost() ? ViewHost()->UploadTexture(texture, pixels) : CameraHost::UploadTexture(texture, pixels);
+    return ViewHost() ? ViewHost()->UploadTexture(texture, pixels) : 0;
 }
 
 void AppCameraHost::DeleteTexture(uint32_t texture)
@@ -47,7 +47,7 @@ void AppCameraHost::DeleteTexture(uint32_t texture)
 
 Camera *AppCameraHost::ActiveCamera() const
 {
-    return ViewHost() ? ViewHost()->ActiveCamera() : CameraHost::ActiveCamera();
+    return ViewHost() ? ViewHost()->ActiveCamera() : nullptr;
 }
 
 void AppCameraHost::Redraw()
@@ -61,7 +61,7 @@ void AppCameraHost::RefreshProperties(const QString &page) { GUI::PropertiesDial
 bool AppCameraHost::DollyWithFocus() const
 {
     const Preferences *preferences = m_rWindow.GetPreferences();
-    return preferences ? preferences->DollyWithFocus : CameraHost::DollyWithFocus();
+    return preferences ? preferences->DollyWithFocus : true;
 }
 
 bool AppCameraHost::TestLog() const { return CommandSwitches::s_bTest; }

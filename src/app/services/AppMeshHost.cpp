@@ -53,11 +53,20 @@ int AppMeshHost::MaximumTextureSize() const
 {
     const Preferences *preferences = m_rWindow.GetPreferences();
     return preferences && preferences->MaximumTextureSize > 0 ? preferences->MaximumTextureSize
-                                                               : InteractionMeshHost::MaximumTextureSize();
+                                                               : 2048;
 }
 
 QString *AppMeshHost::TextureFolder()
 {
     Preferences *preferences = m_rWindow.GetPreferences();
-    return preferences ? &preferences->TextureFolder : InteractionMeshHost::TextureFolder();
+    if (preferences)
+        return &preferences->TextureFolder;
+    static QString beforePreferences = QStringLiteral("textures/");
+    return &beforePreferences;
+}
+
+bool AppMeshHost::TextureDisplay() const
+{
+    const SceneView *view = m_rWindow.GetView();
+    return !view || view->m_cToggles.m_bTextures;
 }

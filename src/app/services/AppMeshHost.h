@@ -19,6 +19,8 @@ public:
     void RefreshObjectInfo() override;
     // Every "Material" page shows its material again.
     void ShowMaterialProperties() override;
+    // The view's "Textures" toggle: textures are bound only while it is on.
+    bool TextureDisplay() const override;
     // Textures and buffers made or freed outside painting reach the view's context.
     bool MakeViewContextCurrent() override;
     // Preferences > Render "Max Texture Size".

@@ -3,6 +3,8 @@
 #include "app/services/CurveEditing.h"
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/settings/Preferences.h"
+#include "app/startup/CommandSwitches.h"
+#include "foundation/Stream.h"
 #include "app/window/Tevrin.h"
 #include "gui/trays/MTray.h"
 #include "gui/trays/TrayItem.h"
@@ -10,33 +12,47 @@
 #include "interaction/InteractionServices.h"
 #include "interaction/benchmark/BenchmarkRecorder.h"
 #include "mapping/displacement/DisplaceOperation.h"
+#include "scene/Brush.h"
 #include "viewport/view/SceneView.h"
 
 #include <algorithm>
 
 int AppSceneServices::GetLinearUnit() const
 {
-    return Preferences::Value(&PreferenceValues::LinearUnit, SelectionSceneServices::GetLinearUnit());
+    return Preferences::Value(&PreferenceValues::LinearUnit, 1);
 }
 
 bool AppSceneServices::GetTwoSidedPick() const
 {
-    return Preferences::Value(&PreferenceValues::SculptBothSides, SelectionSceneServices::GetTwoSidedPick());
+    return Preferences::Value(&PreferenceValues::SculptBothSides, false);
 }
 
 bool AppSceneServices::GetFrameFirstImport() const
 {
-    return Preferences::Value(&PreferenceValues::ImportFocusEmptyScene, SelectionSceneServices::GetFrameFirstImport());
+    return Preferences::Value(&PreferenceValues::ImportFocusEmptyScene, true);
 }
 
 bool AppSceneServices::GetFrameEveryImport() const
 {
-    return Preferences::Value(&PreferenceValues::ImportFocusAlways, SelectionSceneServices::GetFrameEveryImport());
+    return Preferences::Value(&PreferenceValues::ImportFocusAlways, false);
 }
+
+float AppSceneServices::GetImportSizeFactor() const
+{
+    return Preferences::Value(&PreferenceValues::ImportSizeFactor, 0.1f);
+}
+
+bool AppSceneServices::GetLoadTools() const { return CommandSwitches::s_bBenchmark || CommandSwitches::s_bSaveBenchmark; }
 
 Brush *AppSceneServices::GetCurrentTool() const
 {
     return Interface::Get() ? Interface::Get()->m_pCurrentTool : nullptr;
+}
+
+bool AppSceneServices::CurrentToolRestarts() const
+{
+    const Brush *tool = GetCurrentTool();
+    return tool && tool->m_bRestart;
 }
 
 void AppSceneServices::EndCurveEditing() { m_rEditing.End(); }
@@ -79,6 +95,16 @@ void AppSceneServices::SetViewCamera(Camera *camera)
 {
     if (SceneView *view = m_rWindow.GetView())
         view->SetCamera(camera);
+}
+
+bool AppSceneServices::SerializeLiveView(Stream &stream)
+{
+    SceneView *view = m_rWindow.GetView();
+    if (!view || !GetLoadTools())
+        return false;
+    if (view->m_cToggles.Serialize(stream) && !stream.IsStoring())
+        view->update();
+    return true;
 }
 
 void AppSceneServices::ReleasePropertyWindows() { m_rWindow.ReleasePropertyWindows(); }

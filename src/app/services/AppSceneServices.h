@@ -20,7 +20,14 @@ public:
     // Import Autofocus: "Empty Scene" frames the first import, "Always" every one, "Never" none.
     bool GetFrameFirstImport() const override;
     bool GetFrameEveryImport() const override;
+    // The import size factor of the settings file: the first import sizes the tool by it.
+    float GetImportSizeFactor() const override;
+    // On only while a benchmark plays or records: a scene file then brings its tools and
+    // its view's toggles along.
+    bool GetLoadTools() const override;
     Brush *GetCurrentTool() const override;
+    // The current tool's restart flag.
+    bool CurrentToolRestarts() const override;
     void RecordBenchmarkLine(const QString &line) override;
     void EndCurveEditing() override;
     // The preferences' mirror pairs in use (none while symmetry is off or tangent).
@@ -29,6 +36,8 @@ public:
     bool GetLocalMirror() const override;
     Camera *GetViewCamera() const override;
     void SetViewCamera(Camera *camera) override;
+    // While a benchmark plays or records, the live view's toggles go with the scene file.
+    bool SerializeLiveView(Stream &stream) override;
     void ReleasePropertyWindows() override;
     // The import may have sized the tools to the mesh: open preferences windows and brush
     // pages show the values the tools now have.

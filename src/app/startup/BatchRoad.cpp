@@ -18,12 +18,32 @@
 
 namespace {
 
-// The shell of a run without a window: messages go to the log; the one line the user
-// sees is the road's own.
+// The shell of a run without a window: messages and questions go to the log (a question
+// takes its escape answer, nobody being there to choose); the one line the user sees is
+// the road's own. There is no bar, status bar, log window or properties window to show,
+// no event loop to run and no cancel request to take.
 class BatchShell : public General::ShellServices {
 public:
     explicit BatchShell(const Preferences &preferences) : m_sTempFolder(preferences.TempFiles) {}
+    void ProgressStart(const QString &, uint64_t) override {}
+    void ProgressSet(uint64_t) override {}
+    void ProgressEnd() override {}
+    void ProcessEvents() override {}
+    bool TakeCancelRequest() override { return false; }
+    void SetMemoryLabel(const QString &) override {}
+    void SetStatusMessage(const QString &, int) override {}
     void CriticalMessage(const QString &text) override { Log("%s\n", text.toLocal8Bit().constData()); }
+    void ShowMessage(MessageKind, const QString &title, const QString &text) override
+    {
+        Log("%s: %s\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    }
+    int AskQuestion(const QString &title, const QString &text, const QStringList &, int, int escape) override
+    {
+        Log("%s: %s (not asked: no window)\n", title.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+        return escape;
+    }
+    void AppendLogWindow(const QString &) override {}
+    void ReleaseNode(General::Node *) override {}
     QString TempFolder() const override { return m_sTempFolder; }
 
 private:

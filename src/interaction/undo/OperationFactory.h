@@ -19,8 +19,9 @@ bool SetOperationMaker(int type, OperationMaker maker);
 // hide and delete faces, select objects and faces, paint freeze, the layer edits, the curve
 // edits, object transformations, and the move brush, whose replay needs no tool.
 void RegisterObjectOperations();
-// Face selection, visibility and new-layer edits of the mesh model and the scene go through
-// the undo history from now on, each as one user action.
+// Face selection and new-layer edits of the mesh model go through the undo history from now
+// on, each as one user action; the scene's edits do through the scene services the program
+// installs on Operations::SelectionSceneServices.
 void InstallUndoableSelection();
 // Registers the classes of the vertex brushes (soft, pinch, smooth, hard, layer weights,
 // plain vertex changes, flatten, erase, sketch).

@@ -3,7 +3,7 @@
 #include "mesh/core/Mesh.h"
 #include "mesh/object/Object.h"
 
-void MeshEdits::SelectFaces(Mesh &mesh, const General::Store<unsigned int> &faces, bool select)
+void MeshEdits::Quiet::SelectFaces(Mesh &mesh, const General::Store<unsigned int> &faces, bool select)
 {
     mesh.WithFaces([&](auto &records) {
         for (unsigned face : faces) {
@@ -22,4 +22,4 @@ void MeshEdits::SelectFaces(Mesh &mesh, const General::Store<unsigned int> &face
     mesh.m_bRecreateBuffers = true;
 }
 
-Layer3D *MeshEdits::AddLayer(Object &object, Layer3D *after) { return object.CreateLayer(after, nullptr); }
+Layer3D *MeshEdits::Quiet::AddLayer(Object &object, Layer3D *after) { return object.CreateLayer(after, nullptr); }

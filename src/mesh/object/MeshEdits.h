@@ -12,12 +12,20 @@ class Object;
 
 class MeshEdits : public General::Installable<MeshEdits> {
 public:
+    class Quiet;
     virtual ~MeshEdits() = default;
 
     // Selects (or deselects) the listed faces of the mesh as one face selection edit.
-    virtual void SelectFaces(Mesh &mesh, const General::Store<unsigned int> &faces, bool select = true);
+    virtual void SelectFaces(Mesh &mesh, const General::Store<unsigned int> &faces, bool select = true) = 0;
 
     // Adds an empty layer of full strength to the object after `after` (at the head
     // without one), as a layer edit; the new layer, or null when none was made.
-    virtual Layer3D *AddLayer(Object &object, Layer3D *after);
+    virtual Layer3D *AddLayer(Object &object, Layer3D *after) = 0;
+};
+
+// Without a history: each edit is made directly.
+class MeshEdits::Quiet : public MeshEdits {
+public:
+    void SelectFaces(Mesh &mesh, const General::Store<unsigned int> &faces, bool select = true) override;
+    Layer3D *AddLayer(Object &object, Layer3D *after) override;
 };

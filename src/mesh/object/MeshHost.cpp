@@ -1,6 +1,6 @@
 #include "mesh/object/MeshHost.h"
 
-QString *MeshHost::TextureFolder()
+QString *MeshHost::Quiet::TextureFolder()
 {
     static QString folder = QStringLiteral("textures/");
     return &folder;

@@ -4,6 +4,6 @@
 
 namespace Operations {
 
-Camera *BrushServices::GetActiveCamera() const { return SceneServices::Get().GetViewCamera(); }
+Camera *BrushServices::Quiet::GetActiveCamera() const { return SceneServices::Get().GetViewCamera(); }
 
 }  // namespace Operations

@@ -76,7 +76,7 @@ Layer3D *SelectionEdits::AddLayer(Object &object, Layer3D *after)
     return layer;
 }
 
-void SelectionSceneServices::ExecuteSelection(const FaceEdit &edit)
+void RunSelectionEdit(const FaceEdit &edit)
 {
     SelectFaceOperation operation;
     const auto selected = [](const SubdivLevel &level, unsigned face) { return level.IsFaceSelected(face); };
@@ -91,7 +91,7 @@ void SelectionSceneServices::ExecuteSelection(const FaceEdit &edit)
         SelectionHost::Get().RunAction(operation);
 }
 
-void SelectionSceneServices::ExecuteVisibility(const FaceEdit &edit)
+void RunVisibilityEdit(const FaceEdit &edit)
 {
     HideFaceOperation operation;
     const auto visible = [](const SubdivLevel &level, unsigned face) { return level.IsFaceVisible(face); };
@@ -107,9 +107,7 @@ bool SelectionSceneServices::ClearHistory() { return SelectionHost::Get().ClearH
 void InstallSelectionEdits()
 {
     static SelectionEdits edits;
-    static SelectionSceneServices services;
     MeshEdits::Install(&edits);
-    SceneServices::Install(&services);
 }
 
 }  // namespace Operations

@@ -1,7 +1,6 @@
 #pragma once
 // The face selection, visibility and new-layer edits that the mesh model and the scene
 // start, made undoable: each becomes one operation run as a user action through SelectionHost.
-// InstallSelectionEdits puts both in place of the direct fallbacks.
 
 #include "mesh/object/MeshEdits.h"
 #include "scene/SceneServices.h"
@@ -16,15 +15,20 @@ public:
     Layer3D *AddLayer(Object &object, Layer3D *after) override;
 };
 
+// The scene's selection and visibility edits, each run as one user action.
+void RunSelectionEdit(const FaceEdit &edit);
+void RunVisibilityEdit(const FaceEdit &edit);
+
+// The scene's side of the edits; the program's scene services build on it.
 class SelectionSceneServices : public SceneServices {
 public:
-    void ExecuteSelection(const FaceEdit &edit) override;
-    void ExecuteVisibility(const FaceEdit &edit) override;
+    void ExecuteSelection(const FaceEdit &edit) override { RunSelectionEdit(edit); }
+    void ExecuteVisibility(const FaceEdit &edit) override { RunVisibilityEdit(edit); }
     // The history that runs the edits is the one a new scene empties.
     bool ClearHistory() override;
 };
 
-// Installs the two above (they live as long as the program).
+// Installs the mesh model's edits above (they live as long as the program).
 void InstallSelectionEdits();
 
 }  // namespace Operations

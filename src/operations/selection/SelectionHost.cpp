@@ -4,6 +4,6 @@
 
 namespace Operations {
 
-bool SelectionHost::RunAction(Operation &operation) { return operation.Execute(); }
+bool SelectionHost::Quiet::RunAction(Operation &operation) { return operation.Execute(); }
 
 }  // namespace Operations

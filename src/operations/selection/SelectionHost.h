@@ -12,17 +12,27 @@ class Operation;
 
 class SelectionHost : public General::Installable<SelectionHost> {
 public:
+    class Quiet;
     virtual ~SelectionHost() = default;
 
     // Executes the operation and records it as a new user action (the caller keeps it).
-    virtual bool RunAction(Operation &operation);
+    virtual bool RunAction(Operation &operation) = 0;
     // Records an edit that is already made as a new user action.
-    virtual bool RecordAction(Operation &operation) { return true; }
+    virtual bool RecordAction(Operation &operation) = 0;
     // The current stroke ends without a record: the draw button counts as released and the
     // stroke's operation is dropped once the sample that asked for it has returned.
-    virtual void AbandonStroke() {}
-    // Empties the undo and redo histories; false when none was emptied (the default has none).
-    virtual bool ClearHistory() { return false; }
+    virtual void AbandonStroke() = 0;
+    // Empties the undo and redo histories; false when none was emptied.
+    virtual bool ClearHistory() = 0;
+};
+
+// Without a history: an action is just executed, a record kept nowhere.
+class SelectionHost::Quiet : public SelectionHost {
+public:
+    bool RunAction(Operation &operation) override;
+    bool RecordAction(Operation &) override { return true; }
+    void AbandonStroke() override {}
+    bool ClearHistory() override { return false; }
 };
 
 }  // namespace Operations

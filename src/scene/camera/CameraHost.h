@@ -16,37 +16,55 @@ class QImage;
 
 class CameraHost : public General::Installable<CameraHost> {
 public:
+    class Quiet;
     virtual ~CameraHost() = default;
 
     // --- 3D view -------------------------------------------------------------
     // The view's size in pixels.
-    virtual int ViewWidth() const { return 0; }
-    virtual int ViewHeight() const { return 0; }
+    virtual int ViewWidth() const = 0;
+    virtual int ViewHeight() const = 0;
     // The aspect the view keeps for the image plane.
-    virtual float ViewAspect() const { return 1.0f; }
+    virtual float ViewAspect() const = 0;
     // The current GL_VIEWPORT; false without a context.
-    virtual bool CurrentViewport(int32_t viewport[4]) const { return false; }
+    virtual bool CurrentViewport(int32_t viewport[4]) const = 0;
     // needed size / buffer size of the off-screen buffer; false when the view draws
     // straight to its window.
-    virtual bool OffscreenRatios(float &width, float &height) const { return false; }
+    virtual bool OffscreenRatios(float &width, float &height) const = 0;
     // Loads the matrix as the OpenGL projection.
-    virtual void LoadProjection(const General::Matrix &projection) {}
+    virtual void LoadProjection(const General::Matrix &projection) = 0;
     // Uploads 32-bit BGRA pixels into the texture; a texture name of 0 asks for a new
     // one. The texture name used, 0 when there is no context.
-    virtual uint32_t UploadTexture(uint32_t texture, const QImage &pixels) { return 0; }
-    virtual void DeleteTexture(uint32_t texture) {}
+    virtual uint32_t UploadTexture(uint32_t texture, const QImage &pixels) = 0;
+    virtual void DeleteTexture(uint32_t texture) = 0;
     // The scene's active camera; null when there is no scene.
-    virtual Camera *ActiveCamera() const { return nullptr; }
+    virtual Camera *ActiveCamera() const = 0;
 
     // --- interface and panels ------------------------------------------------
     // Repaints the 3D view.
-    virtual void Redraw() {}
+    virtual void Redraw() = 0;
     // Every properties window showing a page of this type refreshes it.
-    virtual void RefreshProperties(const QString &page) {}
+    virtual void RefreshProperties(const QString &page) = 0;
 
     // --- preferences ---------------------------------------------------------
     // "DollyWithFocus": focusing also frames the focused sphere.
-    virtual bool DollyWithFocus() const { return true; }
+    virtual bool DollyWithFocus() const = 0;
     // The test-log switch of the command line.
-    virtual bool TestLog() const { return false; }
+    virtual bool TestLog() const = 0;
+};
+
+class CameraHost::Quiet : public CameraHost {
+public:
+    int ViewWidth() const override { return 0; }
+    int ViewHeight() const override { return 0; }
+    float ViewAspect() const override { return 1.0f; }
+    bool CurrentViewport(int32_t *) const override { return false; }
+    bool OffscreenRatios(float &, float &) const override { return false; }
+    void LoadProjection(const General::Matrix &) override {}
+    uint32_t UploadTexture(uint32_t, const QImage &) override { return 0; }
+    void DeleteTexture(uint32_t) override {}
+    Camera *ActiveCamera() const override { return nullptr; }
+    void Redraw() override {}
+    void RefreshProperties(const QString &) override {}
+    bool DollyWithFocus() const override { return true; }
+    bool TestLog() const override { return false; }
 };

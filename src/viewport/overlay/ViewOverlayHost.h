@@ -25,24 +25,36 @@ struct OverlayTexture {
 
 class ViewOverlayHost : public General::Installable<ViewOverlayHost> {
 public:
+    class Quiet;
     virtual ~ViewOverlayHost() = default;
 
     // The stencil when it is loaded and active: its placement matrix (screen space).
-    virtual bool GetStencil(OverlayTexture &stencil) const { return false; }
+    virtual bool GetStencil(OverlayTexture &stencil) const = 0;
     // The stamp when both its display flags are set: the matrix from its plane to world
     // space (the inverse first-stamp matrix times the stamp's world matrix).
-    virtual bool GetStamp(OverlayTexture &stamp) const { return false; }
+    virtual bool GetStamp(OverlayTexture &stamp) const = 0;
     // The picture shown next to the mouse cursor: its cursor matrix (screen space).
-    virtual bool GetCursorImage(OverlayTexture &image) const { return false; }
+    virtual bool GetCursorImage(OverlayTexture &image) const = 0;
     // Draws the current manipulator, if any, with the camera's matrices loaded.
-    virtual void DrawManipulator(ViewOverlay &overlay) {}
+    virtual void DrawManipulator(ViewOverlay &overlay) = 0;
     // Draws the brush cursor for one side, (1, 0), (0, 1) or (0, -1) as the view asks.
-    virtual void DrawBrushCursor(ViewOverlay &overlay, int side, int mirror) {}
+    virtual void DrawBrushCursor(ViewOverlay &overlay, int side, int mirror) = 0;
     // The rectangle selection in progress: its start corner and the mouse position in
     // view units (0 to 1 from the top-left corner); false when none has its start set.
-    virtual bool GetSelectionBox(General::Rect2D &box) const { return false; }
+    virtual bool GetSelectionBox(General::Rect2D &box) const = 0;
     // The view's context menu was asked for at that screen position: when the pick under
     // the pointer holds a hit, shows the pop-up of its object and returns true; false lets
     // the view show its own menu.
-    virtual bool ShowObjectMenu(const QPoint &globalPosition) { return false; }
+    virtual bool ShowObjectMenu(const QPoint &globalPosition) = 0;
+};
+
+class ViewOverlayHost::Quiet : public ViewOverlayHost {
+public:
+    bool GetStencil(OverlayTexture &) const override { return false; }
+    bool GetStamp(OverlayTexture &) const override { return false; }
+    bool GetCursorImage(OverlayTexture &) const override { return false; }
+    void DrawManipulator(ViewOverlay &) override {}
+    void DrawBrushCursor(ViewOverlay &, int, int) override {}
+    bool GetSelectionBox(General::Rect2D &) const override { return false; }
+    bool ShowObjectMenu(const QPoint &) override { return false; }
 };

@@ -132,6 +132,11 @@ struct SceneView::Hosts {
             return scene ? scene->m_pActiveCamera : nullptr;
         }
         void Redraw() override { m_pView->update(); }
+        // Without the window around it the view has no properties windows, no preferences
+        // (focusing frames, as by default) and no command line.
+        void RefreshProperties(const QString &) override {}
+        bool DollyWithFocus() const override { return true; }
+        bool TestLog() const override { return false; }
     };
     Buffers m_cBuffers;
     Cameras m_cCameras;

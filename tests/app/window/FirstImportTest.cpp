@@ -3,6 +3,7 @@
 // brush changes the mesh visibly but modestly.
 #include "WindowFixture.h"
 
+#include "app/settings/Preferences.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/dialogs/PropertyList.h"
 #include "gui/editors/TextSlider.h"
@@ -85,6 +86,25 @@ TEST_F(FirstImportTest, TheDockedBrushPageShowsTheSizeTheImportGaveTheBrush)
     ASSERT_NE(strength, nullptr);
     EXPECT_NEAR(size->GetValue(), tool->GetSize(), 1e-4f);
     EXPECT_NEAR(strength->GetValue(), tool->GetStrength(), 1e-4f);
+}
+
+// The import size factor of the settings file sizes the brush to the first import.
+TEST_F(FirstImportTest, TheSettingsImportSizeFactorSizesTheBrush)
+{
+    REQUIRE_WINDOW_GL();
+    Preferences *preferences = m_window->GetPreferences();
+    ASSERT_NE(preferences, nullptr);
+    const float kept = preferences->ImportSizeFactor;
+    for (const float factor : {0.1f, 0.05f, 0.3f}) {
+        SCOPED_TRACE(factor);
+        preferences->ImportSizeFactor = factor;
+        Object *sphere = ImportFirst(Shipped("Sphere"));
+        ASSERT_NE(sphere, nullptr);
+        const Brush *tool = Controller().m_pCurrentTool;
+        ASSERT_NE(tool, nullptr);
+        EXPECT_NEAR(tool->GetSize(), std::min(tool->m_fSizeMaximum, LargestSide(*sphere) * factor), 1e-3f);
+    }
+    preferences->ImportSizeFactor = kept;
 }
 
 // One default stroke of each sculpting brush on each shipped mesh, imported as at a first

@@ -21,12 +21,7 @@ TEST_F(MainWindowTest, AStencilDarkensTheViewWhereItIsBlackAndItsKeyHidesIt)
     controller.OpenFile(false, File("torus.obj"), 0);
     Settle();
     SceneView &view = *m_window->GetView();
-    const auto grab = [&view] {
-        Interface::Redraw();
-        QApplication::processEvents();
-        return view.grabFramebuffer();
-    };
-    const QImage plain = grab();
+    const QImage plain = Frame();
 
     // A black square with a white left half: drawn at its own size in the middle of the view.
     QImage picture(64, 64, QImage::Format_RGB32);
@@ -36,7 +31,7 @@ TEST_F(MainWindowTest, AStencilDarkensTheViewWhereItIsBlackAndItsKeyHidesIt)
             picture.setPixel(x, y, qRgb(255, 255, 255));
     ASSERT_TRUE(picture.save(File("stencil.png")));
     ASSERT_TRUE(controller.SetStencil(File("stencil.png")));
-    const QImage stenciled = grab();
+    const QImage stenciled = Frame();
     stenciled.save(QStringLiteral(TEVRIN_SCREENSHOTS "/stencil.png"));
     const QPoint centre(view.width() / 2, view.height() / 2);
     // Right of the centre the black half covers the view; left of it the white half is clear.
@@ -46,11 +41,11 @@ TEST_F(MainWindowTest, AStencilDarkensTheViewWhereItIsBlackAndItsKeyHidesIt)
 
     controller.RunCommand("Toggle stencil visibility");
     EXPECT_FALSE(controller.m_cStencil.m_bState);
-    EXPECT_EQ(DifferingPixels(plain, grab()), 0);
+    EXPECT_EQ(DifferingPixels(plain, Frame()), 0);
     controller.RunCommand("Toggle stencil visibility");
-    EXPECT_GT(DifferingPixels(plain, grab()), 0);
+    EXPECT_GT(DifferingPixels(plain, Frame()), 0);
     controller.SetStencil(QStringLiteral("OFF"));
-    EXPECT_EQ(DifferingPixels(plain, grab()), 0);
+    EXPECT_EQ(DifferingPixels(plain, Frame()), 0);
 }
 
 TEST_F(MainWindowTest, ThePictureAtTheCursorIsReadOnceAndFadesWithItsOpacity)

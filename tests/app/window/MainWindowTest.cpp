@@ -198,7 +198,7 @@ TEST_F(MainWindowTest, TheFirstStartsFolderDialogSaysWhyItRefusesAFolder)
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
     // Until the window installs its own, the program has a shell that shows nothing.
-    General::ShellServices silent;
+    General::ShellServices::Quiet silent;
     General::InstallShell(&silent);
 
     const QStringList answers = {QStringLiteral("/no/such/folder"), locked, chosen.path()};

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 
 #include "app/services/AppInteractionServices.h"
+#include "app/startup/CommandSwitches.h"
 #include "interaction/Interface.h"
 #include "mesh/core/MeshRecords.h"
 #include "mesh/object/Object.h"
@@ -185,4 +186,39 @@ TEST_F(PlaybackTest, ACreatedSphereSubdividedAndStrokedPlaysBackOrIsRefusedWitho
             EXPECT_TRUE(report.contains(QLatin1String("met a mesh"))) << qPrintable(report);
         }
     }
+}
+
+// A scene file keeps the tools and the view's toggles: a benchmark run (recording or playing)
+// takes them back from it, so that it replays under the same settings; any other run keeps
+// its own.
+TEST_F(PlaybackTest, ASceneBringsItsToolsAndViewTogglesOnlyIntoABenchmarkRun)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    apptest::WriteTorus(File("torus.obj"), 24, 16);
+    Controller().OpenFile(true, File("torus.obj"), 0);
+    Settle();
+    Scene &scene = *m_window->GetScene();
+    for (const bool benchmark : {false, true}) {
+        SCOPED_TRACE(benchmark);
+        CommandSwitches::s_bSaveBenchmark = benchmark;
+        Brush *tool = Controller().m_pCurrentTool;
+        ASSERT_NE(tool, nullptr);
+        tool->SetSize(1.5f);
+        if (!View().m_cToggles.m_bWireframe)
+            Controller().RunCommand("Toggle wireframe");
+        scene.m_sFileName = File(QStringLiteral("saved.tev"));
+        ASSERT_TRUE(Controller().SaveScene(false));
+
+        tool->SetSize(3.0f);
+        Controller().RunCommand("Toggle wireframe");
+        ASSERT_FALSE(View().m_cToggles.m_bWireframe);
+        Controller().OpenFile(false, File(QStringLiteral("saved.tev")), 0);
+        Settle();
+        ASSERT_EQ(scene.GetObjectCount(), 1);
+        EXPECT_EQ(View().m_cToggles.m_bWireframe, benchmark);
+        ASSERT_NE(Controller().m_pCurrentTool, nullptr);
+        EXPECT_FLOAT_EQ(Controller().m_pCurrentTool->GetSize(), benchmark ? 1.5f : 3.0f);
+    }
+    CommandSwitches::s_bSaveBenchmark = false;
 }

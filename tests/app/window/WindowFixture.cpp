@@ -159,6 +159,13 @@ void MainWindowTest::Settle()
     QTest::qWait(50);
 }
 
+QImage MainWindowTest::Frame()
+{
+    Interface::Redraw();
+    QApplication::processEvents();
+    return m_window->GetView()->grabFramebuffer();
+}
+
 bool MainWindowTest::FindStroke(const Mesh *mesh, QPoint &start, QPoint &end)
 {
     const QRect view = m_window->GetView()->rect();

@@ -66,6 +66,8 @@ protected:
     void Build();
     // Lets the window show, lay out and paint.
     void Settle();
+    // The 3D view's next whole frame.
+    QImage Frame();
     QString File(const QString &name) const { return m_dir.filePath(name); }
     // Runs a menu entry as a click does, its path from the menu bar down ("Windows",
     // "Properties", "Brush"); fails the test when an entry is missing.

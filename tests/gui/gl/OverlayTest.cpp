@@ -20,7 +20,7 @@ constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 
 // A view of kWidth × kHeight pixels whose projections go straight to OpenGL.
-class ViewHost : public CameraHost {
+class ViewHost : public CameraHost::Quiet {
 public:
     ViewHost() { Install(this); }
     ~ViewHost() override { Install(nullptr); }

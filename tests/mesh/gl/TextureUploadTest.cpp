@@ -27,7 +27,7 @@ extern "C" const char *__lsan_default_suppressions() { return "leak:__pthread_on
 namespace {
 
 // The view as the textures see it: its switch and its context.
-class ViewHost : public MeshHost {
+class ViewHost : public MeshHost::Quiet {
 public:
     ViewHost() { MeshHost::Install(this); }
     ~ViewHost() override { MeshHost::Install(nullptr); }

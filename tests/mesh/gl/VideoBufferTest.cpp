@@ -22,7 +22,7 @@ namespace {
 
 using fixtures::Vector;
 
-class TestHost : public BufferHost {
+class TestHost : public BufferHost::Quiet {
 public:
     bool Wireframe() const override { return m_bWireframe; }
     void RefreshView() override { ++m_iRefreshes; }

@@ -299,7 +299,7 @@ TEST_F(ViewTest, TheOctreePathDrawsWhatTheFillPathDrawsAndOnlyTheFacesInTheRegio
 namespace {
 
 // The symmetry setting and the sketch volume, as the interaction layer would answer them.
-class PickSettings final : public Operations::BrushServices {
+class PickSettings final : public Operations::BrushServices::Quiet {
 public:
     int GetFaceWalkSetting() const override { return m_iWalk; }
     General::Volume *GetSketchVolume() const override { return m_pVolume; }
@@ -369,7 +369,7 @@ namespace {
 
 // Where the interaction layer's overlays would come from: each is shown when its texture
 // is set, and the drawing hooks paint in colours of their own and count their calls.
-class OverlaySource final : public ViewOverlayHost {
+class OverlaySource final : public ViewOverlayHost::Quiet {
 public:
     bool GetStencil(OverlayTexture &out) const override { return Give(stencil, out); }
     bool GetStamp(OverlayTexture &out) const override { return Give(stamp, out); }
@@ -412,7 +412,7 @@ private:
 };
 
 // Curves are laid out in the view's pixels.
-class ViewCurves final : public General::CurveServices {
+class ViewCurves final : public General::CurveServices::Quiet {
 public:
     int GetViewWidth() const override { return 160; }
     int GetViewHeight() const override { return 120; }
@@ -606,7 +606,7 @@ TEST_F(ViewTest, OctreeCubesAndTheLayerMaskShowInTheImmediateAndPointPaths)
 namespace {
 
 // The interaction layer's side of the view's hooks: a loaded stencil and the object pop-up.
-class HookHost final : public ViewOverlayHost {
+class HookHost final : public ViewOverlayHost::Quiet {
 public:
     bool GetStencil(OverlayTexture &out) const override
     {
@@ -624,7 +624,7 @@ public:
 };
 
 // The "MaximumTextureSize" preference as the application answers it.
-class TextureSizeHost final : public MeshHost {
+class TextureSizeHost final : public MeshHost::Quiet {
 public:
     int MaximumTextureSize() const override { return size; }
     int size = 2048;
@@ -766,7 +766,7 @@ int Differing(const QImage &a, const QImage &b)
 }
 
 // The interface's current tool, as the stroke's region draw asks for it.
-class ToolServices final : public SceneServices {
+class ToolServices final : public SceneServices::Quiet {
 public:
     ToolServices() { Install(this); }
     ~ToolServices() override { Install(nullptr); }
