@@ -92,6 +92,18 @@ void Mapper::NoteSurprises()
                           .arg(double(m_aSearchDistance.GetValue()));
     for (const QString &notice : m_aNotices)
         Log("%s\n", qPrintable(notice));
+    if (const QString missed = MissedTexelsText(); !missed.isEmpty())
+        Log("%s\n", qPrintable(missed));
+}
+
+QString Mapper::MissedTexelsText() const
+{
+    if (m_iRunHits >= m_iRunRays || (m_iRunRays - m_iRunHits) * 2 > m_iRunRays)
+        return QString();
+    return Tr("%1 of %2 texels found no high surface within the search distance (%3) and are flat")
+        .arg(m_iRunRays - m_iRunHits)
+        .arg(m_iRunRays)
+        .arg(double(m_aSearchDistance.GetValue()));
 }
 
 void Mapper::SetupSearch()
@@ -423,6 +435,7 @@ int Mapper::ImportHighMesh()
                 return 0;
         }
     }
+    m_bFinestLevelFirst = m_bFileLevelsFinestFirst;
     return 1;
 }
 

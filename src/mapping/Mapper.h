@@ -173,6 +173,12 @@ public:
     // distance of a hit from the low surface.
     uint64_t m_iRunRays = 0, m_iRunHits = 0;
     float m_fRunLargest = 0.0f;
+    // The high mesh file holds one object's levels, finest first (a farm job of an object's
+    // own levels): a texel takes the first level its ray meets, as the window's run does.
+    bool m_bFileLevelsFinestFirst = false;
+    // How many texels found no high surface, when some did and no notice says so already;
+    // empty otherwise. A batch run says it, since a patch of misses is easily overlooked.
+    QString MissedTexelsText() const;
     // The text that reports a run that succeeded: the notices, when there are any, follow
     // the finish (and the displacement range, when asked).
     QString FinishedText(bool withRange) const;

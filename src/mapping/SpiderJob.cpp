@@ -68,6 +68,8 @@ QString SpiderJob::SwitchText(const Info &info) const
     add("urange", QString::number(info.m_aURange.GetValue()));
     add("ustart", QString::number(info.m_aUStart.GetValue()));
     add("workers", QString::number(std::max(1, workers)));
+    if (finestLevelFirst)
+        add("finestlevelfirst", YesNo(true));
     add("tile", QLatin1String(kFrameToken));
     return text;
 }

@@ -19,6 +19,9 @@ struct SpiderJob {
     QString lowMeshPath;   // the exported low mesh, reachable from every computer
     QString highMeshPath;  // the exported (or given) high mesh
     int workers = 1;
+    // The high mesh file holds one object's levels, finest first, which a frame must meet in
+    // that order as the window's run does.
+    bool finestLevelFirst = false;
 
     // The switches after the program's name, each with a leading blank. Paths and masks
     // are quoted (a literal quote as three); `info` must have passed CheckLowResMesh.

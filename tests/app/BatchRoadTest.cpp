@@ -316,6 +316,8 @@ TEST_F(BatchRoad, WhatARunCouldNotMakeIsSaidOnStandardError)
                   "f 1/1 2/2 3/3 4/4\nf 5/5 6/6 7/7 8/8\n");
     }
     fixtures::WriteSheet(In(QStringLiteral("far.obj")), 40, [](float, float) { return 5.0f; }, false);
+    // Over three quarters of the low sheet only: a quarter of the texels find nothing.
+    fixtures::WriteSheet(In(QStringLiteral("part.obj")), 60, fixtures::Wave, false, 0.75f);
     const auto with = WithSwitch;
     const struct {
         const char *what;
@@ -329,6 +331,8 @@ TEST_F(BatchRoad, WhatARunCouldNotMakeIsSaidOnStandardError)
          "Map extraction: Tile 2 has no faces of the low mesh: no map was written for it", false},
         {"the low mesh as the high one", with(BakeSwitches(), "highmesh", "../in/low.obj"), 0,
          "Map extraction: Every texel lies at zero", true},
+        {"a high mesh over part of the low one", with(BakeSwitches(), "highmesh", "../in/part.obj"), 0,
+         "Map extraction: [0-9]+ of [0-9]+ texels found no high surface within the search distance", true},
         {"a high mesh out of reach", with(BakeSwitches(), "highmesh", "../in/far.obj"), 255,
          "Map extraction failed: No face of the high resolution mesh lies within the search distance", false},
     };
@@ -339,7 +343,8 @@ TEST_F(BatchRoad, WhatARunCouldNotMakeIsSaidOnStandardError)
         const Outcome run = Start(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
         ASSERT_EQ(run.err.size(), 1) << c.what << "\n" << qPrintable(run.err.join('\n'));
-        EXPECT_TRUE(run.err[0].startsWith(QLatin1String(c.line))) << c.what << ": " << qPrintable(run.err[0]);
+        EXPECT_TRUE(QRegularExpression(QLatin1Char('^') + QLatin1String(c.line)).match(run.err[0]).hasMatch())
+            << c.what << ": " << qPrintable(run.err[0]);
         EXPECT_EQ(!Files(maps).isEmpty(), c.written) << c.what;
         // The one that fails names the switch.
         EXPECT_EQ(run.err[0].contains(QLatin1String("-range")), c.exitCode != 0) << c.what;

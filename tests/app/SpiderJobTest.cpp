@@ -184,7 +184,12 @@ TEST_F(SpiderJobTest, TheCommandLineReadsBackToTheSameSettingsForEachFrame)
         EXPECT_EQ(engine->m_iWorkers, 2);
         EXPECT_EQ(engine->m_iFirstTile, QString::fromLatin1(frame).toInt());
         EXPECT_EQ(engine->m_iLastTile, QString::fromLatin1(frame).toInt());
+        EXPECT_FALSE(engine->m_bFileLevelsFinestFirst);
     }
+    // A job of an object's own levels tells its frames to meet them finest first.
+    m_cJob.finestLevelFirst = true;
+    CommandLine *line = nullptr;
+    EXPECT_TRUE(Parse(QStringLiteral("1001"), line)->m_bFileLevelsFinestFirst);
 }
 
 TEST_F(SpiderJobTest, EachFrameBakesItsTileAndTheFramesTogetherEqualOneRun)

@@ -549,13 +549,13 @@ void MapperDlg::SaveSpiderJob()
         for (int i = 0; i < highObject->LevelCount(); ++i)
             if (highObject->GetLevel(i) == info.m_aLowMesh.GetValue())
                 first = i + 1;
-        high = LevelsOf(highObject, first);
         // The run meets the finest level first and a coarser one only where the finer is
-        // missed; a file holds no such order, so a whole finest level is written alone.
-        while (high.size() > 1 && !high.back()->m_iFaceCount)
-            high.pop_back();
-        if (high.size() > 1 && high.back()->m_bFull)
-            high.erase(high.begin(), high.end() - 1);
+        // missed (partial, or beyond the search distance): the file holds every level it
+        // may fall back to, finest first, and the job tells its frames to keep that order.
+        for (SubdivLevel *level : LevelsOf(highObject, first))
+            if (level->m_iFaceCount)
+                high.insert(high.begin(), level);
+        job.finestLevelFirst = high.size() > 1;
         if (high.empty()) {
             ShowOutcome(true, tr("Error"),
                         tr("The high resolution mesh is the low mesh's own object, which has no level above the "

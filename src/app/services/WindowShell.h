@@ -27,6 +27,12 @@ public:
     void ReleaseNode(General::Node *node) override;
     // Called on the GUI thread only: the log hands other threads' lines over to it.
     void AppendLogWindow(const QString &text) override;
+    // The failed check's log line says what failed; a test standing in for the boxes counts it.
+    void AssertionFailed() override
+    {
+        if (s_pModal)
+            s_pModal->AssertionFailed();
+    }
 
     // From Hold until Release, warnings are gathered (each text once) and Release shows them
     // as one box: the files refused while the window is built are named together once it shows.

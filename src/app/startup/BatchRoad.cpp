@@ -134,9 +134,12 @@ int RunBatchRoad(const CommandLine &commandLine, MapExtraction::Mapper &engine)
         result = Fail(QStringLiteral("not enough memory"));
     }
     // A run that did what was asked keeps its exit code; what it could not make is still said.
-    if (result == 0)
+    if (result == 0) {
         for (const QString &notice : engine.m_aNotices)
             std::fprintf(stderr, "Map extraction: %s\n", notice.toLocal8Bit().constData());
+        if (const QString missed = engine.MissedTexelsText(); !missed.isEmpty())
+            std::fprintf(stderr, "Map extraction: %s\n", missed.toLocal8Bit().constData());
+    }
     if (result == 0)
         Console("Map extraction finished.\n");
     RunLog::CloseLogFile();

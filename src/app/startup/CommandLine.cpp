@@ -137,15 +137,19 @@ bool CommandLine::ApplyOne(const Switch &entry, MapExtraction::Mapper *engine)
         return true;
     };
     // The engine's settings go through their setters, announced like an edit.
-    auto yes = [&](auto member) {
+    auto yesWord = [&] {
         // Any word but "yes" means no; a forgotten or mistyped word is said, not just taken.
         if (value.isEmpty())
             m_aWarnings.append(QStringLiteral("Warning: -%1 takes yes or no; given without either it means no.")
                                    .arg(name));
         else if (value != QLatin1String("yes") && value != QLatin1String("no"))
             m_aWarnings.append(QStringLiteral("Warning: -%1 takes yes or no; \"%2\" means no.").arg(name, value));
+        return value == QLatin1String("yes");
+    };
+    auto yes = [&](auto member) {
+        const bool on = yesWord();
         if (engine)
-            (engine->*member).SetValue(value == QLatin1String("yes"));
+            (engine->*member).SetValue(on);
         return true;
     };
     auto count = [&](auto member, int least) {
@@ -251,6 +255,13 @@ bool CommandLine::ApplyOne(const Switch &entry, MapExtraction::Mapper *engine)
         return choice(&Info::m_aRayCenter, {"outside", "inside", "closest"}, {0, 1, 2});
     if (name == QLatin1String("testbothsides"))
         return yes(&Info::m_aTestBothSides);
+    // A farm job of an object's own levels: the high mesh file holds them finest first.
+    if (name == QLatin1String("finestlevelfirst")) {
+        const bool on = yesWord();
+        if (engine)
+            engine->m_bFileLevelsFinestFirst = on;
+        return true;
+    }
     if (name == QLatin1String("urange"))
         return count(&Info::m_aURange, 1);
     // The first tile's identifier, one tile of the run (a job's frame: the others are left

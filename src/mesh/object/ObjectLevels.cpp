@@ -93,7 +93,6 @@ bool ListFaces(SubdivLevel &level, General::Store<unsigned int> &list, bool load
 // Going to the level `index` of the chain.
 bool GoToLevel(Object &object, int index)
 {
-    AssertFailed(__FILE__, __LINE__, "false", nullptr);
     const int current = SubdivLevel::GetLevelIndex(object.m_pActiveLevel ? object.m_pActiveLevel : &object);
     const int top = SubdivLevel::GetLevelIndex(object.GetHighestLevel());
     if (index > top || index < 0 || index == current)

@@ -17,6 +17,7 @@
 #include "mapping/MapBuffer.h"
 #include "mapping/Mapper.h"
 #include "mapping/SheetFixtures.h"
+#include "mesh/object/MeshEdits.h"
 #include "mesh/object/Object.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
@@ -237,6 +238,61 @@ protected:
         QTest::mouseClick(dialog.m_pStart, Qt::LeftButton);
         EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Finished: Map extraction finished without errors")})
             << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+        return WindowMaps();
+    }
+    // Saves a render-farm job from `dialog` into `job` with Save Job, answering the job
+    // window with the two mesh files once it shows (events may run before it does): whether
+    // it showed, with its window title and proposed job title.
+    bool SaveJob(GUI::MapperDlg &dialog, const QString &low, const QString &high, const QString &job,
+                 QStringList *titles = nullptr)
+    {
+        m_modals.save = job;
+        bool asked = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                if (auto *spider = qobject_cast<GUI::SpiderDlg *>(widget); spider && spider->isVisible() && !asked) {
+                    asked = true;
+                    answer.stop();
+                    if (titles)
+                        *titles = {spider->windowTitle(), spider->m_cTitle->text()};
+                    spider->m_cLowResPath->setText(low);
+                    spider->m_cHighResPath->setText(high);
+                    QTest::mouseClick(spider->okButton, Qt::LeftButton);
+                }
+        });
+        answer.start(20);
+        Recorder().Clear();
+        QTest::mouseClick(dialog.m_pSaveJob, Qt::LeftButton);
+        return asked;
+    }
+    // Saves a render-farm job from `dialog` (its meshes as BIO files, which hold positions
+    // exactly), takes the window's maps away and runs frame 1 through the program's own
+    // parser into `engine`: the maps the frame wrote.
+    QList<QByteArray> FrameOfSavedJob(GUI::MapperDlg &dialog, MapExtraction::Mapper &engine)
+    {
+        for (const char *map : {"dialog/n.tif", "dialog/d.tif"})
+            EXPECT_TRUE(QFile::remove(File(QLatin1String(map))));
+        EXPECT_TRUE(SaveJob(dialog, File(QStringLiteral("farm low.bio")), File(QStringLiteral("farm high.bio")),
+                            File(QStringLiteral("bake.RDR"))));
+        EXPECT_TRUE(Recorder().boxes.isEmpty()) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+        QFile file(m_modals.save);
+        if (!file.open(QIODevice::ReadOnly)) {
+            ADD_FAILURE() << "no job file";
+            return {};
+        }
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (lines.size() < 2) {
+            ADD_FAILURE() << "the job file has no command line";
+            return {};
+        }
+        QString command = lines[1].mid(int(qstrlen("GEN_EXELINUX ")));
+        command.replace(QLatin1String(MapExtraction::SpiderJob::kFrameToken), QStringLiteral("1"));
+        CommandLine line(QProcess::splitCommand(command), m_dir.path());
+        EXPECT_TRUE(line.Apply(&engine)) << qPrintable(line.Error());
+        QString error;
+        EXPECT_TRUE(MapExtraction::BakeFromFiles(engine, line.LowMesh(), line.HighMesh(), &error))
+            << qPrintable(error);
         return WindowMaps();
     }
     // The maps of dialog/ as bytes.
@@ -623,25 +679,9 @@ TEST_F(MapperDlgTest, AJobForASceneHighMeshExportsItAndItsFrameBakes)
     dialog->m_pHighMesh->setCurrentIndex(0);
     const QString low = File(QStringLiteral("farm low.obj")), high = File(QStringLiteral("farm high.obj"));
     const QString job = File(QStringLiteral("bake.RDR"));
-    m_modals.save = job;
-    bool asked = false;
-    // Answers the job dialog once it shows (events may run before it does).
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *spider = qobject_cast<GUI::SpiderDlg *>(widget); spider && spider->isVisible() && !asked) {
-                asked = true;
-                answer.stop();
-                EXPECT_EQ(spider->windowTitle(), QStringLiteral("Creating spider project file"));
-                EXPECT_EQ(spider->m_cTitle->text(), QStringLiteral("tevrin map extraction"));
-                spider->m_cLowResPath->setText(low);
-                spider->m_cHighResPath->setText(high);
-                QTest::mouseClick(spider->okButton, Qt::LeftButton);
-            }
-    });
-    answer.start(20);
-    QTest::mouseClick(dialog->m_pSaveJob, Qt::LeftButton);
-    ASSERT_TRUE(asked);
+    QStringList titles;
+    ASSERT_TRUE(SaveJob(*dialog, low, high, job, &titles));
+    EXPECT_EQ(titles, (QStringList{"Creating spider project file", "tevrin map extraction"}));
     EXPECT_TRUE(Recorder().boxes.isEmpty()) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
     EXPECT_GT(QFileInfo(low).size(), 0);
     EXPECT_GT(QFileInfo(high).size(), 0);
@@ -726,41 +766,10 @@ TEST_F(MapperDlgTest, AFarmJobOfAnObjectsOwnLevelsBakesTheWindowsMaps)
     ASSERT_NE(dialog, nullptr);
     const QList<QByteArray> window = BakeInWindow(*dialog);
     ASSERT_FALSE(HasFailure());
-    for (const char *map : {"dialog/n.tif", "dialog/d.tif"})
-        ASSERT_TRUE(QFile::remove(File(QLatin1String(map))));
-
-    const QString low = File(QStringLiteral("farm low.bio")), high = File(QStringLiteral("farm high.bio"));
-    m_modals.save = File(QStringLiteral("bake.RDR"));
-    bool asked = false;
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *spider = qobject_cast<GUI::SpiderDlg *>(widget); spider && spider->isVisible() && !asked) {
-                asked = true;
-                answer.stop();
-                spider->m_cLowResPath->setText(low);
-                spider->m_cHighResPath->setText(high);
-                QTest::mouseClick(spider->okButton, Qt::LeftButton);
-            }
-    });
-    answer.start(20);
-    Recorder().Clear();
-    QTest::mouseClick(dialog->m_pSaveJob, Qt::LeftButton);
-    ASSERT_TRUE(asked);
-    ASSERT_TRUE(Recorder().boxes.isEmpty()) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
-    QFile file(m_modals.save);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    ASSERT_GT(lines.size(), 1);
-    QString command = lines[1].mid(int(qstrlen("GEN_EXELINUX ")));
-    command.replace(QLatin1String(MapExtraction::SpiderJob::kFrameToken), QStringLiteral("1"));
-    CommandLine line(QProcess::splitCommand(command), m_dir.path());
     MapExtraction::Mapper engine;
-    ASSERT_TRUE(line.Apply(&engine)) << qPrintable(line.Error());
-    QString error;
-    ASSERT_TRUE(MapExtraction::BakeFromFiles(engine, line.LowMesh(), line.HighMesh(), &error)) << qPrintable(error);
+    const QList<QByteArray> frame = FrameOfSavedJob(*dialog, engine);
+    ASSERT_FALSE(HasFailure());
     EXPECT_TRUE(engine.m_aNotices.isEmpty()) << qPrintable(engine.m_aNotices.join('\n'));
-    const QList<QByteArray> frame = WindowMaps();
     for (int map = 0; map < 2; ++map) {
         EXPECT_FALSE(window[map].isEmpty()) << map;
         EXPECT_EQ(frame[map], window[map]) << map;
@@ -771,6 +780,76 @@ TEST_F(MapperDlgTest, AFarmJobOfAnObjectsOwnLevelsBakesTheWindowsMaps)
         QFile::copy(File(QStringLiteral("dialog/") + QLatin1String(map)), shot);
     }
 }
+
+// The window's run meets the finest level first and falls back to a coarser one where the
+// finest is missing (a partial level) or lies beyond the search distance (a tall bump): the
+// job's frame meets the same levels in the same order, so its maps are the window's.
+class MapperDlgFallbackTest : public MapperDlgTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(MapperDlgFallbackTest, AFarmFrameFallsBackToTheLevelsTheWindowFallsBackTo)
+{
+    REQUIRE_WINDOW_GL();
+    const bool partial = GetParam();
+    Build();
+    Interface &controller = *m_window->GetInterface();
+    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Plane")});
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    Object *plane = m_window->GetScene()->GetObject(0);
+    controller.SetActiveObject(plane);
+    controller.RunCommand("Select all");
+    controller.RunCommand("Subdivide faces");
+    if (partial) {
+        // Only the faces left of the middle go on to level 2.
+        controller.RunCommand("Deselect all");
+        SubdivLevel *one = plane->GetLevel(1);
+        General::Store<unsigned int> left;
+        for (unsigned f = 0; f < one->m_iFaceCount; ++f) {
+            unsigned corners[4];
+            const unsigned count = one->FaceCorners(f, corners);
+            float x = 0.0f;
+            for (unsigned c = 0; c < count; ++c)
+                x += one->m_pVertices[corners[c]].m_vPosition.x;
+            if (x < 0.0f)
+                left.Add(f);
+        }
+        ASSERT_GT(left.GetItemCount(), 0u);
+        MeshEdits::Get().SelectFaces(*one, left);
+    }
+    controller.RunCommand("Subdivide faces");
+    controller.RunCommand("Deselect all");
+    ASSERT_EQ(plane->LevelCount(), 3);
+    SubdivLevel *top = plane->GetLevel(2);
+    ASSERT_EQ(top->m_bFull, !partial);
+    // A low mound on levels 1 and 2 and, on level 2 alone, a spike at a vertex level 1 does
+    // not have, rising past half the search distance (0.1), in steps the files hold exactly:
+    // beneath the spike level 1 stays within reach.
+    for (int level = 1; level <= 2; ++level) {
+        SubdivLevel *mesh = plane->GetLevel(level);
+        for (unsigned v = 0; v < mesh->m_iVertexCount; ++v) {
+            General::Vector &p = mesh->m_pVertices[v].m_vPosition;
+            const float dx = p.x + 0.1875f, dz = p.z + 0.1875f, r2 = dx * dx + dz * dz;
+            float bump = 0.0625f * std::exp(-r2 / 0.5f);
+            if (level == 2)
+                bump += 0.25f * std::exp(-r2 / 0.002f);
+            p.y += std::round(bump * 256.0f) / 256.0f;
+        }
+        mesh->CalculateNormals(false);
+    }
+    GUI::MapperDlg *dialog = OwnLevelsWindow(*plane);
+    ASSERT_NE(dialog, nullptr);
+    const QList<QByteArray> window = BakeInWindow(*dialog);
+    ASSERT_FALSE(HasFailure());
+    MapExtraction::Mapper engine;
+    const QList<QByteArray> frame = FrameOfSavedJob(*dialog, engine);
+    ASSERT_FALSE(HasFailure());
+    for (int map = 0; map < 2; ++map) {
+        EXPECT_FALSE(window[map].isEmpty()) << map;
+        EXPECT_EQ(frame[map], window[map]) << map;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FullAndPartialFinestLevel, MapperDlgFallbackTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "Partial" : "Full"; });
 
 // Closing the baking window gives the keyboard back to the main window: Page Down reaches the
 // level commands without a click in the view first.
