@@ -160,12 +160,14 @@ bool SubdivLevel::LevelDownFaces(General::Store<unsigned int> &faces)
         return false;
     };
 
-    const unsigned prevFaces = prev.m_iFaceCount;
     General::Store<unsigned int> parents("subdiv leveldownfaces prevlevel");
     if (!prev.RemapFaces(faces, parents, false, true)) {
         ReloadVertices();
         return fail(nullptr, false);
     }
+    // Faces the remap brought back from the swap files are linked into the octree already:
+    // linked again, their cube's chain would loop.
+    const unsigned prevFaces = prev.m_iFaceCount;
     if (!UpdateCC(true))
         return fail("Cannot update CC in LevelDownFaces\n", true);
     faces.Clear();

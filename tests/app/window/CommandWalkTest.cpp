@@ -5,18 +5,26 @@
 // toward the commands that make and destroy levels, until TEVRIN_WALK_SECONDS have passed
 // since it began (90 by default; the written sequences always run whole). TEVRIN_WALK_SEED
 // chooses the seed; TEVRIN_WALK_TRACE prints each step as it goes. After each step nothing
-// the controller keeps may name a level or object the scene no longer holds. A failure, or a
-// crash under the sanitizers, prints the steps so far.
+// the controller keeps may name a level or object the scene no longer holds, no internal
+// check may have failed, and a saved scene must open again as it was saved. Exports go to a
+// scratch folder; Stroke On Curve runs along a curve clicked across the grids. A failure, or
+// a crash under the sanitizers, prints the steps so far.
 #include "LevelCommandsTest.h"
 
 #include "app/window/Tevrin.h"
+#include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <algorithm>
 #include <cstdio>
@@ -39,7 +47,7 @@
 
 namespace {
 
-enum class Kind { kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen };
+enum class Kind { kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen, kExport, kCurveStroke };
 
 // One step; points are fractions of the first grid's box on the view (outside 0..1 is off it).
 struct Step {
@@ -72,6 +80,16 @@ Step Menu(const char *menu, const char *entry, int answer = -1)
 }
 Step NewScene() { return {Kind::kNewScene, 0, 0, 0, 0, 0, {}, nullptr, nullptr, 1, "new scene"}; }
 Step SaveOpen() { return {Kind::kSaveOpen, 0, 0, 0, 0, 0, {}, nullptr, nullptr, 1, "save and open"}; }
+// File > `entry` into the scratch folder, as a file of type `suffix`.
+Step Export(const char *entry, const char *suffix)
+{
+    return {Kind::kExport, 0, 0, 0, 0, 0, {}, "File", entry, -1, suffix};
+}
+// Ctrl+C, four clicks from (ax, ay) to (bx, by), Return, then Shift+C and OK.
+Step CurveStroke(float ax, float ay, float bx, float by)
+{
+    return {Kind::kCurveStroke, ax, ay, bx, by, 0, {}, nullptr, nullptr, -1, "stroke on curve"};
+}
 
 const Step kFaces = Key("V", Qt::Key_V);
 const Step kSubdivide = Key("Shift+D", Qt::Key_D, Qt::ShiftModifier);
@@ -81,6 +99,11 @@ const Step kRedo = Key("Shift+Z", Qt::Key_Z, Qt::ShiftModifier);
 const Step kLevelUp = Key("PgUp", Qt::Key_PageUp);
 const Step kLevelDown = Key("PgDown", Qt::Key_PageDown);
 const Step kLeftHalf = Rect(-0.1f, -0.1f, 0.5f, 1.1f);
+const Step kAll = Key("Ctrl+A", Qt::Key_A, Qt::ControlModifier);
+const Step kDeselect = Key("Ctrl+D", Qt::Key_D, Qt::ControlModifier);
+const Step kToDisk = Menu("Mesh", "Move Levels Data", 0);
+const Step kExportSelection = Export("Export Selection", "obj");
+const Step kExportLevels = Export("Export Levels", "bio");
 
 // Sequences that destroy levels under the pointer, each on a fresh 16 x 16 grid.
 const std::vector<std::vector<Step>> kWritten = {
@@ -108,6 +131,25 @@ const std::vector<std::vector<Step>> kWritten = {
     // A new scene and an open with the pointer over a partial level.
     {kFaces, kLeftHalf, kSubdivide, Move(0.25f, 0.5f), SaveOpen(), Move(0.25f, 0.55f), NewScene(),
      Move(0.25f, 0.5f)},
+    // A sculpted level moved to disk, saved and opened again.
+    {kFaces, kAll, kSubdivide, Key("1", Qt::Key_1), Drag(0.3f, 0.4f, 0.7f, 0.4f), Drag(0.3f, 0.6f, 0.7f, 0.6f),
+     kToDisk, SaveOpen(), kToDisk, kExportLevels, kExportSelection},
+    // Deletes before and after the levels went to disk, then a subdivision under the pointer.
+    {kFaces, Rect(-0.1f, -0.1f, 0.5f, 0.5f), Rect(0.1f, 0.1f, 0.3f, 0.3f), Move(0.2f, 0.2f), kDelete, kToDisk,
+     kFaces, Rect(0.6f, 0.6f, 0.75f, 0.75f), Move(0.7f, 0.7f), kDelete, kFaces, Rect(-0.1f, -0.1f, 0.9f, 0.9f),
+     Move(0.5f, 0.5f), kSubdivide, kUndo, kToDisk},
+    // A reopened scene subdivided, its levels moved to disk and back.
+    {SaveOpen(), kFaces, kAll, kSubdivide, kToDisk, kToDisk, kLevelDown, kLevelUp},
+    // Every face selected straight after a partial subdivision, exported; a grid without
+    // texture coordinates exported in part.
+    {kFaces, kAll, kSubdivide, kDeselect, kLeftHalf, kSubdivide, kAll, kExportSelection, kDeselect,
+     Rect(-0.1f, -0.1f, 0.5f, 0.5f), kExportSelection, kExportLevels},
+    // Deletes on a subdivided grid, then a subdivision of what is left.
+    {kFaces, kAll, kSubdivide, Rect(-0.1f, -0.1f, 0.3f, 1.1f), Move(0.1f, 0.5f), kDelete, kAll, kSubdivide, kUndo,
+     kUndo, Rect(0.6f, -0.1f, 1.1f, 0.4f), Move(0.8f, 0.2f), kDelete, kAll, kSubdivide},
+    // Flatten along a curve clicked from the first grid across the second.
+    {Key("7", Qt::Key_7), CurveStroke(0.2f, 0.5f, 1.8f, 0.5f), kUndo, Key("2", Qt::Key_2),
+     CurveStroke(0.3f, 0.3f, 1.6f, 0.7f)},
 };
 
 struct Weighted {
@@ -149,7 +191,33 @@ const std::vector<Weighted> kRandom = {
     {1, Menu("Mesh", "Step Level Up")},
     {2, Menu("Mesh", "Move Levels Data", 0)},
     {1, NewScene()},
-    {1, SaveOpen()},
+    {2, SaveOpen()},
+    {1, kExportSelection},
+    {1, kExportLevels},
+    {1, CurveStroke(0, 0, 0, 0)},
+};
+
+// The walk's answers: file names in the scratch folder, OK in every window it opens
+// (the stamps of Stroke On Curve among them).
+class WalkModals : public GUI::ModalDialogs {
+public:
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
+                            QString &chosenFilter) override
+    {
+        chosenFilter = filter;
+        return save;
+    }
+    bool Run(QDialog &dialog) override
+    {
+        if (auto *count = dialog.findChild<QLineEdit *>(); count && dialog.windowTitle().contains("Curve"))
+            count->setText(QStringLiteral("12"));
+        if (auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("OK")))
+            ok->click();
+        else
+            dialog.accept();
+        return dialog.result() == QDialog::Accepted;
+    }
+    QString save;
 };
 
 std::string Describe(const Step &step)
@@ -166,6 +234,13 @@ std::string Describe(const Step &step)
         break;
     case Kind::kMenu:
         std::snprintf(text, sizeof text, "%s > %s", step.menu, step.entry);
+        break;
+    case Kind::kExport:
+        std::snprintf(text, sizeof text, "%s > %s (.%s)", step.menu, step.entry, step.name);
+        break;
+    case Kind::kCurveStroke:
+        std::snprintf(text, sizeof text, "%s %.2f %.2f to %.2f %.2f", step.name, double(step.ax), double(step.ay),
+                      double(step.bx), double(step.by));
         break;
     default:
         std::snprintf(text, sizeof text, "%s", step.name);
@@ -190,6 +265,8 @@ protected:
     void SetUp() override
     {
         LevelCommandsTest::SetUp();
+        GUI::ModalDialogs::Install(&m_modals);
+        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("exports")));
 #ifdef TEVRIN_WALK_ASAN
         __sanitizer_set_death_callback(PrintTrail);
 #endif
@@ -200,6 +277,7 @@ protected:
         __sanitizer_set_death_callback(nullptr);
 #endif
         LevelCommandsTest::TearDown();
+        GUI::ModalDialogs::Install(nullptr);
     }
 
     QPoint At(float x, float y) const
@@ -268,11 +346,43 @@ protected:
             LevelCommandsTest::Key(Qt::Key_N, Qt::ControlModifier);
             break;
         case Kind::kSaveOpen: {
-            // Saved under a name of its own, then opened in place of the scene.
+            // Saved under a name of its own, then opened in place of the scene: it must come
+            // back as it was saved.
             const QString file = File(QStringLiteral("walk.tev"));
             Scene::GetCurrent()->m_sFileName = file;
+            const bool onDisk = LevelsOnDisk();
+            const std::string before = SceneShape(!onDisk);
+            Recorder().boxes.clear();
+            Recorder().messages.clear();
             LevelCommandsTest::Key(Qt::Key_S, Qt::ControlModifier);
             apptest::ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
+            const std::string after = SceneShape(!onDisk && !LevelsOnDisk());
+            // A refused open leaves the scene as it was: its box tells.
+            const QStringList said = Recorder().boxes + Recorder().messages;
+            if (after != before || !said.isEmpty()) {
+                ADD_FAILURE() << "the saved scene did not open as it was saved:\nsaved  " << before
+                              << "\nopened " << after << "\nboxes: " << said.join(QLatin1Char('\n')).toStdString()
+                              << "\nsteps:\n"
+                              << Trail();
+                return false;
+            }
+            break;
+        }
+        case Kind::kExport:
+            m_modals.save = File(QStringLiteral("exports/walk.") + QLatin1String(step.name));
+            LevelCommandsTest::Menu(step.menu, step.entry);
+            break;
+        case Kind::kCurveStroke: {
+            LevelCommandsTest::Key(Qt::Key_C, Qt::ControlModifier);
+            for (int i = 0; i < 4; ++i) {
+                const float t = float(i) / 3.0f;
+                const QPoint at = At(step.ax + (step.bx - step.ax) * t, step.ay + (step.by - step.ay) * t);
+                QTest::mouseMove(&View(), at);
+                QTest::mouseClick(&View(), Qt::LeftButton, {}, at);
+                QApplication::processEvents();
+            }
+            LevelCommandsTest::Key(Qt::Key_Return);
+            LevelCommandsTest::Key(Qt::Key_C, Qt::ShiftModifier);
             break;
         }
         }
@@ -287,6 +397,10 @@ protected:
                           << Trail();
             return false;
         }
+        if (Recorder().AssertionFailures() > 0) {
+            ADD_FAILURE() << "the last step failed an internal check (see the log); steps:\n" << Trail();
+            return false;
+        }
         if (step.kind == Kind::kNewScene || step.kind == Kind::kSaveOpen)
             FindGrid();
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
@@ -295,6 +409,36 @@ protected:
                 break;
             }
         return true;
+    }
+
+    static bool LevelsOnDisk()
+    {
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            if (object->m_bLevelsOnDisk)
+                return true;
+        return false;
+    }
+    // Each object's level count and, when `levels` (none is on disk), each level's face and
+    // vertex counts and a sum over its positions: what a saved scene must bring back.
+    static std::string SceneShape(bool levels)
+    {
+        std::string shape;
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject) {
+            shape += "[" + std::to_string(object->LevelCount()) + ":";
+            for (int i = 0; levels && i < object->LevelCount(); ++i) {
+                const SubdivLevel *level = object->GetLevel(i);
+                double sum = 0.0;
+                for (unsigned v = 0; v < level->m_iVertexCount; ++v) {
+                    const General::Vector &p = level->m_pVertices[v].m_vPosition;
+                    sum += double(p.x) + 2.0 * double(p.y) + 3.0 * double(p.z);
+                }
+                char text[96];
+                std::snprintf(text, sizeof text, " %u/%u/%.4f", level->m_iFaceCount, level->m_iVertexCount, sum);
+                shape += text;
+            }
+            shape += " ]";
+        }
+        return shape;
     }
 
     // The most faces any object's finest level holds.
@@ -307,6 +451,7 @@ protected:
     }
 
     int m_withLevels = 0;  // steps after which some object had a finer level
+    WalkModals m_modals;
 };
 
 TEST_F(CommandWalkTest, NoCommandLeavesAReferenceToWhatItDestroyed)
