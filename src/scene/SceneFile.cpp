@@ -94,7 +94,6 @@ bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
     }
     const QFileInfo info(target);
     if (IsReadOnly(target)) {
-        Log("Scene file %s is read-only and was not replaced\n", QFile::encodeName(target).constData());
         shell.CriticalMessage(OutputRefusal(target, Tr("the file is read-only")));
         shell.SetStatusMessage(Tr("save error"), 0);
         return false;
@@ -162,7 +161,9 @@ bool Scene::WriteStream(const QString &file, const QString &target, bool wholeSc
         total += object->GetMemorySize();
     Stream stream(file, true, total);
     if (!stream.IsOpen()) {
-        General::Shell().CriticalMessage(OutputRefusal(target, NewFileRefusal(file)));
+        // A header the disk did not take has been told of by the stream itself.
+        if (!stream.HasError())
+            General::Shell().CriticalMessage(OutputRefusal(target, NewFileRefusal(file)));
         return false;
     }
     stream.SetReportedName(target);
@@ -197,7 +198,8 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
             else if (zip.LackedDiskSpace())
                 shell.CriticalMessage(Tr("The scene cannot be opened: not enough disk space."));
             else if (stream.isEmpty())
-                shell.CriticalMessage(InputRefusal(path, NewFileRefusal(shell.TempFolder() + QStringLiteral("/scene"))));
+                shell.CriticalMessage(InputRefusal(
+                    path, Tr("it cannot be unpacked: %1").arg(NewFileRefusal(shell.TempFolder() + QStringLiteral("/scene")))));
             else
                 shell.CriticalMessage(InputRefusal(
                     path, Tr("the archive is damaged or cut short (%1)").arg(zip.GetLastError())));
