@@ -53,16 +53,24 @@ bool Stream::Open()
     }
     if (m_iVersion != kCurrentVersion)
         Log("Current stream version is %d, file is %d\n", kCurrentVersion, m_iVersion);
-    // Every stream this program writes starts at version 1: a 0 there (a file of zeros) is no stream.
-    if (m_iVersion > kCurrentVersion || m_iVersion < 1) {
+    // Every stream this program writes starts at version 1: a 0 there (a file of zeros) is
+    // no stream, and not a newer one.
+    if (m_iVersion < 1 || m_iVersion > kCurrentVersion) {
         const int version = m_iVersion;
+        const QString name = m_sReportedName.isEmpty() ? m_sFileName : m_sReportedName;
         Close();
-        throw General::Error(1, QCoreApplication::translate("Stream",
-                                    "File version is too new or is corrupt\nFile name: %1, File version: %2, "
-                                    "Current version: %3")
-                                    .arg(m_sReportedName.isEmpty() ? m_sFileName : m_sReportedName)
-                                    .arg(version)
-                                    .arg(kCurrentVersion));
+        throw General::Error(
+            1, version < 1 ? QCoreApplication::translate("Stream",
+                                                         "Cannot open file for input!\n%1 is not a file this program "
+                                                         "wrote: it starts with version %2, and its files start at "
+                                                         "version 1.")
+                                 .arg(name)
+                                 .arg(version)
+                           : QCoreApplication::translate("Stream", "File version is too new or is corrupt\nFile name: "
+                                                                   "%1, File version: %2, Current version: %3")
+                                 .arg(name)
+                                 .arg(version)
+                                 .arg(kCurrentVersion));
     }
     return true;
 }

@@ -95,8 +95,8 @@ public:
     // --- GUI panels ---------------------------------------------------------------------
     virtual void RefreshObjectList() = 0;
     virtual void RefreshLayers() = 0;
-    // Shows the object on that page of every properties window, when one exists; null
-    // refreshes the windows that show the page.
+    // Shows the object on that page of every properties window not locked against it, when
+    // one exists; with null, the page without a node (the brush page shows the current tool).
     virtual void ShowInProperties(const QString &page, Object *object) = 0;
     // The "Brush" page of the properties window shows the current tool again.
     virtual void RefreshBrushPage() = 0;

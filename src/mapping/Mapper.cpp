@@ -58,6 +58,11 @@ void Mapper::HandleEvent(General::EventGate *gate)
         MappingHost::Get().ShowResult(Tr("Finished"), FinishedText(true), !m_aNotices.isEmpty());
         return;
     }
+    if (error.isEmpty() && m_bStopRequested) {
+        Log("Map extraction was cancelled\n");
+        MappingHost::Get().ShowResult(Tr("Cancelled"), Tr("Map extraction was cancelled"), false);
+        return;
+    }
     // The reason is what the person can act on, as in the baking window.
     if (error.isEmpty())
         error = m_sFailure.isEmpty() ? Tr("Map extraction failed") : Tr("Map extraction failed: %1").arg(m_sFailure);

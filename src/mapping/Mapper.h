@@ -187,6 +187,8 @@ public:
 
     // Asks a run to stop at its next progress step (any thread); the run then fails.
     void RequestStop() { m_bStopRequested = true; }
+    // A run that failed after a stop was asked was cancelled by the person, not broken.
+    bool StopRequested() const { return m_bStopRequested; }
     bool IsRunning() const { return m_bRunning; }
 
 protected:

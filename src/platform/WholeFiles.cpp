@@ -8,7 +8,9 @@
 #include <QUtf8StringView>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,6 +19,14 @@
 namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("WholeFiles", text); }
+
+// The system's reason, in the words a person reads; a name too long is said plainly.
+QString ReasonOf(int code)
+{
+    if (code == ENAMETOOLONG)
+        return Tr("the name is longer than a file system takes");
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
 void SetError(QString *error, const QString &text)
 {
@@ -78,8 +88,13 @@ QString SaveTargetOf(const QString &path, QString *error)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat link {};
-    if (::lstat(name.constData(), &link) != 0)
-        return errno == ENOENT ? path : (SetError(error, Tr("%1 cannot be reached.").arg(path)), QString());
+    if (::lstat(name.constData(), &link) != 0) {
+        const int code = errno;
+        if (code == ENOENT)
+            return path;
+        SetError(error, Tr("%1 cannot be reached: %2.").arg(path, ReasonOf(code)));
+        return QString();
+    }
     QString target = path;
     if (S_ISLNK(link.st_mode))
         target = QFileInfo(path).canonicalFilePath();  // empty when the link leads nowhere
@@ -89,6 +104,35 @@ QString SaveTargetOf(const QString &path, QString *error)
         return QString();
     }
     return target;
+}
+
+QString NewFileRefusal(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const QFileInfo info(folder);
+    if (!info.exists())
+        return Tr("the folder %1 does not exist").arg(folder);
+    if (!info.isDir())
+        return Tr("%1 is not a folder").arg(folder);
+    if (!info.isWritable())
+        return Tr("the folder %1 cannot be written to").arg(folder);
+    if (QFile::encodeName(QFileInfo(path).fileName()).size() > NAME_MAX)
+        return Tr("the name is longer than a file system takes");
+    return Tr("no file can be made in the folder %1").arg(folder);
+}
+
+QString ReadRefusal(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return Tr("the file does not exist");
+    if (info.isDir())
+        return Tr("it is a folder, not a file");
+    if (!info.isReadable())
+        return Tr("the file cannot be read (no permission)");
+    if (info.size() == 0)
+        return Tr("the file is empty");
+    return QString();
 }
 
 QString SavePrefixOf(const QString &path)
@@ -106,16 +150,20 @@ bool SaveWholeFile(const QString &path, const std::function<bool(const QString &
     RemoveStaleTempFiles(folder, SavePrefixOf(target));
     const QString temp = OwnTempFileName(folder, SavePrefixOf(target));
     if (temp.isEmpty()) {
-        SetError(error, Tr("No file can be made beside %1; it was not written.").arg(path));
+        SetError(error, Tr("%1 was not written: %2.").arg(path, NewFileRefusal(target)));
         return false;
     }
+    // Only a file that was there before can be said to stay.
+    const bool existed = QFileInfo::exists(target);
     if (!write(temp)) {
         QFile::remove(temp);
-        SetError(error, Tr("%1 could not be written whole (is the disk full?); the old file stays.").arg(path));
+        SetError(error, existed ? Tr("%1 could not be written whole (is the disk full?); the old file stays.").arg(path)
+                                : Tr("%1 could not be written whole (is the disk full?); no file was made.").arg(path));
         return false;
     }
     if (!ReplaceWithTempFile(temp, target, sync)) {
-        SetError(error, Tr("%1 could not be replaced; the old file stays.").arg(path));
+        SetError(error, existed ? Tr("%1 could not be replaced; the old file stays.").arg(path)
+                                : Tr("%1 could not be put in place; no file was made.").arg(path));
         return false;
     }
     return true;

@@ -26,6 +26,13 @@ bool SaveWholeFile(const QString &path, const std::function<bool(const QString &
                    QString *error = nullptr, bool sync = true);
 bool SaveWholeFile(const QString &path, const QByteArray &bytes, QString *error = nullptr, bool sync = true);
 
+// Why no new file can be made where `path` names one, for a message that already names
+// `path`: its folder is missing, is no folder or cannot be written to, or the name is too long.
+QString NewFileRefusal(const QString &path);
+// Why `path` cannot be read as a file, for a message that already names it: it is missing,
+// a folder, unreadable or empty. Empty when none of these holds.
+QString ReadRefusal(const QString &path);
+
 // The hidden files a save of `path` leaves while it runs: "." + file name + ".".
 QString SavePrefixOf(const QString &path);
 

@@ -32,6 +32,20 @@ namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("Scene", text); }
 
+// The box a failed save shows, naming the file and the reason; the log keeps it too.
+QString OutputRefusal(const QString &file, const QString &reason)
+{
+    const QString text = Tr("Cannot open file for output!\n%1: %2.").arg(file, reason);
+    Log("%s\n", text.toUtf8().constData());
+    return text;
+}
+
+// The box a failed open shows, naming the file and the reason.
+QString InputRefusal(const QString &file, const QString &reason)
+{
+    return Tr("Cannot open file for input!\n%1: %2.").arg(file, reason);
+}
+
 bool IsArchiveName(const QString &name) { return name.endsWith(QStringLiteral(".tev"), Qt::CaseInsensitive); }
 
 // A file that exists and that nobody may write, or not this user.
@@ -80,8 +94,7 @@ bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
     }
     const QFileInfo info(target);
     if (IsReadOnly(target)) {
-        Log("Scene file %s is read-only and was not replaced\n", QFile::encodeName(target).constData());
-        shell.CriticalMessage(Tr("Cannot open file for output!"));
+        shell.CriticalMessage(OutputRefusal(target, Tr("the file is read-only")));
         shell.SetStatusMessage(Tr("save error"), 0);
         return false;
     }
@@ -98,7 +111,7 @@ bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
         const QString stream = OwnTempFileName(info.absolutePath(), StreamPrefix(info));
         ok = !stream.isEmpty() && WriteStream(stream, target, wholeScene);
         if (stream.isEmpty())
-            shell.CriticalMessage(Tr("Cannot open file for output!"));
+            shell.CriticalMessage(OutputRefusal(target, NewFileRefusal(target)));
         if (ok) {
             ZipArchive zip;
             ok = zip.Create(target) && zip.AddFile(stream, info.completeBaseName()) && zip.Compress(1) && zip.Close();
@@ -124,15 +137,17 @@ bool Scene::SavePlain(const QString &target, bool wholeScene)
     const QFileInfo info(target);
     const QString temp = OwnTempFileName(info.absolutePath(), SavePrefix(info));
     if (temp.isEmpty()) {
-        General::Shell().CriticalMessage(Tr("Cannot open file for output!"));
+        General::Shell().CriticalMessage(OutputRefusal(target, NewFileRefusal(target)));
         return false;
     }
+    const bool existed = QFileInfo::exists(target);
     if (!WriteStream(temp, target, wholeScene)) {
         QFile::remove(temp);
         return false;
     }
     if (!ReplaceWithTempFile(temp, target)) {
-        General::Shell().CriticalMessage(Tr("Cannot open file for output!"));
+        General::Shell().CriticalMessage(OutputRefusal(
+            target, existed ? Tr("it could not be replaced; the old file stays") : Tr("it could not be put in place")));
         return false;
     }
     return true;
@@ -145,8 +160,12 @@ bool Scene::WriteStream(const QString &file, const QString &target, bool wholeSc
     for (const Object *object = m_pObjects; object; object = object->m_pNextObject)
         total += object->GetMemorySize();
     Stream stream(file, true, total);
-    if (!stream.IsOpen())
+    if (!stream.IsOpen()) {
+        // A header the disk did not take has been told of by the stream itself.
+        if (!stream.HasError())
+            General::Shell().CriticalMessage(OutputRefusal(target, NewFileRefusal(file)));
         return false;
+    }
     stream.SetReportedName(target);
     Log("Saving to file %s, version %d\n", QFile::encodeName(m_sFileName).constData(), stream.GetVersion());
     stream.SetWholeScene(wholeScene);
@@ -176,9 +195,14 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
             Log("Cannot unpack %s: %s\n", QFile::encodeName(path).constData(), zip.GetLastError().toLocal8Bit().constData());
             if (zip.ExceededBound())
                 shell.CriticalMessage(Tr("%1 unpacks to more than a scene holds and was not opened.").arg(path));
+            else if (zip.LackedDiskSpace())
+                shell.CriticalMessage(Tr("The scene cannot be opened: not enough disk space."));
+            else if (stream.isEmpty())
+                shell.CriticalMessage(InputRefusal(
+                    path, Tr("it cannot be unpacked: %1").arg(NewFileRefusal(shell.TempFolder() + QStringLiteral("/scene")))));
             else
-                shell.CriticalMessage(zip.LackedDiskSpace() ? Tr("The scene cannot be opened: not enough disk space.")
-                                                            : Tr("Cannot open file for input!"));
+                shell.CriticalMessage(InputRefusal(
+                    path, Tr("the archive is damaged or cut short (%1)").arg(zip.GetLastError())));
         } else {
             zip.Close();
             ok = LoadPlain(sceneName, stream, merge, useCamera);
@@ -203,7 +227,11 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         return false;
     }
     if (!stream->IsOpen()) {
-        shell.CriticalMessage(Tr("Cannot open file for input!"));
+        QString reason = ReadRefusal(file);
+        if (reason.isEmpty())
+            reason = Tr("the file is too short to be a scene");
+        Log("Cannot open scene file %s: %s\n", QFile::encodeName(sceneName).constData(), reason.toUtf8().constData());
+        shell.CriticalMessage(InputRefusal(sceneName, reason));
         return false;
     }
     Log("Loading file %s, version %d\n", QFile::encodeName(sceneName).constData(), stream->GetVersion());

@@ -44,15 +44,19 @@ QString FileNamePart(QString part)
 
 // Every export goes through the one whole-file save: the old file stays until the new one
 // is whole. `write` fills the temporary file and sets `told` when it has already told the
-// person of its failure (naming the file); otherwise the failure is told here, once.
-bool ExportWhole(const QString &file, const std::function<bool(const QString &temp, bool &told)> &write)
+// person of its failure (naming the file); otherwise the failure is told here, once, or
+// handed to `untold` for the caller to tell with what it knows more.
+bool ExportWhole(const QString &file, const std::function<bool(const QString &temp, bool &told)> &write,
+                 QString *untold = nullptr)
 {
     bool told = false;
     QString error;
     if (SaveWholeFile(file, [&](const QString &temp) { return write(temp, told); }, &error))
         return true;
     Log("%s\n", error.toUtf8().constData());
-    if (!told)
+    if (!told && untold)
+        *untold = error;
+    else if (!told)
         General::Shell().CriticalMessage(error);
     return false;
 }
@@ -206,7 +210,7 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
     int32_t vertexOffset = 0, tcOffset = 0;
     // Writes `chosen` into one file (through its temporary name); a failed write has told the
     // person already, naming the file.
-    auto write = [&](const QString &name, const std::vector<SubdivLevel *> &chosen) {
+    auto write = [&](const QString &name, const std::vector<SubdivLevel *> &chosen, QString *untold) {
         return ExportWhole(name, [&](const QString &temp, bool &told) {
             std::unique_ptr<LevelFile> out;
             if (text)
@@ -220,11 +224,11 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
                      !out->HasError();
             told = out->HasError();
             return ok;
-        });
+        }, untold);
     };
     bool ok = true;
     if (!perLevelFiles) {
-        ok = write(file, levels);
+        ok = write(file, levels, nullptr);
     } else {
         int written = 0;
         for (SubdivLevel *level : levels) {
@@ -233,7 +237,8 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
                                      .arg(level->GetLevelIndex())
                                      .arg(info.completeSuffix());
             vertexOffset = tcOffset = 0;
-            if (!write(name, {level})) {
+            QString untold;
+            if (!write(name, {level}, &untold)) {
                 // The files already written stay; the person learns the export did not finish.
                 const QString stopped = QCoreApplication::translate("Scene", "Export stopped at %1: %2 of %3 files written.")
                                             .arg(name)
@@ -241,6 +246,9 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
                                             .arg(levels.size());
                 Log("%s\n", stopped.toUtf8().constData());
                 General::Shell().SetStatusMessage(stopped, 2);
+                // The box says it whole: the file, its reason and how far the export got.
+                if (!untold.isEmpty())
+                    General::Shell().CriticalMessage(untold + QLatin1Char('\n') + stopped);
                 return false;
             }
             ++written;

@@ -175,7 +175,7 @@ TEST(Camera, DollyAndTrack)
     ExpectNear(camera.m_vTarget, Vector(5, -2, 0));
 }
 
-TEST(Camera, FocusOnKeepsTheDistanceOrFramesTheSphere)
+TEST(Camera, FocusOnKeepsTheDistanceOrFramesTheSphereBetweenTheClippingPlanes)
 {
     RecordingCameraHost host;
     const float nan = std::nanf("");
@@ -183,7 +183,15 @@ TEST(Camera, FocusOnKeepsTheDistanceOrFramesTheSphere)
         bool dolly;
         float radius;
         float distance;  // expected distance to the point; 0 means "unchanged, 100"
-    } cases[] = {{true, 0.0f, 0}, {true, nan, 0}, {false, 10.0f, 0}, {true, 10.0f, 10.0f / std::tan(0.244f)}};
+    } cases[] = {{true, 0.0f, 0},
+                 {true, nan, 0},
+                 {false, 10.0f, 0},
+                 {true, 10.0f, 10.0f / std::tan(0.244f)},
+                 // The sphere stays whole between the near plane (1) and the far plane (10000).
+                 {true, 0.2f, 1.2f},
+                 {true, 2000.0f, 8000.0f},
+                 {false, 200.0f, 201.0f},
+                 {false, 9950.0f, 5000.5f}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.dolly << " " << c.radius);
         host.dollyWithFocus = c.dolly;

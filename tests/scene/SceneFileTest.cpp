@@ -493,7 +493,8 @@ TEST_F(SceneFile, SavesRespectWhatIsOnDisk)
     EXPECT_FALSE(m_scene->Save(real, true));
     EXPECT_EQ(ReadAll(real), before);
     EXPECT_TRUE(m_scene->m_bModified);
-    EXPECT_EQ(Recorder().messages, QStringList{QStringLiteral("Cannot open file for output!")});
+    EXPECT_EQ(Recorder().messages,
+              QStringList{QStringLiteral("Cannot open file for output!\n%1: the file is read-only.").arg(real)});
 
     // Hidden files of a save whose process is gone go; those of a running one stay.
     const QString dead = QStringLiteral("%1.abcdef").arg(0x3FFFFF);

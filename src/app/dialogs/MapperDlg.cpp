@@ -432,6 +432,7 @@ void MapperDlg::StartMapping()
     const QString finished = mapper->FinishedText(false);
     const bool notices = !mapper->m_aNotices.isEmpty();
     const QString failure = mapper->m_sFailure;
+    const bool cancelled = mapper->StopRequested();
     // The person may have closed the results window during the run.
     if (!error.isEmpty() && m_pResults)
         m_pResults->Finish();
@@ -441,6 +442,9 @@ void MapperDlg::StartMapping()
     if (!error.isEmpty()) {
         Log("Map extraction failed\n");
         ShowOutcome(true, tr("Error"), error);
+    } else if (!ok && cancelled) {
+        Log("Map extraction was cancelled\n");
+        ShowOutcome(false, tr("Cancelled"), tr("Map extraction was cancelled"));
     } else if (ok) {
         // Flat maps and maps that mostly missed are a success the person must hear about.
         ShowOutcome(notices, tr("Finished"), finished);

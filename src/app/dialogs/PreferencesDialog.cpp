@@ -394,7 +394,9 @@ void PreferencesDialog::Update()
     p.Control = Child<QComboBox>("Control")->currentIndex();
     p.RollArea = Units::RollAreaStored(Child<TextSlider>("RollArea")->GetValue());
     p.SculptBothSides = checked("SculptBothSides");
+    bool sidesChanged = false;
     if (ViewToggles *view = host.ViewFlags()) {
+        sidesChanged = view->m_bCulling != !checked("ShowBothSides") || view->m_bTwoSidedLight != checked("LightBothSides");
         view->m_bCulling = !checked("ShowBothSides");
         view->m_bTwoSidedLight = checked("LightBothSides");
     }
@@ -440,7 +442,7 @@ void PreferencesDialog::Update()
     number("DragBoxSize", Units::kDragBoxMin, Units::kDragBoxMax, p.DragBoxSize);
     if (p.ShowFrozenVertices != before.ShowFrozenVertices || p.InactiveLevels != before.InactiveLevels ||
         p.UseDraftRender != before.UseDraftRender || p.DraftPoints != before.DraftPoints ||
-        p.FaceCountLimit != before.FaceCountLimit)
+        p.FaceCountLimit != before.FaceCountLimit || sidesChanged)
         host.Redraw();
 }
 

@@ -227,9 +227,9 @@ void AppInteractionServices::ShowInProperties(const QString &page, Object *objec
 
 void AppInteractionServices::RefreshBrushPage()
 {
-    // Open brush and stamp pages follow the current tool; a window that shows no page yet
-    // takes the brush page, so a tool picked from a tray shows its settings at once. Other
-    // pages stay as the user left them.
+    // Open brush and stamp pages show the current tool again; a window that shows no page
+    // yet takes the brush page. Other pages stay: a change of the tool's settings is no pick
+    // (a pick turns every window to the brush page through ShowInProperties).
     for (auto *window = GUI::PropertiesDialog::First(); window;
          window = static_cast<GUI::PropertiesDialog *>(window->GetNext())) {
         const QString &type = window->GetTypeName();

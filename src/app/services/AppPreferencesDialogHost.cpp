@@ -4,6 +4,7 @@
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/layers/LayerList.h"
 #include "gui/outliner/SceneInfoDialog.h"
+#include "interaction/Interface.h"
 #include "scene/Scene.h"
 #include "viewport/view/SceneView.h"
 
@@ -22,8 +23,9 @@ ViewToggles *AppPreferencesDialogHost::ViewFlags()
 void AppPreferencesDialogHost::Redraw()
 {
     m_rWindow.ApplyViewPreferences();
-    if (SceneView *view = m_rWindow.GetView())
-        view->update();
+    // The whole view is drawn again: a frame limited to the last changed region would show
+    // the old colours and levels until the camera moved.
+    Interface::Redraw();
 }
 
 void AppPreferencesDialogHost::RefreshPropertiesPage(const QString &pageType)

@@ -69,8 +69,10 @@ void Interface::ApplyTrayItem(Brush *tool, bool checkTray)
         host.CheckTrayItem(QStringLiteral("Tool"), tool->m_sName);
         host.CheckTrayItem(QStringLiteral("Falloff"), QString::number(tool->m_iFinalSetting));
     }
-    // Whichever road picked it (a tray button marks itself), open brush pages show this tool.
-    host.RefreshBrushPage();
+    // Whichever road picked it (a tray button marks itself), every Properties window not
+    // locked against it turns to the brush page of this tool, as a picked object turns them
+    // to its mesh page.
+    host.ShowInProperties(QStringLiteral("Brush"), nullptr);
     General::NURBSCurve &falloff = tool->m_falloff;
     if (!falloff.GetSamples().HasItems() && falloff.GetControlPointCount() > falloff.GetDegree())
         falloff.Precalculate();

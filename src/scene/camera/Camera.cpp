@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 using General::Matrix;
@@ -448,14 +449,18 @@ void Camera::TrackHorizontal(float amount)
 
 void Camera::FocusOn(const Vector &point, float radius)
 {
-    const float distance = GetDistanceToTarget();
+    float distance = GetDistanceToTarget();
     m_vTarget = point;
     m_vPivot = point;
-    if (Host().DollyWithFocus() && radius > 0.0f) {
-        SetTranslate(point);
-        Dolly(-radius / std::tan(m_aFOV.GetValue() * 0.5f));
-        return;
-    }
+    if (Host().DollyWithFocus() && radius > 0.0f)
+        distance = radius / std::tan(m_aFOV.GetValue() * 0.5f);
+    // The whole sphere stays between the clipping planes: a small object framed by the
+    // field of view alone would lie nearer than the near plane, a huge one beyond the far.
+    const float extent = radius > 0.0f ? radius : 0.0f;
+    const float nearest = m_aNearPlane.GetValue() + extent;
+    const float farthest = m_aFarPlane.GetValue() - extent;
+    distance = nearest <= farthest ? std::clamp(distance, nearest, farthest)
+                                   : (m_aNearPlane.GetValue() + m_aFarPlane.GetValue()) * 0.5f;
     SetTranslate(point - GetForward() * distance);
 }
 

@@ -2,6 +2,7 @@
 // replaced by scripted answers.
 #include "WindowFixture.h"
 
+#include "app/settings/Preferences.h"
 #include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
@@ -16,6 +17,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPushButton>
+
+#include <functional>
 
 namespace {
 
@@ -235,6 +238,11 @@ TEST_F(FileWindowTest, ExportLevelsThatCannotMakeAFileSaysWhichAndThatItStopped)
     ASSERT_EQ(messages.size(), 1) << qPrintable(messages.join(QLatin1Char('|')));
     EXPECT_TRUE(messages.front().contains(folder + QStringLiteral("/out_") + QString(300, QLatin1Char('x'))))
         << qPrintable(messages.front());
+    // The box gives the reason and says how far the export got, not only the status line a
+    // narrow window cuts.
+    EXPECT_TRUE(messages.front().contains(QLatin1String("the name is longer than a file system takes")))
+        << qPrintable(messages.front());
+    EXPECT_TRUE(messages.front().contains(QLatin1String("1 of 3 files written"))) << qPrintable(messages.front());
     EXPECT_TRUE(m_window->GetStatusMessage().contains(QLatin1String("Export stopped")))
         << qPrintable(m_window->GetStatusMessage());
 }
@@ -294,6 +302,92 @@ TEST_F(FileWindowTest, FilesOfZerosAndArchivesThatUnpackPastAnySceneAreRefusedAn
             EXPECT_NE(m_window->GetStatusMessage(), QStringLiteral("done."));
             EXPECT_EQ(QDir(temp).entryList(QDir::Files | QDir::Hidden), tempBefore);
         }
+}
+
+// Each refusal of a save, an open or an export names the file and the reason, says only what
+// is true, and reaches the person in a box (the save's also in the log); the scene stays.
+TEST_F(FileWindowTest, RefusedFilesAreNamedWithTheirReason)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = OpenTorus(6, 4);
+    const QString cut = File(QStringLiteral("cut.tev")), empty = File(QStringLiteral("empty.tev")),
+                  zeros = File(QStringLiteral("zeros.tev"));
+    {
+        // An archive cut short: the first half of a scene saved small.
+        m_window->GetPreferences()->SmallFileSize = true;
+        m_modals.save = File(QStringLiteral("whole"));
+        controller.RunCommand("Save scene as");
+        m_window->GetPreferences()->SmallFileSize = false;
+        QFile whole(File(QStringLiteral("whole.tev")));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        ASSERT_TRUE(ZipArchive::LooksLikeZip(whole.fileName()));
+        QFile half(cut);
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write(bytes.left(bytes.size() / 2));
+        QFile none(empty);
+        ASSERT_TRUE(none.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(WriteZeros(zeros, 4096));
+    const QString missingFolder = File(QStringLiteral("no such folder"));
+    const QString exported = File(QStringLiteral("new export.obj"));
+    const auto open = [&](const QString &file) {
+        return [&, file] {
+            m_modals.open = file;
+            controller.RunCommand("Open");
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<void()> act;
+        QString file;
+        QStringList says;
+        QStringList never;
+        bool logged;
+    } cases[] = {
+        {"save into a missing folder",
+         [&] {
+             m_modals.save = missingFolder + QStringLiteral("/scene");
+             controller.RunCommand("Save scene as");
+         },
+         missingFolder + QStringLiteral("/scene.tev"),
+         {QStringLiteral("Cannot open file for output!"), QStringLiteral("the folder %1 does not exist").arg(missingFolder)},
+         {},
+         true},
+        {"open an empty file", open(empty), empty,
+         {QStringLiteral("Cannot open file for input!"), QStringLiteral("the file is empty")}, {}, false},
+        {"open an archive cut short", open(cut), cut,
+         {QStringLiteral("Cannot open file for input!"), QStringLiteral("the archive is damaged or cut short")}, {}, false},
+        {"open a file of zeros", open(zeros), zeros, {QStringLiteral("version 0")}, {QStringLiteral("too new")}, false},
+        {"export the selection to a new name on a full disk",
+         [&] {
+             controller.RunCommand("Select all");
+             m_modals.accept = true;
+             m_modals.save = exported;
+             FileSizeLimit full(64);
+             controller.RunCommand("Export faces");
+         },
+         exported, {QStringLiteral("is the disk full?"), QStringLiteral("no file was made")},
+         {QStringLiteral("old file stays")}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Recorder().Clear();
+        const qint64 mark = apptest::LogLength();
+        c.act();
+        const QStringList shown = Recorder().messages + Recorder().boxes;
+        ASSERT_EQ(shown.size(), 1) << qPrintable(shown.join(QLatin1Char('|')));
+        const QString &text = shown.front();
+        EXPECT_TRUE(text.contains(c.file)) << qPrintable(text);
+        for (const QString &part : c.says)
+            EXPECT_TRUE(text.contains(part)) << qPrintable(text);
+        for (const QString &part : c.never)
+            EXPECT_FALSE(text.contains(part)) << qPrintable(text);
+        if (c.logged)
+            EXPECT_TRUE(apptest::LogSince(mark).contains(text)) << qPrintable(apptest::LogSince(mark));
+        EXPECT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    }
+    EXPECT_FALSE(QFileInfo::exists(exported));
 }
 
 }  // namespace

@@ -643,6 +643,50 @@ TEST_F(MainMenuTest, TheFloatingBrushWindowFollowsTheToolAndOpensOnce)
     floatingBrushWindows().front()->close();
 }
 
+// Ctrl+A turns the floating brush window and the docked page to the mesh page; each tool
+// then picked from the tray turns them back to the brush page of that tool. A window locked
+// by Lock Window To keeps its page.
+TEST_F(MainMenuTest, EveryUnlockedPropertiesWindowShowsTheToolJustPicked)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Sphere")});
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    GUI::PropertiesDialog *docked = GUI::PropertiesDialog::First();
+    ASSERT_NE(docked, nullptr);
+    auto *locked = qobject_cast<GUI::PropertiesDialog *>(
+        m_window->GetTabPanel()->AddDialog(QStringLiteral("PropertiesDialog"), QStringLiteral("Camera")));
+    ASSERT_NE(locked, nullptr);
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QStringLiteral("Brush")});
+    GUI::PropertiesDialog *floating = nullptr;
+    for (auto *page = GUI::PropertiesDialog::First(); page; page = static_cast<GUI::PropertiesDialog *>(page->GetNext()))
+        if (page->isWindow())
+            floating = page;
+    ASSERT_NE(floating, nullptr);
+    Settle();
+
+    SceneView &view = *m_window->GetView();
+    QTest::mouseMove(&view, view.rect().center());
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(floating->GetTypeName(), QStringLiteral("Geometry")) << qPrintable(floating->windowTitle());
+    for (const char *name : {"Smooth", "Bulge"}) {
+        SCOPED_TRACE(name);
+        Brush *tool = Brush::Find(QLatin1String(name));
+        ASSERT_NE(tool, nullptr);
+        TrayTargets::ApplyTool(tool);
+        Settle();
+        for (GUI::PropertiesDialog *page : {floating, docked}) {
+            EXPECT_EQ(page->GetTypeName(), QStringLiteral("Brush")) << qPrintable(page->windowTitle());
+            EXPECT_EQ(page->GetShownName(), QLatin1String(name));
+            EXPECT_TRUE(dynamic_cast<GUI::BrushProperties *>(page->GetPanel()));
+        }
+        EXPECT_EQ(locked->GetTypeName(), QStringLiteral("Camera"));
+        EXPECT_EQ(locked->GetNode(), m_window->GetScene()->m_pActiveCamera);
+    }
+    floating->close();
+}
+
 // A Properties window of its own grows as its groups are opened by their buttons, and what
 // the screen cannot hold it scrolls.
 TEST_F(MainMenuTest, AFloatingPropertiesWindowShowsTheGroupsItOpens)
@@ -695,10 +739,12 @@ TEST_F(MainMenuTest, WindowsMenuOpensTheBrushPageWhoseSettingsTheStrokesRead)
     controller->ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), true);
     EXPECT_TRUE(dynamic_cast<GUI::BrushProperties *>(docked->GetPanel()));
     EXPECT_EQ(docked->GetShownName(), QStringLiteral("Soft"));
-    // A page the user chose stays when the tool changes; the brush page is not forced on it.
+    // A page the user chose gives way to the tool picked next, as it gives way to a picked
+    // object: only a window locked by Lock Window To keeps it.
     docked->BuildPanel(QStringLiteral("Camera"), m_window->GetScene()->m_pActiveCamera);
     controller->ApplyTrayItem(Brush::Find(QStringLiteral("Smooth")), true);
-    EXPECT_EQ(docked->GetTypeName(), QStringLiteral("Camera"));
+    EXPECT_EQ(docked->GetTypeName(), QStringLiteral("Brush"));
+    EXPECT_EQ(docked->GetShownName(), QStringLiteral("Smooth"));
     controller->ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), true);
 
     QMenu *properties = ActionNamed(Menu("Windows"), QStringLiteral("Properties"))->menu();

@@ -757,4 +757,9 @@ TEST_F(MainWindowTest, SettingsWrittenAtCloseComeBackInTheNextWindow)
     EXPECT_EQ(m_window->GetPreferences()->LinearUnit, 3);
     EXPECT_EQ(m_window->GetRecentFiles().Files(), QStringList{QStringLiteral("/scenes/one.tev")});
     EXPECT_TRUE(m_window->GetView()->m_cToggles.m_bWireframe);
+    // The windows of later tests start from the defaults again.
+    m_window->GetPreferences()->LinearUnit = 1;
+    m_window->GetView()->m_cToggles.m_bWireframe = false;
+    ConsoleLines([this] { m_window->Quit(); });
+    m_window.reset();
 }

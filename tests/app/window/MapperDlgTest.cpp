@@ -437,7 +437,7 @@ TEST_F(MapperDlgTest, AnOperationsPageSaysWhyARunFailedAndItsCancelStopsTheRun)
     Recorder().Clear();
     QTest::mouseClick(start, Qt::LeftButton);
     EXPECT_TRUE(runningAtCancel);
-    EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Error: Map extraction failed: Map extraction was cancelled")});
+    EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Cancelled: Map extraction was cancelled")});
     EXPECT_FALSE(QFile::exists(File(QStringLiteral("page/n.tif"))));
 
     // The typed extensions are kept, not doubled.
@@ -657,7 +657,7 @@ TEST_F(MapperDlgTest, ClosingDuringABakeStopsTheRunAndTheWindowGoesAfterIt)
     closer.start(1);
     QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
     EXPECT_TRUE(runningAtClose);
-    EXPECT_TRUE(Recorder().boxes.contains(QStringLiteral("Error: Map extraction failed: Map extraction was cancelled")))
+    EXPECT_TRUE(Recorder().boxes.contains(QStringLiteral("Cancelled: Map extraction was cancelled")))
         << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
     // The window went once the run was over.
     for (int i = 0; i < 100 && watched; ++i)

@@ -17,7 +17,7 @@
 #include "mesh/core/PickInfo.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
-#include "mesh/surface/Texture.h"
+#include "mesh/surface/Material.h"
 #include "platform/ZipArchive.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
@@ -60,6 +60,18 @@ void WritePlane(const QString &file, float x0, float side, bool back = false)
             else
                 text << "f " << at(i, j) << ' ' << at(i + 1, j) << ' ' << at(i + 1, j + 1) << ' ' << at(i, j + 1) << '\n';
         }
+}
+
+// A cube of side `side` around the origin, its faces wound outwards.
+void WriteCube(const QString &file, float side)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream text(&out);
+    const float h = side * 0.5f;
+    for (int corner = 0; corner < 8; ++corner)
+        text << "v " << (corner & 1 ? h : -h) << ' ' << (corner & 2 ? h : -h) << ' ' << (corner & 4 ? h : -h) << '\n';
+    text << "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
 }
 
 class PreferenceEffectsTest : public apptest::MainWindowTest {
@@ -150,6 +162,50 @@ TEST_F(PreferenceEffectsTest, AnImportIsScaledFromTheChosenLinearUnit)
         ASSERT_NE(object, nullptr);
         const AABB box = object->GetWorldAABB(true);
         EXPECT_NEAR(box.m_vMax.x - box.m_vMin.x, c.side, c.side * 1e-4f);
+    }
+}
+
+// The import's autofocus and A (Focus on selection) leave an object of any size whole
+// between the camera's clipping planes and in sight: a 2-unit cube read in millimetres
+// (0.2 in the scene) and a 2,000-unit one.
+TEST_F(PreferenceEffectsTest, FocusKeepsTinyAndHugeObjectsWholeInTheView)
+{
+    REQUIRE_WINDOW_GL();
+    const struct {
+        int unit;  // the combo's entry: 0 mm, 1 cm
+        float written, side;
+    } cases[] = {{0, 2.0f, 0.2f}, {1, 2000.0f, 2000.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.side);
+        Choose("LinearUnit", c.unit);
+        TheScene().Clear(true);
+        WriteCube(File("cube.obj"), c.written);
+        Object *cube = Import(File("cube.obj"));
+        ASSERT_NE(cube, nullptr);
+        const AABB box = cube->GetWorldAABB(true);
+        ASSERT_NEAR(box.GetMaxSize(), c.side, c.side * 1e-3f);
+        const auto whole = [&](const char *when) {
+            SCOPED_TRACE(when);
+            const Camera &camera = TheCamera();
+            for (int corner = 0; corner < 8; ++corner) {
+                const float depth = (box.GetCorner(corner) - camera.GetPosition()).Dot(camera.GetForward());
+                EXPECT_GT(depth, camera.m_aNearPlane.GetValue()) << corner;
+                EXPECT_LT(depth, camera.m_aFarPlane.GetValue()) << corner;
+            }
+            // The cube's own pixels: the frame with it against the frame without it.
+            const QImage shown = Frame();
+            cube->m_bVisible = false;
+            const QImage hidden = Frame();
+            cube->m_bVisible = true;
+            shown.save(QStringLiteral(TEVRIN_SCREENSHOTS "/focus_%1_%2.png").arg(double(c.side)).arg(QLatin1String(when)));
+            EXPECT_GT(apptest::DifferingPixels(shown, hidden), View().width() * View().height() / 50);
+        };
+        whole("import");
+        // Carried away by a dolly, the cube comes back with A.
+        TheCamera().Dolly(-c.side * 3.0f);
+        QTest::mouseMove(&View(), View().rect().center());
+        QTest::keyClick(m_window.get(), Qt::Key_A);
+        whole("A");
     }
 }
 
@@ -284,18 +340,33 @@ TEST_F(PreferenceEffectsTest, SelectionFollowsTheMouseOnlyWithItsSwitchOn)
     }
 }
 
-// Preferences > Render > Max Texture Size bounds the tiles the textures upload.
+// Preferences > Render > Max Texture Size bounds the textures the view uploads: a 1024 x 512
+// picture on a box goes up no larger than the size typed in the Preferences window.
 TEST_F(PreferenceEffectsTest, MaxTextureSizeBoundsTheUploadedTiles)
 {
     REQUIRE_WINDOW_GL();
     QImage big(1024, 512, QImage::Format_RGB32);
     big.fill(Qt::red);
-    ASSERT_TRUE(big.save(File("tile.png")));
+    apptest::WriteTexturedBox(File("box.obj"));
     for (const int size : {256, 2048}) {
         SCOPED_TRACE(size);
         Enter("MaximumTextureSize", QString::number(size));
-        const QImage tile = Surface::Texture::ReadTile(File("tile.png"), MeshHost::Get().MaximumTextureSize());
-        EXPECT_EQ(std::max(tile.width(), tile.height()), std::min(size, 1024));
+        // A picture of its own for each size: a texture once uploaded is kept.
+        const QString picture = File(QStringLiteral("tile%1.png").arg(size));
+        ASSERT_TRUE(big.save(picture));
+        TheScene().Clear(true);
+        Object *box = Import(File("box.obj"));
+        ASSERT_NE(box, nullptr);
+        const qint64 mark = apptest::LogLength();
+        box->GetMaterial()->m_aDiffuseTexture.SetValue(picture);
+        Frame();
+        // The line the upload writes: the picture and the size that went to the card.
+        const QString uploaded = QStringLiteral("Texture %1 (%2x%3) loaded")
+                                     .arg(picture)
+                                     .arg(std::min(size, 1024))
+                                     .arg(std::min(size, 512));
+        const QString logged = apptest::LogSince(mark);
+        EXPECT_TRUE(logged.contains(uploaded)) << qPrintable(logged);
     }
 }
 

@@ -88,9 +88,17 @@ protected:
                 return action->menu();
         return nullptr;
     }
+    // A whole frame, drawn afresh.
     QImage Frame()
     {
         Interface::Redraw();
+        Settle();
+        return m_window->GetView()->grabFramebuffer();
+    }
+    // The frame the view shows next, with nothing else asking for a redraw: what a person
+    // sees right after a change, before any camera move.
+    QImage NextFrame()
+    {
         Settle();
         return m_window->GetView()->grabFramebuffer();
     }
@@ -146,7 +154,8 @@ protected:
 }  // namespace
 
 // Each change: the scene it needs, the change in the Preferences window, and a colour that
-// must appear in the view afterwards (invalid: the frame must only change).
+// must appear in the view afterwards (invalid: the frame must only change). The change
+// shows in the very next frame, without a camera move.
 TEST_F(ViewPreferencesTest, EachSettingChangedInThePreferencesWindowShowsInTheView)
 {
     REQUIRE_WINDOW_GL();
@@ -177,6 +186,12 @@ TEST_F(ViewPreferencesTest, EachSettingChangedInThePreferencesWindowShowsInTheVi
          [this] { Choose("InactiveLevels", 0); }, QColor()},
         {"inactive levels hide", [this] { InactiveLevel(); },
          [this] { Choose("InactiveLevels", 1); }, QColor()},
+        {"linear unit's grid",
+         [this] {
+             m_window->GetPreferences()->GridSpacing = 1;
+             m_window->ApplyViewPreferences();
+         },
+         [this] { Choose("LinearUnit", 2); }, QColor()},
         {"show frozen vertices",
          [this] {
              Mesh &mesh = *m_object;
@@ -208,7 +223,7 @@ TEST_F(ViewPreferencesTest, EachSettingChangedInThePreferencesWindowShowsInTheVi
         c.scene();
         const QImage before = Frame();
         c.change();
-        const QImage after = Frame();
+        const QImage after = NextFrame();
         after.save(QStringLiteral(TEVRIN_SCREENSHOTS "/view_preference_%1.png").arg(QString::fromLatin1(c.name).replace(' ', '_')));
         EXPECT_GT(apptest::DifferingPixels(before, after), 20) << "the view did not change";
         if (c.shown.isValid())

@@ -10,27 +10,12 @@
 #include "scene/SceneServices.h"
 #include "viewport/view/SceneView.h"
 
-#include <QFile>
-#include <QTextStream>
+#include <QApplication>
+#include <QMouseEvent>
 
 namespace apptest {
 
 namespace {
-
-// A box of side 20 whose every face carries the whole texture.
-void WriteTexturedBox(const QString &file)
-{
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
-    QTextStream text(&out);
-    for (int corner = 0; corner < 8; ++corner)
-        text << "v " << (corner & 1 ? 10 : -10) << ' ' << (corner & 2 ? 10 : -10) << ' ' << (corner & 4 ? 10 : -10)
-             << '\n';
-    text << "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
-    const int faces[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
-    for (const auto &face : faces)
-        text << "f " << face[0] << "/1 " << face[1] << "/2 " << face[2] << "/3 " << face[3] << "/4\n";
-}
 
 // Pixels whose green stands out over red and blue: the texture's colour, never the grey
 // the untextured mesh is lit in.
@@ -79,17 +64,33 @@ TEST_F(MainWindowTest, TheViewsTexturesSwitchHidesAndShowsTheColourMap)
     EXPECT_EQ(DifferingPixels(shown, Frame()), 0);
 }
 
-// Picks keep one hit per freeze state unless the current tool restarts at every sample.
+// The pointer over the middle of a sphere: its ray crosses the front and the back. A tool
+// that restarts at every sample keeps both hits; any other tool only the nearer one.
 TEST_F(MainWindowTest, PicksFollowTheCurrentToolsRestartFlag)
 {
     REQUIRE_WINDOW_GL();
     Build();
-    Brush *tool = m_window->GetInterface()->m_pCurrentTool;
+    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Sphere")});
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    Interface &controller = *m_window->GetInterface();
+    Brush *tool = controller.m_pCurrentTool;
     ASSERT_NE(tool, nullptr);
+    SceneView &view = *m_window->GetView();
+    Frame();
     const bool was = tool->m_bRestart;
     for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart);
         tool->m_bRestart = restart;
-        EXPECT_EQ(SceneHost().CurrentToolRestarts(), restart);
+        // Two moves: the second lands on the middle whatever the first did.
+        for (const QPoint at : {view.rect().center() + QPoint(3, 3), view.rect().center()}) {
+            QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&view, &move);
+        }
+        ASSERT_TRUE(controller.m_cPicker.m_bFound);
+        if (restart)
+            EXPECT_GE(controller.m_cPicker.GetPickCount(), 2);
+        else
+            EXPECT_EQ(controller.m_cPicker.GetPickCount(), 1);
     }
     tool->m_bRestart = was;
 }

@@ -2,6 +2,7 @@
 
 #include "app/services/WindowShell.h"
 #include "app/startup/OpenGLProbe.h"
+#include "foundation/LogFile.h"
 #include "mesh/core/Mesh.h"
 #include "mesh/core/MeshRecords.h"
 #include "interaction/Interface.h"
@@ -13,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextStream>
@@ -75,6 +77,30 @@ int DifferingPixels(const QImage &a, const QImage &b)
         for (int x = 0; x < a.width(); ++x)
             count += a.pixel(x, y) != b.pixel(x, y);
     return count;
+}
+
+qint64 LogLength() { return QFileInfo(General::GetLogFilePath()).size(); }
+
+QString LogSince(qint64 mark)
+{
+    QFile log(General::GetLogFilePath());
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(mark))
+        return QString();
+    return QString::fromLocal8Bit(log.readAll());
+}
+
+void WriteTexturedBox(const QString &file)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream text(&out);
+    for (int corner = 0; corner < 8; ++corner)
+        text << "v " << (corner & 1 ? 10 : -10) << ' ' << (corner & 2 ? 10 : -10) << ' ' << (corner & 4 ? 10 : -10)
+             << '\n';
+    text << "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n";
+    const int faces[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5}, {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+    for (const auto &face : faces)
+        text << "f " << face[0] << "/1 " << face[1] << "/2 " << face[2] << "/3 " << face[3] << "/4\n";
 }
 
 void WriteTorus(const QString &file, int rings, int sides)

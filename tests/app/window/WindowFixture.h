@@ -43,6 +43,8 @@ QStringList ConsoleLines(Run run)
     return QString::fromStdString(testing::internal::GetCapturedStdout()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// A box of side 20 in an OBJ file, each face carrying the whole texture.
+void WriteTexturedBox(const QString &file);
 // A torus of `rings` x `sides` quads in an OBJ file.
 void WriteTorus(const QString &file, int rings, int sides);
 
@@ -50,6 +52,10 @@ void WriteTorus(const QString &file, int rings, int sides);
 std::vector<General::Vector> Positions(const Mesh &mesh);
 // The distance of p from the segment a-b.
 float DistanceToSegment(const General::Vector &p, const General::Vector &a, const General::Vector &b);
+
+// The program's log file as it stands; what it gained since `mark`, a length it had.
+qint64 LogLength();
+QString LogSince(qint64 mark);
 
 // How many pixels of two frames of one size differ.
 int DifferingPixels(const QImage &a, const QImage &b);
