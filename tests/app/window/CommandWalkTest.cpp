@@ -424,7 +424,9 @@ protected:
     {
         std::string shape;
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject) {
-            shape += "[" + std::to_string(object->LevelCount()) + ":";
+            char count[32];
+            std::snprintf(count, sizeof count, "[%d:", object->LevelCount());
+            shape += count;
             for (int i = 0; levels && i < object->LevelCount(); ++i) {
                 const SubdivLevel *level = object->GetLevel(i);
                 double sum = 0.0;
