@@ -2,6 +2,7 @@
 
 #include "app/services/WindowShell.h"
 #include "app/startup/OpenGLProbe.h"
+#include "foundation/Diagnostics.h"
 #include "mesh/core/Mesh.h"
 #include "mesh/core/MeshRecords.h"
 #include "interaction/Interface.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace apptest {
@@ -52,6 +54,25 @@ const auto *s_pEnvironment = testing::AddGlobalTestEnvironment(new WindowEnviron
 }  // namespace
 
 bool HasGL() { return s_bHasGL; }
+
+QStringList LogLines(const std::function<void()> &run)
+{
+    std::FILE *previous = General::GetLogFile();
+    std::FILE *log = std::tmpfile();
+    General::SetLogFile(log);
+    run();
+    General::SetLogFile(previous);
+    QStringList lines;
+    if (!log)
+        return lines;
+    QFile file;
+    std::rewind(log);
+    if (file.open(log, QIODevice::ReadOnly))
+        lines = QString::fromLocal8Bit(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    file.close();
+    std::fclose(log);
+    return lines;
+}
 
 std::vector<General::Vector> Positions(const Mesh &mesh)
 {

@@ -43,6 +43,9 @@ QStringList ConsoleLines(Run run)
     return QString::fromStdString(testing::internal::GetCapturedStdout()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+// The program's log lines written while `run` ran.
+QStringList LogLines(const std::function<void()> &run);
+
 // A torus of `rings` x `sides` quads in an OBJ file.
 void WriteTorus(const QString &file, int rings, int sides);
 
