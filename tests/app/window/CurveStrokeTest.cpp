@@ -1,8 +1,9 @@
 // Curves in the running window: a curve drawn with the mouse and each shipped curve from
 // Create > Curves are stroked with the current brush through Stroke On Curve; the stamps
 // change the mesh along the curve and one undo takes them all back. A shipped curve lies
-// over the mesh in the view and becomes the curve being edited, the Object List and the
-// Properties window follow the curves, and a click within Drag Box Size of a point grabs it.
+// on the surface of each shipped mesh and becomes the current curve while the brush keeps
+// the mouse; the Object List and the Properties window follow the curves, a click within
+// Drag Box Size of a point grabs it, and a stroke that cannot stroke says why.
 #include "LevelCommandsTest.h"
 #include "WindowFixture.h"
 
