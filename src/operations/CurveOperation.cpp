@@ -1,6 +1,7 @@
 #include "operations/CurveOperation.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/ShellServices.h"
 #include "foundation/curves/NURBSCurve.h"
 #include "foundation/Stream.h"
 #include "operations/CurveOperationHost.h"
@@ -220,6 +221,7 @@ bool CurveOperation::DrawOnCurve()
     const std::vector<float> positions = StampPositions(*m_pCurve, options.stamps, options.equalSpacing);
     if (positions.empty()) {
         Log("Draw on curve: %d stamps cannot be placed on this curve\n", options.stamps);
+        General::Shell().SetStatusMessage(QStringLiteral("Nothing stroked: the curve has too few points."), 2);
         return false;
     }
     host.BeginCurveStroke(options.equalSpacing);
@@ -234,9 +236,12 @@ bool CurveOperation::DrawOnCurve()
         }
         host.Stamp(*m_pCurve, m_pCurve->Evaluate(t), pressure);
     }
-    host.FinishCurveStroke();
+    const bool stamped = host.FinishCurveStroke();
     host.EndCurveStroke();
-    return true;
+    if (!stamped)
+        General::Shell().SetStatusMessage(
+            QStringLiteral("Nothing stroked: no stamp along the curve met an object the brush can change."), 2);
+    return stamped;
 }
 
 }  // namespace Operations

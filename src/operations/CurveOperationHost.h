@@ -41,8 +41,9 @@ public:
     virtual void EndCurveStroke() = 0;
     // One brush sample at the curve point (in the curve's own space), as one of a stroke.
     virtual void Stamp(General::NURBSCurve &curve, const General::Vector &point, float pressure) = 0;
-    // Ends the brush operation of the stamps as one undoable action.
-    virtual void FinishCurveStroke() = 0;
+    // Ends the brush operation of the stamps as one undoable action; false when no stamp
+    // acted on a surface, so there is nothing to finish.
+    virtual bool FinishCurveStroke() = 0;
 };
 
 class CurveOperationHost::Quiet : public CurveOperationHost {
@@ -56,7 +57,7 @@ public:
     void BeginCurveStroke(bool) override {}
     void EndCurveStroke() override {}
     void Stamp(General::NURBSCurve &, const General::Vector &, float) override {}
-    void FinishCurveStroke() override {}
+    bool FinishCurveStroke() override { return false; }
 };
 
 inline CurveOperationHost &CurveOperations() { return CurveOperationHost::Get(); }

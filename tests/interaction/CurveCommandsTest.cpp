@@ -43,11 +43,12 @@ public:
         return true;
     }
     void Stamp(General::NURBSCurve &, const Vector &, float) override { ++stamps; }
-    void FinishCurveStroke() override
+    bool FinishCurveStroke() override
     {
         Operations::SelectFaceOperation grow;
         grow.GrowSelection(stroked);
         Interface::ExecuteOperation(&grow, Interface::UndoStack(), true, 0, true);
+        return true;
     }
 
     Mesh *stroked = nullptr;

@@ -36,7 +36,11 @@ public:
         stamps.push_back(point);
         pressures.push_back(pressure);
     }
-    void FinishCurveStroke() override { ++finished; }
+    bool FinishCurveStroke() override
+    {
+        ++finished;
+        return true;
+    }
     void RefreshSceneInformation() override { ++sceneInformation; }
     void ShowCurveProperties() override { ++curvePages; }
 

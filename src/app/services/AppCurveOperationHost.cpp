@@ -64,10 +64,14 @@ void AppCurveOperationHost::Stamp(General::NURBSCurve &curve, const General::Vec
     controller->ProcessStroke(picker, controller->GetBrushOperation() == nullptr, 0);
 }
 
-void AppCurveOperationHost::FinishCurveStroke()
+bool AppCurveOperationHost::FinishCurveStroke()
 {
-    if (Interface *controller = Interface::Get())
-        controller->FinishOperation();
+    Interface *controller = Interface::Get();
+    // A brush operation runs once a stamp met a surface it may act on.
+    if (!controller || !controller->GetBrushOperation())
+        return false;
+    controller->FinishOperation();
+    return true;
 }
 
 void AppCurveOperationHost::EndCurveStroke()

@@ -19,7 +19,7 @@ public:
     void BeginCurveStroke(bool equalSpacing) override;
     void EndCurveStroke() override;
     void Stamp(General::NURBSCurve &curve, const General::Vector &point, float pressure) override;
-    void FinishCurveStroke() override;
+    bool FinishCurveStroke() override;
 
 private:
     CurveEditing &m_rEditing;

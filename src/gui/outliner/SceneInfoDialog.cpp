@@ -378,13 +378,14 @@ void SceneInfoDialog::OnSelect()
         Interface::Redraw();
     }
 
-    // Curve rows start editing their curve when the view edits curves; other rows end it.
+    // Curve rows start editing their curve when the view edits curves (also the current curve
+    // left out of its edited state by End Curve or Create > Curves); other rows end it.
     if (!rows.isEmpty()) {
         General::NURBSCurve *edited = PanelHost().GetEditedCurve();
         for (QTreeWidgetItem *item : rows) {
             auto *row = static_cast<OutlinerItem *>(item);
             auto *curve = row->GetType() == QLatin1String("Curve") ? CurveOf(row->GetNode()) : nullptr;
-            if (curve && PanelHost().IsCurveEditingOn() && curve != edited) {
+            if (curve && PanelHost().IsCurveEditingOn() && (curve != edited || !curve->IsBeingEdited())) {
                 PanelHost().EditCurve(curve);
                 edited = curve;
             } else if (!curve && edited) {

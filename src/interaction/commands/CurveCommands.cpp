@@ -68,8 +68,14 @@ void Commands::InstallCurveCommands(EventHandler &handlers)
     });
     handlers.SetBody("Draw on curve", [](int event) -> Function * {
         General::NURBSCurve *curve = CurrentCurve();
-        if (!Commands::OnPress(event) || !curve)
+        if (!Commands::OnPress(event))
             return nullptr;
+        if (!curve) {
+            General::Shell().SetStatusMessage(QStringLiteral("Nothing stroked: there is no curve. Draw one with "
+                                                             "Ctrl+C or take one from Create > Curves."),
+                                              2);
+            return nullptr;
+        }
         // Recorded as part of the stroke its drawing just recorded, so one undo takes both.
         Operations::CurveOperation operation(curve, Operations::CurveOperation::kDrawOnCurve);
         Interface::ExecuteOperation(&operation, Interface::UndoStack(), false, 1, true);

@@ -163,7 +163,7 @@ bool SubdivLevel::ExportFacesOBJ(std::FILE *file, unsigned &vertexBase, unsigned
             for (unsigned f = 0; f < count; ++f) {
                 const auto &face = faces[f];
                 if (face.kCorners == 4 || !(face.m_iIndices[2] & MeshFlags::kBit31))
-                    selected = IsSelected(face);
+                    selected = IsSelected(face) && IsVisible(face);
                 if (!selected)
                     continue;
                 for (unsigned c = 0; c < face.kCorners; ++c) {
@@ -180,7 +180,7 @@ bool SubdivLevel::ExportFacesOBJ(std::FILE *file, unsigned &vertexBase, unsigned
             for (unsigned f = 0; f < count; ++f) {
                 const auto &face = faces[f];
                 if (face.kCorners == 4 || !(face.m_iIndices[2] & MeshFlags::kBit31))
-                    selected = IsSelected(face);
+                    selected = IsSelected(face) && IsVisible(face);
                 if (!selected)
                     continue;
                 for (unsigned c = 0; c < face.kCorners; ++c) {
@@ -197,22 +197,28 @@ bool SubdivLevel::ExportFacesOBJ(std::FILE *file, unsigned &vertexBase, unsigned
     }
 
     // Faces; a triangle fan is one polygon line.
-    auto tcNumber = [&](uint32_t t) { return whole ? t : tcNumbers[t]; };
+    // A corner without a texture coordinate writes none: its number is never read.
+    auto tcNumber = [&](uint32_t t) {
+        if (t >= tcCount)
+            return 0u;
+        return whole ? t : t < tcNumbers.GetItemCount() ? tcNumbers[t] : 0u;
+    };
     WithFaces([&](auto &faces) {
         const unsigned count = std::min(m_iFaceCount, faces.GetItemCount());
         bool open = false, polygonTCs = false, selected = true;
         for (unsigned f = 0; f < count; ++f) {
             auto &face = faces[f];
             const bool continues = face.kCorners == 3 && (face.m_iIndices[2] & MeshFlags::kBit31) && f > 0;
-            // A polygon is selected by its first triangle.
+            // A polygon is selected by its first triangle. A hidden face's selection bit only
+            // marks it for the octree: what is shown a level up is written there.
             if (!continues)
-                selected = whole || IsSelected(face);
+                selected = whole || (IsSelected(face) && IsVisible(face));
             if (!selected)
                 continue;
             if (continues && open) {
                 const unsigned v = CornerVertex(face, 2);
                 const uint32_t t = uint32_t(face.m_iTCI[2]);
-                out.Corner(vertexNumbers[v < vertexCount ? v : 0] + 1ll + vertexBase, tcNumber(t < tcCount ? t : 0) + 1ll + tcBase,
+                out.Corner(vertexNumbers[v < vertexCount ? v : 0] + 1ll + vertexBase, tcNumber(t) + 1ll + tcBase,
                            polygonTCs && t < tcCount);
             } else {
                 if (open)
@@ -223,7 +229,7 @@ bool SubdivLevel::ExportFacesOBJ(std::FILE *file, unsigned &vertexBase, unsigned
                     const unsigned v = CornerVertex(face, c);
                     const uint32_t t = uint32_t(face.m_iTCI[c]);
                     out.Corner(vertexNumbers[v < vertexCount ? v : 0] + 1ll + vertexBase,
-                               tcNumber(t < tcCount ? t : 0) + 1ll + tcBase, polygonTCs);
+                               tcNumber(t) + 1ll + tcBase, polygonTCs);
                 }
                 open = face.kCorners == 3;
                 if (!open)

@@ -96,6 +96,9 @@ bool SubdivLevel::Unmap(General::Store<unsigned int> &list, bool all)
             if (f < faces.GetItemCount())
                 SetMapped(faces[f], false);
     });
+    // Hiding left no shown face selected (the hidden ones carry the octree mark only): a
+    // stale count would make the next Select All take the whole level, hidden faces too.
+    m_iSelectedFaces = 0;
     progress.Advance();
     progress.End();
     return true;

@@ -27,14 +27,18 @@ void FlattenOperation::Collector::ProcessVertex(Mesh &mesh, unsigned, unsigned v
 void FlattenOperation::PrepareSample(PickInfo *pick)
 {
     m_iPickID = pick->m_iTag == -1 ? 1 : std::clamp(int(pick->m_iTag), 0, 1);
-    if (!m_aNormal[m_iPickID].IsZero() && !(m_pTool && m_pTool->m_bPlaneUpdate))
-        return;
-    if (m_aTargets.empty() || m_aTargets.front()->m_pMesh != pick->m_pMesh) {
-        TV_ASSERT(false);
-        return;
-    }
     Mesh &mesh = *pick->m_pMesh;
-    if (!m_pTool || !m_pTool->m_bSurface)
+    // A plane and its vertex list belong to the mesh they were fitted on: a stroke that
+    // crosses onto another object fits the plane there anew.
+    const bool sameMesh = m_aPlaneMesh[m_iPickID] == &mesh;
+    if (sameMesh && !m_aNormal[m_iPickID].IsZero() && !(m_pTool && m_pTool->m_bPlaneUpdate))
+        return;
+    if (!sameMesh) {
+        m_aPlaneMesh[m_iPickID] = &mesh;
+        m_aNormal[m_iPickID] = General::Vector(0, 0, 0);
+        m_aPlace[m_iPickID] = 0.0f;
+    }
+    if (!sameMesh || !m_pTool || !m_pTool->m_bSurface)
         m_aVertices[m_iPickID].SetItemCount(0, true);
     Collector collector(*this, m_pTool, m_pSegment);
     mesh.CollectVertices(unsigned(pick->m_iFace), collector);

@@ -115,6 +115,7 @@ private:
     void FitPlane(Mesh &mesh);
 
     int m_iPickID = 1;
+    const Mesh *m_aPlaneMesh[2] = {nullptr, nullptr};
     General::Vector m_aNormal[2] = {{0, 0, 0}, {0, 0, 0}};
     float m_aPlace[2] = {0, 0};
     General::Store<unsigned int> m_aVertices[2] = {General::Store<unsigned int>("flatten vertices"),

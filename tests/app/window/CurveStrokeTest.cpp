@@ -1,11 +1,14 @@
 // Curves in the running window: a curve drawn with the mouse and each shipped curve from
 // Create > Curves are stroked with the current brush through Stroke On Curve; the stamps
 // change the mesh along the curve and one undo takes them all back. A shipped curve lies
-// over the mesh in the view and becomes the curve being edited, the Object List and the
-// Properties window follow the curves, and a click within Drag Box Size of a point grabs it.
+// on the surface of each shipped mesh and becomes the current curve while the brush keeps
+// the mouse; the Object List and the Properties window follow the curves, a click within
+// Drag Box Size of a point grabs it, and a stroke that cannot stroke says why.
+#include "LevelCommandsTest.h"
 #include "WindowFixture.h"
 
 #include "app/settings/Preferences.h"
+#include "foundation/ShellServices.h"
 #include "foundation/curves/NURBSCurve.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/dialogs/PropertiesDialog.h"
@@ -31,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 using General::NURBSCurve;
 using General::Vector;
@@ -75,12 +79,13 @@ protected:
         m_window->resize(1000, 760);
         Settle();
         QMenu *create = Menu("Create");
-        m_window->OnCreate(ActionNamed(ActionNamed(create, QStringLiteral("Mesh"))->menu(), QStringLiteral("Sphere")));
+        m_window->OnCreate(ActionNamed(ActionNamed(create, QStringLiteral("Mesh"))->menu(), QLatin1String(m_mesh)));
         Scene &scene = *m_window->GetScene();
         ASSERT_EQ(scene.GetObjectCount(), 1);
         m_object = scene.m_pObjects;
-        ASSERT_TRUE(m_object->Subdivide());
-        ASSERT_TRUE(m_object->Subdivide());
+        // Twice at least, and fine enough for the brush to meet several vertices per stamp.
+        for (int levels = 0; levels < 2 || m_object->m_pActiveLevel->m_iFaceCount < 1000; ++levels)
+            ASSERT_TRUE(m_object->Subdivide());
         m_level = m_object->m_pActiveLevel;
         ASSERT_NE(m_level, nullptr);
         Brush *soft = Brush::Find(QStringLiteral("Soft"));
@@ -138,7 +143,7 @@ protected:
         for (const QPointF &p : line)
             box |= QRectF(p, QSizeF(1, 1));
         const float extent = float(std::max(box.width(), box.height()));
-        ASSERT_GT(extent, 80.0f) << "the curve is too small to see";
+        ASSERT_GT(extent, 48.0f) << "the curve is too small to see";
         ASSERT_TRUE(QRectF(View().rect()).contains(box)) << "the curve is not inside the view";
 
         // Where the curve lies on the mesh: the surface under each tenth of it.
@@ -188,6 +193,8 @@ protected:
         EXPECT_EQ(CurveCount(), curves);
     }
 
+    // The shipped mesh the window opens with.
+    const char *m_mesh = "Sphere";
     StampingModals m_modals;
     Object *m_object = nullptr;
     SubdivLevel *m_level = nullptr;
@@ -214,7 +221,13 @@ TEST_F(CurveStrokeTest, ACurveDrawnWithTheMouseIsStrokedAndOneUndoTakesTheStamps
     ExpectStrokeAlong(*curve, "drawn");
 }
 
-TEST_F(CurveStrokeTest, EachShippedCurveLiesOverTheMeshBecomesCurrentAndIsStroked)
+// Every shipped curve over every shipped mesh: its stamps meet the surface.
+class ShippedCurveOverMeshTest : public CurveStrokeTest, public testing::WithParamInterface<const char *> {
+protected:
+    ShippedCurveOverMeshTest() { m_mesh = GetParam(); }
+};
+
+TEST_P(ShippedCurveOverMeshTest, EachShippedCurveLiesOverTheMeshBecomesCurrentAndIsStroked)
 {
     REQUIRE_WINDOW_GL();
     ActionNamed(Menu("Windows"), QStringLiteral("Object List"))->trigger();
@@ -229,13 +242,63 @@ TEST_F(CurveStrokeTest, EachShippedCurveLiesOverTheMeshBecomesCurrentAndIsStroke
         ASSERT_EQ(CurveCount(), before + 1) << name;
         NURBSCurve *curve = Current();
         ASSERT_NE(curve, nullptr) << name;
-        EXPECT_EQ(curve->GetNext(), nullptr) << name << ": the new curve is not the one being edited";
+        EXPECT_EQ(curve->GetNext(), nullptr) << name << ": the new curve is not the current one";
+        EXPECT_FALSE(curve->IsBeingEdited()) << name << ": the new curve takes the mouse from the brush";
         // The Object List lists it.
         const QList<QTreeWidgetItem *> rows =
             list->GetTree()->findItems(QStringLiteral("Curve"), Qt::MatchStartsWith | Qt::MatchRecursive);
         EXPECT_EQ(rows.size(), before + 1) << name;
-        ExpectStrokeAlong(*curve, name.c_str());
+        ExpectStrokeAlong(*curve, (std::string(GetParam()) + '_' + name).c_str());
     }
+    list->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(ShippedMeshes, ShippedCurveOverMeshTest,
+                         testing::Values("Sphere", "Cube", "Cylinder", "Plane", "Torus"));
+
+// Create > Curves leaves the mouse to the brush: a drag sculpts and the curve keeps its
+// points. Picking the curve in the Object List edits it, as a drawn curve is edited.
+TEST_F(CurveStrokeTest, AfterAShippedCurveABrushDragSculptsAndAPickEditsTheCurve)
+{
+    REQUIRE_WINDOW_GL();
+    QMenu *shipped = ActionNamed(Menu("Create"), QStringLiteral("Curves"))->menu();
+    for (const char *brush : {"Soft", "Smear"}) {
+        Controller().ApplyTrayItem(Brush::Find(QLatin1String(brush)), false);
+        for (QAction *action : shipped->actions()) {
+            const std::string what = brush + (' ' + action->text().toStdString());
+            m_window->OnCreate(action);
+            NURBSCurve *curve = Current();
+            ASSERT_NE(curve, nullptr) << what;
+            std::vector<Vector> points;
+            for (int i = 0; i < curve->GetControlPointCount(); ++i)
+                points.push_back(curve->GetControlPoint(i));
+            QPoint start, end;
+            ASSERT_TRUE(FindStroke(m_level, start, end)) << what;
+            const std::vector<Vector> before = Positions(*m_level);
+            apptest::Drag(View(), start, end);
+            EXPECT_FALSE(Positions(*m_level) == before) << what << ": the drag did not sculpt";
+            ASSERT_EQ(curve->GetControlPointCount(), int(points.size())) << what;
+            for (int i = 0; i < curve->GetControlPointCount(); ++i)
+                EXPECT_TRUE(curve->GetControlPoint(i) == points[size_t(i)]) << what << ": the drag moved point " << i;
+            EXPECT_EQ(Current(), curve) << what;
+        }
+    }
+
+    ActionNamed(Menu("Windows"), QStringLiteral("Object List"))->trigger();
+    GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+    ASSERT_NE(list, nullptr);
+    const QList<QTreeWidgetItem *> rows =
+        list->GetTree()->findItems(QStringLiteral("Curve"), Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(rows.isEmpty());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(list));
+    QTreeWidget &tree = *list->GetTree();
+    tree.scrollToItem(rows.back());
+    // On the row's name: the row reaches past a narrow list.
+    const QRect row = tree.visualItemRect(rows.back());
+    QTest::mouseClick(tree.viewport(), Qt::LeftButton, {}, QPoint(row.left() + 12, row.center().y()));
+    QApplication::processEvents();
+    ASSERT_NE(Current(), nullptr);
+    EXPECT_TRUE(Current()->IsBeingEdited()) << "picking the curve in the Object List does not edit it";
     list->close();
 }
 
@@ -278,4 +341,103 @@ TEST_F(CurveStrokeTest, ANewCurveTurnsThePropertiesWindowToTheCurvePage)
     Key(Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(page->GetTypeName(), QStringLiteral("Curve"));
     page->close();
+}
+
+// A curve drawn from a grid across the sphere in front of it: the stamps act on the object
+// under each of them, whichever brush strokes. On a coarse grid the first stamps meet no
+// vertex: the brush has made nothing of its own there when it reaches the sphere.
+class StrokeAcrossTwoObjectsTest : public CurveStrokeTest, public testing::WithParamInterface<int> {};
+
+TEST_P(StrokeAcrossTwoObjectsTest, StrokeOnCurveActsOnEachObjectItMeets)
+{
+    REQUIRE_WINDOW_GL();
+    const int quads = GetParam();
+    const QString file = File(QStringLiteral("grid.obj"));
+    apptest::WriteGrid(file, quads, 0.0f, 5.0f);
+    apptest::ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+    Scene &scene = *m_window->GetScene();
+    ASSERT_EQ(scene.GetObjectCount(), 2);
+    Object *grid = scene.m_pObjects == m_object ? m_object->m_pNextObject : scene.m_pObjects;
+    Interface::Redraw();
+    Settle();
+
+    // The sphere's left edge on the view's middle row; the grid shows left of it.
+    const QPoint middle = View().rect().center();
+    int edge = middle.x();
+    while (edge > 0 && Hits(QPoint(edge - 4, middle.y()), m_level))
+        edge -= 4;
+    ASSERT_GT(edge, 120);
+    ASSERT_TRUE(Hits(QPoint(edge - 100, middle.y()), grid));
+
+    Key(Qt::Key_C, Qt::ControlModifier);
+    for (const QPoint at : {QPoint(edge - 100, middle.y()), QPoint(edge - 40, middle.y() - 20),
+                            QPoint(edge + 40, middle.y() + 20), QPoint(edge + 110, middle.y())}) {
+        QTest::mouseMove(&View(), at);
+        QTest::mouseClick(&View(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Current()->GetControlPointCount(), 4);
+
+    // Flatten and Smooth leave a flat grid as it is; on the sphere every brush shows.
+    const struct {
+        const char *brush;
+        bool changesGrid;
+    } cases[] = {{"Soft", quads > 8}, {"Flatten", false}, {"Smooth", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.brush);
+        Controller().ApplyTrayItem(Brush::Find(QLatin1String(c.brush)), false);
+        const std::vector<Vector> sphereBefore = Positions(*m_level), gridBefore = Positions(*grid);
+        const QStringList log = apptest::LogLines([&] { Key(Qt::Key_C, Qt::ShiftModifier); });
+        EXPECT_EQ(log.filter(QStringLiteral("Assertion failed")).size(), 0);
+        const std::vector<Vector> sphereAfter = Positions(*m_level);
+        int moved = 0;
+        for (size_t v = 0; v < sphereAfter.size(); ++v)
+            moved += !(sphereAfter[v] == sphereBefore[v]);
+        EXPECT_GT(moved, 10) << "the stamps over the sphere were not applied";
+        if (c.changesGrid)
+            EXPECT_FALSE(Positions(*grid) == gridBefore) << "the stamps over the grid were not applied";
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(Positions(*m_level) == sphereBefore);
+        EXPECT_TRUE(Positions(*grid) == gridBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(FineAndCoarseGrids, StrokeAcrossTwoObjectsTest, testing::Values(40, 4));
+
+// Stroke On Curve that cannot stroke says why on the status line and changes nothing.
+TEST_F(CurveStrokeTest, StrokeOnCurveThatStrokesNothingSaysWhy)
+{
+    REQUIRE_WINDOW_GL();
+    const QRect view = View().rect();
+    const auto draw = [&](std::initializer_list<QPoint> points) {
+        Key(Qt::Key_C, Qt::ControlModifier);
+        for (const QPoint &at : points) {
+            QTest::mouseMove(&View(), at);
+            QTest::mouseClick(&View(), Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+        }
+        Key(Qt::Key_Return);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> setUp;
+        const char *message;
+    } cases[] = {
+        {"no curve", [] {}, "there is no curve"},
+        {"one point", [&] { draw({view.center()}); }, "too few points"},
+        {"over nothing",
+         [&] { draw({QPoint(20, 20), QPoint(60, 30), QPoint(100, 20), QPoint(140, 30)}); },
+         "no stamp along the curve met an object"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.setUp();
+        const std::vector<Vector> before = Positions(*m_level);
+        General::Shell().SetStatusMessage(QString(), 0);
+        Key(Qt::Key_C, Qt::ShiftModifier);
+        EXPECT_TRUE(m_window->GetStatusMessage().contains(QLatin1String(c.message)))
+            << qPrintable(m_window->GetStatusMessage());
+        EXPECT_TRUE(Positions(*m_level) == before);
+    }
 }

@@ -6,6 +6,7 @@
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/settings/Preferences.h"
 #include "app/window/Tevrin.h"
+#include "gui/common/ModalDialogs.h"
 #include "gui/menus/QTvAction.h"
 #include "gui/menus/QTvMenu.h"
 #include "interaction/Interface.h"
@@ -23,17 +24,18 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <map>
 
 namespace apptest {
 
-void WriteGrid(const QString &file, int n, float shift)
+void WriteGrid(const QString &file, int n, float shift, float width)
 {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
     QTextStream text(&out);
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i)
-            text << "v " << float(i) / float(n) * 2.0f - 1.0f + shift << ' ' << float(j) / float(n) * 2.0f - 1.0f
+            text << "v " << (float(i) / float(n) - 0.5f) * width + shift << ' ' << (float(j) / float(n) - 0.5f) * width
                  << " 0\n";
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
@@ -54,9 +56,14 @@ void LevelCommandsTest::BuildGrids(int objects)
         ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
     }
     ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), objects);
+    FindFirstObject();
+}
+
+void LevelCommandsTest::FindFirstObject()
+{
     Interface::Redraw();
     Settle();
-    // The first grid's pixels, found by the program's own pick.
+    // The first object's pixels, found by the program's own pick.
     Object *first = Scene::GetCurrent()->m_pObjects;
     const QRect view = View().rect();
     int x0 = view.right(), y0 = view.bottom(), x1 = -1, y1 = -1;
@@ -68,8 +75,8 @@ void LevelCommandsTest::BuildGrids(int objects)
             }
     Controller().m_cHit = PickHit();
     Controller().m_cPicker.Clear();
-    ASSERT_GT(x1 - x0, 64) << "the grid is not in the view";
-    ASSERT_GT(y1 - y0, 64) << "the grid is not in the view";
+    ASSERT_GT(x1 - x0, 64) << "the object is not in the view";
+    ASSERT_GT(y1 - y0, 64) << "the object is not in the view";
     m_grid = QRect(QPoint(x0, y0), QPoint(x1, y1));
     m_middle = (x0 + x1) / 2;
 }
@@ -267,6 +274,167 @@ TEST_F(LevelCommandsTest, FreezeInactiveKeepsAStrokeOffTheCoarserLevelBesideAPar
         EXPECT_NE(Positions(*grid.m_pNext), fineBefore);
     }
     freeze->setChecked(true);
+}
+
+// Export Selection answered with a file name.
+class ExportModals : public GUI::ModalDialogs {
+public:
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
+                            QString &chosenFilter) override
+    {
+        chosenFilter = filter;
+        return save;
+    }
+    QString save;
+};
+
+// An exported OBJ read back: each face's corner positions by group, and how many corners
+// name a texture coordinate.
+struct ObjFile {
+    std::map<QString, std::vector<std::vector<General::Vector>>> groups;
+    int texCoords = 0;
+    int cornersWithTexCoords = 0;
+    int Faces() const
+    {
+        int count = 0;
+        for (const auto &group : groups)
+            count += int(group.second.size());
+        return count;
+    }
+};
+
+ObjFile ReadObj(const QString &path)
+{
+    ObjFile obj;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return obj;
+    std::vector<General::Vector> positions;
+    QString group;
+    QTextStream text(&file);
+    for (QString line; text.readLineInto(&line);) {
+        const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.isEmpty())
+            continue;
+        if (words[0] == QLatin1String("v") && words.size() == 4)
+            positions.emplace_back(words[1].toFloat(), words[2].toFloat(), words[3].toFloat());
+        else if (words[0] == QLatin1String("vt"))
+            ++obj.texCoords;
+        else if (words[0] == QLatin1String("g") && words.size() > 1)
+            group = words[1];
+        else if (words[0] == QLatin1String("f")) {
+            std::vector<General::Vector> corners;
+            for (qsizetype i = 1; i < words.size(); ++i) {
+                const size_t v = size_t(words[i].section(QLatin1Char('/'), 0, 0).toLongLong() - 1);
+                corners.push_back(v < positions.size() ? positions[v] : General::Vector(1e9f, 1e9f, 1e9f));
+                obj.cornersWithTexCoords += words[i].contains(QLatin1Char('/'));
+            }
+            obj.groups[group].push_back(corners);
+        }
+    }
+    return obj;
+}
+
+class ExportSelectionTest : public LevelCommandsTest {
+protected:
+    void SetUp() override
+    {
+        LevelCommandsTest::SetUp();
+        GUI::ModalDialogs::Install(&m_modals);
+    }
+    void TearDown() override
+    {
+        GUI::ModalDialogs::Install(nullptr);
+        LevelCommandsTest::TearDown();
+    }
+    // File > Export Selection to `name`, read back; the log gets no failed check.
+    ObjFile Export(const char *name)
+    {
+        m_modals.save = File(QLatin1String(name));
+        QFile::remove(m_modals.save);
+        const QStringList log = LogLines([&] {
+            RunMenu({QStringLiteral("File"), QStringLiteral("Export Selection")});
+            QApplication::processEvents();
+        });
+        EXPECT_EQ(log.filter(QStringLiteral("Assertion failed")).size(), 0) << name;
+        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.")) << name;
+        return ReadObj(m_modals.save);
+    }
+    ExportModals m_modals;
+};
+
+// A sphere subdivided whole, then its left half once more: Ctrl+A and Export Selection
+// write what the view shows, each part of the surface once, the first time as every time.
+TEST_F(ExportSelectionTest, APartialLevelExportsEachPartOfTheSurfaceOnce)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Sphere")});
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+    Object &sphere = *Scene::GetCurrent()->m_pObjects;
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(sphere.LevelCount(), 2);
+    ASSERT_EQ(sphere.m_pNext->m_iFaceCount, 384u);
+    FindFirstObject();
+    Key(Qt::Key_V);
+    Rectangle(QPoint(m_grid.left() - 12, m_grid.top() - 12), QPoint(m_middle, m_grid.bottom() + 12));
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(sphere.LevelCount(), 3);
+    SubdivLevel &finest = *sphere.m_pNext->m_pNext;
+    const unsigned replaced = finest.m_iFaceCount / 4;
+    ASSERT_GT(replaced, 0u);
+    ASSERT_LT(replaced, 384u);
+    const int shown = int(finest.m_iFaceCount + 384u - replaced);
+
+    Key(Qt::Key_A, Qt::ControlModifier);
+    // What every command on the selected faces takes (Delete, Hide, Subdivide, exports).
+    unsigned selected = 0;
+    for (SubdivLevel *level = &sphere; level; level = level->m_pNext)
+        selected += level->m_iSelectedFaces;
+    EXPECT_EQ(int(selected), shown);
+    for (const char *name : {"first.obj", "again.obj"}) {
+        SCOPED_TRACE(name);
+        const ObjFile obj = Export(name);
+        EXPECT_EQ(obj.Faces(), shown);
+        // A coarse face under finer ones has their shared face point at its centre.
+        std::vector<General::Vector> finer;
+        for (const auto &group : obj.groups)
+            if (group.first.endsWith(QLatin1String("_2")))
+                for (const auto &face : group.second)
+                    finer.insert(finer.end(), face.begin(), face.end());
+        int under = 0;
+        for (const auto &group : obj.groups) {
+            if (!group.first.endsWith(QLatin1String("_1")))
+                continue;
+            for (const auto &face : group.second) {
+                General::Vector centre(0, 0, 0);
+                for (const General::Vector &corner : face)
+                    centre += corner * (1.0f / float(face.size()));
+                under += std::any_of(finer.begin(), finer.end(),
+                                     [&](const General::Vector &p) { return (p - centre).Length() < 1e-4f; });
+            }
+        }
+        EXPECT_EQ(under, 0) << "coarse faces exported under finer ones";
+    }
+}
+
+// A grid without texture coordinates, a quarter of it selected: the export writes those
+// faces without texture numbers, and no internal check fails on the way.
+TEST_F(ExportSelectionTest, PartOfAMeshWithoutTextureCoordinatesExportsQuietly)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_EQ(grid.m_iTCCount, 0u);
+    Key(Qt::Key_V);
+    Rectangle(QPoint(m_grid.left() - 12, m_grid.top() - 12), m_grid.center());
+    ASSERT_EQ(grid.m_iSelectedFaces, 64u);
+    const ObjFile obj = Export("quarter.obj");
+    EXPECT_EQ(obj.Faces(), 64);
+    EXPECT_EQ(obj.texCoords, 0);
+    EXPECT_EQ(obj.cornersWithTexCoords, 0);
 }
 
 }  // namespace

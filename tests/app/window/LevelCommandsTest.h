@@ -15,14 +15,16 @@ class Interface;
 
 namespace apptest {
 
-// A flat grid of n x n quads, two units wide, facing the start-up camera, `shift` units
+// A flat grid of n x n quads, `width` units wide, facing the start-up camera, `shift` units
 // to the right.
-void WriteGrid(const QString &file, int n, float shift);
+void WriteGrid(const QString &file, int n, float shift, float width = 2.0f);
 
 class LevelCommandsTest : public MainWindowTest {
 protected:
     // The window with `objects` grids (1 or 2), the first one's box on the view found.
     void BuildGrids(int objects);
+    // Finds the first object's box on the view (m_grid, m_middle) after a full paint.
+    void FindFirstObject();
 
     SceneView &View();
     Interface &Controller();
@@ -46,7 +48,7 @@ protected:
     // object name only what the scene holds; else what names something gone.
     QString StaleReferences();
 
-    // The first grid's box on the view (pixels), and its middle column.
+    // The first object's box on the view (pixels), and its middle column.
     QRect m_grid;
     int m_middle = 0;
     Qt::MouseButtons m_held;

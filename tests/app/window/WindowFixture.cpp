@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace apptest {
@@ -54,6 +55,13 @@ const auto *s_pEnvironment = testing::AddGlobalTestEnvironment(new WindowEnviron
 }  // namespace
 
 bool HasGL() { return s_bHasGL; }
+
+QStringList LogLines(const std::function<void()> &run)
+{
+    const qint64 mark = LogLength();
+    run();
+    return LogSince(mark).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
 
 std::vector<General::Vector> Positions(const Mesh &mesh)
 {

@@ -45,6 +45,9 @@ QStringList ConsoleLines(Run run)
 
 // A box of side 20 in an OBJ file, each face carrying the whole texture.
 void WriteTexturedBox(const QString &file);
+// The program's log lines written while `run` ran.
+QStringList LogLines(const std::function<void()> &run);
+
 // A torus of `rings` x `sides` quads in an OBJ file.
 void WriteTorus(const QString &file, int rings, int sides);
 
