@@ -60,6 +60,7 @@ void RecordingShell::Clear()
     statusStates.clear();
     releasedNodes.clear();
     boxes.clear();
+    boxKinds.clear();
     answers.clear();
     questionButtons.clear();
     escapeLabels.clear();
