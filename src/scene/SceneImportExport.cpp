@@ -156,20 +156,20 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
                 tool->SetSize(after);
                 // The soft, scratch, bulge and smear brushes push by their strength as a
                 // world length: it follows the size, on every tool the new size reached, so a
-                // default stroke stays in proportion to the mesh. The soft and bulge kinds
-                // take six times their table's strength per size, so that one default stroke
-                // moves about 2 % of the mesh: enough to show, too little to wreck. A smear
-                // moves by its step over the size each sample: twenty sizes make the surface
-                // under its centre follow the pointer about as far as it goes. Set from the
-                // table, neither grows with each first import. A spaced dab's push and a
-                // scratch already follow the size.
+                // default stroke stays in proportion to the mesh. The soft and bulge kinds,
+                // spaced dabs among them, take six times their table's strength per size, so
+                // that one default stroke moves about 2 % of the mesh: enough to show, too
+                // little to wreck. A smear moves by its step over the size each sample: ten
+                // sizes carry the surface under its centre about half of each step the pointer
+                // takes, so that what it carries never overruns the surface ahead and folds
+                // over it. Set from the table, neither grows with each first import.
                 constexpr float kFirstStrokeGain = 6.0f;
-                constexpr float kSmearFollow = 20.0f;
+                constexpr float kSmearFollow = 10.0f;
                 if (before > 0.0f && !tool->m_bWindowSpace)
                     for (const std::unique_ptr<Brush> &each : Brush::Tools()) {
                         const bool sized = each.get() == tool || (tool->m_bSharedSize && each->m_bSharedSize);
                         const int type = each->m_iType;
-                        const bool pushes = (type == 1 || type == 7 || type == 17) && !each->m_bSpacedDab;
+                        const bool pushes = type == 1 || type == 7 || type == 17;
                         if (!sized || each->m_bWindowSpace || !pushes)
                             continue;
                         const float perSize = type == 7 ? 0.0f : DefaultStrengthPerSize(each->m_sName);

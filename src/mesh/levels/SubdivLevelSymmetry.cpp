@@ -31,6 +31,10 @@ bool SubdivLevel::InitSymmetry(unsigned first, unsigned second)
     }
     General::Store<unsigned int> &entry = m_aObjectSymmetry;
     entry.Fill(kNoMirror);
+    // Every level's own table was made from the pairs this replaces: each is made again
+    // from the new ones when next asked for.
+    for (SubdivLevel *level = m_pObject ? static_cast<SubdivLevel *>(m_pObject) : this; level; level = level->m_pNext)
+        level->m_aSymmetry.Clear();
 
     const unsigned k = Corners();
     auto adjacent = [&](unsigned face, unsigned slot) {

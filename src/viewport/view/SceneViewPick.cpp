@@ -30,6 +30,9 @@ bool SceneView::Pick(Picker &picker, float x, float y)
         for (int i = 0; i < count; ++i) {
             auto mirrored = std::make_unique<PickInfo>();
             picker.GetPick(i)->GetSymmetric(*mirrored);
+            // The mirror side of the stroke: its segment joins its own last sample, never
+            // the hit across the plane.
+            mirrored->m_iTag = 1;
             if (mirrored->m_pMesh)
                 picker.Append(std::move(mirrored));
         }

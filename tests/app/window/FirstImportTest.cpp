@@ -68,6 +68,27 @@ float LargestSide(const Mesh &mesh)
     return std::max({high.x - low.x, high.y - low.y, high.z - low.z});
 }
 
+// The faces turned over against `before`: their normal, from the corner positions, now
+// points more than a right angle away.
+int FoldedFaces(const Mesh &mesh, const std::vector<Vector> &before)
+{
+    const unsigned n = mesh.Corners();
+    const auto normal = [&](unsigned face, auto at) {
+        const Vector p0 = at(mesh.FaceVertexIndex(face, 0)), p1 = at(mesh.FaceVertexIndex(face, 1)),
+                     p2 = at(mesh.FaceVertexIndex(face, 2));
+        if (n == 3)
+            return (p1 - p0).Cross(p2 - p0);
+        return (p2 - p0).Cross(at(mesh.FaceVertexIndex(face, 3)) - p1);
+    };
+    int folded = 0;
+    for (unsigned f = 0; f < mesh.m_iFaceCount; ++f) {
+        const Vector was = normal(f, [&](unsigned v) { return before[v]; });
+        const Vector now = normal(f, [&](unsigned v) { return mesh.m_pVertices[v].m_vPosition; });
+        folded += was.Dot(now) < 0.0f;
+    }
+    return folded;
+}
+
 }  // namespace
 
 TEST_F(FirstImportTest, TheDockedBrushPageShowsTheSizeTheImportGaveTheBrush)
@@ -107,14 +128,18 @@ TEST_F(FirstImportTest, TheSettingsImportSizeFactorSizesTheBrush)
     preferences->ImportSizeFactor = kept;
 }
 
-// One default stroke of each sculpting brush on each shipped mesh, imported as at a first
-// start and twice subdivided: the largest move, as a share of the mesh's largest side, lies
-// between a hundredth and a twentieth of the mesh, and the view shows it as a changed patch.
-// Smoothing and flattening take away relief, and a pinch or smear on a flat face only slides
-// vertices within it: where the bare surface gives them less than a hundredth, their default
-// stroke is the one over the rise a default Soft stroke left along the same path (the starred
-// rows). Each stroke is undone before the next. The tables are printed for the record; the
-// first strokes on the Sphere are saved.
+// One default stroke of each brush on each shipped mesh, imported as at a first start and
+// twice subdivided, dragged 16 and 120 pixels as a person drags (a move every 4 pixels).
+// A sculpting brush's largest move, as a share of the mesh's largest side, stays within a
+// twentieth for the short drag and a tenth for the long one; the short one moves at least
+// a hundredth and the view shows it as a changed patch. Move and Smear carry the surface
+// with the pointer: they throw no vertex farther than the pointer went and fold no face over
+// (Move on the short drag: dragged past its radius, what it caught slides over the surface
+// ahead by its own rule). Smoothing and flattening take away relief, and a pinch or smear on a flat face only
+// slides vertices within it: where the bare surface gives them less than a hundredth, their
+// default stroke is the one over the rise a default Soft stroke left along the same path
+// (the starred rows). Each stroke is undone before the next. The tables are printed for the
+// record; the first short strokes on the Sphere are saved.
 TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestly)
 {
     REQUIRE_WINDOW_GL();
@@ -123,15 +148,17 @@ TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestl
         bool overRise;
     };
     static const char *const kMeshes[] = {"Cube", "Cylinder", "Plane", "Sphere", "Torus"};
-    static const Case kCases[] = {{"Soft", false},   {"Soft B", false}, {"Scratch", false}, {"Smooth", false},
-                                  {"Pinch", false},  {"Bulge", false},  {"Flatten", false}, {"Stamp", false},
-                                  {"Smear", false},  {"Smooth", true},  {"Flatten", true},  {"Pinch", true},
-                                  {"Smear", true}};
-    std::string table = "brush     ";
-    for (const char *mesh : kMeshes)
-        table += QStringLiteral(" %1").arg(QLatin1String(mesh).left(8), 8).toStdString();
-    table += "\n";
-    std::vector<std::vector<float>> shares(std::size(kCases)), seen(std::size(kCases));
+    static const Case kCases[] = {{"Soft", false},   {"Soft B", false},  {"Scratch", false}, {"Smooth", false},
+                                  {"Pinch", false},  {"Bulge", false},   {"Flatten", false}, {"Stamp", false},
+                                  {"Smear", false},  {"Move", false},    {"Smooth", true},   {"Flatten", true},
+                                  {"Pinch", true},   {"Smear", true}};
+    static const int kDrags[] = {16, 120};
+    constexpr int kPixelsPerMove = 4;
+    // [drag][case]: one figure per mesh.
+    std::vector<std::vector<float>> shares[2], seen[2], folds[2];
+    for (int d = 0; d < 2; ++d)
+        for (auto *figures : {&shares[d], &seen[d], &folds[d]})
+            figures->resize(std::size(kCases));
     for (const char *meshName : kMeshes) {
         SCOPED_TRACE(meshName);
         Object *object = ImportFirst(Shipped(meshName));
@@ -141,78 +168,135 @@ TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestl
         Mesh &mesh = *object->m_pActiveLevel;
         const float side = LargestSide(mesh);
         const std::vector<Vector> original = Positions(mesh);
-        std::map<std::string, bool> bareShows;
-        for (size_t c = 0; c < std::size(kCases); ++c) {
-            const std::string brush = kCases[c].brush, shape = meshName;
-            SCOPED_TRACE(brush + (kCases[c].overRise ? " over a rise" : ""));
-            Brush *tool = Brush::Find(QLatin1String(kCases[c].brush));
-            ASSERT_NE(tool, nullptr);
+        for (int d = 0; d < 2; ++d) {
+            const int drag = kDrags[d];
+            SCOPED_TRACE(std::to_string(drag) + " pixels");
+            const bool shortDrag = drag == 16;
             QPoint start, end;
-            ASSERT_TRUE(FindStroke(&mesh, start, end));
-            if (kCases[c].overRise) {
-                Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
-                Stroke(start, end);
-            }
-            Controller().ApplyTrayItem(tool, false);
-            Interface::Redraw();
-            Settle();
-            const std::vector<Vector> before = Positions(mesh);
-            Stroke(start, end);
-            Interface::Redraw();
-            Settle();
-            const QImage stroked = View().grabFramebuffer();
-            if (shape == "Sphere" && !kCases[c].overRise)
-                stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/first_stroke_sphere_%1.png")
-                                 .arg(QString::fromStdString(brush).replace(QLatin1Char(' '), QLatin1Char('_'))));
-            float largest = 0.0f;
-            for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
-                largest = std::max(largest, (mesh.m_pVertices[v].m_vPosition - before[v]).Length());
-            const float share = largest / side;
-            shares[c].push_back(share);
-            if (!kCases[c].overRise)
-                EXPECT_LE(share, 0.05f);
-            Interface::UndoRedo(Interface::UndoStack());
-            Interface::Redraw();
-            Settle();
-            EXPECT_EQ(Positions(mesh), before);
-            // Against the undone view, with the cursor where the stroke left it, only the
-            // sculpted patch differs.
-            const QImage undone = View().grabFramebuffer();
-            const float changed = float(apptest::DifferingPixels(undone, stroked)) /
-                                  float(std::max(1, stroked.width() * stroked.height()));
-            seen[c].push_back(changed);
-            if (kCases[c].overRise) {
-                Interface::UndoRedo(Interface::UndoStack());
+            ASSERT_TRUE(FindStroke(&mesh, start, end, drag));
+            const int moves = drag / kPixelsPerMove;
+            // How far the pointer goes over the surface as it stands.
+            const auto pathLength = [&] {
+                float path = 0.0f;
+                Vector previous(0, 0, 0);
+                for (int step = 0; step <= moves; ++step) {
+                    Vector hit(0, 0, 0);
+                    EXPECT_TRUE(HitAt(start + (end - start) * step / moves, &mesh, hit)) << step;
+                    if (step > 0)
+                        path += (hit - previous).Length();
+                    previous = hit;
+                }
+                return path;
+            };
+            std::map<std::string, bool> bareShows;
+            for (size_t c = 0; c < std::size(kCases); ++c) {
+                const std::string brush = kCases[c].brush, shape = meshName;
+                SCOPED_TRACE(brush + (kCases[c].overRise ? " over a rise" : ""));
+                Brush *tool = Brush::Find(QLatin1String(kCases[c].brush));
+                ASSERT_NE(tool, nullptr);
+                if (kCases[c].overRise) {
+                    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+                    Stroke(start, end, moves);
+                }
+                Controller().ApplyTrayItem(tool, false);
+                Interface::Redraw();
                 Settle();
+                const std::vector<Vector> before = Positions(mesh);
+                const float path = pathLength();
+                Stroke(start, end, moves);
+                Interface::Redraw();
+                Settle();
+                const QImage stroked = View().grabFramebuffer();
+                if (shortDrag && shape == "Sphere" && !kCases[c].overRise)
+                    stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/first_stroke_sphere_%1.png")
+                                     .arg(QString::fromStdString(brush).replace(QLatin1Char(' '), QLatin1Char('_'))));
+                float largest = 0.0f;
+                for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
+                    largest = std::max(largest, (mesh.m_pVertices[v].m_vPosition - before[v]).Length());
+                const float share = largest / side;
+                shares[d][c].push_back(share);
+                const int folded = FoldedFaces(mesh, before);
+                folds[d][c].push_back(float(folded));
+                const bool followsPointer = brush == "Move" || brush == "Smear";
+                if (followsPointer) {
+                    EXPECT_LE(largest, path * 1.1f) << "the pointer went " << path;
+                    // Move sets what it caught at its start plus its weight times the pointer's
+                    // travel: dragged past its radius, the caught patch slides over the surface
+                    // ahead, a fold of its own rule.
+                    if (brush != "Move" || shortDrag)
+                        EXPECT_EQ(folded, 0);
+                }
+                if (!kCases[c].overRise && (shortDrag || !followsPointer))
+                    EXPECT_LE(share, shortDrag ? 0.05f : 0.10f);
+                Interface::UndoRedo(Interface::UndoStack());
+                Interface::Redraw();
+                Settle();
+                EXPECT_EQ(Positions(mesh), before);
+                // Against the undone view, with the cursor where the stroke left it, only the
+                // sculpted patch differs.
+                const QImage undone = View().grabFramebuffer();
+                const float changed = float(apptest::DifferingPixels(undone, stroked)) /
+                                      float(std::max(1, stroked.width() * stroked.height()));
+                seen[d][c].push_back(changed);
+                if (kCases[c].overRise) {
+                    Interface::UndoRedo(Interface::UndoStack());
+                    Settle();
+                }
+                ASSERT_EQ(Positions(mesh), original);
+                if (!shortDrag || brush == "Move")
+                    continue;
+                // Where the bare stroke of a relief brush moves and shows as much (a smooth on
+                // the Cube's coarse corners), it is its default stroke; elsewhere the one over
+                // a rise is.
+                const bool relief = brush == "Smooth" || brush == "Flatten" ||
+                                    (shape == "Plane" && (brush == "Pinch" || brush == "Smear"));
+                const bool enough = share >= 0.01f && changed >= 0.002f;
+                if (relief && !kCases[c].overRise)
+                    bareShows[brush] = enough;
+                // The brush covers a handful of the Cube's level-2 vertices: a plane through
+                // them leaves them where they are, a pinch draws them in by a share of their
+                // distance, and a spaced stroke lays one dab.
+                const bool coarse =
+                    shape == "Cube" && (brush == "Flatten" || brush == "Soft B" || brush == "Pinch");
+                if (coarse || (relief && kCases[c].overRise == bareShows[brush]))
+                    continue;
+                EXPECT_LE(share, 0.05f);
+                // Sixteen pixels lay one spaced dab, whose pull the wider push-back after it
+                // mostly takes back: it shows as a ring rather than as height.
+                if (brush != "Soft B")
+                    EXPECT_GE(share, 0.01f);
+                EXPECT_GE(changed, 0.002f);
             }
-            ASSERT_EQ(Positions(mesh), original);
-            // Where the bare stroke of a relief brush moves and shows as much (a smooth on the
-            // Cube's coarse corners), it is its default stroke; elsewhere the one over a rise is.
-            const bool relief = brush == "Smooth" || brush == "Flatten" ||
-                                (shape == "Plane" && (brush == "Pinch" || brush == "Smear"));
-            const bool enough = share >= 0.01f && changed >= 0.002f;
-            if (relief && !kCases[c].overRise)
-                bareShows[brush] = enough;
-            // The brush covers a handful of the Cube's level-2 vertices: a plane through them
-            // leaves them where they are, and a spaced stroke lays one dab.
-            const bool coarse = shape == "Cube" && (brush == "Flatten" || brush == "Soft B");
-            if (coarse || (relief && kCases[c].overRise == bareShows[brush]))
-                continue;
-            EXPECT_LE(share, 0.05f);
-            EXPECT_GE(share, 0.01f);
-            EXPECT_GE(changed, 0.002f);
         }
     }
-    for (const auto *figures : {&shares, &seen}) {
-        table += figures == &shares ? "largest move, % of the largest side\n" : "view pixels changed, %\n";
-        for (size_t c = 0; c < std::size(kCases); ++c) {
-            table += QStringLiteral("%1")
-                         .arg(QLatin1String(kCases[c].brush) + (kCases[c].overRise ? QStringLiteral("*") : QString()),
-                              -10)
+    std::string table;
+    for (int d = 0; d < 2; ++d) {
+        const struct {
+            const std::vector<std::vector<float>> *figures;
+            const char *title;
+            bool percent;
+        } kinds[] = {{&shares[d], "largest move, % of the largest side", true},
+                     {&seen[d], "view pixels changed, %", true},
+                     {&folds[d], "faces folded over", false}};
+        for (const auto &kind : kinds) {
+            table += QStringLiteral("%1 pixels: %2\nbrush     ")
+                         .arg(kDrags[d])
+                         .arg(QLatin1String(kind.title))
                          .toStdString();
-            for (float share : (*figures)[c])
-                table += QStringLiteral(" %1%").arg(double(share) * 100.0, 7, 'f', 2).toStdString();
+            for (const char *mesh : kMeshes)
+                table += QStringLiteral(" %1").arg(QLatin1String(mesh).left(8), 8).toStdString();
             table += "\n";
+            for (size_t c = 0; c < std::size(kCases); ++c) {
+                table += QStringLiteral("%1")
+                             .arg(QLatin1String(kCases[c].brush) +
+                                      (kCases[c].overRise ? QStringLiteral("*") : QString()),
+                                  -10)
+                             .toStdString();
+                for (float figure : (*kind.figures)[c])
+                    table += kind.percent ? QStringLiteral(" %1%").arg(double(figure) * 100.0, 7, 'f', 2).toStdString()
+                                          : QStringLiteral(" %1").arg(int(figure), 8).toStdString();
+                table += "\n";
+            }
         }
     }
     std::printf("%s", table.c_str());

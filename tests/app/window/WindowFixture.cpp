@@ -200,14 +200,15 @@ QImage MainWindowTest::Frame()
     return m_window->GetView()->grabFramebuffer();
 }
 
-bool MainWindowTest::FindStroke(const Mesh *mesh, QPoint &start, QPoint &end)
+bool MainWindowTest::FindStroke(const Mesh *mesh, QPoint &start, QPoint &end, int length)
 {
     const QRect view = m_window->GetView()->rect();
+    const QPoint middle = view.center() + QPoint((length - 16) / 2, 0);
     for (int r = 0; r < 200; r += 6)
         for (int dx : {-r, r})
             for (int dy : {0, -r, r}) {
-                start = view.center() + QPoint(dx, dy);
-                end = start - QPoint(16, 0);
+                start = middle + QPoint(dx, dy);
+                end = start - QPoint(length, 0);
                 if (Hits(start, mesh) && Hits(end, mesh))
                     return true;
             }
@@ -223,14 +224,26 @@ bool MainWindowTest::Hits(QPoint at, const Mesh *mesh)
     return picked.object && first && first->m_pMesh == mesh;
 }
 
-void MainWindowTest::Stroke(QPoint start, QPoint end)
+bool MainWindowTest::HitAt(QPoint at, const Mesh *mesh, General::Vector &hit)
+{
+    if (!Hits(at, mesh))
+        return false;
+    hit = m_window->GetInterface()->m_cPicker.GetFirstPick()->GetWorldPosition();
+    return true;
+}
+
+void MainWindowTest::Stroke(QPoint start, QPoint end, int moves)
 {
     SceneView &view = *m_window->GetView();
+    // The pointer hovers to the start first, as a hand brings it there: the press acts on
+    // what is under it, not on whatever was picked last.
     QTest::mouseMove(&view, start);
+    QMouseEvent hover(QEvent::MouseMove, start, view.mapToGlobal(start), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &hover);
     QTest::mousePress(&view, Qt::LeftButton, {}, start);
     view.repaint();
-    for (int step = 1; step <= 4; ++step) {
-        const QPoint at = start + (end - start) * step / 4;
+    for (int step = 1; step <= moves; ++step) {
+        const QPoint at = start + (end - start) * step / moves;
         QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&view, &move);
     }

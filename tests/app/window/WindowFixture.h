@@ -84,12 +84,14 @@ protected:
     // The Properties page of that type in the first window that shows one, opened from
     // Windows > Properties when none does; null when it cannot be opened.
     template <class Page> Page *PropertiesPage(const char *type);
-    // A pixel near the view's middle whose pick lies on `mesh`, with a neighbour 16 pixels
-    // to the left that does too.
-    bool FindStroke(const Mesh *mesh, QPoint &start, QPoint &end);
+    // A pixel near the view's middle whose pick lies on `mesh`, with a neighbour `length`
+    // pixels to the left that does too; a longer stroke is searched about its own middle.
+    bool FindStroke(const Mesh *mesh, QPoint &start, QPoint &end, int length = 16);
     bool Hits(QPoint at, const Mesh *mesh);
-    // A press at `start`, four moves and a release at `end` in the 3D view.
-    void Stroke(QPoint start, QPoint end);
+    // The hit of `mesh` under a view pixel, in the mesh's own space; false off it.
+    bool HitAt(QPoint at, const Mesh *mesh, General::Vector &hit);
+    // A press at `start`, `moves` even moves and a release at `end` in the 3D view.
+    void Stroke(QPoint start, QPoint end, int moves = 4);
 
     QTemporaryDir m_dir;
     std::unique_ptr<Tevrin> m_window;
