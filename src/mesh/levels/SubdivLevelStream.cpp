@@ -92,6 +92,10 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
         }
     }
     s.Serialize(m_bAbsolute);
+    // A level with none below holds its own positions, whatever the file says: one written
+    // before its first save made its swap files says otherwise.
+    if (!storing && !m_pPrev)
+        m_bAbsolute = true;
     if (!Mesh::Serialize(s) || s.HasError())
         return false;
 

@@ -54,6 +54,11 @@ void LevelCommandsTest::BuildGrids(int objects)
         ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
     }
     ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), objects);
+    FrameFirstObject();
+}
+
+void LevelCommandsTest::FrameFirstObject()
+{
     Interface::Redraw();
     Settle();
     // The first grid's pixels, found by the program's own pick.
@@ -68,8 +73,8 @@ void LevelCommandsTest::BuildGrids(int objects)
             }
     Controller().m_cHit = PickHit();
     Controller().m_cPicker.Clear();
-    ASSERT_GT(x1 - x0, 64) << "the grid is not in the view";
-    ASSERT_GT(y1 - y0, 64) << "the grid is not in the view";
+    ASSERT_GT(x1 - x0, 64) << "the object is not in the view";
+    ASSERT_GT(y1 - y0, 64) << "the object is not in the view";
     m_grid = QRect(QPoint(x0, y0), QPoint(x1, y1));
     m_middle = (x0 + x1) / 2;
 }

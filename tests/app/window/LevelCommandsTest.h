@@ -23,6 +23,8 @@ class LevelCommandsTest : public MainWindowTest {
 protected:
     // The window with `objects` grids (1 or 2), the first one's box on the view found.
     void BuildGrids(int objects);
+    // Finds the first object's box on the view.
+    void FrameFirstObject();
 
     SceneView &View();
     Interface &Controller();
@@ -46,7 +48,7 @@ protected:
     // object name only what the scene holds; else what names something gone.
     QString StaleReferences();
 
-    // The first grid's box on the view (pixels), and its middle column.
+    // The first object's box on the view (pixels), and its middle column.
     QRect m_grid;
     int m_middle = 0;
     Qt::MouseButtons m_held;
