@@ -1,7 +1,7 @@
 #pragma once
 // The levels of objects read back whole from the hard drive while a command reads or changes
 // them, and put back on the drive when it ends: a level on the drive holds only the faces it
-// shows, so whatever writes, steps or deletes works on levels in memory.
+// shows, so whatever writes or steps them works on levels in memory.
 
 #include <QString>
 
@@ -22,7 +22,7 @@ public:
     // False when the levels of an object could not be read back whole; Failure() names it.
     bool Whole() const { return m_sFailure.isEmpty(); }
     const QString &Failure() const { return m_sFailure; }
-    // Whether the object's levels were on the drive when this began.
+    // Whether this read the object's levels back from the drive.
     bool WasOnDisk(const Object *object) const;
 
 private:
