@@ -10,6 +10,7 @@
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "viewport/view/SceneView.h"
 #include "support/RecordingShell.h"
 
 #include <QCoreApplication>
@@ -202,6 +203,9 @@ TEST_P(SaveWithLevelsOnDiskTest, TheSceneOpensAgainWithEveryLevelAsSaved)
         EXPECT_TRUE(opened->m_bLevelsOnDisk);
         EXPECT_LT(Farthest(ShapesInMemory(), shapes), 1e-5f);
     }
+    Interface::Redraw();
+    Repaint();
+    View().grabFramebuffer().save(QStringLiteral(TEVRIN_SCREENSHOTS "/reopened_levels_on_disk_%1.png").arg(saved.name));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SaveWithLevelsOnDiskTest,
