@@ -5,6 +5,7 @@
 #include "foundation/Memory.h"
 #include "foundation/ShellServices.h"
 #include "mapping/MappingHost.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/core/FaceTree.h"
@@ -147,6 +148,10 @@ bool Mapper::Start()
                                    "level %1 to bake from: subdivide the object and sculpt the finer level, or "
                                    "choose another high resolution mesh")
                                     .arg(own - 1));
+    // The run reads the levels whole: those on the hard drive come back for it.
+    const LevelsInMemory whole(BakedObjects());
+    if (!whole.Whole())
+        throw General::Error(1, whole.Failure());
     BringLowerLevelsInStep();
     Log("Starting texture baking with the following parameters:\n");
     LogAttributes();
@@ -323,9 +328,8 @@ uint64_t Mapper::EstimateRegionMemory(unsigned faces, int steps)
 
 uint64_t Mapper::AvailableMemory() const { return General::GetAvailableMemory(); }
 
-void Mapper::BringLowerLevelsInStep()
+std::vector<Object *> Mapper::BakedObjects() const
 {
-    // A level below the sculpted one is baked as a step down leaves it, not as it was.
     std::vector<Object *> objects{m_aHighMesh.GetValue()};
     if (SubdivLevel *low = m_aLowMesh.GetValue())
         objects.push_back(low->m_pObject);
@@ -333,7 +337,13 @@ void Mapper::BringLowerLevelsInStep()
         for (const auto &entry : set->m_aEntries)
             if (entry->level)
                 objects.push_back(entry->level->m_pObject);
-    for (Object *object : objects)
+    return objects;
+}
+
+void Mapper::BringLowerLevelsInStep()
+{
+    // A level below the sculpted one is baked as a step down leaves it, not as it was.
+    for (Object *object : BakedObjects())
         if (object && !CarrySculptDown(*object))
             throw General::Error(1, Tr("The sculpt of %1 could not be carried to its lower levels: out of memory")
                                         .arg(object->GetObjectName()));

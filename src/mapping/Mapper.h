@@ -203,6 +203,8 @@ private:
     // When the low mesh is a level of the high object: the index of the level above it
     // (possibly past the object's top); otherwise -1.
     int OwnLevelsFrom() const;
+    // The objects whose levels the run reads: the high object, the low mesh's and the set's.
+    std::vector<Object *> BakedObjects() const;
     void BringLowerLevelsInStep();
     // The faces of "Selection Set", each set level with a tree over its listed faces.
     bool CollectSelectionSet();

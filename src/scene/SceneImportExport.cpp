@@ -4,6 +4,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
@@ -199,6 +200,14 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
     Log("Exporting levels to file %s\n", QFile::encodeName(file).constData());
     const QFileInfo info(file);
     const bool text = info.suffix().toLower() == QLatin1String("obj");
+    std::vector<Object *> objects;
+    for (SubdivLevel *level : levels)
+        objects.push_back(level ? level->m_pObject : nullptr);
+    const LevelsInMemory whole(objects);
+    if (!whole.Whole()) {
+        General::Shell().SetStatusMessage(whole.Failure(), 2);
+        return false;
+    }
     // A lower level is written as a step down leaves it, with the sculpt of the levels above.
     for (SubdivLevel *level : levels)
         if (Object *object = level ? level->m_pObject : nullptr; object && !CarrySculptDown(*object)) {
@@ -264,6 +273,14 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
 bool Scene::ExportFaces(const QString &file, bool selectedOnly)
 {
     Log("Exporting faces to file %s\n", QFile::encodeName(file).constData());
+    std::vector<Object *> objects;
+    for (Object *object = m_pObjects; object; object = object->m_pNextObject)
+        objects.push_back(object);
+    const LevelsInMemory whole(objects);
+    if (!whole.Whole()) {
+        General::Shell().SetStatusMessage(whole.Failure(), 2);
+        return false;
+    }
     Status("exporting...");
     const float scale = LinearUnitScale();  // files are written in the linear unit
     auto takesPart = [selectedOnly](const SubdivLevel *level) { return !selectedOnly || level->m_iSelectedFaces > 0; };

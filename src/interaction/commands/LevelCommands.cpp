@@ -10,6 +10,7 @@
 #include "interaction/commands/TargetRule.h"
 #include "mesh/core/MeshSwitches.h"
 #include "scene/SelectionSet.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/ShownSelection.h"
 
 #include <QStringList>
@@ -197,6 +198,15 @@ void MoveLevelsData(Object &object)
         object.MoveLevelsToDisk();
 }
 
+// A step on levels that live on the hard drive works on them whole: they come back for it
+// and go back after it. False, with the reason shown, when they could not come back.
+bool ReadBack(const LevelsInMemory &whole)
+{
+    if (!whole.Whole())
+        General::Shell().SetStatusMessage(whole.Failure(), 2);
+    return whole.Whole();
+}
+
 void RepairStamps(Scene &scene)
 {
     ForEachSceneLevel(scene, [](Object &, SubdivLevel &level) {
@@ -277,12 +287,18 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             Status("Cannot subdivide locked object!", 2);
             return;
         }
+        const LevelsInMemory whole(&object);
+        if (!ReadBack(whole))
+            return;
         MeshSwitches::s_bLevelsOnDisk = object.m_bLevelsOnDisk;
         object.Subdivide();
         controller.SelectObject(nullptr, false);
     });
     for (const bool up : {true, false}) {
         onRelease(up ? "Level up faces" : "Level down faces", true, [&controller, up](Object &object) {
+            const LevelsInMemory whole(&object);
+            if (!ReadBack(whole))
+                return;
             MeshSwitches::s_bLevelsOnDisk = object.m_bLevelsOnDisk;
             object.ChangeLevel(up ? 1 : -1, true);
             controller.SelectObject(nullptr, false);

@@ -92,6 +92,10 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
         }
     }
     s.Serialize(m_bAbsolute);
+    // A level with none below holds its own positions, whatever the file says: an object
+    // saved straight after its import wrote the flag clear.
+    if (!storing && !m_pPrev)
+        m_bAbsolute = true;
     if (!Mesh::Serialize(s) || s.HasError())
         return false;
 

@@ -5,6 +5,7 @@
 #include "foundation/Stream.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/surface/Material.h"
 #include "mesh/object/MeshHost.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <optional>
 
 constinit General::TypeInfo Object::s_typeInfo{&SubdivLevel::s_typeInfo, "Object", &Object::Create};
 
@@ -476,6 +478,17 @@ bool Object::Serialize(Stream &stream)
 {
     const int v = stream.GetVersion();
     const bool storing = stream.IsStoring();
+    // Levels on the hard drive hold only the faces they show: the record takes them whole,
+    // and the levels go back to the drive once it is written.
+    std::optional<LevelsInMemory> whole;
+    if (storing && m_bLevelsOnDisk) {
+        whole.emplace(this);
+        if (!whole->Whole()) {
+            General::Shell().SetStatusMessage(whole->Failure(), 2);
+            stream.SetError();
+            return false;
+        }
+    }
     if (v >= 30) {
         unsigned char reserved = 0;
         QString name = m_sName;
@@ -553,8 +566,9 @@ bool Object::Serialize(Stream &stream)
         return false;
     if (v >= 80)
         stream.Transfer(m_aSymmetryValues, sizeof(m_aSymmetryValues));
+    bool onDisk = m_bLevelsOnDisk || (whole && whole->WasOnDisk(this));
     if (v >= 124)
-        stream.Serialize(m_bLevelsOnDisk);
+        stream.Serialize(onDisk);
     if (stream.HasError())
         return false;
     if (v >= 207) {
@@ -578,6 +592,11 @@ bool Object::Serialize(Stream &stream)
                 m_pActiveLevel = level;
         if (!m_pActiveLevel)
             m_pActiveLevel = this;
+        // Written whole, the levels go back to the drive where the person had them.
+        if (onDisk && !stream.HasError()) {
+            m_bLevelsOnDisk = false;
+            MoveLevelsToDisk();
+        }
     }
     return !stream.HasError();
 }

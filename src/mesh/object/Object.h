@@ -69,9 +69,10 @@ public:
     using SubdivLevel::Subdivide;
     // Deletes the highest level with every layer's data for it; refused for the active level.
     bool RemoveHighestLevel();
-    // Swaps the worked faces that finer levels show instead out to the levels' files, and back.
+    // Swaps the worked faces that finer levels show instead out to the levels' files, and back;
+    // false when a level could not take all its faces back.
     void MoveLevelsToDisk();
-    void MoveLevelsToRAM();
+    bool MoveLevelsToRAM();
     // Copies texture coordinates level by level from another object: mode 0 face by face
     // (same topology), mode 2 by matching corner positions within `tolerance`.
     void ImportUV(Object *source, int mode, float tolerance);

@@ -4,6 +4,7 @@
 #include "foundation/Progress.h"
 #include "foundation/ShellServices.h"
 #include "mesh/object/Layer3D.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/core/MeshSwitches.h"
@@ -12,6 +13,8 @@
 #include "mesh/core/Octree.h"
 
 #include <QCoreApplication>
+
+#include <algorithm>
 
 using namespace LevelBits;
 
@@ -381,16 +384,17 @@ void Object::MoveLevelsToDisk()
     }
 }
 
-void Object::MoveLevelsToRAM()
+bool Object::MoveLevelsToRAM()
 {
     if (!m_bLevelsOnDisk)
-        return;
+        return true;
     Log("Moving levels to RAM on %s\n", m_sName.toLocal8Bit().constData());
     m_bLevelsOnDisk = false;
     MeshSwitches::s_bLevelsOnDisk = false;
+    bool whole = true;
     for (SubdivLevel *level = this; level; level = level->m_pNext) {
         General::Store<unsigned int> all("unknown");
-        level->RestoreFaces(all, true, true, nullptr, false);
+        whole = level->RestoreFaces(all, true, true, nullptr, false) && whole;
         // Faces that are shown and mapped stay shown; the rest wait for their level to be worked on.
         level->WithFaces([&](auto &faces) {
             for (unsigned f = 0; f < std::min(level->m_iFaceCount, faces.GetItemCount()); ++f)
@@ -400,6 +404,37 @@ void Object::MoveLevelsToRAM()
         level->RebuildVisibleFaces();
         level->FreezeLocalBorder();
     }
+    return whole;
+}
+
+LevelsInMemory::LevelsInMemory(const std::vector<Object *> &objects)
+{
+    for (Object *object : objects) {
+        if (!object || !object->m_bLevelsOnDisk || WasOnDisk(object))
+            continue;
+        // Levels that swapped nothing out are whole already.
+        bool swapped = false;
+        for (const SubdivLevel *level = object; level && !swapped; level = level->m_pNext)
+            swapped = level->m_bFacesRemoved;
+        if (!swapped)
+            continue;
+        m_aMoved.push_back(object);
+        if (!object->MoveLevelsToRAM() && m_sFailure.isEmpty())
+            m_sFailure = Tr("The levels of %1 could not be read back from the hard drive.").arg(object->GetObjectName());
+    }
+    if (!m_sFailure.isEmpty())
+        Log("%s\n", m_sFailure.toLocal8Bit().constData());
+}
+
+LevelsInMemory::~LevelsInMemory()
+{
+    for (Object *object : m_aMoved)
+        object->MoveLevelsToDisk();
+}
+
+bool LevelsInMemory::WasOnDisk(const Object *object) const
+{
+    return std::find(m_aMoved.begin(), m_aMoved.end(), object) != m_aMoved.end();
 }
 
 void Object::ImportUV(Object *source, int mode, float tolerance)

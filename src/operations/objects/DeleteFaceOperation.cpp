@@ -267,9 +267,16 @@ bool DeleteFaceOperation::Execute()
             }
         });
         // A base level is the whole of itself: its total follows its faces (0 stands for
-        // the face count, as after deleting them all).
+        // the face count, as after deleting them all), and so does its polygon count, which
+        // the next subdivision checks against the polygons its faces make.
         if (!level->m_pPrev && !map && level->m_iTotalFaceCount != 0 && level->m_iTotalFaceCount == before)
             level->m_iTotalFaceCount = level->m_iFaceCount;
+        if (!level->m_pPrev && level->m_iFaceCount != before) {
+            General::Store<unsigned int> polygonOf("deletefaces polygons");
+            unsigned polygons = 0;
+            if (level->NumberPolygons(polygonOf, polygons))
+                level->m_iPolygonCount = polygons;
+        }
         if (level->m_iFaceCount != before) {
             level->BuildOctree();
             UnlinkHiddenFaces(*level);
