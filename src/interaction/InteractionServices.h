@@ -65,8 +65,8 @@ public:
     // Fills `picker` with the hits at a view pixel (mirrored hits included); false on none.
     virtual bool PickInto(Picker &picker, float x, float y) = 0;
     virtual void RepaintView() = 0;
-    // Paints the view before returning: the camera's matrices, which picks read, are those
-    // of the last frame drawn.
+    // Paints the view, or at least gives the camera the matrices that frame draws with, before
+    // returning: picks read them, whether or not the window system lets the paint happen now.
     virtual void PaintViewNow() = 0;
     // Whether the view draws curves.
     virtual bool ShowsCurves() const = 0;

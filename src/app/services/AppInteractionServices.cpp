@@ -148,6 +148,8 @@ void AppInteractionServices::PaintViewNow()
     if (SceneView *view = m_rWindow.GetView()) {
         // A played-back pointer is in the view whatever the real one does.
         view->SetPointerInView(true);
+        // The paint may be put off (the window system paces frames); the pick must not be.
+        view->PrepareCamera();
         view->repaint();
     }
 }

@@ -188,6 +188,20 @@ void SceneView::SetCamera(Camera *camera)
     camera->ResetViewRegion(false);
 }
 
+void SceneView::PrepareCamera()
+{
+    if (Scene *scene = Scene::GetCurrent(); scene && scene->m_pActiveCamera != m_pCamera)
+        SetCamera(scene->m_pActiveCamera);
+    if (!m_pCamera)
+        return;
+    if (m_iHeight > 0)
+        m_pCamera->m_fAspect = float(m_iWidth) / float(m_iHeight);
+    // Every frame: a camera made since the last resize (a replaced scene's) has no ratios yet.
+    RecordViewport(*m_pCamera);
+    m_pCamera->m_mProjection = m_pCamera->GetProjectionMatrix(true);
+    m_pCamera->m_mModelView = m_pCamera->GetInverseWorldMatrix();
+}
+
 void SceneView::RecordViewport(Camera &camera) const
 {
     // The camera converts between the view's pixels and the world with the window's

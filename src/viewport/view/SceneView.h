@@ -56,6 +56,10 @@ public:
     // While a scene is current, each paint takes that scene's active camera.
     void SetCamera(Camera *camera);
     Camera *GetCamera() const { return m_pCamera; }
+    // Takes the scene's active camera and gives it the viewport and matrices the next frame
+    // draws with, without drawing: picks read them, and a paint the window system puts off
+    // would leave them those of an older camera.
+    void PrepareCamera();
 
     // --- flags set from outside -----------------------------------------------------
     // Camera navigation starts or ends: with draft rendering on, large levels are drawn as
@@ -98,8 +102,9 @@ public:
     void DrawMesh(Mesh &level, const General::Color *color);
 
     // Fills the picker with the hits along the ray through the view pixel (x, y from the
-    // top-left corner) under the matrices of the last frame, with the sketch volume's hit
-    // and, when the symmetry setting mirrors picks, the mirrored copies. False on no hit.
+    // top-left corner) under the camera's stored matrices (the last frame's, or those
+    // PrepareCamera gave it), with the sketch volume's hit and, when the symmetry setting
+    // mirrors picks, the mirrored copies. False on no hit.
     bool Pick(Picker &picker, float x, float y);
 
     // --- over and around the levels ----------------------------------------------

@@ -85,10 +85,7 @@ void SceneView::DrawFrame(int x, int y, int width, int height)
     if (m_pPBuffer)
         TV_CHECK(m_pPBuffer->SetAsTarget());
     s_pCurrent = this;
-    if (m_iHeight > 0)
-        m_pCamera->m_fAspect = float(m_iWidth) / float(m_iHeight);
-    // Every frame: a camera made since the last resize (a replaced scene's) has no ratios yet.
-    RecordViewport(*m_pCamera);
+    PrepareCamera();
 
     // The camera's ratios place the picture in the lower left of the whole buffer.
     if (m_pPBuffer)

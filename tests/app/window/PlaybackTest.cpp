@@ -86,7 +86,9 @@ protected:
 
 }  // namespace
 
-TEST_F(PlaybackTest, ThreeStrokesAndAnUndoPlayBackTwiceToTheLiveSessionsMesh)
+// Played back twice, and once while the view cannot paint (as when the window system puts
+// frames off): the strokes meet the framed mesh each time, so each playback makes the same mesh.
+TEST_F(PlaybackTest, ThreeStrokesAndAnUndoPlayBackToTheLiveSessionsMeshEveryTime)
 {
     REQUIRE_WINDOW_GL();
     Build();
@@ -112,13 +114,21 @@ TEST_F(PlaybackTest, ThreeStrokesAndAnUndoPlayBackTwiceToTheLiveSessionsMesh)
     // The recorder goes on writing while the copy plays.
     ASSERT_TRUE(QFile::copy(File("benchmark"), File("session")));
 
-    for (int pass = 0; pass < 2; ++pass) {
+    struct Pass {
+        const char *name;
+        bool paints;
+    };
+    for (const Pass &pass : {Pass{"first", true}, Pass{"second", true}, Pass{"without paints", false}}) {
+        SCOPED_TRACE(pass.name);
         NewScene();
-        ASSERT_EQ(scene.GetObjectCount(), 0) << pass;
-        Controller().PlayBenchmark(File("session"));
-        ASSERT_EQ(scene.GetObjectCount(), 1) << pass;
-        EXPECT_TRUE(MeshBytes(scene) != imported) << "no stroke met the mesh in pass " << pass;
-        EXPECT_TRUE(MeshBytes(scene) == live) << "pass " << pass;
+        ASSERT_EQ(scene.GetObjectCount(), 0);
+        View().setUpdatesEnabled(pass.paints);
+        const QString outcome = Controller().PlayBenchmark(File("session"));
+        View().setUpdatesEnabled(true);
+        ASSERT_EQ(scene.GetObjectCount(), 1);
+        EXPECT_FALSE(outcome.contains(QStringLiteral("cannot be scored"))) << outcome.toStdString();
+        EXPECT_TRUE(MeshBytes(scene) != imported) << "no stroke met the mesh";
+        EXPECT_TRUE(MeshBytes(scene) == live);
     }
 }
 
