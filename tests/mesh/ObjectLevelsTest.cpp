@@ -225,16 +225,15 @@ TEST_F(ObjectLevels, ARefusedAllocationInLevelCreationLeavesBothLevelsAsTheyWere
 
 TEST_F(ObjectLevels, GoingToALevelNeedsRoomByTheProgramsOwnLimit)
 {
-    Recorder().ExpectAssertionFailures();
     ASSERT_TRUE(m_object->Subdivide());
     ASSERT_TRUE(m_object->Subdivide());
     SubdivLevel *two = m_object->GetLevel(2);
-    // Targets that are no change do nothing but report the call.
+    // Targets that are no change do nothing, quietly: no failed check is logged for them.
     for (int target : {2, -1, 3}) {
         Recorder().Clear();
         EXPECT_FALSE(m_object->ChangeLevel(target, false)) << target;
         EXPECT_FALSE(Recorder().LogContains("Changing level"));
-        EXPECT_TRUE(Recorder().LogContains("Assertion failed"));
+        EXPECT_FALSE(Recorder().LogContains("Assertion failed"));
     }
     // 24 bytes for each of the 96 faces of the top level do not fit in 1000 bytes.
     General::SetMemoryLimit(General::GetCountedMemory() + 1000);
@@ -422,7 +421,6 @@ TEST_F(ObjectLevels, StepsWithNowhereToGoSayWhy)
 
 TEST_F(ObjectLevels, GoingToALevelBringsBackItsSwappedFaces)
 {
-    Recorder().ExpectAssertionFailures();  // going to a level by index reports "false" first, every time
     Select(*m_object, {0, 1});
     ASSERT_TRUE(m_object->Subdivide());
     m_object->m_iSelectedFaces = 0;
