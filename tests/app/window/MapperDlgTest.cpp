@@ -177,23 +177,27 @@ protected:
 
     // Create > Mesh > Plane, every face subdivided twice and one Soft stroke across level 2,
     // as a person sculpts it: the lower levels are not stepped down to.
-    Object *SculptedPlane()
+    // The window with Create > Mesh > Plane as its scene, every face selected and subdivided
+    // once; null when the plane is not made.
+    Object *SubdividedPlane()
     {
         Build();
-        Interface &controller = *m_window->GetInterface();
-        for (QAction *top : m_window->menuBar()->actions())
-            if (top->text() == QLatin1String("Create"))
-                for (QAction *entry : top->menu()->actions())
-                    if (entry->text() == QLatin1String("Mesh"))
-                        for (QAction *mesh : entry->menu()->actions())
-                            if (mesh->text() == QLatin1String("Plane"))
-                                mesh->trigger();
+        RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Plane")});
         if (m_window->GetScene()->GetObjectCount() != 1)
             return nullptr;
         Object *plane = m_window->GetScene()->GetObject(0);
+        Interface &controller = *m_window->GetInterface();
         controller.SetActiveObject(plane);
         controller.RunCommand("Select all");
         controller.RunCommand("Subdivide faces");
+        return plane;
+    }
+    Object *SculptedPlane()
+    {
+        Object *plane = SubdividedPlane();
+        if (!plane)
+            return nullptr;
+        Interface &controller = *m_window->GetInterface();
         controller.RunCommand("Subdivide faces");
         controller.RunCommand("Deselect all");
         if (plane->LevelCount() != 3 || plane->m_pActiveLevel != plane->GetLevel(2))
@@ -790,14 +794,9 @@ TEST_P(MapperDlgFallbackTest, AFarmFrameFallsBackToTheLevelsTheWindowFallsBackTo
 {
     REQUIRE_WINDOW_GL();
     const bool partial = GetParam();
-    Build();
+    Object *plane = SubdividedPlane();
+    ASSERT_NE(plane, nullptr);
     Interface &controller = *m_window->GetInterface();
-    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Plane")});
-    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
-    Object *plane = m_window->GetScene()->GetObject(0);
-    controller.SetActiveObject(plane);
-    controller.RunCommand("Select all");
-    controller.RunCommand("Subdivide faces");
     if (partial) {
         // Only the faces left of the middle go on to level 2.
         controller.RunCommand("Deselect all");
