@@ -147,6 +147,9 @@ const std::vector<std::vector<Step>> kWritten = {
     // Deletes on a subdivided grid, then a subdivision of what is left.
     {kFaces, kAll, kSubdivide, Rect(-0.1f, -0.1f, 0.3f, 1.1f), Move(0.1f, 0.5f), kDelete, kAll, kSubdivide, kUndo,
      kUndo, Rect(0.6f, -0.1f, 1.1f, 0.4f), Move(0.8f, 0.2f), kDelete, kAll, kSubdivide},
+    // Every face removed, saved and opened, brought back and saved again.
+    {kFaces, kAll, Menu("Edit", "Remove Selected"), SaveOpen(), Menu("Edit", "Unremove All"), SaveOpen(), kAll,
+     kSubdivide},
     // Flatten along a curve clicked from the first grid across the second.
     {Key("7", Qt::Key_7), CurveStroke(0.2f, 0.5f, 1.8f, 0.5f), kUndo, Key("2", Qt::Key_2),
      CurveStroke(0.3f, 0.3f, 1.6f, 0.7f)},
