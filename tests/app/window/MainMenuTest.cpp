@@ -878,9 +878,13 @@ TEST_F(MainMenuTest, HotkeysAreReadAtStartAndWrittenAtCloseUnlessABenchmarkSkipp
     m_window.reset();
     WriteFile(path, "Save scene: 83\nsave scene: 84\nnonsense\n");
 
+    // A recording run writes "benchmark" in the current folder: the test's own folder here.
+    const QString folder = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
     CommandSwitches::s_bSaveBenchmark = true;
     Build();
     CommandSwitches::s_bSaveBenchmark = false;
+    QDir::setCurrent(folder);
     EXPECT_EQ(H("Save scene")->m_iKey, 0x40053u);
     EXPECT_TRUE(m_window->close());
     m_window.reset();
