@@ -204,10 +204,8 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
     for (SubdivLevel *level : levels)
         objects.push_back(level ? level->m_pObject : nullptr);
     const LevelsInMemory whole(objects);
-    if (!whole.Whole()) {
-        General::Shell().SetStatusMessage(whole.Failure(), 2);
+    if (!whole.CheckWhole())
         return false;
-    }
     // A lower level is written as a step down leaves it, with the sculpt of the levels above.
     for (SubdivLevel *level : levels)
         if (Object *object = level ? level->m_pObject : nullptr; object && !CarrySculptDown(*object)) {
@@ -277,10 +275,8 @@ bool Scene::ExportFaces(const QString &file, bool selectedOnly)
     for (Object *object = m_pObjects; object; object = object->m_pNextObject)
         objects.push_back(object);
     const LevelsInMemory whole(objects);
-    if (!whole.Whole()) {
-        General::Shell().SetStatusMessage(whole.Failure(), 2);
+    if (!whole.CheckWhole())
         return false;
-    }
     Status("exporting...");
     const float scale = LinearUnitScale();  // files are written in the linear unit
     auto takesPart = [selectedOnly](const SubdivLevel *level) { return !selectedOnly || level->m_iSelectedFaces > 0; };

@@ -198,15 +198,6 @@ void MoveLevelsData(Object &object)
         object.MoveLevelsToDisk();
 }
 
-// A step on levels that live on the hard drive works on them whole: they come back for it
-// and go back after it. False, with the reason shown, when they could not come back.
-bool ReadBack(const LevelsInMemory &whole)
-{
-    if (!whole.Whole())
-        General::Shell().SetStatusMessage(whole.Failure(), 2);
-    return whole.Whole();
-}
-
 void RepairStamps(Scene &scene)
 {
     ForEachSceneLevel(scene, [](Object &, SubdivLevel &level) {
@@ -287,8 +278,9 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             Status("Cannot subdivide locked object!", 2);
             return;
         }
+        // Levels on the hard drive come back whole for the step and go back after it.
         const LevelsInMemory whole(&object);
-        if (!ReadBack(whole))
+        if (!whole.CheckWhole())
             return;
         MeshSwitches::s_bLevelsOnDisk = object.m_bLevelsOnDisk;
         object.Subdivide();
@@ -297,7 +289,7 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     for (const bool up : {true, false}) {
         onRelease(up ? "Level up faces" : "Level down faces", true, [&controller, up](Object &object) {
             const LevelsInMemory whole(&object);
-            if (!ReadBack(whole))
+            if (!whole.CheckWhole())
                 return;
             MeshSwitches::s_bLevelsOnDisk = object.m_bLevelsOnDisk;
             object.ChangeLevel(up ? 1 : -1, true);

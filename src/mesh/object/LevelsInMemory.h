@@ -22,6 +22,9 @@ public:
     // False when the levels of an object could not be read back whole; Failure() names it.
     bool Whole() const { return m_sFailure.isEmpty(); }
     const QString &Failure() const { return m_sFailure; }
+    // Whole(); when not, the failure is also shown on the status line, for a command that
+    // stops there.
+    bool CheckWhole() const;
     // Whether this read the object's levels back from the drive.
     bool WasOnDisk(const Object *object) const;
 

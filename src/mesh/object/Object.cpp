@@ -483,8 +483,7 @@ bool Object::Serialize(Stream &stream)
     std::optional<LevelsInMemory> whole;
     if (storing && m_bLevelsOnDisk) {
         whole.emplace(this);
-        if (!whole->Whole()) {
-            General::Shell().SetStatusMessage(whole->Failure(), 2);
+        if (!whole->CheckWhole()) {
             stream.SetError();
             return false;
         }
@@ -592,7 +591,7 @@ bool Object::Serialize(Stream &stream)
                 m_pActiveLevel = level;
         if (!m_pActiveLevel)
             m_pActiveLevel = this;
-        // Written whole, the levels go back to the drive where the person had them.
+        // Saved whole from the drive, the levels read back go to it again, where the person had them.
         if (onDisk && !stream.HasError()) {
             m_bLevelsOnDisk = false;
             MoveLevelsToDisk();

@@ -432,6 +432,13 @@ LevelsInMemory::~LevelsInMemory()
         object->MoveLevelsToDisk();
 }
 
+bool LevelsInMemory::CheckWhole() const
+{
+    if (!Whole())
+        General::Shell().SetStatusMessage(m_sFailure, 2);
+    return Whole();
+}
+
 bool LevelsInMemory::WasOnDisk(const Object *object) const
 {
     return std::find(m_aMoved.begin(), m_aMoved.end(), object) != m_aMoved.end();

@@ -5,7 +5,6 @@
 
 #include "app/window/Tevrin.h"
 #include "foundation/Diagnostics.h"
-#include "foundation/LogFile.h"
 #include "interaction/Interface.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
@@ -19,7 +18,6 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <cstdio>
 #include <functional>
 #include <vector>
 
@@ -144,12 +142,7 @@ public:
     void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Key(key, modifiers); }
     QString StatusLine() const { return m_window->GetStatusMessage(); }
     // What the program logged since its window was built.
-    static QString Logged()
-    {
-        std::fflush(General::GetLogFile());
-        QFile log(General::GetLogFilePath());
-        return log.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(log.readAll()) : QString();
-    }
+    static QString Logged() { return LogSince(0); }
 };
 
 struct SavedLevels {

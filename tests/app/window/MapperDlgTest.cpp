@@ -299,6 +299,19 @@ protected:
             << qPrintable(error);
         return WindowMaps();
     }
+    // Bakes in the window, then frame 1 of the job saved from it into `engine`: the frame
+    // writes the window's maps byte for byte, and they are not empty.
+    void ExpectFrameWritesTheWindowsMaps(GUI::MapperDlg &dialog, MapExtraction::Mapper &engine)
+    {
+        const QList<QByteArray> window = BakeInWindow(dialog);
+        ASSERT_FALSE(HasFailure());
+        const QList<QByteArray> frame = FrameOfSavedJob(dialog, engine);
+        ASSERT_FALSE(HasFailure());
+        for (int map = 0; map < 2; ++map) {
+            EXPECT_FALSE(window[map].isEmpty()) << map;
+            EXPECT_EQ(frame[map], window[map]) << map;
+        }
+    }
     // The maps of dialog/ as bytes.
     QList<QByteArray> WindowMaps()
     {
@@ -768,16 +781,9 @@ TEST_F(MapperDlgTest, AFarmJobOfAnObjectsOwnLevelsBakesTheWindowsMaps)
     ASSERT_NE(plane, nullptr);
     GUI::MapperDlg *dialog = OwnLevelsWindow(*plane);
     ASSERT_NE(dialog, nullptr);
-    const QList<QByteArray> window = BakeInWindow(*dialog);
-    ASSERT_FALSE(HasFailure());
     MapExtraction::Mapper engine;
-    const QList<QByteArray> frame = FrameOfSavedJob(*dialog, engine);
-    ASSERT_FALSE(HasFailure());
+    ASSERT_NO_FATAL_FAILURE(ExpectFrameWritesTheWindowsMaps(*dialog, engine));
     EXPECT_TRUE(engine.m_aNotices.isEmpty()) << qPrintable(engine.m_aNotices.join('\n'));
-    for (int map = 0; map < 2; ++map) {
-        EXPECT_FALSE(window[map].isEmpty()) << map;
-        EXPECT_EQ(frame[map], window[map]) << map;
-    }
     for (const char *map : {"n.tif", "d.tif"}) {
         const QString shot = QStringLiteral(TEVRIN_SCREENSHOTS "/own_levels_farm_") + QLatin1String(map);
         QFile::remove(shot);
@@ -836,15 +842,8 @@ TEST_P(MapperDlgFallbackTest, AFarmFrameFallsBackToTheLevelsTheWindowFallsBackTo
     }
     GUI::MapperDlg *dialog = OwnLevelsWindow(*plane);
     ASSERT_NE(dialog, nullptr);
-    const QList<QByteArray> window = BakeInWindow(*dialog);
-    ASSERT_FALSE(HasFailure());
     MapExtraction::Mapper engine;
-    const QList<QByteArray> frame = FrameOfSavedJob(*dialog, engine);
-    ASSERT_FALSE(HasFailure());
-    for (int map = 0; map < 2; ++map) {
-        EXPECT_FALSE(window[map].isEmpty()) << map;
-        EXPECT_EQ(frame[map], window[map]) << map;
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectFrameWritesTheWindowsMaps(*dialog, engine));
 }
 
 INSTANTIATE_TEST_SUITE_P(FullAndPartialFinestLevel, MapperDlgFallbackTest, testing::Values(false, true),
