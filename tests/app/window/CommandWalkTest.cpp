@@ -1,9 +1,9 @@
 // A walk of commands through the running window over small grids: keys, menu entries,
 // rectangles, strokes, level steps, deletes, undo and redo, with pointer moves over the mesh
 // between them and a paint of the brush cursor after each. It starts from written sequences
-// that make and destroy levels under the pointer, then draws steps at random, weighted
-// toward the commands that make and destroy levels, until TEVRIN_WALK_SECONDS have passed
-// since it began (90 by default; the written sequences always run whole). TEVRIN_WALK_SEED
+// that make and destroy levels under the pointer, each a test of its own; then draws steps
+// at random, weighted toward the commands that make and destroy levels, until
+// TEVRIN_WALK_SECONDS have passed (60 by default). TEVRIN_WALK_SEED
 // chooses the seed; TEVRIN_WALK_TRACE prints each step as it goes. After each step nothing
 // the controller keeps may name a level or object the scene no longer holds, no internal
 // check may have failed, and a saved scene must open again as it was saved. Exports go to a
@@ -11,25 +11,36 @@
 // a crash under the sanitizers, prints the steps so far.
 #include "LevelCommandsTest.h"
 
+#include "app/dialogs/MapperDlg.h"
 #include "app/window/Tevrin.h"
+#include "gui/editors/PathSelector.h"
+#include "gui/layers/LayerList.h"
+#include "gui/layers/QTvLayerList.h"
 #include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/Object.h"
+#include "mesh/subdivision/LevelFaceBits.h"
+#include "scene/Brush.h"
 #include "scene/Scene.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,7 +58,13 @@
 
 namespace {
 
-enum class Kind { kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen, kExport, kCurveStroke };
+enum class Kind {
+    kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen, kExport, kCurveStroke, kTool, kNewLayer, kBake, kOpen
+};
+
+// The base meshes a walk starts from: flat quads (with or without texture coordinates),
+// triangles, and quads whose middle block is one many-sided polygon.
+enum class Base { kQuads, kQuadsWithUVs, kTriangles, kPolygon };
 
 // One step; points are fractions of the first grid's box on the view (outside 0..1 is off it).
 struct Step {
@@ -90,6 +107,15 @@ Step CurveStroke(float ax, float ay, float bx, float by)
 {
     return {Kind::kCurveStroke, ax, ay, bx, by, 0, {}, nullptr, nullptr, -1, "stroke on curve"};
 }
+
+// The tool of that name picked as a tray pick does.
+Step Tool(const char *name) { return {Kind::kTool, 0, 0, 0, 0, 0, {}, nullptr, name, -1, "tool"}; }
+// The Layers window's New Layer.
+Step NewLayer() { return {Kind::kNewLayer, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "new layer"}; }
+// The Texture Baking window: low the first object's level 0, high the object, Start.
+Step Bake() { return {Kind::kBake, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "bake own levels"}; }
+// A scene from the test data opened in place of the walk's grids.
+Step Open(const char *file) { return {Kind::kOpen, 0, 0, 0, 0, 0, {}, nullptr, file, 1, "open"}; }
 
 const Step kFaces = Key("V", Qt::Key_V);
 const Step kSubdivide = Key("Shift+D", Qt::Key_D, Qt::ShiftModifier);
@@ -155,6 +181,48 @@ const std::vector<std::vector<Step>> kWritten = {
      CurveStroke(0.3f, 0.3f, 1.6f, 0.7f)},
 };
 
+// Sequences from scenes a person saved and could not open again, or that changed when saved
+// with the levels on the hard drive, each on its own base.
+struct Opener {
+    Base base;
+    std::vector<Step> steps;
+};
+const Step kUpperLeft = Rect(-0.1f, -0.1f, 0.5f, 0.5f);
+const std::vector<Opener> kOpeners = {
+    // Partial levels with deletes: a subdivision under the grid's upper middle, the faces it
+    // hid removed, saved and opened.
+    {Base::kQuads,
+     {Open("scenes/partial-levels-with-deletes.tev"), Move(0.5f, 0.2f), kSubdivide, Move(0.5f, 0.25f),
+      Menu("Edit", "Remove Hidden"), SaveOpen(), kSubdivide, SaveOpen()}},
+    // Faces removed and hidden on a subdivided grid, the levels moved to the hard drive and saved.
+    {Base::kQuads,
+     {kFaces, kAll, kSubdivide, kDeselect, kUpperLeft, Menu("Edit", "Remove Selected"), kToDisk, SaveOpen(),
+      Rect(0.6f, 0.6f, 1.1f, 1.1f), Key("H", Qt::Key_H), Menu("Edit", "Remove Hidden"), SaveOpen(), kToDisk,
+      SaveOpen()}},
+    // A layer's masks and erasures around steps, undo and redo, with levels on the hard drive.
+    {Base::kQuads,
+     {kToDisk, SaveOpen(), kFaces, Rect(-0.1f, -0.1f, 0.9f, 0.9f), kSubdivide, Rect(0.1f, 0.1f, 0.3f, 0.3f),
+      Move(0.2f, 0.2f), kDelete, Tool("Freeze"), Drag(0.3f, 0.5f, 0.7f, 0.5f), kLevelDown,
+      Menu("Mesh", "Delete Highest Level"), NewLayer(), Tool("Mask"), Drag(0.2f, 0.4f, 0.8f, 0.4f),
+      Drag(0.2f, 0.6f, 0.8f, 0.6f), Tool("Erase"), Drag(0.2f, 0.5f, 0.8f, 0.5f), kUndo, kRedo,
+      CurveStroke(0.2f, 0.3f, 0.8f, 0.7f), Menu("Mesh", "Delete Highest Level"), SaveOpen(), kToDisk, SaveOpen()}},
+    // A selection set made after a partial subdivision, baked, saved with its levels on the drive.
+    {Base::kQuadsWithUVs,
+     {kFaces, kAll, kSubdivide, kDeselect, kLeftHalf, kSubdivide, Key("1", Qt::Key_1), Drag(0.1f, 0.4f, 0.4f, 0.4f),
+      kAll, Menu("Create", "Selection Set"), Bake(), kToDisk, Bake(), SaveOpen(), kAll, kExportSelection}},
+    // Deletes on a polygon base and its finer level.
+    {Base::kPolygon,
+     {kFaces, kAll, kSubdivide, Rect(0.42f, 0.42f, 0.58f, 0.58f), Move(0.5f, 0.5f), kDelete, SaveOpen(), kUndo,
+      kLevelDown, Rect(0.45f, 0.45f, 0.55f, 0.55f), kDelete, kAll, kSubdivide, kToDisk, SaveOpen()}},
+    // A delete that empties the finer level, then every level exported.
+    {Base::kQuads,
+     {kFaces, kUpperLeft, kSubdivide, kUpperLeft, Move(0.25f, 0.25f), kDelete, kAll, kExportLevels, SaveOpen()}},
+    // A triangle base subdivided in part, moved to the drive, saved, sculpted, saved.
+    {Base::kTriangles,
+     {kFaces, kLeftHalf, kSubdivide, kAll, kSubdivide, kToDisk, SaveOpen(), Key("1", Qt::Key_1),
+      Drag(0.3f, 0.5f, 0.7f, 0.5f), SaveOpen(), kToDisk, kLevelDown, SaveOpen()}},
+};
+
 struct Weighted {
     int weight;
     Step step;  // points drawn anew each time
@@ -198,7 +266,61 @@ const std::vector<Weighted> kRandom = {
     {1, kExportSelection},
     {1, kExportLevels},
     {1, CurveStroke(0, 0, 0, 0)},
+    {2, Tool("Mask")},
+    {1, Tool("Erase")},
+    {1, Tool("Freeze")},
+    {1, Tool("Soft B")},
+    {1, NewLayer()},
+    {1, Menu("Create", "Selection Set")},
+    {1, Bake()},
 };
+
+// A flat grid of n x n cells, two units wide, `shift` to the right, with texture coordinates
+// across it: quads, each quad halved into triangles, or quads whose middle block of
+// (n / 4) x (n / 4) cells (at least 2 x 2) is one polygon.
+void WriteBase(const QString &file, int n, float shift, Base base)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream text(&out);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            text << "v " << (float(i) / float(n) - 0.5f) * 2.0f + shift << ' ' << (float(j) / float(n) - 0.5f) * 2.0f
+                 << " 0\n";
+            text << "vt " << float(i) / float(n) << ' ' << float(j) / float(n) << '\n';
+        }
+    const auto at = [n](int i, int j) { return j * (n + 1) + i + 1; };
+    const auto face = [&](const std::vector<int> &corners) {
+        text << 'f';
+        for (const int c : corners)
+            text << ' ' << c << '/' << c;
+        text << '\n';
+    };
+    const int side = std::max(2, n / 4), low = (n - side) / 2, high = low + side;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            if (base == Base::kPolygon && i >= low && i < high && j >= low && j < high)
+                continue;
+            if (base == Base::kTriangles) {
+                face({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+                face({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+            } else {
+                face({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+            }
+        }
+    if (base == Base::kPolygon) {
+        std::vector<int> ring;
+        for (int i = low; i < high; ++i)
+            ring.push_back(at(i, low));
+        for (int j = low; j < high; ++j)
+            ring.push_back(at(high, j));
+        for (int i = high; i > low; --i)
+            ring.push_back(at(i, high));
+        for (int j = high; j > low; --j)
+            ring.push_back(at(low, j));
+        face(ring);
+    }
+}
 
 // The walk's answers: file names in the scratch folder, OK in every window it opens
 // (the stamps of Stroke On Curve among them).
@@ -210,6 +332,15 @@ public:
         chosenFilter = filter;
         return save;
     }
+    // A name for a selection set, layer or the like: the one proposed.
+    bool GetText(QWidget *, const QString &, const QString &, QString &) override { return true; }
+    // Nothing else the walk does should wait on a person: a window it did not expect is closed.
+    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    int AskQuestion(QWidget *, const QString &, const QString &, const QStringList &, int, int escape) override
+    {
+        return escape;
+    }
+    QAction *ExecMenu(QMenu &, const QPoint &) override { return nullptr; }
     bool Run(QDialog &dialog) override
     {
         if (auto *count = dialog.findChild<QLineEdit *>(); count && dialog.windowTitle().contains("Curve"))
@@ -288,14 +419,17 @@ protected:
         return QPoint(m_grid.left() + int(x * float(m_grid.width())), m_grid.top() + int(y * float(m_grid.height())));
     }
 
-    // A fresh scene with grids of n x n faces.
-    void Fresh(int objects, int n)
+    // A fresh scene with grids of n x n faces on that base.
+    void Fresh(int objects, int n, Base base = Base::kQuads)
     {
         Recorder().answers = {1};
         LevelCommandsTest::Key(Qt::Key_N, Qt::ControlModifier);
         for (int i = 0; i < objects; ++i) {
             const QString file = File(QStringLiteral("walk%1.obj").arg(i));
-            apptest::WriteGrid(file, n, 2.5f * float(i));
+            if (base == Base::kQuads)
+                apptest::WriteGrid(file, n, 2.5f * float(i));
+            else
+                WriteBase(file, n, 2.5f * float(i), base);
             apptest::ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
         }
         Recorder().Clear();
@@ -354,12 +488,13 @@ protected:
             const QString file = File(QStringLiteral("walk.tev"));
             Scene::GetCurrent()->m_sFileName = file;
             const bool onDisk = LevelsOnDisk();
-            const std::string before = SceneShape(!onDisk);
+            const std::string before = SceneShape();
             Recorder().boxes.clear();
             Recorder().messages.clear();
             LevelCommandsTest::Key(Qt::Key_S, Qt::ControlModifier);
             apptest::ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
-            const std::string after = SceneShape(!onDisk && !LevelsOnDisk());
+            // What went to the hard drive before the save comes back from it after the open.
+            const std::string after = SceneShape() + (LevelsOnDisk() == onDisk ? "" : " (levels on disk changed)");
             // A refused open leaves the scene as it was: its box tells.
             const QStringList said = Recorder().boxes + Recorder().messages;
             if (after != before || !said.isEmpty()) {
@@ -374,6 +509,27 @@ protected:
         case Kind::kExport:
             m_modals.save = File(QStringLiteral("exports/walk.") + QLatin1String(step.name));
             LevelCommandsTest::Menu(step.menu, step.entry);
+            break;
+        case Kind::kTool:
+            if (Brush *tool = Brush::Find(QLatin1String(step.entry)))
+                Controller().ApplyTrayItem(tool, false);
+            else
+                ADD_FAILURE() << "no tool " << step.entry;
+            break;
+        case Kind::kNewLayer:
+            if (GUI::LayerList *layers = GUI::LayerList::First()) {
+                GUI::QTvLayerList *tree = layers->GetTree();
+                tree->setCurrentItem(tree->topLevelItem(0));
+                layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+            }
+            break;
+        case Kind::kBake:
+            BakeOwnLevels();
+            break;
+        case Kind::kOpen:
+            apptest::ConsoleLines([&] {
+                Controller().OpenFile(false, QStringLiteral(TEVRIN_TEST_DATA "/") + QLatin1String(step.entry), 0);
+            });
             break;
         case Kind::kCurveStroke: {
             LevelCommandsTest::Key(Qt::Key_C, Qt::ControlModifier);
@@ -404,7 +560,7 @@ protected:
             ADD_FAILURE() << "the last step failed an internal check (see the log); steps:\n" << Trail();
             return false;
         }
-        if (step.kind == Kind::kNewScene || step.kind == Kind::kSaveOpen)
+        if (step.kind == Kind::kNewScene || step.kind == Kind::kSaveOpen || step.kind == Kind::kOpen)
             FindGrid();
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
             if (object->LevelCount() > 1) {
@@ -421,16 +577,43 @@ protected:
                 return true;
         return false;
     }
-    // Each object's level count and, when `levels` (none is on disk), each level's face and
-    // vertex counts and a sum over its positions: what a saved scene must bring back.
-    static std::string SceneShape(bool levels)
+    // What a saved scene must bring back: per object and level, the faces shown and the shown
+    // faces selected as the view has them, then, with levels on the hard drive read back whole
+    // as the program's own save does, the faces held, the vertices and a sum over their
+    // positions.
+    static std::string SceneShape()
     {
+        std::vector<Object *> objects;
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            objects.push_back(object);
         std::string shape;
-        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject) {
+        const auto shown = [&](const SubdivLevel *level) {
+            unsigned faces = 0, selected = 0;
+            level->WithFaces([&](const auto &store) {
+                for (unsigned f = 0; f < std::min(level->m_iFaceCount, store.GetItemCount()); ++f)
+                    if (LevelBits::IsVisible(store[f])) {
+                        ++faces;
+                        selected += LevelBits::IsSelected(store[f]) ? 1 : 0;
+                    }
+            });
+            char text[64];
+            std::snprintf(text, sizeof text, " %u shown/%u selected", faces, selected);
+            shape += text;
+        };
+        for (Object *object : objects) {
+            shape += "[";
+            for (int i = 0; i < object->LevelCount(); ++i)
+                shown(object->GetLevel(i));
+            shape += " ]";
+        }
+        const LevelsInMemory whole(objects);
+        if (!whole.Whole())
+            return shape + " levels not read back: " + whole.Failure().toStdString();
+        for (Object *object : objects) {
             char count[32];
-            std::snprintf(count, sizeof count, "[%d:", object->LevelCount());
+            std::snprintf(count, sizeof count, " [%d:", object->LevelCount());
             shape += count;
-            for (int i = 0; levels && i < object->LevelCount(); ++i) {
+            for (int i = 0; i < object->LevelCount(); ++i) {
                 const SubdivLevel *level = object->GetLevel(i);
                 double sum = 0.0;
                 for (unsigned v = 0; v < level->m_iVertexCount; ++v) {
@@ -440,10 +623,42 @@ protected:
                 char text[96];
                 std::snprintf(text, sizeof text, " %u/%u/%.4f", level->m_iFaceCount, level->m_iVertexCount, sum);
                 shape += text;
+                shown(level);
             }
             shape += " ]";
         }
         return shape;
+    }
+
+    // The Texture Baking window as a person fills it for a small bake of the first object's
+    // own levels into the scratch folder, started, then closed.
+    void BakeOwnLevels()
+    {
+        Object *first = Scene::GetCurrent()->m_pObjects;
+        if (!first)
+            return;
+        Controller().RunCommand("Texture bake");
+        const QList<GUI::MapperDlg *> dialogs = m_window->findChildren<GUI::MapperDlg *>();
+        if (dialogs.isEmpty()) {
+            ADD_FAILURE() << "no Texture Baking window";
+            return;
+        }
+        GUI::MapperDlg &dialog = *dialogs.back();
+        dialog.m_pLowMesh->setCurrentIndex(dialog.m_pLowMesh->findText(first->GetObjectName() +
+                                                                      QStringLiteral(" (level: 0)")));
+        dialog.m_pHighMesh->setCurrentIndex(dialog.m_pHighMesh->findText(first->GetName()));
+        for (auto [edit, text] : {std::pair<QLineEdit *, QString>{dialog.m_pOutputFolder->GetEdit(),
+                                                                   File(QStringLiteral("exports"))},
+                                  {dialog.m_pNormalMask, QStringLiteral("n")},
+                                  {dialog.m_pDisplacementMask, QStringLiteral("d")},
+                                  {dialog.m_pWidth, QStringLiteral("16")},
+                                  {dialog.m_pHeight, QStringLiteral("16")}}) {
+            edit->setText(text);
+            QTest::keyClick(edit, Qt::Key_Return);
+        }
+        QTest::mouseClick(dialog.m_pStart, Qt::LeftButton);
+        dialog.close();
+        QApplication::processEvents();
     }
 
     // The most faces any object's finest level holds.
@@ -459,32 +674,59 @@ protected:
     WalkModals m_modals;
 };
 
+// One written sequence, each its own test so that none waits on the others: the first of
+// kWritten with one and two objects, the others with one or two by turns, then the openers.
+struct Sequence {
+    std::string name;
+    const std::vector<Step> *steps;
+    Base base;
+    int objects;
+};
+
+std::vector<Sequence> Sequences()
+{
+    std::vector<Sequence> all;
+    for (size_t i = 0; i < kWritten.size(); ++i)
+        for (const int objects : {1, 2})
+            if (i == 0 || objects == int(i % 2) + 1)
+                all.push_back({"written" + std::to_string(i) + "_" + std::to_string(objects), &kWritten[i],
+                               Base::kQuads, objects});
+    for (size_t i = 0; i < kOpeners.size(); ++i)
+        all.push_back({"opener" + std::to_string(i), &kOpeners[i].steps, kOpeners[i].base, 1});
+    return all;
+}
+
+void PrintTo(const Sequence &sequence, std::ostream *out) { *out << sequence.name; }
+
+class WrittenSequenceTest : public CommandWalkTest, public testing::WithParamInterface<Sequence> {};
+
+TEST_P(WrittenSequenceTest, NoCommandLeavesAReferenceToWhatItDestroyedAndEverySaveOpensAsSaved)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    const Sequence &sequence = GetParam();
+    Trail() = sequence.name + ", " + std::to_string(sequence.objects) + " object(s):\n";
+    Fresh(sequence.objects, 16, sequence.base);
+    for (const Step &step : *sequence.steps)
+        if (!Take(step))
+            return;
+}
+
+INSTANTIATE_TEST_SUITE_P(Walk, WrittenSequenceTest, testing::ValuesIn(Sequences()),
+                         [](const testing::TestParamInfo<Sequence> &info) { return info.param.name; });
+
+// Steps drawn at random until the budget is spent (TEVRIN_WALK_SECONDS, 60 by default).
 TEST_F(CommandWalkTest, NoCommandLeavesAReferenceToWhatItDestroyed)
 {
     REQUIRE_WINDOW_GL();
     BuildGrids(1);
     const char *seconds = std::getenv("TEVRIN_WALK_SECONDS");
     const char *seedText = std::getenv("TEVRIN_WALK_SEED");
-    const qint64 budget = (seconds ? std::atoi(seconds) : 90) * qint64(1000);
+    const qint64 budget = (seconds ? std::atoi(seconds) : 60) * qint64(1000);
     const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 70u;
     QElapsedTimer clock;
     clock.start();
-
     int steps = 0;
-    for (size_t i = 0; i < kWritten.size(); ++i) {
-        // The first with one and two objects, the others with one or two by turns.
-        for (const int objects : {1, 2}) {
-            if (i > 0 && objects != int(i % 2) + 1)
-                continue;
-            Trail() = "written sequence " + std::to_string(i) + ", " + std::to_string(objects) + " object(s):\n";
-            Fresh(objects, 16);
-            for (const Step &step : kWritten[i]) {
-                ++steps;
-                if (!Take(step))
-                    return;
-            }
-        }
-    }
 
     std::mt19937 random(seed);
     int total = 0;
@@ -493,10 +735,13 @@ TEST_F(CommandWalkTest, NoCommandLeavesAReferenceToWhatItDestroyed)
     std::uniform_real_distribution<float> place(-0.15f, 1.15f);
     for (int round = 0; clock.elapsed() < budget; ++round) {
         const int objects = 1 + int(random() % 2);
-        const int n = 3 + int(random() % 6);
+        const Base base = Base(random() % 4);
+        const int n = (base == Base::kPolygon ? 6 : 3) + int(random() % 6);
+        static const char *const kBaseNames[] = {"quads", "quads with texture coordinates", "triangles", "a polygon"};
         Trail() = "seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", " +
-                  std::to_string(objects) + " grid(s) of " + std::to_string(n) + " x " + std::to_string(n) + ":\n";
-        Fresh(objects, n);
+                  std::to_string(objects) + " grid(s) of " + std::to_string(n) + " x " + std::to_string(n) + " on " +
+                  kBaseNames[int(base)] + ":\n";
+        Fresh(objects, n, base);
         for (int s = 0; s < 40 && clock.elapsed() < budget; ++s) {
             int pick = int(random() % unsigned(total));
             size_t k = 0;

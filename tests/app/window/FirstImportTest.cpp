@@ -139,15 +139,18 @@ TEST_F(FirstImportTest, TheSettingsImportSizeFactorSizesTheBrush)
 // slides vertices within it: where the bare surface gives them less than a hundredth, their
 // default stroke is the one over the rise a default Soft stroke left along the same path
 // (the starred rows). Each stroke is undone before the next. The tables are printed for the
-// record; the first short strokes on the Sphere are saved.
-TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestly)
+// record; the first short strokes on the Sphere are saved. Each mesh is a test of its own, so
+// that none waits on the others.
+class DefaultStrokeTest : public FirstImportTest, public testing::WithParamInterface<const char *> {};
+
+TEST_P(DefaultStrokeTest, OneDefaultStrokeOfEachBrushChangesTheShippedMeshModestly)
 {
     REQUIRE_WINDOW_GL();
     struct Case {
         const char *brush;
         bool overRise;
     };
-    static const char *const kMeshes[] = {"Cube", "Cylinder", "Plane", "Sphere", "Torus"};
+    const char *const meshName = GetParam();
     static const Case kCases[] = {{"Soft", false},   {"Soft B", false},  {"Scratch", false}, {"Smooth", false},
                                   {"Pinch", false},  {"Bulge", false},   {"Flatten", false}, {"Stamp", false},
                                   {"Smear", false},  {"Move", false},    {"Smooth", true},   {"Flatten", true},
@@ -159,8 +162,7 @@ TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestl
     for (int d = 0; d < 2; ++d)
         for (auto *figures : {&shares[d], &seen[d], &folds[d]})
             figures->resize(std::size(kCases));
-    for (const char *meshName : kMeshes) {
-        SCOPED_TRACE(meshName);
+    {
         Object *object = ImportFirst(Shipped(meshName));
         ASSERT_NE(object, nullptr);
         for (int i = 0; i < 2; ++i)
@@ -283,8 +285,7 @@ TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestl
                          .arg(kDrags[d])
                          .arg(QLatin1String(kind.title))
                          .toStdString();
-            for (const char *mesh : kMeshes)
-                table += QStringLiteral(" %1").arg(QLatin1String(mesh).left(8), 8).toStdString();
+            table += QStringLiteral(" %1").arg(QLatin1String(meshName).left(8), 8).toStdString();
             table += "\n";
             for (size_t c = 0; c < std::size(kCases); ++c) {
                 table += QStringLiteral("%1")
@@ -301,6 +302,9 @@ TEST_F(FirstImportTest, OneDefaultStrokeOfEachBrushChangesEachShippedMeshModestl
     }
     std::printf("%s", table.c_str());
 }
+
+INSTANTIATE_TEST_SUITE_P(ShippedMeshes, DefaultStrokeTest, testing::Values("Cube", "Cylinder", "Plane", "Sphere", "Torus"),
+                         [](const testing::TestParamInfo<const char *> &info) { return std::string(info.param); });
 
 // The Mask brush paints the active layer's weights: without a layer the stroke changes
 // nothing and the status line says what is missing; with one it paints.
