@@ -560,6 +560,10 @@ protected:
             ADD_FAILURE() << "the last step failed an internal check (see the log); steps:\n" << Trail();
             return false;
         }
+        if (const std::string twice = VerticesHeldTwice(); !twice.empty()) {
+            ADD_FAILURE() << "after the last step " << twice << "; steps:\n" << Trail();
+            return false;
+        }
         if (step.kind == Kind::kNewScene || step.kind == Kind::kSaveOpen || step.kind == Kind::kOpen)
             FindGrid();
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
@@ -568,6 +572,24 @@ protected:
                 break;
             }
         return true;
+    }
+
+    // Empty when no level holds one vertex of the whole level under two local numbers (its
+    // faces would part there, and a layer would keep two records of it); else which does.
+    static std::string VerticesHeldTwice()
+    {
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            for (int i = 0; i < object->LevelCount(); ++i) {
+                const General::Map &map = object->GetLevel(i)->m_aVertexMap;
+                std::vector<int> global;
+                for (const General::IntPair &pair : map)
+                    global.push_back(pair.second);
+                std::sort(global.begin(), global.end());
+                const auto twice = std::adjacent_find(global.begin(), global.end());
+                if (twice != global.end())
+                    return "level " + std::to_string(i) + " holds vertex " + std::to_string(*twice) + " twice";
+            }
+        return {};
     }
 
     static bool LevelsOnDisk()
