@@ -508,6 +508,24 @@ void SetFirstRecordId(QByteArray &b, int id)
     ASSERT_GE(at, 0);
     b.replace(at + 4, 4, QByteArray(reinterpret_cast<const char *>(&id), 4));
 }
+// The stored tree written at `version`, spoilt, and a fresh grid with a new layer to read it into.
+struct SpoiltRecord {
+    SpoiltRecord(const TempDir &dir, int version, const std::function<void(QByteArray &)> &spoil)
+    {
+        auto object = fixtures::MakeGridObject(2, 2, 2);
+        StoredTree stored(*object);
+        {
+            StreamAtVersion stream(dir.File("layer"), version);
+            EXPECT_TRUE(stored.layer->Serialize(stream));
+        }
+        QByteArray bytes = TempDir::Read(dir.File("layer"));
+        spoil(bytes);
+        TempDir::Write(dir.File("layer"), bytes);
+        read = copy->CreateLayer(nullptr, nullptr);
+    }
+    std::unique_ptr<Object> copy = fixtures::MakeGridObject(2, 2, 2);
+    Layer3D *read = nullptr;
+};
 }  // namespace
 
 // Records out of vertex order, or naming a vertex twice, as earlier builds wrote them, are put
@@ -526,22 +544,12 @@ TEST_F(Layers, RecordsOutOfOrderAreSortedAndRepeatsFolded)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto object = fixtures::MakeGridObject(2, 2, 2);
-        StoredTree stored(*object);
-        {
-            StreamAtVersion stream(m_dir.File("layer"), c.version);
-            ASSERT_TRUE(stored.layer->Serialize(stream));
-        }
-        QByteArray bytes = TempDir::Read(m_dir.File("layer"));
-        SetFirstRecordId(bytes, c.firstId);
-        TempDir::Write(m_dir.File("layer"), bytes);
-        auto copy = fixtures::MakeGridObject(2, 2, 2);
-        Layer3D *read = copy->CreateLayer(nullptr, nullptr);
+        SpoiltRecord spoilt(m_dir, c.version, [&](QByteArray &b) { SetFirstRecordId(b, c.firstId); });
         Stream stream(m_dir.File("layer"), false);
         Recorder().Clear();
-        ASSERT_TRUE(read->Serialize(stream));
+        ASSERT_TRUE(spoilt.read->Serialize(stream));
         EXPECT_TRUE(Recorder().LogContains(QStringLiteral("mended"))) << Recorder().log.toStdString();
-        const LayerLevel *data = read->GetLevel(copy->GetLevel(1));
+        const LayerLevel *data = spoilt.read->GetLevel(spoilt.copy->GetLevel(1));
         ASSERT_NE(data, nullptr);
         std::vector<int> ids;
         for (unsigned r = 0; r < data->m_iVertexCount; ++r)
@@ -569,19 +577,9 @@ TEST_F(Layers, CorruptRecordsAreRefused)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto object = fixtures::MakeGridObject(2, 2, 2);
-        StoredTree stored(*object);
-        {
-            StreamAtVersion stream(m_dir.File("layer"), c.version);
-            ASSERT_TRUE(stored.layer->Serialize(stream));
-        }
-        QByteArray bytes = TempDir::Read(m_dir.File("layer"));
-        c.spoil(bytes);
-        TempDir::Write(m_dir.File("layer"), bytes);
-        auto copy = fixtures::MakeGridObject(2, 2, 2);
-        Layer3D *read = copy->CreateLayer(nullptr, nullptr);
+        SpoiltRecord spoilt(m_dir, c.version, c.spoil);
         Stream stream(m_dir.File("layer"), false);
-        EXPECT_FALSE(read->Serialize(stream));
+        EXPECT_FALSE(spoilt.read->Serialize(stream));
         EXPECT_TRUE(stream.HasError());
     }
 }
