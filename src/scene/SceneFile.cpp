@@ -46,6 +46,14 @@ QString InputRefusal(const QString &file, const QString &reason)
     return Tr("Cannot open file for input!\n%1: %2.").arg(file, reason);
 }
 
+// A reason set into a sentence of its own: without the full stop it may end with.
+QString Clause(QString reason)
+{
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
 bool IsArchiveName(const QString &name) { return name.endsWith(QStringLiteral(".tev"), Qt::CaseInsensitive); }
 
 // A file that exists and that nobody may write, or not this user.
@@ -117,7 +125,7 @@ bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
             ok = zip.Create(target) && zip.AddFile(stream, info.completeBaseName()) && zip.Compress(1) && zip.Close();
             if (!ok) {
                 const QString text = Tr("The scene was not saved to %1: %2. The file as it was stays.")
-                                         .arg(target, zip.GetLastError());
+                                         .arg(target, Clause(zip.GetLastError()));
                 Log("%s\n", text.toUtf8().constData());
                 shell.CriticalMessage(text);
             }
@@ -176,7 +184,7 @@ bool Scene::WriteStream(const QString &file, const QString &target, bool wholeSc
     // the reader would refuse) said why in the stream; a failed write has told of itself.
     if (!ok && !stream.GetErrorReason().isEmpty()) {
         const QString text =
-            Tr("The scene was not saved to %1: %2. The file as it was stays.").arg(target, stream.GetErrorReason());
+            Tr("The scene was not saved to %1: %2. The file as it was stays.").arg(target, Clause(stream.GetErrorReason()));
         Log("%s\n", text.toUtf8().constData());
         General::Shell().CriticalMessage(text);
         return false;
@@ -273,7 +281,7 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         Log("Scene file %s is damaged and was not loaded: %s\n", QFile::encodeName(sceneName).constData(),
             reason.toUtf8().constData());
         SceneHost().SetViewCamera(viewCamera);
-        shell.CriticalMessage(Tr("The scene file %1 is damaged and was not loaded: %2.").arg(sceneName, reason));
+        shell.CriticalMessage(Tr("The scene file %1 is damaged and was not loaded: %2.").arg(sceneName, Clause(reason)));
         return false;
     }
     if (merge) {
