@@ -32,6 +32,7 @@ void Stream::Close()
 bool Stream::Open()
 {
     m_bError = false;
+    m_sErrorReason.clear();
     if (m_sFileName.isEmpty())
         return false;
     m_pFile = std::fopen(QFile::encodeName(m_sFileName).constData(), m_bStoring ? "w+b" : "rb");

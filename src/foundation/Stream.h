@@ -85,6 +85,15 @@ public:
     int GetVersion() const { return m_iVersion; }
     bool HasError() const { return m_bError; }
     void SetError() { m_bError = true; }
+    // Sets the error flag and keeps the first reason given: what was wrong, in words the person
+    // is shown by whoever tells of the failed load or save.
+    void SetError(const QString &reason)
+    {
+        if (m_sErrorReason.isEmpty())
+            m_sErrorReason = reason;
+        m_bError = true;
+    }
+    const QString &GetErrorReason() const { return m_sErrorReason; }
     bool GetLevelChain() const { return m_bLevelChain; }
     void SetLevelChain(bool on) { m_bLevelChain = on; }
     // Storing a scene: every object (true) or only those with selected faces. Loading one:
@@ -123,6 +132,7 @@ protected:
     bool m_bTellsFailures = true;
     QString m_sFileName;
     QString m_sReportedName;
+    QString m_sErrorReason;
 
 private:
     uint64_t Chunked(void *buffer, uint64_t size, bool writing);

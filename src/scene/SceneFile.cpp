@@ -46,6 +46,14 @@ QString InputRefusal(const QString &file, const QString &reason)
     return Tr("Cannot open file for input!\n%1: %2.").arg(file, reason);
 }
 
+// A reason set into a sentence of its own: without the full stop it may end with.
+QString Clause(QString reason)
+{
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason;
+}
+
 bool IsArchiveName(const QString &name) { return name.endsWith(QStringLiteral(".tev"), Qt::CaseInsensitive); }
 
 // A file that exists and that nobody may write, or not this user.
@@ -116,8 +124,10 @@ bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
             ZipArchive zip;
             ok = zip.Create(target) && zip.AddFile(stream, info.completeBaseName()) && zip.Compress(1) && zip.Close();
             if (!ok) {
-                Log("%s\n", zip.GetLastError().toLocal8Bit().constData());
-                shell.CriticalMessage(zip.GetLastError());
+                const QString text = Tr("The scene was not saved to %1: %2. The file as it was stays.")
+                                         .arg(target, Clause(zip.GetLastError()));
+                Log("%s\n", text.toUtf8().constData());
+                shell.CriticalMessage(text);
             }
         }
         if (!stream.isEmpty())
@@ -170,6 +180,15 @@ bool Scene::WriteStream(const QString &file, const QString &target, bool wholeSc
     Log("Saving to file %s, version %d\n", QFile::encodeName(m_sFileName).constData(), stream.GetVersion());
     stream.SetWholeScene(wholeScene);
     const bool ok = Serialize(stream);
+    // A part that could not be written whole (levels the hard drive did not give back, data
+    // the reader would refuse) said why in the stream; a failed write has told of itself.
+    if (!ok && !stream.GetErrorReason().isEmpty()) {
+        const QString text =
+            Tr("The scene was not saved to %1: %2. The file as it was stays.").arg(target, Clause(stream.GetErrorReason()));
+        Log("%s\n", text.toUtf8().constData());
+        General::Shell().CriticalMessage(text);
+        return false;
+    }
     unsigned short end = 0;
     stream.Serialize(end);
     return stream.Flush() && ok;
@@ -196,7 +215,8 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
             if (zip.ExceededBound())
                 shell.CriticalMessage(Tr("%1 unpacks to more than a scene holds and was not opened.").arg(path));
             else if (zip.LackedDiskSpace())
-                shell.CriticalMessage(Tr("The scene cannot be opened: not enough disk space."));
+                shell.CriticalMessage(Tr("%1 cannot be opened: the folder %2 has not enough disk space to unpack it.")
+                                          .arg(path, shell.TempFolder()));
             else if (stream.isEmpty())
                 shell.CriticalMessage(InputRefusal(
                     path, Tr("it cannot be unpacked: %1").arg(NewFileRefusal(shell.TempFolder() + QStringLiteral("/scene")))));
@@ -256,9 +276,12 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         return false;
     }
     if (!read) {
-        Log("Scene file %s is damaged and was not loaded\n", QFile::encodeName(file).constData());
+        const QString reason =
+            stream->GetErrorReason().isEmpty() ? Tr("a record is cut short or does not hold together") : stream->GetErrorReason();
+        Log("Scene file %s is damaged and was not loaded: %s\n", QFile::encodeName(sceneName).constData(),
+            reason.toUtf8().constData());
         SceneHost().SetViewCamera(viewCamera);
-        shell.CriticalMessage(Tr("The scene file is damaged and was not loaded."));
+        shell.CriticalMessage(Tr("The scene file %1 is damaged and was not loaded: %2.").arg(sceneName, Clause(reason)));
         return false;
     }
     if (merge) {

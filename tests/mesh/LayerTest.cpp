@@ -13,6 +13,7 @@
 
 #include <cstring>
 #include <functional>
+#include <vector>
 
 using fixtures::Position;
 using General::Vector;
@@ -507,7 +508,55 @@ void SetFirstRecordId(QByteArray &b, int id)
     ASSERT_GE(at, 0);
     b.replace(at + 4, 4, QByteArray(reinterpret_cast<const char *>(&id), 4));
 }
+// The stored tree written at `version`, spoilt, and a fresh grid with a new layer to read it into.
+struct SpoiltRecord {
+    SpoiltRecord(const TempDir &dir, int version, const std::function<void(QByteArray &)> &spoil)
+    {
+        auto object = fixtures::MakeGridObject(2, 2, 2);
+        StoredTree stored(*object);
+        {
+            StreamAtVersion stream(dir.File("layer"), version);
+            EXPECT_TRUE(stored.layer->Serialize(stream));
+        }
+        QByteArray bytes = TempDir::Read(dir.File("layer"));
+        spoil(bytes);
+        TempDir::Write(dir.File("layer"), bytes);
+        read = copy->CreateLayer(nullptr, nullptr);
+    }
+    std::unique_ptr<Object> copy = fixtures::MakeGridObject(2, 2, 2);
+    Layer3D *read = nullptr;
+};
 }  // namespace
+
+// Records out of vertex order, or naming a vertex twice, as earlier builds wrote them, are put
+// in order and folded into one record per vertex; the log says the file was mended.
+TEST_F(Layers, RecordsOutOfOrderAreSortedAndRepeatsFolded)
+{
+    const struct {
+        const char *name;
+        int version;
+        int firstId;
+        std::vector<int> ids;
+    } cases[] = {
+        {"repeated vertex id", 228, 9, {9}},
+        {"descending vertex ids", 228, 12, {9, 12}},
+        {"descending vertex ids in the old form", 101, 12, {9, 12}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SpoiltRecord spoilt(m_dir, c.version, [&](QByteArray &b) { SetFirstRecordId(b, c.firstId); });
+        Stream stream(m_dir.File("layer"), false);
+        Recorder().Clear();
+        ASSERT_TRUE(spoilt.read->Serialize(stream));
+        EXPECT_TRUE(Recorder().LogContains(QStringLiteral("mended"))) << Recorder().log.toStdString();
+        const LayerLevel *data = spoilt.read->GetLevel(spoilt.copy->GetLevel(1));
+        ASSERT_NE(data, nullptr);
+        std::vector<int> ids;
+        for (unsigned r = 0; r < data->m_iVertexCount; ++r)
+            ids.push_back(data->m_aData[r].m_iGlobalVertexIndex);
+        EXPECT_EQ(ids, c.ids);
+    }
+}
 
 TEST_F(Layers, CorruptRecordsAreRefused)
 {
@@ -522,26 +571,15 @@ TEST_F(Layers, CorruptRecordsAreRefused)
              const int count = 99;
              b.replace(4 + 4 + 4 + 4 + 1, 4, QByteArray(reinterpret_cast<const char *>(&count), 4));
          }},
-        // The records hold ids 4 and 9; the first one's id follows its weight 0.5.
-        {"repeated vertex id", 228, [](QByteArray &b) { SetFirstRecordId(b, 9); }},
-        {"descending vertex ids", 228, [](QByteArray &b) { SetFirstRecordId(b, 12); }},
-        {"descending vertex ids in the old form", 101, [](QByteArray &b) { SetFirstRecordId(b, 12); }},
+        // The records hold ids 4 and 9; the first one's id follows its weight 0.5. Ids out of
+        // order are mended (below), ids the level cannot hold are not.
+        {"a vertex id past the level's", 228, [](QByteArray &b) { SetFirstRecordId(b, 1000); }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto object = fixtures::MakeGridObject(2, 2, 2);
-        StoredTree stored(*object);
-        {
-            StreamAtVersion stream(m_dir.File("layer"), c.version);
-            ASSERT_TRUE(stored.layer->Serialize(stream));
-        }
-        QByteArray bytes = TempDir::Read(m_dir.File("layer"));
-        c.spoil(bytes);
-        TempDir::Write(m_dir.File("layer"), bytes);
-        auto copy = fixtures::MakeGridObject(2, 2, 2);
-        Layer3D *read = copy->CreateLayer(nullptr, nullptr);
+        SpoiltRecord spoilt(m_dir, c.version, c.spoil);
         Stream stream(m_dir.File("layer"), false);
-        EXPECT_FALSE(read->Serialize(stream));
+        EXPECT_FALSE(spoilt.read->Serialize(stream));
         EXPECT_TRUE(stream.HasError());
     }
 }

@@ -393,11 +393,15 @@ TEST(MeshRecord, TheHiddenFaceCountIsTheFacesNotTheFiles)
     QByteArray bytes = Write(*source, dir);
     const Layout at(*source);
     ASSERT_EQ(Get(bytes, at.hidden), 1u);
-    for (uint32_t stored : {0u, 4u}) {
+    // A count above the faces, as earlier builds wrote after a remove, is mended and said so.
+    for (uint32_t stored : {0u, 4u, source->m_iFaceCount + 1}) {
         Put(bytes, at.hidden, stored);
         Mesh loaded;
+        Recorder().Clear();
         ASSERT_TRUE(Read(loaded, bytes, dir)) << stored;
         EXPECT_EQ(loaded.m_iHiddenFaces, 1u) << stored;
+        EXPECT_EQ(Recorder().LogContains(QStringLiteral(" Mesh record mended: ")), stored > source->m_iFaceCount)
+            << stored;
     }
 }
 
@@ -426,7 +430,6 @@ TEST(MeshRecord, CorruptRecordsAreRefusedAndChangeNothing)
         {"fewer vertices than the corners name", [&](QByteArray &b) { Put(b, 8, Get(b, 8) - 1); }},
         {"symmetry count past the file", [&](QByteArray &b) { Put(b, at.symmetry, 0x40000000); }},
         {"symmetry entry", [&](QByteArray &b) { Put(b, at.symmetry + 4 + 8, faces * 4 + 2); }},
-        {"hidden count", [&](QByteArray &b) { Put(b, at.hidden, faces + 1); }},
         {"visible-face table entry", [&](QByteArray &b) { Put(b, at.faceIndexTable + 4 + 4, faces); }},
         {"corner index", [&](QByteArray &b) { Put(b, at.Face(3, 16 + 8), 1000 | 0x80000000u); }},
         {"neighbour", [&](QByteArray &b) { Put(b, at.Face(2, 32 + 4), faces * 4); }},

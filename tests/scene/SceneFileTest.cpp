@@ -409,8 +409,11 @@ TEST_F(SceneFile, CountsThatTheFileCannotHoldAreRefusedAtOnce)
         EXPECT_FALSE(m_scene->Load(Path("hostile.stream"), false, true)) << what;
         EXPECT_EQ(m_scene->GetObject(0), first) << what;
         EXPECT_EQ(Surface::Materials().Count(), materials) << what;
-        EXPECT_TRUE(Recorder().messages.contains(QStringLiteral("The scene file is damaged and was not loaded.")))
-            << what;
+        // The box names the file and the reason.
+        ASSERT_EQ(Recorder().messages.size(), 1) << what;
+        EXPECT_TRUE(Recorder().messages[0].startsWith(
+            QStringLiteral("The scene file %1 is damaged and was not loaded: ").arg(Path("hostile.stream"))))
+            << what << ": " << Recorder().messages[0].toStdString();
     }
 }
 
@@ -524,7 +527,10 @@ TEST_F(SceneFile, AnArchiveThatTheDiskCannotHoldUnpackedIsRefusedAsSuch)
     EXPECT_FALSE(m_scene->Load(archive, false, true));
     SetDiskSpaceLimit(~uint64_t(0));
     EXPECT_EQ(m_scene->GetObject(0), first);
-    EXPECT_EQ(Recorder().messages, QStringList{QStringLiteral("The scene cannot be opened: not enough disk space.")});
+    ASSERT_EQ(Recorder().messages.size(), 1);
+    EXPECT_TRUE(Recorder().messages[0].startsWith(
+        archive + QStringLiteral(" cannot be opened: the folder %1 has not enough disk space").arg(Recorder().TempFolder())))
+        << Recorder().messages[0].toStdString();
 }
 
 TEST_F(SceneFile, MergeAddsObjectsAndCurvesAndKeepsCamerasAndLights)

@@ -9,6 +9,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <new>
 
 constinit General::TypeInfo Mesh::s_typeInfo{&General::Node::s_typeInfo, "Mesh", &Mesh::Create};
@@ -125,6 +127,35 @@ const TC &Mesh::GetFaceTC(unsigned face, unsigned corner) const
 bool Mesh::IsFaceSelected(unsigned face) const
 {
     return WithFaces([&](const auto &faces) { return (faces[face].m_iIndices[1] & MeshFlags::kBit31) != 0; });
+}
+
+void Mesh::RecountMarks()
+{
+    m_iSelectedFaces = m_iFrozenFaces = m_iFrozenVertices = 0;
+    WithFaces([&](const auto &faces) {
+        for (unsigned f = 0; f < std::min(m_iFaceCount, faces.GetItemCount()); ++f) {
+            const auto &face = faces[f];
+            m_iSelectedFaces += (face.m_iIndices[0] & MeshFlags::kBit31) && (face.m_iIndices[1] & MeshFlags::kBit31);
+            m_iFrozenFaces += (face.m_iFreeze & 0xFF) != 0;
+        }
+    });
+    for (unsigned v = 0; v < std::min(m_iVertexCount, m_pVertices.GetItemCount()); ++v)
+        m_iFrozenVertices += m_pVertices[v].m_cFreeze != 0;
+}
+
+QString Mesh::CounterAboveHeld() const
+{
+    const struct {
+        const char *name;
+        uint32_t count, held;
+    } counters[] = {{"hidden faces", m_iHiddenFaces, m_iFaceCount},
+                    {"selected faces", m_iSelectedFaces, m_iFaceCount},
+                    {"frozen faces", m_iFrozenFaces, m_iFaceCount},
+                    {"frozen vertices", m_iFrozenVertices, m_iVertexCount}};
+    for (const auto &c : counters)
+        if (c.count > c.held)
+            return QStringLiteral("%1 counts %2 of %3 held").arg(QLatin1String(c.name)).arg(c.count).arg(c.held);
+    return {};
 }
 
 void Mesh::SetVertexPosition(unsigned vertex, const General::Vector &position)

@@ -89,6 +89,13 @@ public:
     bool IsFaceSelected(unsigned face) const;
     bool IsFaceVisible(unsigned face) const;
     bool IsAllSelected() const { return m_iFaceCount && m_iSelectedFaces >= m_iFaceCount; }
+    // Sets the selected, frozen-face and frozen-vertex counts from the faces' and vertices' own
+    // flags, after an edit that took faces away or brought them back wholesale. A hidden face
+    // counts as unselected: it carries the bit as the octree's mark only.
+    void RecountMarks();
+    // The name of the first of the level's counters that exceeds what it counts (faces or
+    // vertices held), with both figures; empty when none does. The reader refuses such a record.
+    QString CounterAboveHeld() const;
     // Selects or deselects every visible face as one undoable edit, then selects the object.
     void SelectAllFaces(bool select);
     void SetVertexPosition(unsigned vertex, const General::Vector &position);

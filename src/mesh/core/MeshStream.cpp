@@ -146,11 +146,7 @@ bool CheckRecord(const StagedRecord &r, int version, QString &why)
     // The polygon and open-edge counts are those of the whole level as it was read, which a
     // level whose faces were partly or wholly removed no longer holds: they bound nothing
     // here (the level's totals clamp the open edges where they are used).
-    if (r.hiddenFaces > r.faceCount || r.selectedFaces > r.faceCount || r.frozenFaces > r.faceCount ||
-        r.frozenVertices > r.vertexCount) {
-        why = QStringLiteral("its face counters exceed its %1 faces").arg(r.faceCount);
-        return false;
-    }
+    // Counters above the faces held are mended after the commit, from the faces' own flags.
     if (!(r.type == Mesh::typeTriangular ? CheckFaces(r.triangles, r, why) : CheckFaces(r.quads, r, why)))
         return false;
     if (r.symmetry.GetItemCount() == r.faceCount) {
@@ -244,7 +240,7 @@ bool Mesh::LoadRecord(Stream &stream)
     const int v = stream.GetVersion();
     auto refuse = [&](const QString &why) {
         Log(" Mesh record refused: %s\n", why.toLocal8Bit().constData());
-        stream.SetError();
+        stream.SetError(QStringLiteral("a mesh record is refused: %1").arg(why));
         return false;
     };
     if (v < 11)
@@ -394,6 +390,10 @@ bool Mesh::LoadRecord(Stream &stream)
     QString why;
     if (!CheckRecord(r, v, why))
         return refuse(why);
+    // Earlier builds could leave a counter above what a level held after faces were taken away;
+    // the flags say what the counts are.
+    const bool countersAbove = r.hiddenFaces > r.faceCount || r.selectedFaces > r.faceCount ||
+                               r.frozenFaces > r.faceCount || r.frozenVertices > r.vertexCount;
     if (!r.box.IsEmpty() && !r.box.IsFinite()) {
         Log(" Mesh record: the bounding box is not finite and is recomputed\n");
         r.box.Reset();
@@ -444,6 +444,12 @@ bool Mesh::LoadRecord(Stream &stream)
         for (unsigned f = 0; f < std::min(m_iFaceCount, faces.GetItemCount()); ++f)
             m_iHiddenFaces += (faces[f].m_iIndices[0] & kBit31) == 0;
     });
+    if (countersAbove) {
+        Log(" Mesh record mended: counters above its %u faces and %u vertices (%u hidden, %u selected, %u frozen "
+            "faces, %u frozen vertices) were recounted from the faces' flags\n",
+            r.faceCount, r.vertexCount, r.hiddenFaces, r.selectedFaces, r.frozenFaces, r.frozenVertices);
+        RecountMarks();
+    }
     if (v < 227)
         BuildOctree();
     return true;

@@ -366,6 +366,8 @@ bool SubdivLevel::MapFaces(General::Store<unsigned int> &list, bool activate, bo
             return fail(nullptr);
         FreezeLocalBorder();
     }
+    // The new faces, and those brought back from the swap files, count as they are marked.
+    RecountMarks();
     progress.Advance();
     progress.End();
     return true;

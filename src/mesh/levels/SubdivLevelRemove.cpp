@@ -441,6 +441,8 @@ bool Removal<Face>::Run(const General::Store<unsigned int> &list, bool all, unsi
     if (L.m_pPrev)
         L.MakeAbsolute();
     L.RebuildVisibleFaces();
+    // The removed faces and vertices took their selection and freeze with them.
+    L.RecountMarks();
     progress.Advance();
     return true;
 }

@@ -363,6 +363,8 @@ bool Restoration<Face>::Run(General::Store<unsigned int> &list, bool relink, boo
     }
     if (relink && !L.RelinkFaces(m_iOldFaces, markHidden))
         return End(false);
+    // The faces and vertices brought back carry their own freeze.
+    L.RecountMarks();
     return End(true);
 }
 

@@ -71,9 +71,20 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
     const int v = storing ? Stream::kCurrentVersion : s.GetVersion();
     auto refuse = [&](const char *why) {
         Log("Level record refused: %s\n", why);
-        s.SetError();
+        s.SetError(QStringLiteral("a level record is refused: %1").arg(QLatin1String(why)));
         return false;
     };
+
+    // What the reader would refuse is not written: the save keeps the file it would replace.
+    if (storing) {
+        const QString above = CounterAboveHeld();
+        if (!above.isEmpty()) {
+            const QString why = QStringLiteral("object %1, level %2: %3").arg(GetObjectName()).arg(GetLevelIndex()).arg(above);
+            Log("Not saved: %s\n", why.toUtf8().constData());
+            s.SetError(why);
+            return false;
+        }
+    }
 
     s.Serialize(m_iTotalFaceCount).Serialize(m_iTotalVertexCount);
     if (storing) {

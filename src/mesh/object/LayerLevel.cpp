@@ -4,6 +4,7 @@
 #include "foundation/Stream.h"
 #include "mesh/core/Octree.h"
 #include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Layer3D.h"
 #include "mesh/object/MeshHost.h"
 
 #include <algorithm>
@@ -45,6 +46,23 @@ void ForEachVertexByGlobalId(SubdivLevel &level, Fn &&fn)
 bool ByGlobalIndex(const LayerLevel::VertexData &a, const LayerLevel::VertexData &b)
 {
     return a.m_iGlobalVertexIndex < b.m_iGlobalVertexIndex;
+}
+
+// Folds each run of sorted records that name one vertex into its first: the offsets add up
+// (each moved the vertex) and the last weight stays (it is the one the mesh shows). Returns
+// how many records remain, in ascending order, each vertex once.
+unsigned FoldRepeats(LayerLevel::VertexData *records, unsigned count)
+{
+    unsigned out = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        if (out && records[out - 1].m_iGlobalVertexIndex == records[i].m_iGlobalVertexIndex) {
+            records[out - 1].m_vOffset += records[i].m_vOffset;
+            records[out - 1].m_fWeight = records[i].m_fWeight;
+        } else {
+            records[out++] = records[i];
+        }
+    }
+    return out;
 }
 
 }  // namespace
@@ -141,19 +159,25 @@ bool LayerLevel::Extend()
     General::Store<VertexData> merged("layerlevel extend tmp");
     if (uint64_t(oldCount) + newCount > 0xFFFFFFFFu || !merged.SetItemCount(oldCount + newCount, false))
         return false;
-    std::sort(m_aNewData.begin(), m_aNewData.end(), ByGlobalIndex);
+    // Stable, so that of two new records of one vertex the later stays later.
+    std::stable_sort(m_aNewData.begin(), m_aNewData.end(), ByGlobalIndex);
     unsigned i0 = 0, i1 = 0, out = 0;
     while (i0 < oldCount || i1 < newCount) {
         if (i1 < newCount &&
-            (i0 == oldCount || m_aData[i0].m_iGlobalVertexIndex > m_aNewData[i1].m_iGlobalVertexIndex)) {
+            (i0 == oldCount || m_aData[i0].m_iGlobalVertexIndex > m_aNewData[i1].m_iGlobalVertexIndex))
             merged[out++] = m_aNewData[i1++];
-        } else {
-            TV_ASSERT(i1 == newCount || m_aData[i0].m_iGlobalVertexIndex != m_aNewData[i1].m_iGlobalVertexIndex);
+        else
             merged[out++] = m_aData[i0++];
-        }
     }
+    // A vertex given a new record while it had one already would be stored twice, which the
+    // reader refuses and lookups would halve: the records fold into one.
+    const unsigned kept = FoldRepeats(merged.begin(), out);
+    if (!TV_CHECK(kept == out))
+        Log("Layer data of level %d: %u records of vertices that had one were folded\n", m_pLevel->GetLevelIndex(),
+            out - kept);
+    merged.SetItemCount(kept, true);
     m_aData.Take(merged);
-    m_iVertexCount = oldCount + newCount;
+    m_iVertexCount = kept;
     m_aNewData.SetItemCount(0, true);
     MeshHost::Get().RefreshObjectInfo();
     Log("Layer extended, vertex count: %d\n", int(m_iVertexCount));
@@ -212,10 +236,53 @@ void LayerLevel::ApplyWeightsToMask()
     });
 }
 
+bool LayerLevel::InVertexOrder(unsigned count) const
+{
+    for (unsigned i = 1; i < std::min(count, m_aData.GetItemCount()); ++i)
+        if (m_aData[i].m_iGlobalVertexIndex <= m_aData[i - 1].m_iGlobalVertexIndex)
+            return false;
+    return true;
+}
+
+unsigned LayerLevel::SortRecords(unsigned count, QString &why)
+{
+    count = std::min(count, m_aData.GetItemCount());
+    // Global ids run below the largest of the level's counts and of the ids its map names.
+    int64_t bound = std::max({m_pLevel->m_iTotalVertexCount, m_pLevel->m_iGlobalVertexBound, m_pLevel->m_iVertexCount});
+    for (const General::IntPair &pair : m_pLevel->m_aVertexMap)
+        bound = std::max<int64_t>(bound, int64_t(pair.second) + 1);
+    for (unsigned i = 0; i < count; ++i)
+        if (m_aData[i].m_iGlobalVertexIndex < 0 || m_aData[i].m_iGlobalVertexIndex >= bound) {
+            why = QStringLiteral("names vertex %1 of %2 at record %3").arg(m_aData[i].m_iGlobalVertexIndex).arg(bound).arg(i);
+            return 0;
+        }
+    std::stable_sort(m_aData.begin(), m_aData.begin() + count, ByGlobalIndex);
+    const unsigned kept = FoldRepeats(m_aData.begin(), count);
+    // Records past the counted ones stay behind them.
+    std::copy(m_aData.begin() + count, m_aData.end(), m_aData.begin() + kept);
+    m_aData.SetItemCount(m_aData.GetItemCount() - (count - kept), true);
+    Log("Layer data of level %d mended: its %u records were sorted into ascending vertex order, %u repeated ones "
+        "folded\n",
+        m_pLevel->GetLevelIndex(), count, count - kept);
+    return kept;
+}
+
 bool LayerLevel::Serialize(Stream &stream)
 {
     const int v = stream.GetVersion();
     const bool storing = stream.IsStoring();
+    if (storing && (m_iVertexCount > m_aData.GetItemCount() || !InVertexOrder(m_iVertexCount))) {
+        const QString what = m_iVertexCount > m_aData.GetItemCount()
+                                 ? QStringLiteral("counts %1 records but holds %2").arg(m_iVertexCount).arg(m_aData.GetItemCount())
+                                 : QStringLiteral("records are not in ascending vertex order");
+        const QString why = QStringLiteral("object %1, level %2: layer %3 %4")
+                                .arg(m_pLevel->GetObjectName())
+                                .arg(m_pLevel->GetLevelIndex())
+                                .arg(m_pLayer ? m_pLayer->GetName() : QString(), what);
+        Log("Not saved: %s\n", why.toUtf8().constData());
+        stream.SetError(why);
+        return false;
+    }
     uint32_t count = m_iVertexCount;
     stream.Serialize(count);
     if (v >= 66)
@@ -243,17 +310,20 @@ bool LayerLevel::Serialize(Stream &stream)
         // More valid records than the list holds would be read past its end.
         if (count > m_aData.GetItemCount()) {
             Log("Layer data of a level claims %u records but holds %u\n", count, m_aData.GetItemCount());
-            stream.SetError();
+            stream.SetError(QStringLiteral("layer data of a level claims %1 records but holds %2").arg(count).arg(m_aData.GetItemCount()));
             return false;
         }
         // Lookups search the records by binary search: out of order or repeated ids would
         // put offsets on the wrong vertices, or none.
-        for (uint32_t i = 1; i < count; ++i)
-            if (m_aData[i].m_iGlobalVertexIndex <= m_aData[i - 1].m_iGlobalVertexIndex) {
-                Log("Layer data of a level is not in ascending vertex order at record %u\n", i);
-                stream.SetError();
+        if (!InVertexOrder(count)) {
+            QString why;
+            count = SortRecords(count, why);
+            if (!why.isEmpty()) {
+                Log("Layer data of a level cannot be read: %s\n", why.toUtf8().constData());
+                stream.SetError(QStringLiteral("layer data of level %1 %2").arg(m_pLevel->GetLevelIndex()).arg(why));
                 return false;
             }
+        }
         m_iVertexCount = count;
         m_aNewData.SetItemCount(0, true);
     }

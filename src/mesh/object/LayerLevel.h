@@ -7,6 +7,8 @@
 #include "foundation/Containers.h"
 #include "foundation/math/Vector.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <type_traits>
 
@@ -59,6 +61,13 @@ public:
     General::Store<VertexData> m_aData{"layer data"};
     General::Store<VertexData> m_aNewData{"temporary layer data"};
     uint32_t m_iVertexCount = 0;
+
+    // Whether the first `count` records name ascending global ids, each once.
+    bool InVertexOrder(unsigned count) const;
+    // The first `count` records put in ascending order, the records of a vertex named more than
+    // once folded into one, when each names a vertex the level may hold; returns how many the
+    // count becomes. When one does not, `why` says so and the records stay as they were.
+    unsigned SortRecords(unsigned count, QString &why);
 
 private:
     // The level's (local, global) vertex pairs sorted by global id; false when the level has none.
