@@ -202,7 +202,7 @@ void MoveLevelsData(Object &object)
         const QString text = Tr("The levels of %1 could not be read back from the hard drive: %2.\nThey stay "
                                 "on the hard drive.")
                                  .arg(name, reason);
-        Status(text, 2);
+        General::Shell().SetStatusMessage(text, 2);
         General::Shell().CriticalMessage(text);
     }
 }

@@ -59,8 +59,12 @@ Function *EventHandler::OnUserEvent(int event, const char *name)
     // go back after it, on the objects the scene holds then. A level that cannot come back
     // stops the command before it acts on what is half on the drive.
     LevelsInMemory whole(SceneObjects(*scene));
-    if (!whole.CheckWhole())
+    if (!whole.CheckWhole()) {
+        // Told in a box where a command starts; its release only repeats it on the status line.
+        if (event == eventActivate || event == eventMenuCommand)
+            General::Shell().CriticalMessage(whole.Failure());
         return nullptr;
+    }
     Function *tool = called.body(event);
     if (Scene *now = Scene::GetCurrent())
         whole.KeepOnly(SceneObjects(*now));

@@ -100,8 +100,10 @@ bool ParkedFaces::Park(SubdivLevel &level)
     for (unsigned i = 0; i < parked.GetItemCount(); ++i)
         parked[i].global = globals[i];
     const unsigned selected = level.m_iSelectedFaces;
+    const bool removedBefore = level.m_bFacesRemoved;
     if (!level.RemoveFaces(list, true))
         return false;
+    m_bRemovedBefore = removedBefore;
     // The removal marks and unselects every face it touches: the faces kept get back their state.
     TV_ASSERT(level.m_iFaceCount == kept.size());
     SetStates(level, kept, selected);
@@ -141,6 +143,7 @@ bool ParkedFaces::Unpark(SubdivLevel &level, QString &reason)
         for (const Face &face : m_aFaces)
             states.push_back(face.bits);
         SetStates(level, states, selected);
+        level.m_bFacesRemoved = m_bRemovedBefore;
         m_aFaces.Clear();
         return true;
     }

@@ -31,4 +31,5 @@ private:
         uint32_t bits;
     };
     General::Store<Face> m_aFaces{"parked faces"};
+    bool m_bRemovedBefore = false;  // the level's own removed-faces mark, put back with the faces
 };
