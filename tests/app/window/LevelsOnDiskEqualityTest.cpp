@@ -49,7 +49,7 @@ public:
         } else {
             Build();
             const QString file = File(QStringLiteral("triangles.obj"));
-            WriteTriangleGrid(file, 16);
+            WriteTriangleGrid(file, 8);
             ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
             FindFirstObject();
         }
@@ -107,8 +107,10 @@ public:
         Run(s.before);
         Object &object = *Scene::GetCurrent()->m_pObjects;
         if (onDisk) {
+            const unsigned held = object.m_iFaceCount;
             MoveLevelsData();
             EXPECT_TRUE(object.m_bLevelsOnDisk);
+            EXPECT_LT(object.m_iFaceCount, held) << "no face of the base went to the drive";
         }
         Run(s.after);
         const ShownLevels live = ShownOf(object);

@@ -164,15 +164,15 @@ TEST_P(CommandsOnDiskTest, EachSequenceGivesWhatItGivesInMemory)
     ExpectSame(ShownOf(*Scene::GetCurrent()->m_pObjects), memory);
 }
 
-// A delete on the covered region's neighbours, then a subdivision of most of the grid.
+// A delete on level 1, then a subdivision of most of the grid.
 void DeleteThenSubdivide(LevelsOnDiskTest &t)
 {
     Object &grid = *Scene::GetCurrent()->m_pObjects;
-    t.Rect(0.3f, 0.6f, 0.45f, 0.75f);
-    ASSERT_GT(grid.m_iSelectedFaces, 0u);
-    const unsigned faces = grid.m_iFaceCount;
+    t.Rect(0.6f, 0.3f, 0.75f, 0.45f);
+    ASSERT_GT(grid.m_pNext->m_iSelectedFaces, 0u);
+    const unsigned faces = grid.m_pNext->m_iFaceCount;
     t.Press(Qt::Key_Delete);
-    EXPECT_LT(grid.m_iFaceCount, faces) << t.StatusLine().toStdString();
+    EXPECT_LT(grid.m_pNext->m_iFaceCount, faces) << t.StatusLine().toStdString();
     t.Rect(-0.1f, -0.1f, 1.1f, 0.9f);
     t.Press(Qt::Key_D, Qt::ShiftModifier);
 }
