@@ -36,6 +36,7 @@ void WriteTriangleGrid(const QString &file, int n)
 struct Sequence {
     const char *name;
     bool triangles;      // a base of triangles, else of quads
+    bool parks;          // the move takes faces of the base to the drive (a finer level covers them)
     const char *before;  // run with the levels in memory
     const char *after;   // run with the levels on the hard drive, or still in memory
 };
@@ -56,7 +57,7 @@ public:
         Key(Qt::Key_V);
     }
 
-    // A Subdivide, D deselect, A select all, Q a rectangle over the upper-left quarter, L one
+    // A Subdivide, D deselect, a select all, Q a rectangle over the upper-left quarter, L one
     // over the left half, R Edit > Remove Selected, H Edit > Remove Hidden, X Delete, Z undo,
     // Y redo, U step up, W step down, S a stroke, M a mask stroke on a new layer.
     void Run(const char *commands)
@@ -110,7 +111,8 @@ public:
             const unsigned held = object.m_iFaceCount;
             MoveLevelsData();
             EXPECT_TRUE(object.m_bLevelsOnDisk);
-            EXPECT_LT(object.m_iFaceCount, held) << "no face of the base went to the drive";
+            if (s.parks)
+                EXPECT_LT(object.m_iFaceCount, held) << "no face of the base went to the drive";
         }
         Run(s.after);
         const ShownLevels live = ShownOf(object);
@@ -153,17 +155,17 @@ TEST_P(LevelsOnDiskEqualityTest, TheSceneIsTheSameWithTheLevelsInMemoryOrOnTheDr
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, LevelsOnDiskEqualityTest,
-    testing::Values(Sequence{"RemoveSelectedThenMove", false, "aADQR", ""},
-                    Sequence{"RemoveHiddenThenMove", false, "LAH", ""},
-                    Sequence{"RemoveHiddenOnTheDrive", false, "LA", "H"},
-                    Sequence{"RemoveSelectedOnTheDrive", false, "aAD", "QR"},
-                    Sequence{"SelectAllAfterAPartialSubdivision", false, "LA", "a"},
-                    Sequence{"PartialSubdivisionOnTheDrive", false, "S", "LAa"},
-                    Sequence{"DeleteUndoRedoOnTheDrive", false, "LAS", "QXZY"},
-                    Sequence{"StepDownAndUpOnTheDrive", false, "LAS", "WUa"},
-                    Sequence{"LayerAndMaskOnTheDrive", false, "LA", "MS"},
-                    Sequence{"TriangleBaseThreeLevels", true, "aAaAaAM", ""},
-                    Sequence{"TriangleBasePartial", true, "LAS", "a"}),
+    testing::Values(Sequence{"RemoveSelectedThenMove", false, true, "aADQR", ""},
+                    Sequence{"RemoveHiddenThenMove", false, false, "LAH", ""},
+                    Sequence{"RemoveHiddenOnTheDrive", false, true, "LA", "H"},
+                    Sequence{"RemoveSelectedOnTheDrive", false, true, "aAD", "QR"},
+                    Sequence{"SelectAllAfterAPartialSubdivision", false, true, "LA", "a"},
+                    Sequence{"PartialSubdivisionOnTheDrive", false, false, "S", "LAa"},
+                    Sequence{"DeleteUndoRedoOnTheDrive", false, true, "LAS", "QXZY"},
+                    Sequence{"StepDownAndUpOnTheDrive", false, true, "LAS", "WUa"},
+                    Sequence{"LayerAndMaskOnTheDrive", false, true, "LA", "MS"},
+                    Sequence{"TriangleBaseThreeLevels", true, true, "aAaAaAM", ""},
+                    Sequence{"TriangleBasePartial", true, true, "LAS", "a"}),
     [](const testing::TestParamInfo<Sequence> &info) { return info.param.name; });
 
 // Level files that are gone when the levels come back: the box names the object and the
