@@ -3,6 +3,8 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Object.h"
 
 #include <QCoreApplication>
 
@@ -31,8 +33,16 @@ void Describe(General::Attribute &attribute, const char *section, const char *he
         attribute.SetTooltip(Tr(help));
 }
 
-// The low mesh must have a face to map onto.
-bool AcceptsLowMesh(General::Node *node) { return !node || static_cast<Mesh *>(node)->m_iFaceCount > 0; }
+// The low mesh must have a face to map onto. A level counts the faces it keeps on the hard
+// drive too: the run reads them back.
+bool AcceptsLowMesh(General::Node *node)
+{
+    if (!node)
+        return true;
+    if (General::TypeInfo::IsKindOf(node->GetTypeInfo(), &SubdivLevel::s_typeInfo))
+        return Object::WholeFaceCount(*static_cast<SubdivLevel *>(node)) > 0;
+    return static_cast<Mesh *>(node)->m_iFaceCount > 0;
+}
 
 // Selection sets belong to the scene, which registers their class.
 bool AcceptsSelectionSet(General::Node *node)

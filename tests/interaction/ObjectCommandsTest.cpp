@@ -620,15 +620,17 @@ TEST_F(ObjectCommands, MovingLevelsAsksPerObjectAndDeletionRefusesLevelsOnDisk)
     EXPECT_TRUE(m_interface->m_lSelection.size() == 2);
     EXPECT_FALSE(m_objects[1]->m_bLevelsOnDisk);
 
-    // The worked faces of the lower levels live on disk now: nothing is deleted.
+    // The levels come back whole for a delete, which deletes as in memory and can be undone;
+    // the levels go back to the drive after it.
     SubdivLevel &top = *m_objects[0]->GetLevel(2);
     Select(top, {0});
     const QByteArray before = Records();
     Run("Delete faces");
-    EXPECT_EQ(Records(), before);
+    EXPECT_NE(Records(), before);
     const QString refusal = QStringLiteral("Cannot delete if any level is partially on disk!");
-    EXPECT_TRUE(Recorder().messages.contains(refusal) || Recorder().statusMessages.contains(refusal));
-    EXPECT_FALSE(CanUndo());
+    EXPECT_FALSE(Recorder().messages.contains(refusal) || Recorder().statusMessages.contains(refusal));
+    EXPECT_TRUE(CanUndo());
+    EXPECT_TRUE(m_objects[0]->m_bLevelsOnDisk);
 
     Recorder().answers = {0};
     selectBoth();

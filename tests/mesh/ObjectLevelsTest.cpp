@@ -280,13 +280,13 @@ TEST_F(ObjectLevels, LevelsMoveToDiskAndBack)
     ASSERT_TRUE(m_object->Subdivide());
     const unsigned held = m_object->m_iFaceCount;
     m_object->MoveLevelsToDisk();
-    EXPECT_TRUE(MeshSwitches::s_bLevelsOnDisk);
+    EXPECT_TRUE(m_object->LevelsParked());
     // The two faces that level 1 shows instead leave level 0.
     EXPECT_EQ(m_object->m_iFaceCount, held - 2);
     m_object->MoveLevelsToDisk();
     EXPECT_EQ(m_object->m_iFaceCount, held - 2);
-    m_object->MoveLevelsToRAM();
-    EXPECT_FALSE(MeshSwitches::s_bLevelsOnDisk);
+    EXPECT_TRUE(m_object->MoveLevelsToRAM());
+    EXPECT_FALSE(m_object->LevelsParked());
     EXPECT_EQ(m_object->m_iFaceCount, held);
     EXPECT_EQ(m_object->m_iHiddenFaces, 2u);
     m_object->MoveLevelsToRAM();

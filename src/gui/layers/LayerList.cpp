@@ -8,6 +8,7 @@
 #include "gui/properties/ObjectInfo.h"
 #include "interaction/Interface.h"
 #include "mesh/object/Layer3D.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/Object.h"
 #include "operations/LayerOperation.h"
 #include "scene/Scene.h"
@@ -406,6 +407,11 @@ QMenu *LayerList::BuildMenu(QWidget *parent)
 void LayerList::RunMenuCommand(int id)
 {
     if (!m_pObject || id < 0)
+        return;
+    // The layer menu's commands go over every vertex of the levels: those on the hard drive
+    // come back whole first, as for the window's commands.
+    const LevelsInMemory whole(m_pObject);
+    if (!whole.CheckWhole())
         return;
     const int axis = id / 256;
     switch (id % 256) {

@@ -119,11 +119,11 @@ void DeleteFaces(Interface &controller, Scene &scene)
     Log("Delete selected faces\n");
     General::Shell().SetStatusMessage(Tr("deleting..."), 0);
     const Targets targets = FindTargets(controller, scene);
-    // Levels on the hard drive hold only the faces they show: a delete there, or its undo,
-    // would work on levels that are not all there, so it is refused before anything changes.
+    // The command gate reads parked levels back before a delete; reached some other way, a
+    // delete on levels half on the drive is refused before anything changes.
     if (targets.anySelectedFaces &&
         std::any_of(targets.objects.begin(), targets.objects.end(), [](const Object *object) {
-            return object->m_bLevelsOnDisk && object->HasSelectedFaces();
+            return object->LevelsParked() && object->HasSelectedFaces();
         })) {
         General::Shell().SetStatusMessage(Tr(kPartialOnDisk), 2);
         return;

@@ -10,7 +10,6 @@
 #include "interaction/commands/TargetRule.h"
 #include "mesh/core/MeshSwitches.h"
 #include "scene/SelectionSet.h"
-#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/ShownSelection.h"
 
 #include <QStringList>
@@ -192,10 +191,20 @@ void MoveLevelsData(Object &object)
     if (General::Shell().AskQuestion(Tr("Move Levels Data"), text.arg(name), {Tr("OK"), Tr("Cancel")}, kCancel,
                                      kCancel) != kOK)
         return;
-    if (object.m_bLevelsOnDisk)
-        object.MoveLevelsToRAM();
-    else
+    if (!object.m_bLevelsOnDisk) {
         object.MoveLevelsToDisk();
+        return;
+    }
+    // A read-back that fails leaves the levels on the drive, where the next save refuses to
+    // write them as if whole: the person learns why now.
+    QString reason;
+    if (!object.MoveLevelsToRAM(&reason)) {
+        const QString text = Tr("The levels of %1 could not be read back from the hard drive: %2.\nThey stay "
+                                "on the hard drive.")
+                                 .arg(name, reason);
+        General::Shell().SetStatusMessage(text, 2);
+        General::Shell().CriticalMessage(text);
+    }
 }
 
 void RepairStamps(Scene &scene)
@@ -256,8 +265,11 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
 
     // The level steps act on release, so a held key does not step again and again.
     using Step = std::function<void(Object &)>;
-    const auto onRelease = [&handlers, &controller](const char *name, bool subdivisionOptions, Step step) {
-        handlers.SetBody(name, [&controller, name, subdivisionOptions, step](int event) -> Function * {
+    const auto onRelease = [&handlers, &controller](const char *name, bool subdivisionOptions, Step step,
+                                                    EventHandler::Reach reach = EventHandler::Reach::kInstalling) {
+        handlers.SetBody(
+            name,
+            [&controller, name, subdivisionOptions, step](int event) -> Function * {
             Scene *scene = Scene::GetCurrent();
             if (event == eventMenuOption && std::strcmp(name, "Subdivide faces") == 0) {
                 InteractionHost().ShowSubdivisionOptions();
@@ -271,32 +283,25 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
                 step(*object);
             LevelEpilogue(controller);
             return nullptr;
-        });
+            },
+            reach);
     };
     onRelease("Subdivide faces", true, [&controller](Object &object) {
         if (object.m_bLocked) {
             Status("Cannot subdivide locked object!", 2);
             return;
         }
-        // Levels on the hard drive come back whole for the step and go back after it.
-        const LevelsInMemory whole(&object);
-        if (!whole.CheckWhole())
-            return;
-        MeshSwitches::s_bLevelsOnDisk = object.m_bLevelsOnDisk;
         object.Subdivide();
         controller.SelectObject(nullptr, false);
     });
     for (const bool up : {true, false}) {
         onRelease(up ? "Level up faces" : "Level down faces", true, [&controller, up](Object &object) {
-            const LevelsInMemory whole(&object);
-            if (!whole.CheckWhole())
-                return;
-            MeshSwitches::s_bLevelsOnDisk = object.m_bLevelsOnDisk;
             object.ChangeLevel(up ? 1 : -1, true);
             controller.SelectObject(nullptr, false);
         });
     }
-    onRelease("Move Levels Data", false, MoveLevelsData);
+    // The gate's own handle: it moves the levels itself, and says when they cannot come back.
+    onRelease("Move Levels Data", false, MoveLevelsData, EventHandler::Reach::kShownOnly);
 }
 
 }  // namespace Commands

@@ -5,8 +5,24 @@
 #include "interaction/Interface.h"
 #include "interaction/commands/Commands.h"
 #include "interaction/handlers/Function.h"
+#include "mesh/object/LevelsInMemory.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
 
 #include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<Object *> SceneObjects(Scene &scene)
+{
+    std::vector<Object *> objects;
+    for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
+        objects.push_back(object);
+    return objects;
+}
+
+}  // namespace
 
 EventHandler::EventHandler(Interface &owner) : m_rOwner(owner) { InstallDefaultBodies(); }
 
@@ -30,10 +46,31 @@ Function *EventHandler::OnUserEvent(int event, const char *name)
     }
     if (!name)
         return nullptr;
-    const auto body = m_mBodies.find(name);
-    if (body == m_mBodies.end() || !body->second)
+    const auto entry = m_mBodies.find(name);
+    if (entry == m_mBodies.end() || !entry->second.body)
         return nullptr;
-    return body->second(event);
+    // Copied: a body may install or remove bodies, this one too.
+    const Entry called = entry->second;
+    const bool continuing = event == eventMouseMove || event == eventRepeat;
+    Scene *scene = Scene::GetCurrent();
+    if (called.reach == Reach::kShownOnly || continuing || !scene)
+        return called.body(event);
+    // The one gate of the commands: levels on the hard drive come back whole for the body and
+    // go back after it, on the objects the scene holds then. A level that cannot come back
+    // stops the command before it acts on what is half on the drive.
+    LevelsInMemory whole(SceneObjects(*scene));
+    if (!whole.CheckWhole()) {
+        // Told in a box where a command starts; its release only repeats it on the status line.
+        if (event == eventActivate || event == eventMenuCommand)
+            General::Shell().CriticalMessage(whole.Failure());
+        return nullptr;
+    }
+    Function *tool = called.body(event);
+    if (Scene *now = Scene::GetCurrent())
+        whole.KeepOnly(SceneObjects(*now));
+    else
+        whole.KeepOnly({});
+    return tool;
 }
 
 void EventHandler::ActivateHandler(Handler *handler)
@@ -93,36 +130,46 @@ Handler *EventHandler::FindHandlerByName(const char *name)
     return nullptr;
 }
 
-void EventHandler::SetBody(const char *name, Body body)
+void EventHandler::SetBody(const char *name, Body body, Reach reach)
 {
     if (body)
-        m_mBodies[name] = std::move(body);
+        m_mBodies[name] = {std::move(body), reach == Reach::kInstalling ? m_eInstalling : reach};
     else
         m_mBodies.erase(name);
 }
 
 void EventHandler::InstallDefaultBodies()
 {
-    // Tool slots: a tap switches the tool, holding the key switches it only while held.
+    // Tool slots: a tap switches the tool, holding the key switches it only while held. Like
+    // the view, the camera, tools and strokes, they act on what is shown: the levels stay
+    // where they are.
     static const char *const kToolSlots[] = {"Tool slot 1", "Tool slot 2", "Tool slot 3",
                                              "Tool slot 4", "Tool slot 5", "Tool slot 6",
                                              "Tool slot 7", "Tool slot 8", "Tool slot 9"};
     for (int slot = 1; slot <= 9; ++slot) {
-        SetBody(kToolSlots[slot - 1], [slot](int event) -> Function * {
-            const QString tray = QStringLiteral("My Tools");
-            if (event == eventActivate || event == eventMenuCommand)
-                InteractionHost().SelectTrayItem(tray, slot);
-            if (event == eventRepeat)
-                InteractionHost().MarkTraySelectionTemporary(tray);
-            if (event == eventDeactivate || event == eventMenuCommand)
-                InteractionHost().RestoreTraySelection(tray);
-            return nullptr;
-        });
+        SetBody(
+            kToolSlots[slot - 1],
+            [slot](int event) -> Function * {
+                const QString tray = QStringLiteral("My Tools");
+                if (event == eventActivate || event == eventMenuCommand)
+                    InteractionHost().SelectTrayItem(tray, slot);
+                if (event == eventRepeat)
+                    InteractionHost().MarkTraySelectionTemporary(tray);
+                if (event == eventDeactivate || event == eventMenuCommand)
+                    InteractionHost().RestoreTraySelection(tray);
+                return nullptr;
+            },
+            Reach::kShownOnly);
     }
     Commands::InstallObjectCommands(*this, m_rOwner);
-    Commands::InstallViewToggleCommands(*this, m_rOwner);
-    Commands::InstallCameraCommands(*this, m_rOwner);
+    {
+        const ShownOnly shown(*this);
+        Commands::InstallViewToggleCommands(*this, m_rOwner);
+        Commands::InstallCameraCommands(*this, m_rOwner);
+    }
+    // Undo and redo, selection growth and symmetry reach the levels whole.
     Commands::InstallSymmetryCommands(*this, m_rOwner);
+    const ShownOnly shown(*this);
     Commands::InstallCurveCommands(*this);
     Commands::InstallManipulatorCommands(*this, m_rOwner);
     Commands::InstallBrushCommands(*this, m_rOwner);

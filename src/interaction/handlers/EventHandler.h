@@ -38,9 +38,27 @@ public:
     Handler *FindHandlerByKey(uint32_t code);
     Handler *FindHandlerByName(const char *name);
 
+    // What a body reaches. Every command reaches the objects' levels whole unless it is
+    // installed as acting only on what is shown (the view, the camera, tools and strokes):
+    // levels on the hard drive are read back for the body and parked again after it.
+    enum class Reach { kInstalling, kWholeLevels, kShownOnly };
+
     // Installs (or with an empty body removes) the body of a named handler; the command
-    // layers fill in theirs as they are built.
-    void SetBody(const char *name, Body body);
+    // layers fill in theirs as they are built. kInstalling takes the reach of the group
+    // being installed (whole levels unless a ShownOnly scope says otherwise).
+    void SetBody(const char *name, Body body, Reach reach = Reach::kInstalling);
+
+    // While it lives, bodies installed reach only what is shown.
+    class ShownOnly {
+    public:
+        explicit ShownOnly(EventHandler &handlers) : m_rHandlers(handlers) { m_rHandlers.m_eInstalling = Reach::kShownOnly; }
+        ~ShownOnly() { m_rHandlers.m_eInstalling = Reach::kWholeLevels; }
+        ShownOnly(const ShownOnly &) = delete;
+        ShownOnly &operator=(const ShownOnly &) = delete;
+
+    private:
+        EventHandler &m_rHandlers;
+    };
 
     unsigned GetHandlerCount() const { return m_aHandlers.GetItemCount(); }
     Handler &GetHandler(unsigned index) { return m_aHandlers[index]; }
@@ -56,5 +74,10 @@ private:
     Interface &m_rOwner;
     General::Store<Handler> m_aHandlers{"eventhandlers"};
     Function *m_pCurrentTool = nullptr;
-    std::unordered_map<std::string, Body> m_mBodies;
+    struct Entry {
+        Body body;
+        Reach reach;
+    };
+    std::unordered_map<std::string, Entry> m_mBodies;
+    Reach m_eInstalling = Reach::kWholeLevels;
 };

@@ -12,6 +12,7 @@
 #include "foundation/Containers.h"
 #include "foundation/math/Vector.h"
 #include "mesh/levels/FileArray.h"
+#include "mesh/levels/ParkedFaces.h"
 #include "mesh/core/Mesh.h"
 
 #include <QString>
@@ -225,6 +226,7 @@ public:
     bool m_bAbsolute = false;
     bool m_bSculptedBelow = false;   // the level below was sculpted when positions were last computed
     bool m_bFacesRemoved = false;    // faces of the level live in its swap files
+    ParkedFaces m_cParked;           // covered faces on the hard drive while the object's levels live there
     uint32_t m_iReserved = 0;
     uint32_t m_iPropagatedCount = 0;  // vertices carried down by the last propagation
     Object *m_pObject = nullptr;

@@ -1,7 +1,10 @@
 #pragma once
-// The levels of objects read back whole from the hard drive while a command reads or changes
-// them, and put back on the drive when it ends: a level on the drive holds only the faces it
-// shows, so whatever writes or steps them works on levels in memory.
+// The one gate through which commands and writers reach an object's levels. While an object's
+// levels live on the hard drive, the faces finer levels cover wait in the levels' files
+// (parked); this reads them back, with their state, for as long as it lives, and parks them
+// again when it ends. The command dispatcher holds one around every command that reads or
+// changes levels, and every writer and bake run outside a command holds its own: nothing
+// works on a level half on the drive.
 
 #include <QString>
 
@@ -11,15 +14,19 @@ class Object;
 
 class LevelsInMemory {
 public:
-    // Reads back the levels of every listed object that has them on the drive (each once).
+    // Reads back the parked levels of every listed object (each once).
     explicit LevelsInMemory(const std::vector<Object *> &objects);
     explicit LevelsInMemory(Object *object) : LevelsInMemory(std::vector<Object *>{object}) {}
-    // Puts the levels it read back on the drive again.
+    // Parks again the levels it read back of objects that still keep them on the drive.
     ~LevelsInMemory();
     LevelsInMemory(const LevelsInMemory &) = delete;
     LevelsInMemory &operator=(const LevelsInMemory &) = delete;
 
-    // False when the levels of an object could not be read back whole; Failure() names it.
+    // Forgets the objects it read back that are not in `present` (a command deleted them).
+    void KeepOnly(const std::vector<Object *> &present);
+
+    // False when the levels of an object could not be read back whole; Failure() names the
+    // object and the reason. That object's levels stay parked.
     bool Whole() const { return m_sFailure.isEmpty(); }
     const QString &Failure() const { return m_sFailure; }
     // Whole(); when not, the failure is also shown on the status line, for a command that

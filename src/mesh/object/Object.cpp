@@ -481,7 +481,7 @@ bool Object::Serialize(Stream &stream)
     // Levels on the hard drive hold only the faces they show: the record takes them whole,
     // and the levels go back to the drive once it is written.
     std::optional<LevelsInMemory> whole;
-    if (storing && m_bLevelsOnDisk) {
+    if (storing && LevelsParked()) {
         whole.emplace(this);
         if (!whole->CheckWhole()) {
             stream.SetError();
@@ -565,7 +565,7 @@ bool Object::Serialize(Stream &stream)
         return false;
     if (v >= 80)
         stream.Transfer(m_aSymmetryValues, sizeof(m_aSymmetryValues));
-    bool onDisk = m_bLevelsOnDisk || (whole && whole->WasOnDisk(this));
+    bool onDisk = m_bLevelsOnDisk;
     if (v >= 124)
         stream.Serialize(onDisk);
     if (stream.HasError())

@@ -69,10 +69,19 @@ public:
     using SubdivLevel::Subdivide;
     // Deletes the highest level with every layer's data for it; refused for the active level.
     bool RemoveHighestLevel();
-    // Swaps the worked faces that finer levels show instead out to the levels' files, and back;
-    // false when a level could not take all its faces back.
+    // The person's choice to keep the levels on the hard drive (m_bLevelsOnDisk) and back:
+    // to the drive parks the covered faces of every level (ParkLevels). Back to memory reads
+    // them back; when that fails the levels stay on the drive, the reason given.
     void MoveLevelsToDisk();
-    bool MoveLevelsToRAM();
+    bool MoveLevelsToRAM(QString *reason = nullptr);
+    // Parking is what the choice keeps while nothing works on the levels: the faces that
+    // finer levels cover wait in the levels' files (ParkedFaces). Whatever reads or changes
+    // the levels unparks them first, through LevelsInMemory, and they are parked again after.
+    void ParkLevels();
+    bool UnparkLevels(QString &reason);
+    bool LevelsParked() const;
+    // Faces of a level, those parked included.
+    static unsigned WholeFaceCount(const SubdivLevel &level);
     // Copies texture coordinates level by level from another object: mode 0 face by face
     // (same topology), mode 2 by matching corner positions within `tolerance`.
     void ImportUV(Object *source, int mode, float tolerance);

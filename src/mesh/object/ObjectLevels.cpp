@@ -7,7 +7,6 @@
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/subdivision/LevelFaceBits.h"
-#include "mesh/core/MeshSwitches.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
 #include "mesh/core/Octree.h"
@@ -309,6 +308,10 @@ bool CarrySculptDown(Object &object)
 
 bool Object::ChangeLevel(int value, bool relative)
 {
+    // Reached from a panel as well as from commands: the levels come back whole here too.
+    const LevelsInMemory whole(this);
+    if (!whole.CheckWhole())
+        return false;
     if (!relative)
         return GoToLevel(*this, value);
     return value > 0 ? StepUp(*this) : StepDown(*this);
@@ -316,6 +319,9 @@ bool Object::ChangeLevel(int value, bool relative)
 
 bool Object::Subdivide()
 {
+    const LevelsInMemory whole(this);
+    if (!whole.CheckWhole())
+        return false;
     SubdivLevel *level = &WorkingLevel(*this);
     while (level->m_pPrev && level->m_iFaceCount == level->m_iHiddenFaces)
         level = level->m_pPrev;
@@ -344,6 +350,9 @@ bool Object::Subdivide()
 
 bool Object::RemoveHighestLevel()
 {
+    const LevelsInMemory whole(this);
+    if (!whole.CheckWhole())
+        return false;
     SubdivLevel *top = GetHighestLevel();
     if (top == (m_pActiveLevel ? m_pActiveLevel : this)) {
         Refuse("You cannot remove the active level!");
@@ -371,56 +380,67 @@ void Object::MoveLevelsToDisk()
         return;
     Log("Moving levels to disk on %s\n", m_sName.toLocal8Bit().constData());
     m_bLevelsOnDisk = true;
-    MeshSwitches::s_bLevelsOnDisk = true;
-    for (SubdivLevel *level = this; level; level = level->m_pNext) {
-        General::Store<unsigned int> list("unknown");
-        level->WithFaces([&](auto &faces) {
-            for (unsigned f = 0; f < std::min(level->m_iFaceCount, faces.GetItemCount()); ++f)
-                if (IsActive(faces[f]) && !IsMapped(faces[f]))
-                    list.Add(f);
-        });
-        if (list.HasItems())
-            level->RemoveFaces(list, true);
-    }
+    ParkLevels();
 }
 
-bool Object::MoveLevelsToRAM()
+bool Object::MoveLevelsToRAM(QString *reason)
 {
     if (!m_bLevelsOnDisk)
         return true;
     Log("Moving levels to RAM on %s\n", m_sName.toLocal8Bit().constData());
-    m_bLevelsOnDisk = false;
-    MeshSwitches::s_bLevelsOnDisk = false;
-    bool whole = true;
-    for (SubdivLevel *level = this; level; level = level->m_pNext) {
-        General::Store<unsigned int> all("unknown");
-        whole = level->RestoreFaces(all, true, true, nullptr, false) && whole;
-        // Faces that are shown and mapped stay shown; the rest wait for their level to be worked on.
-        level->WithFaces([&](auto &faces) {
-            for (unsigned f = 0; f < std::min(level->m_iFaceCount, faces.GetItemCount()); ++f)
-                if (!IsMapped(faces[f]))
-                    SetVisible(faces[f], false);
-        });
-        level->RebuildVisibleFaces();
-        level->FreezeLocalBorder();
+    QString why;
+    if (!UnparkLevels(why)) {
+        // Marked in memory, the levels would be taken as whole with faces missing.
+        Log("The levels of %s stay on the hard drive: %s\n", m_sName.toLocal8Bit().constData(),
+            why.toLocal8Bit().constData());
+        if (reason)
+            *reason = why;
+        return false;
     }
-    return whole;
+    m_bLevelsOnDisk = false;
+    return true;
 }
+
+void Object::ParkLevels()
+{
+    for (SubdivLevel *level = this; level; level = level->m_pNext)
+        level->m_cParked.Park(*level);
+}
+
+bool Object::UnparkLevels(QString &reason)
+{
+    // A level that cannot come back puts those read back before it on the drive again: the
+    // object is whole in memory or parked as it was.
+    for (SubdivLevel *level = this; level; level = level->m_pNext)
+        if (!level->m_cParked.Unpark(*level, reason)) {
+            for (SubdivLevel *back = this; back != level; back = back->m_pNext)
+                back->m_cParked.Park(*back);
+            return false;
+        }
+    return true;
+}
+
+bool Object::LevelsParked() const
+{
+    for (const SubdivLevel *level = this; level; level = level->m_pNext)
+        if (!level->m_cParked.IsEmpty())
+            return true;
+    return false;
+}
+
+unsigned Object::WholeFaceCount(const SubdivLevel &level) { return level.m_iFaceCount + level.m_cParked.Count(); }
 
 LevelsInMemory::LevelsInMemory(const std::vector<Object *> &objects)
 {
     for (Object *object : objects) {
-        if (!object || !object->m_bLevelsOnDisk || WasOnDisk(object))
+        if (!object || !object->LevelsParked() || WasOnDisk(object))
             continue;
-        // Levels that swapped nothing out are whole already.
-        bool swapped = false;
-        for (const SubdivLevel *level = object; level && !swapped; level = level->m_pNext)
-            swapped = level->m_bFacesRemoved;
-        if (!swapped)
-            continue;
-        m_aMoved.push_back(object);
-        if (!object->MoveLevelsToRAM() && m_sFailure.isEmpty())
-            m_sFailure = Tr("The levels of %1 could not be read back from the hard drive.").arg(object->GetObjectName());
+        QString reason;
+        if (object->UnparkLevels(reason))
+            m_aMoved.push_back(object);
+        else if (m_sFailure.isEmpty())
+            m_sFailure = Tr("The levels of %1 could not be read back from the hard drive: %2.")
+                             .arg(object->GetObjectName(), reason);
     }
     if (!m_sFailure.isEmpty())
         Log("%s\n", m_sFailure.toLocal8Bit().constData());
@@ -428,8 +448,17 @@ LevelsInMemory::LevelsInMemory(const std::vector<Object *> &objects)
 
 LevelsInMemory::~LevelsInMemory()
 {
+    // Levels the person moved back to memory meanwhile stay there.
     for (Object *object : m_aMoved)
-        object->MoveLevelsToDisk();
+        if (object->m_bLevelsOnDisk)
+            object->ParkLevels();
+}
+
+void LevelsInMemory::KeepOnly(const std::vector<Object *> &present)
+{
+    std::erase_if(m_aMoved, [&](Object *object) {
+        return std::find(present.begin(), present.end(), object) == present.end();
+    });
 }
 
 bool LevelsInMemory::CheckWhole() const

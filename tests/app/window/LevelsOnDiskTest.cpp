@@ -1,7 +1,7 @@
 // Levels moved to the hard drive in the running window: saved and opened again, in the same
 // run and in a fresh window; deleted from, subdivided and moved back; and deletes on a mesh
 // of polygons followed by a subdivision.
-#include "LevelCommandsTest.h"
+#include "LevelsOnDiskTest.h"
 
 #include "app/window/Tevrin.h"
 #include "foundation/Diagnostics.h"
@@ -25,43 +25,6 @@ namespace apptest {
 
 namespace {
 
-using Shapes = std::vector<std::vector<General::Vector>>;
-
-// Each level's positions, base first.
-Shapes LevelPositions(const Object &object)
-{
-    Shapes shapes;
-    for (const SubdivLevel *level = &object; level; level = level->m_pNext)
-        shapes.push_back(Positions(*level));
-    return shapes;
-}
-
-// How far apart two sets of shapes lie, level by level, or a huge distance when their sizes
-// differ. A level that went to the hard drive and back may hold its vertices in another
-// order, so each position is matched with the nearest one of the other level, both ways.
-float Farthest(const Shapes &a, const Shapes &b)
-{
-    if (a.size() != b.size())
-        return 1e30f;
-    const auto oneWay = [](const std::vector<General::Vector> &from, const std::vector<General::Vector> &to) {
-        float farthest = 0;
-        for (const General::Vector &p : from) {
-            float nearest = 1e30f;
-            for (const General::Vector &q : to)
-                nearest = std::min(nearest, (p - q).Length());
-            farthest = std::max(farthest, nearest);
-        }
-        return farthest;
-    };
-    float farthest = 0;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i].size() != b[i].size())
-            return 1e30f;
-        farthest = std::max({farthest, oneWay(a[i], b[i]), oneWay(b[i], a[i])});
-    }
-    return farthest;
-}
-
 // A flat grid of n x n cells facing the start-up camera, each a quad but the first, which is
 // two triangles: the mesh is read as triangles, its quads as polygons of two.
 void WritePolygonGrid(const QString &file, int n)
@@ -82,68 +45,6 @@ void WritePolygonGrid(const QString &file, int n)
                 text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << ' ' << a + n + 1 << '\n';
         }
 }
-
-// The corners of every face of a level, face by face.
-std::vector<General::Vector> CornerPositions(const SubdivLevel &level)
-{
-    std::vector<General::Vector> corners;
-    for (unsigned f = 0; f < level.m_iFaceCount; ++f)
-        for (unsigned c = 0; c < level.Corners(); ++c)
-            corners.push_back(level.CornerPosition(f, c));
-    return corners;
-}
-
-class LevelsOnDiskTest : public LevelCommandsTest {
-public:
-    // Mesh > Move Levels Data, answered with OK.
-    void MoveLevelsData()
-    {
-        Recorder().answers = {0};
-        Menu("Mesh", "Move Levels Data");
-        Recorder().answers.clear();
-    }
-
-    // Ctrl+S under the scene's name `file`.
-    void Save(const QString &file)
-    {
-        Scene::GetCurrent()->m_sFileName = file;
-        Key(Qt::Key_S, Qt::ControlModifier);
-        ASSERT_TRUE(QFileInfo::exists(file));
-    }
-
-    // The scene file opened in place of the scene; its first object.
-    Object *Open(const QString &file)
-    {
-        ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
-        Interface::Redraw();
-        return Scene::GetCurrent()->m_pObjects;
-    }
-
-    // Each level of the first object with its levels in memory (moved back when on disk).
-    Shapes ShapesInMemory()
-    {
-        Object &object = *Scene::GetCurrent()->m_pObjects;
-        if (object.m_bLevelsOnDisk)
-            MoveLevelsData();
-        EXPECT_FALSE(object.m_bLevelsOnDisk);
-        return LevelPositions(object);
-    }
-
-    QPoint At(float x, float y) const
-    {
-        return QPoint(m_grid.left() + int(x * float(m_grid.width())), m_grid.top() + int(y * float(m_grid.height())));
-    }
-    // A rectangle selection over fractions of the grid's box.
-    void Rect(float ax, float ay, float bx, float by)
-    {
-        Rectangle(At(ax, ay), At(bx, by));
-        MoveTo(At((ax + bx) / 2, (ay + by) / 2));
-    }
-    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Key(key, modifiers); }
-    QString StatusLine() const { return m_window->GetStatusMessage(); }
-    // What the program logged since its window was built.
-    static QString Logged() { return LogSince(0); }
-};
 
 struct SavedLevels {
     const char *name;
@@ -211,81 +112,101 @@ struct DiskSequence {
     std::function<void(LevelsOnDiskTest &)> run;
 };
 
-class CommandsOnDiskTest : public LevelsOnDiskTest, public testing::WithParamInterface<DiskSequence> {};
+class CommandsOnDiskTest : public LevelsOnDiskTest, public testing::WithParamInterface<DiskSequence> {
+public:
+    // A sculpted grid that lost its upper-left quarter, with its right half subdivided: level 0
+    // holds faces that level 1 covers, which go to the drive with the levels. Then the
+    // sequence, with the levels moved to the drive first when `onDisk`.
+    ShownLevels Play(bool onDisk)
+    {
+        m_window.reset();
+        BuildGrids(1);
+        Object &grid = *Scene::GetCurrent()->m_pObjects;
+        Key(Qt::Key_1);
+        Stroke(At(0.55f, 0.8f), At(0.85f, 0.75f));
+        Key(Qt::Key_V);
+        Rectangle(At(-0.1f, -0.1f), At(0.5f, 0.5f));
+        MoveTo(At(0.1f, 0.1f));
+        Key(Qt::Key_Delete);
+        EXPECT_EQ(grid.m_iFaceCount, 192u);
+        Rect(0.5f, -0.1f, 1.1f, 1.1f);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        EXPECT_EQ(grid.LevelCount(), 2);
+        const unsigned held = grid.m_iFaceCount;
+        if (onDisk) {
+            MoveLevelsData();
+            EXPECT_TRUE(grid.m_bLevelsOnDisk);
+            EXPECT_LT(grid.m_iFaceCount, held) << "no face went to the drive";
+        }
+        Recorder().Clear();
+        GetParam().run(*this);
+        EXPECT_EQ(grid.m_bLevelsOnDisk, onDisk);
+        EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+        EXPECT_EQ(StaleReferences(), QString());
+        return ShownOf(grid);
+    }
+};
 
-// Deletes, subdivisions, steps and undo with the levels on the hard drive: each reads the
-// levels back whole or refuses, so every level file reads back, no check fails and the
-// sculpt stays.
-TEST_P(CommandsOnDiskTest, EveryLevelReadsBackAndTheSculptStays)
+// Deletes, subdivisions, steps, undo and redo with the levels on the hard drive give what they
+// give with the levels in memory: every level file reads back and no check fails.
+TEST_P(CommandsOnDiskTest, EachSequenceGivesWhatItGivesInMemory)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
-    Object &grid = *Scene::GetCurrent()->m_pObjects;
-    Key(Qt::Key_1);
-    Stroke(At(0.55f, 0.8f), At(0.85f, 0.75f));
-    Key(Qt::Key_V);
-    Rectangle(At(-0.1f, -0.1f), At(0.5f, 0.5f));
-    MoveTo(At(0.1f, 0.1f));
-    Key(Qt::Key_Delete);
-    ASSERT_EQ(grid.m_iFaceCount, 192u);
-    const Shapes sculpt{CornerPositions(grid)};
-    MoveLevelsData();
-    ASSERT_TRUE(grid.m_bLevelsOnDisk);
-
-    Recorder().Clear();
-    GetParam().run(*this);
-    ASSERT_TRUE(grid.m_bLevelsOnDisk);
+    const ShownLevels memory = Play(false);
+    const ShownLevels disk = Play(true);
+    ExpectSame(disk, memory);
     const QString logged = Logged();
     for (const char *fault : {"Assertion failed", "Cannot read", "could not be read back", "failed in"})
         EXPECT_FALSE(logged.contains(QLatin1String(fault))) << fault << "\n" << logged.toStdString();
-    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
-    EXPECT_EQ(StaleReferences(), QString());
-
+    // Moved back, the levels are those the same commands left in memory.
     MoveLevelsData();
-    ASSERT_FALSE(grid.m_bLevelsOnDisk);
-    // The base keeps its faces and its sculpt: the stroke before, and no corner moved since.
-    EXPECT_LT(Farthest({CornerPositions(grid)}, sculpt), 1e-5f);
-    EXPECT_FALSE(Logged().contains(QLatin1String("Assertion failed")));
+    EXPECT_FALSE(Scene::GetCurrent()->m_pObjects->m_bLevelsOnDisk);
+    ExpectSame(ShownOf(*Scene::GetCurrent()->m_pObjects), memory);
 }
 
-// A delete with the levels on the drive is refused before anything changes; the
-// subdivision after it takes the levels whole.
+// A delete on level 1, then a subdivision of most of the grid.
 void DeleteThenSubdivide(LevelsOnDiskTest &t)
 {
     Object &grid = *Scene::GetCurrent()->m_pObjects;
-    t.Rect(0.6f, 0.6f, 0.75f, 0.75f);
-    ASSERT_GT(grid.m_iSelectedFaces, 0u);
+    t.Rect(0.6f, 0.3f, 0.75f, 0.45f);
+    ASSERT_GT(grid.m_pNext->m_iSelectedFaces, 0u);
+    const unsigned faces = grid.m_pNext->m_iFaceCount;
     t.Press(Qt::Key_Delete);
-    EXPECT_EQ(grid.m_iFaceCount, 192u);
-    EXPECT_TRUE(t.StatusLine().contains(QLatin1String("on disk"))) << t.StatusLine().toStdString();
+    EXPECT_LT(grid.m_pNext->m_iFaceCount, faces) << t.StatusLine().toStdString();
     t.Rect(-0.1f, -0.1f, 1.1f, 0.9f);
     t.Press(Qt::Key_D, Qt::ShiftModifier);
-    ASSERT_EQ(grid.LevelCount(), 2);
-    EXPECT_GT(grid.m_pNext->m_iFaceCount, 0u);
 }
 
+// A delete on level 1, undone; steps down and up; a subdivision of everything shown.
 void SubdivideDeleteUndoStep(LevelsOnDiskTest &t)
 {
     Object &grid = *Scene::GetCurrent()->m_pObjects;
-    t.Rect(0.4f, -0.1f, 1.1f, 1.1f);
-    t.Press(Qt::Key_D, Qt::ShiftModifier);
-    ASSERT_EQ(grid.LevelCount(), 2);
     t.Rect(1.1f, 0.55f, 0.75f, 0.8f);
     ASSERT_GT(grid.m_pNext->m_iSelectedFaces, 0u);
+    const unsigned faces = grid.m_pNext->m_iFaceCount;
     t.Press(Qt::Key_Delete);
+    EXPECT_LT(grid.m_pNext->m_iFaceCount, faces);
     t.Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(grid.m_pNext->m_iFaceCount, faces) << "the undo did not bring the faces back";
     t.Press(Qt::Key_PageDown);
     t.Press(Qt::Key_PageUp);
     t.Press(Qt::Key_A, Qt::ControlModifier);
     t.Press(Qt::Key_D, Qt::ShiftModifier);
 }
 
+// A delete undone and redone, then Select All and a subdivision undone.
 void DeleteUndoRedoSubdivide(LevelsOnDiskTest &t)
 {
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
     t.Rect(0.6f, 0.6f, 0.75f, 0.75f);
+    const unsigned faces = grid.m_pNext->m_iFaceCount;
     t.Press(Qt::Key_Delete);
+    const unsigned deleted = grid.m_pNext->m_iFaceCount;
+    EXPECT_LT(deleted, faces);
     t.Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(grid.m_pNext->m_iFaceCount, faces);
     t.Press(Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(grid.m_pNext->m_iFaceCount, deleted);
     t.Press(Qt::Key_A, Qt::ControlModifier);
     t.Press(Qt::Key_D, Qt::ShiftModifier);
     t.Press(Qt::Key_Z, Qt::ControlModifier);

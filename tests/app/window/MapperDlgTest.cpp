@@ -902,3 +902,30 @@ TEST_F(MapperDlgTest, FillCopiesTheControlsIntoTheSettings)
         EXPECT_EQ(mapper.m_aLowMesh.GetValue(), m_window->GetScene()->GetObject(0));
     }
 }
+
+// With the levels moved to the hard drive the window bakes from the object's own levels the
+// maps it bakes with them in memory: the low level, every face of which the finer levels
+// cover, counts the faces it keeps on the drive, and the run reads them back.
+TEST_F(MapperDlgTest, OwnLevelsOnTheHardDriveBakeTheMapsOfTheLevelsInMemory)
+{
+    REQUIRE_WINDOW_GL();
+    Object *plane = SculptedPlane();
+    ASSERT_NE(plane, nullptr);
+    GUI::MapperDlg *dialog = OwnLevelsWindow(*plane);
+    ASSERT_NE(dialog, nullptr);
+    const QList<QByteArray> memory = BakeInWindow(*dialog);
+    ASSERT_FALSE(HasFailure());
+
+    Recorder().Clear();
+    Recorder().answers = {0};
+    m_window->GetInterface()->RunCommand("Move Levels Data");
+    Recorder().answers.clear();
+    ASSERT_TRUE(plane->m_bLevelsOnDisk);
+    ASSERT_TRUE(plane->LevelsParked());
+    ASSERT_EQ(plane->m_iFaceCount, 0u) << "the base's faces are not all on the drive";
+    GUI::MapperDlg *again = OwnLevelsWindow(*plane);
+    ASSERT_NE(again, nullptr);
+    Recorder().Clear();
+    EXPECT_EQ(BakeInWindow(*again), memory);
+    EXPECT_TRUE(plane->LevelsParked()) << "the bake left the levels in memory";
+}

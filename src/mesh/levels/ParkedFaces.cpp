@@ -1,0 +1,167 @@
+// Parking a level's covered faces on the hard drive and bringing them back as they were.
+#include "mesh/levels/ParkedFaces.h"
+
+#include "foundation/Diagnostics.h"
+#include "mesh/levels/LevelSwapFiles.h"
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/subdivision/LevelFaceBits.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+using namespace LevelBits;
+
+namespace {
+
+QString Tr(const char *text) { return QCoreApplication::translate("ParkedFaces", text); }
+
+enum : uint32_t { kShown = 1, kSelected = 2, kWorked = 4, kMapped = 8 };
+
+template <class Face>
+uint32_t StateOf(const Face &face)
+{
+    return (IsVisible(face) ? kShown : 0) | (IsSelected(face) ? kSelected : 0) | (IsActive(face) ? kWorked : 0) |
+           (IsMapped(face) ? kMapped : 0);
+}
+
+template <class Face>
+void SetState(Face &face, uint32_t bits)
+{
+    SetVisible(face, bits & kShown);
+    SetSelected(face, bits & kSelected);
+    SetActive(face, bits & kWorked);
+    SetMapped(face, bits & kMapped);
+}
+
+// Faces of polygons are split by their corner counts: the swap files do not hold them.
+bool Parkable(const SubdivLevel &level)
+{
+    return !level.m_aGenericFaces.HasItems() && !(level.m_pPrev && level.m_pPrev->m_aGenericFaces.HasItems()) &&
+           !(level.m_iPolygonCount && level.m_iPolygonCount != level.m_iTotalFaceCount);
+}
+
+// The state of each face the level holds, in order.
+std::vector<uint32_t> States(SubdivLevel &level)
+{
+    std::vector<uint32_t> states;
+    level.WithFaces([&](auto &faces) {
+        const unsigned count = std::min(level.m_iFaceCount, faces.GetItemCount());
+        states.reserve(count);
+        for (unsigned f = 0; f < count; ++f)
+            states.push_back(StateOf(faces[f]));
+    });
+    return states;
+}
+
+// Gives the first faces of the level the listed states, and the counts that follow from them.
+void SetStates(SubdivLevel &level, const std::vector<uint32_t> &states, unsigned selected)
+{
+    level.WithFaces([&](auto &faces) {
+        const unsigned count = std::min({level.m_iFaceCount, faces.GetItemCount(), unsigned(states.size())});
+        for (unsigned f = 0; f < count; ++f)
+            SetState(faces[f], states[f]);
+    });
+    level.m_iSelectedFaces = selected;
+    level.RebuildVisibleFaces();
+}
+
+}  // namespace
+
+bool ParkedFaces::Park(SubdivLevel &level)
+{
+    if (!IsEmpty() || !level.m_iFaceCount || !Parkable(level))
+        return true;
+    const std::vector<uint32_t> states = States(level);
+    // Worked faces that the finer level covers: hidden, not mapped. Hidden faces the person
+    // hid stay mapped, and stay in memory with everything shown.
+    General::Store<unsigned int> list("parked faces list");
+    std::vector<uint32_t> kept;
+    General::Store<Face> parked("parked faces");
+    for (unsigned f = 0; f < states.size(); ++f) {
+        const uint32_t bits = states[f];
+        if ((bits & kWorked) && !(bits & (kMapped | kShown))) {
+            if (list.Add(f) < 0 || parked.Add({f, bits}) < 0)
+                return false;
+        } else {
+            kept.push_back(bits);
+        }
+    }
+    if (!list.HasItems())
+        return true;
+    General::Store<unsigned int> globals("parked faces globals");
+    for (const Face &face : parked)
+        if (globals.Add(face.global) < 0)
+            return false;
+    level.MapFaceListToGlobal(globals);
+    for (unsigned i = 0; i < parked.GetItemCount(); ++i)
+        parked[i].global = globals[i];
+    const unsigned selected = level.m_iSelectedFaces;
+    const bool removedBefore = level.m_bFacesRemoved;
+    if (!level.RemoveFaces(list, true))
+        return false;
+    m_bRemovedBefore = removedBefore;
+    // The removal marks and unselects every face it touches: the faces kept get back their state.
+    TV_ASSERT(level.m_iFaceCount == kept.size());
+    SetStates(level, kept, selected);
+    std::sort(parked.begin(), parked.end(), [](const Face &a, const Face &b) { return a.global < b.global; });
+    m_aFaces.Take(parked);
+    return true;
+}
+
+bool ParkedFaces::Unpark(SubdivLevel &level, QString &reason)
+{
+    if (IsEmpty())
+        return true;
+    const int index = level.GetLevelIndex();
+    const QString base = level.m_sSwapBase;
+    for (LevelSwapFiles::Kind kind : LevelSwapFiles::kStored) {
+        const QString path = LevelSwapFiles::Path(base, kind);
+        if (base.isEmpty() || !QFileInfo(path).isFile()) {
+            reason = Tr("level %1 has %2 faces on the hard drive, and its file %3 is missing")
+                         .arg(index)
+                         .arg(Count())
+                         .arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+    }
+    std::vector<uint32_t> states = States(level);
+    const unsigned held = unsigned(states.size()), selected = level.m_iSelectedFaces;
+    General::Store<unsigned int> list("parked faces restore");
+    if (!list.Reserve(Count(), false)) {
+        reason = Tr("there is not enough memory to read back level %1").arg(index);
+        return false;
+    }
+    for (const Face &face : m_aFaces)
+        list.Add(face.global);
+    const bool read = level.RestoreFaces(list, true, false, nullptr, false);
+    const unsigned restored = level.m_iFaceCount - held;
+    if (read && restored == Count()) {
+        for (const Face &face : m_aFaces)
+            states.push_back(face.bits);
+        SetStates(level, states, selected);
+        level.m_bFacesRemoved = m_bRemovedBefore;
+        m_aFaces.Clear();
+        return true;
+    }
+    // Faces that came back go to the drive again: the level stays as it was, all of it parked.
+    if (restored) {
+        General::Store<unsigned int> back("parked faces back");
+        for (unsigned f = held; f < level.m_iFaceCount; ++f)
+            back.Add(f);
+        level.RemoveFaces(back, true);
+    }
+    SetStates(level, states, selected);
+    reason = read ? Tr("%1 of the %2 faces that level %3 has on the hard drive are not in its files in %4")
+                        .arg(Count() - restored)
+                        .arg(Count())
+                        .arg(index)
+                        .arg(QDir::toNativeSeparators(QFileInfo(base).absolutePath()))
+                  : Tr("the faces of level %1 could not be read back from its files in %2")
+                        .arg(index)
+                        .arg(QDir::toNativeSeparators(QFileInfo(base).absolutePath()));
+    return false;
+}

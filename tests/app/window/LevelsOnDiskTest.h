@@ -1,0 +1,157 @@
+#pragma once
+// The main window with levels moved to the hard drive: the menu entry that moves them, a
+// save and an open by name, and the comparison of level shapes.
+#include "LevelCommandsTest.h"
+
+#include "app/window/Tevrin.h"
+#include "interaction/Interface.h"
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Layer3D.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+#include "support/RecordingShell.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <vector>
+
+namespace apptest {
+
+using Shapes = std::vector<std::vector<General::Vector>>;
+
+// Each level's positions, base first.
+inline Shapes LevelPositions(const Object &object)
+{
+    Shapes shapes;
+    for (const SubdivLevel *level = &object; level; level = level->m_pNext)
+        shapes.push_back(Positions(*level));
+    return shapes;
+}
+
+// How far apart two sets of shapes lie, level by level, or a huge distance when their sizes
+// differ. A level that went to the hard drive and back may hold its vertices in another
+// order, so each position is matched with the nearest one of the other level, both ways.
+inline float Farthest(const Shapes &a, const Shapes &b)
+{
+    if (a.size() != b.size())
+        return 1e30f;
+    const auto oneWay = [](const std::vector<General::Vector> &from, const std::vector<General::Vector> &to) {
+        float farthest = 0;
+        for (const General::Vector &p : from) {
+            float nearest = 1e30f;
+            for (const General::Vector &q : to)
+                nearest = std::min(nearest, (p - q).Length());
+            farthest = std::max(farthest, nearest);
+        }
+        return farthest;
+    };
+    float farthest = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i].size() != b[i].size())
+            return 1e30f;
+        farthest = std::max({farthest, oneWay(a[i], b[i]), oneWay(b[i], a[i])});
+    }
+    return farthest;
+}
+
+// What a person sees of each level: the shown faces, the selected ones among them, their
+// centres, and the mask on their corners; and the object's layers.
+struct ShownLevels {
+    std::vector<unsigned> shown, selected;
+    std::vector<double> mask;
+    Shapes centres;
+    int layers = 0;
+};
+
+inline ShownLevels ShownOf(const Object &object)
+{
+    ShownLevels state;
+    for (const SubdivLevel *level = &object; level; level = level->m_pNext) {
+        unsigned shown = 0, selected = 0;
+        double mask = 0;
+        std::vector<General::Vector> centres;
+        for (unsigned f = 0; f < level->m_iFaceCount; ++f) {
+            if (!level->IsFaceVisible(f))
+                continue;
+            ++shown;
+            selected += level->IsFaceSelected(f);
+            General::Vector centre(0, 0, 0);
+            for (unsigned c = 0; c < level->Corners(); ++c) {
+                centre = centre + level->CornerPosition(f, c) * (1.0f / float(level->Corners()));
+                mask += level->m_pVertices[level->FaceVertexIndex(f, c)].m_cMask;
+            }
+            centres.push_back(centre);
+        }
+        state.shown.push_back(shown);
+        state.selected.push_back(selected);
+        state.mask.push_back(mask);
+        state.centres.push_back(centres);
+    }
+    for (const Layer3D *layer = object.m_pLayers; layer; layer = layer->m_pNext)
+        ++state.layers;
+    return state;
+}
+
+inline void ExpectSame(const ShownLevels &disk, const ShownLevels &memory)
+{
+    EXPECT_EQ(disk.shown, memory.shown) << "faces shown per level";
+    EXPECT_EQ(disk.selected, memory.selected) << "selected faces per level";
+    EXPECT_EQ(disk.mask, memory.mask) << "mask on the shown faces per level";
+    EXPECT_EQ(disk.layers, memory.layers);
+    EXPECT_LT(Farthest(disk.centres, memory.centres), 1e-5f) << "the shown faces lie elsewhere";
+}
+
+class LevelsOnDiskTest : public LevelCommandsTest {
+public:
+    // Mesh > Move Levels Data, answered with OK.
+    void MoveLevelsData()
+    {
+        Recorder().answers = {0};
+        Menu("Mesh", "Move Levels Data");
+        Recorder().answers.clear();
+    }
+
+    // Ctrl+S under the scene's name `file`.
+    void Save(const QString &file)
+    {
+        Scene::GetCurrent()->m_sFileName = file;
+        Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(QFileInfo::exists(file));
+    }
+
+    // The scene file opened in place of the scene; its first object.
+    Object *Open(const QString &file)
+    {
+        ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
+        Interface::Redraw();
+        return Scene::GetCurrent()->m_pObjects;
+    }
+
+    // Each level of the first object with its levels in memory (moved back when on disk).
+    Shapes ShapesInMemory()
+    {
+        Object &object = *Scene::GetCurrent()->m_pObjects;
+        if (object.m_bLevelsOnDisk)
+            MoveLevelsData();
+        EXPECT_FALSE(object.m_bLevelsOnDisk);
+        return LevelPositions(object);
+    }
+
+    QPoint At(float x, float y) const
+    {
+        return QPoint(m_grid.left() + int(x * float(m_grid.width())), m_grid.top() + int(y * float(m_grid.height())));
+    }
+    // A rectangle selection over fractions of the grid's box.
+    void Rect(float ax, float ay, float bx, float by)
+    {
+        Rectangle(At(ax, ay), At(bx, by));
+        MoveTo(At((ax + bx) / 2, (ay + by) / 2));
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { Key(key, modifiers); }
+    QString StatusLine() const { return m_window->GetStatusMessage(); }
+    // What the program logged since its window was built.
+    static QString Logged() { return LogSince(0); }
+};
+
+}  // namespace apptest
