@@ -452,8 +452,16 @@ bool SubdivLevel::RemoveFaces(General::Store<unsigned int> &list, bool updateVie
     TV_ASSERT(m_bAbsolute || !m_pPrev);
     if (!m_iFaceCount)
         return true;
-    if (m_aGenericFaces.HasItems() || (m_pPrev && m_pPrev->m_aGenericFaces.HasItems()) ||
-        (m_iPolygonCount && m_iPolygonCount != m_iTotalFaceCount)) {
+    // A triangle that continues the polygon of the one before it is part of a fan that must
+    // stay whole. (The polygon count cannot tell: after a delete a base holds fewer faces
+    // than its numbering spans.)
+    const bool fans = m_eType == typeTriangular && WithFaces([&](const auto &faces) {
+        for (unsigned f = 0; f < std::min(m_iFaceCount, faces.GetItemCount()); ++f)
+            if (faces[f].m_iIndices[2] & MeshFlags::kBit31)
+                return true;
+        return false;
+    });
+    if (m_aGenericFaces.HasItems() || (m_pPrev && m_pPrev->m_aGenericFaces.HasItems()) || fans) {
         General::Shell().SetStatusMessage(
             QStringLiteral("Faces cannot be removed on level0 and level1 of an n-sided mesh."), 2);
         return false;
