@@ -21,22 +21,22 @@ unsigned PolygonStart(const SubdivLevel &level, unsigned face)
     return face;
 }
 
-// The shown selected faces, a polygon counted once.
 unsigned SelectedCount(const SubdivLevel &level)
 {
-    const bool fans = level.m_eType == Mesh::typeTriangular && level.m_iPolygonCount != level.m_iFaceCount;
-    unsigned count = 0;
-    for (unsigned f = 0; level.m_iSelectedFaces && f < level.m_iFaceCount; ++f)
-        if (level.IsFaceShownSelected(f) && !(fans && Continues(level, f)))
-            ++count;
-    return count;
+    if (level.m_eType != Mesh::typeTriangular || level.m_iPolygonCount == level.m_iFaceCount)
+        return level.m_iSelectedFaces;
+    unsigned polygons = 0;
+    for (unsigned f = 0; f < level.m_iFaceCount; ++f)
+        if (level.IsFaceSelected(f) && !Continues(level, f))
+            ++polygons;
+    return polygons;
 }
 
 // Two selected triangles of different polygons that share an edge.
 bool InitFromTriangles(SubdivLevel &level)
 {
     for (unsigned i = 0; i < level.m_iFaceCount; ++i) {
-        if (!level.IsFaceShownSelected(i))
+        if (!level.IsFaceSelected(i))
             continue;
         const unsigned a = PolygonStart(level, i);
         for (unsigned edge = 0; edge < 3; ++edge) {
@@ -44,7 +44,7 @@ bool InitFromTriangles(SubdivLevel &level)
             if (word < 0)
                 continue;
             const unsigned j = unsigned(word) / 3;
-            if (j >= level.m_iFaceCount || !level.IsFaceShownSelected(j) || PolygonStart(level, j) == a)
+            if (j >= level.m_iFaceCount || !level.IsFaceSelected(j) || PolygonStart(level, j) == a)
                 continue;
             if (level.InitSymmetry(i, j))
                 return true;
@@ -60,7 +60,7 @@ int PairWithFirstSelected(SubdivLevel &level, bool firstOnly)
     int made = 0;
     unsigned first = level.m_iFaceCount;
     for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
-        if (!level.IsFaceShownSelected(f))
+        if (!level.IsFaceSelected(f))
             continue;
         if (first == level.m_iFaceCount) {
             first = f;
@@ -112,7 +112,7 @@ int CountTopologicalAxes(Scene &scene)
     int count = 0;
     for (int i = 0; i < scene.GetObjectCount(); ++i) {
         Object *object = scene.GetObject(i);
-        if (SelectedCount(*object) == 2)
+        if (object->m_iSelectedFaces == 2)
             count += PairWithFirstSelected(*object, false);
     }
     return count;
