@@ -7,6 +7,7 @@
 #include "foundation/ShellServices.h"
 #include "interaction/benchmark/BenchmarkRecorder.h"
 #include "mesh/object/Object.h"
+#include "mesh/object/ShownSelection.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 
@@ -303,7 +304,7 @@ void Interface::Export(bool levels)
         bool uv = false;
         for (Object *object = scene->m_pObjects; object; object = object->m_pNextObject)
             for (SubdivLevel *level = object; level; level = level->m_pNext)
-                if (level->m_iSelectedFaces > 0) {
+                if (HasShownSelection(*level)) {
                     list.push_back(level);
                     uv = uv || level->m_iTCCount > 0;
                 }

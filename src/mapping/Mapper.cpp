@@ -7,6 +7,7 @@
 #include "mapping/MappingHost.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
+#include "mesh/object/ShownSelection.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/core/FaceTree.h"
 #include "scene/SelectionSet.h"
@@ -246,7 +247,7 @@ bool Mapper::Prepare()
     SubdivLevel *low = m_aLowMesh.GetValue();
     if (!low)
         return false;
-    if (m_aSelectedOnly.GetValue() && !low->m_iSelectedFaces)
+    if (m_aSelectedOnly.GetValue() && !HasShownSelection(*low))
         throw General::Error(1, Tr("No faces selected on the low resolution mesh"));
     if (m_aProcessMultipleTiles.GetValue() && (m_iUEnd - m_iUStart) * (m_iVEnd - m_iVStart) > 1) {
         for (General::AttributeFilename *mask : {&m_aNormalMapFilename, &m_aDisplacementMapFilename}) {

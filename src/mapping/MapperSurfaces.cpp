@@ -115,7 +115,7 @@ bool Mapper::BuildWorkingMesh(General::Store<unsigned int> &faces, float uMin, f
             // Every step above the base splits a quad into four; the first splits a base face
             // into one quad per side.
             const unsigned ancestor = (globals[f] >> (2 * unsigned(m_iSubdivisionSteps - 1))) / baseSides;
-            m_aWantedFaces[f] = ancestor < low.m_iFaceCount && low.IsFaceSelected(ancestor);
+            m_aWantedFaces[f] = ancestor < low.m_iFaceCount && low.IsFaceShownSelected(ancestor);
         }
     }
     m_pWorkingMesh = level;
@@ -137,7 +137,7 @@ bool Mapper::FaceWanted(unsigned f) const
 {
     if (!m_aWantedFaces.empty())
         return f < m_aWantedFaces.size() && m_aWantedFaces[f];
-    return !m_aSelectedOnly.GetValue() || m_pWorkingMesh->IsFaceSelected(f);
+    return !m_aSelectedOnly.GetValue() || m_pWorkingMesh->IsFaceShownSelected(f);
 }
 
 bool Mapper::HasHighSource() const

@@ -188,7 +188,7 @@ bool Mapper::CollectRegionFaces(Mesh &mesh, General::Store<unsigned int> &faces,
     }
     const unsigned n = mesh.Corners();
     for (unsigned f = 0; f < mesh.m_iFaceCount; ++f) {
-        if (selectedOnly && !mesh.IsFaceSelected(f))
+        if (selectedOnly && !mesh.IsFaceShownSelected(f))
             continue;
         // The face's UV box against the region: a face larger than the region, with no
         // corner inside it, still covers its texels.

@@ -215,6 +215,10 @@ std::vector<float> CurveOperation::StampPositions(General::NURBSCurve &curve, in
 bool CurveOperation::DrawOnCurve()
 {
     CurveOperationHost &host = CurveOperations();
+    if (const QString why = host.CannotFollowCurve(); !why.isEmpty()) {
+        General::Shell().SetStatusMessage(why, 2);
+        return false;
+    }
     CurveOperationHost::DrawOptions options;
     if (!host.RunDrawOnCurveDialog(options))
         return false;

@@ -7,6 +7,8 @@
 #include "foundation/Installable.h"
 #include "foundation/math/Vector.h"
 
+#include <QString>
+
 namespace General {
 class NURBSCurve;
 }
@@ -33,6 +35,9 @@ public:
     virtual void RefreshSceneInformation() = 0;
     virtual void ShowCurveProperties() = 0;
 
+    // Why the current brush cannot stamp along a curve, or empty when it can: a brush that
+    // drags what it grabbed would carry the first stamp's vertices along the whole curve.
+    virtual QString CannotFollowCurve() const = 0;
     // Runs the modal dialog; false when it was not accepted.
     virtual bool RunDrawOnCurveDialog(DrawOptions &options) = 0;
     // Brackets the stamps of one drawing: the stroke state is set up for stamping (equal
@@ -53,6 +58,7 @@ public:
     void Redraw() override {}
     void RefreshSceneInformation() override {}
     void ShowCurveProperties() override {}
+    QString CannotFollowCurve() const override { return {}; }
     bool RunDrawOnCurveDialog(DrawOptions &) override { return false; }
     void BeginCurveStroke(bool) override {}
     void EndCurveStroke() override {}

@@ -135,6 +135,16 @@ QString ReadRefusal(const QString &path)
     return QString();
 }
 
+QString WriteFailureReason(int error)
+{
+    if (error == ENOSPC || error == EDQUOT)
+        return Tr("the disk is full");
+    if (error != 0)
+        return QString::fromLocal8Bit(std::strerror(error));
+    // No system call failed: the content itself could not be made.
+    return Tr("what was to be written could not be made");
+}
+
 QString SavePrefixOf(const QString &path)
 {
     return QStringLiteral(".") + QFileInfo(path).fileName() + QStringLiteral(".");
@@ -155,10 +165,12 @@ bool SaveWholeFile(const QString &path, const std::function<bool(const QString &
     }
     // Only a file that was there before can be said to stay.
     const bool existed = QFileInfo::exists(target);
+    errno = 0;
     if (!write(temp)) {
+        const QString reason = WriteFailureReason(errno);
         QFile::remove(temp);
-        SetError(error, existed ? Tr("%1 could not be written whole (is the disk full?); the old file stays.").arg(path)
-                                : Tr("%1 could not be written whole (is the disk full?); no file was made.").arg(path));
+        SetError(error, existed ? Tr("%1 could not be written whole (%2); the old file stays.").arg(path, reason)
+                                : Tr("%1 could not be written whole (%2); no file was made.").arg(path, reason));
         return false;
     }
     if (!ReplaceWithTempFile(temp, target, sync)) {

@@ -33,6 +33,10 @@ QString NewFileRefusal(const QString &path);
 // a folder, unreadable or empty. Empty when none of these holds.
 QString ReadRefusal(const QString &path);
 
+// Why a write stopped, for a message that already names the file: a full disk, the
+// system's words for `error` (an errno), or, with none, that the content could not be made.
+QString WriteFailureReason(int error);
+
 // The hidden files a save of `path` leaves while it runs: "." + file name + ".".
 QString SavePrefixOf(const QString &path);
 

@@ -7,6 +7,7 @@
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/object/Object.h"
+#include "mesh/object/ShownSelection.h"
 #include "mesh/surface/Material.h"
 #include "scene/Brush.h"
 #include "scene/LevelFileBin.h"
@@ -279,7 +280,7 @@ bool Scene::ExportFaces(const QString &file, bool selectedOnly)
         return false;
     Status("exporting...");
     const float scale = LinearUnitScale();  // files are written in the linear unit
-    auto takesPart = [selectedOnly](const SubdivLevel *level) { return !selectedOnly || level->m_iSelectedFaces > 0; };
+    auto takesPart = [selectedOnly](SubdivLevel *level) { return !selectedOnly || HasShownSelection(*level); };
     uint64_t total = 0;
     for (Object *object = m_pObjects; object; object = object->m_pNextObject)
         for (SubdivLevel *level = object; level; level = level->m_pNext)

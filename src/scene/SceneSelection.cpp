@@ -3,6 +3,7 @@
 #include "mesh/core/Placement.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
+#include "mesh/object/ShownSelection.h"
 #include "mesh/subdivision/ChildNumbers.h"
 #include "scene/Scene.h"
 #include "scene/SceneServices.h"
@@ -63,11 +64,13 @@ SelectionSet *Scene::CreateSelectionSet(const QString &name, bool fill)
     auto *set = new SelectionSet(name);
     for (Object *object = fill ? m_pObjects : nullptr; object; object = object->m_pNextObject) {
         for (SubdivLevel *level = object; level; level = level->m_pNext) {
-            if (!level->m_iSelectedFaces)
+            // The shown selection: the faces finer ones stand over would put the surface
+            // into the set twice.
+            if (!HasShownSelection(*level))
                 continue;
             SelectionSet::Entry *entry = set->AddLevel(level);
             for (unsigned face = 0; face < level->m_iFaceCount; ++face)
-                if (level->IsFaceSelected(face))
+                if (level->IsFaceShownSelected(face))
                     entry->faces.Add(face);
             level->MapFaceListToGlobal(entry->faces);
         }

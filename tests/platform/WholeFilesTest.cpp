@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -118,6 +120,43 @@ TEST(WholeFiles, AFailedWriteKeepsTheOldFileAndSaysSo)
     EXPECT_FALSE(SaveWholeFile(path, [](const QString &) { return false; }));
     EXPECT_EQ(TempDir::Read(path), "Save scene: 83\n");
     EXPECT_EQ(Entries(dir), entries);
+}
+
+// The message names the true reason a write stopped: a full disk only when the disk was
+// full, the system's words for another failure, and a writer's own refusal as that.
+TEST(WholeFiles, AFailedWriteSaysWhyItStopped)
+{
+    TempDir dir;
+    const QString path = dir.File("part.obj");
+    const struct {
+        int error;
+        const char *says;
+    } cases[] = {
+        {ENOSPC, "(the disk is full); no file was made."},
+        {EDQUOT, "(the disk is full); no file was made."},
+        {EIO, "(Input/output error); no file was made."},
+        {0, "(what was to be written could not be made); no file was made."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.says);
+        QString error;
+        EXPECT_FALSE(SaveWholeFile(
+            path,
+            [&](const QString &) {
+                errno = c.error;
+                return false;
+            },
+            &error));
+        EXPECT_EQ(error, path + QStringLiteral(" could not be written whole ") + QLatin1String(c.says));
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+    // A file size limit is no full disk.
+    QString error;
+    {
+        const FileSizeLimit limit(16);
+        EXPECT_FALSE(SaveWholeFile(path, QByteArray(4096, 'x'), &error));
+    }
+    EXPECT_TRUE(error.contains(QLatin1String("(File too large)"))) << qPrintable(error);
 }
 
 TEST(WholeFiles, LeftoversOfKilledSavesGoAtTheNextSave)

@@ -8,6 +8,8 @@
 #include "gui/outliner/SceneInfoDialog.h"
 #include "interaction/Interface.h"
 #include "interaction/InteractionServices.h"
+#include "operations/Operation.h"
+#include "scene/Brush.h"
 #include "scene/Scene.h"
 #include "scene/picking/Picker.h"
 
@@ -26,6 +28,16 @@ void AppCurveOperationHost::ShowCurveProperties()
     Scene *scene = Scene::GetCurrent();
     if (GUI::PropertiesDialog *first = GUI::PropertiesDialog::First())
         first->ShowNode(QStringLiteral("Curve"), scene ? scene->m_pCurrentCurve : nullptr);
+}
+
+QString AppCurveOperationHost::CannotFollowCurve() const
+{
+    const Interface *controller = Interface::Get();
+    const Brush *tool = controller ? controller->m_pCurrentTool : nullptr;
+    // Every stamp of a curve feeds one stroke, and Move drags what its first sample grabbed.
+    if (tool && tool->m_iType == Operations::kMove)
+        return QStringLiteral("Move cannot follow a curve: pick another tool for Stroke On Curve.");
+    return {};
 }
 
 bool AppCurveOperationHost::RunDrawOnCurveDialog(DrawOptions &options)

@@ -15,6 +15,7 @@ public:
     void Redraw() override;
     void RefreshSceneInformation() override;
     void ShowCurveProperties() override;
+    QString CannotFollowCurve() const override;
     bool RunDrawOnCurveDialog(DrawOptions &options) override;
     void BeginCurveStroke(bool equalSpacing) override;
     void EndCurveStroke() override;

@@ -225,7 +225,7 @@ int SelectedSide(const SubdivLevel &level)
     int side = -1;
     const unsigned mapped = level.m_aSymmetry.GetItemCount();
     for (unsigned face = 0; face < level.m_iFaceCount; ++face) {
-        if (!level.IsFaceSelected(face))
+        if (!level.IsFaceShownSelected(face))
             continue;
         const unsigned entry = face < mapped ? level.m_aSymmetry[face] : 0;
         const int faceSide = (entry & 0x80000000u) ? 0 : 1;

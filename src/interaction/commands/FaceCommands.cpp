@@ -84,12 +84,12 @@ void FreezeTargets(Interface &controller, Scene &scene)
         ForEachLevel(*object, [&](SubdivLevel &level) {
             uint32_t frozen = 0;
             for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
-                const bool listed = !targets.anySelectedFaces || level.IsFaceSelected(f);
+                const bool listed = !targets.anySelectedFaces || level.IsFaceShownSelected(f);
                 frozen += (listed ? value : FreezeField(level, f)) != 0;
             }
             operation.AddTarget(&level, frozen);
             for (unsigned f = 0; f < level.m_iFaceCount; ++f)
-                if (!targets.anySelectedFaces || level.IsFaceSelected(f))
+                if (!targets.anySelectedFaces || level.IsFaceShownSelected(f))
                     level.m_aMaskedFaces.Add(MaskedFaceInfo{f, value});
         });
     }

@@ -86,8 +86,13 @@ public:
     General::Vector CornerPosition(unsigned face, unsigned corner) const;
     unsigned GetCornerIndex(unsigned face, unsigned corner) const;
     const TC &GetFaceTC(unsigned face, unsigned corner) const;
+    // The selected mark alone: a face a subdivision or a level step parked (hidden under
+    // finer faces) keeps it as the octree's unlink mark.
     bool IsFaceSelected(unsigned face) const;
     bool IsFaceVisible(unsigned face) const;
+    // A face of the person's selection: marked selected and shown. Every command that takes
+    // "the selected faces" reads this, so a surface under finer faces is never taken twice.
+    bool IsFaceShownSelected(unsigned face) const { return IsFaceSelected(face) && IsFaceVisible(face); }
     bool IsAllSelected() const { return m_iFaceCount && m_iSelectedFaces >= m_iFaceCount; }
     // Sets the selected, frozen-face and frozen-vertex counts from the faces' and vertices' own
     // flags, after an edit that took faces away or brought them back wholesale. A hidden face

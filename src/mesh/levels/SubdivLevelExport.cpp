@@ -118,7 +118,7 @@ bool SubdivLevel::ExportFacesOBJ(std::FILE *file, unsigned &vertexBase, unsigned
 
     const unsigned vertexCount = std::min(m_iVertexCount, m_pVertices.GetItemCount());
     const unsigned tcCount = std::min(m_iTCCount, m_pTCs.GetItemCount());
-    const bool whole = !selectedOnly || m_iSelectedFaces == m_iFaceCount;
+    const bool whole = !selectedOnly || (m_iSelectedFaces == m_iFaceCount && !m_iHiddenFaces);
     General::Store<unsigned int> vertexNumbers(whole ? "subdiv export vertices" : "subdiv export indices");
     General::Store<unsigned int> tcNumbers("subdiv export tcs");
     if (!vertexNumbers.SetItemCount(vertexCount, false)) {

@@ -289,7 +289,11 @@ bool DeleteFaceOperation::Execute()
             selected += level->IsFaceSelected(f);
         level->m_iSelectedFaces = selected;
     }
-    MeshHost::Get().Redraw();
+    // The face counts the panels show follow the delete, its undo and its redo alike.
+    MeshHost &host = MeshHost::Get();
+    host.RefreshLayerList();
+    host.RefreshObjectInfo();
+    host.Redraw();
     return true;
 }
 

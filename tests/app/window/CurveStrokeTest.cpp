@@ -13,6 +13,10 @@
 #include "gui/common/ModalDialogs.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/outliner/SceneInfoDialog.h"
+#include "gui/trays/MTray.h"
+#include "gui/trays/TrayButton.h"
+#include "gui/trays/TrayItem.h"
+#include "gui/trays/TrayItemList.h"
 #include "interaction/Interface.h"
 #include "interaction/InteractionServices.h"
 #include "mesh/core/PickInfo.h"
@@ -440,4 +444,47 @@ TEST_F(CurveStrokeTest, StrokeOnCurveThatStrokesNothingSaysWhy)
             << qPrintable(m_window->GetStatusMessage());
         EXPECT_TRUE(Positions(*m_level) == before);
     }
+}
+
+// Move drags what its first sample grabbed, and every stamp of a curve feeds one stroke: the
+// vertices under the first stamp would follow the whole curve. Shift+C with Move picked from
+// the tray says so before the "Draw On Curve" dialog, and no vertex moves.
+TEST_F(CurveStrokeTest, StrokeOnCurveWithTheMoveToolIsRefusedWithAMessage)
+{
+    REQUIRE_WINDOW_GL();
+    const QPoint middle = View().rect().center();
+    Key(Qt::Key_C, Qt::ControlModifier);
+    for (const QPoint at : {middle - QPoint(120, 20), middle - QPoint(40, -20), middle + QPoint(40, -20),
+                            middle + QPoint(120, 20)}) {
+        QTest::mouseMove(&View(), at);
+        QTest::mouseClick(&View(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+    }
+    Key(Qt::Key_Return);
+    ASSERT_EQ(Current()->GetControlPointCount(), 4);
+
+    GUI::MTray *tray = GUI::FindTray(QStringLiteral("My Tools"));
+    ASSERT_NE(tray, nullptr);
+    const std::vector<GUI::TrayItem *> items = tray->GetItems();
+    const auto move = std::find_if(items.begin(), items.end(),
+                                   [](const GUI::TrayItem *item) { return item->GetName() == QLatin1String("Move"); });
+    ASSERT_NE(move, items.end());
+    tray->GetGrid()->ButtonAt(int(move - items.begin()))->click();
+    QApplication::processEvents();
+    ASSERT_EQ(Controller().m_pCurrentTool, Brush::Find(QStringLiteral("Move")));
+
+    const std::vector<Vector> before = Positions(*m_level);
+    m_modals.titles.clear();
+    General::Shell().SetStatusMessage(QString(), 0);
+    Key(Qt::Key_C, Qt::ShiftModifier);
+    EXPECT_EQ(m_window->GetStatusMessage().toStdString(),
+              "Move cannot follow a curve: pick another tool for Stroke On Curve.");
+    EXPECT_TRUE(m_modals.titles.isEmpty()) << "the Draw On Curve dialog opened";
+    EXPECT_TRUE(Positions(*m_level) == before) << "a vertex moved";
+
+    // Another tool strokes the same curve.
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    Key(Qt::Key_C, Qt::ShiftModifier);
+    EXPECT_EQ(m_modals.titles, QStringList({QStringLiteral("Draw On Curve")}));
+    EXPECT_FALSE(Positions(*m_level) == before);
 }

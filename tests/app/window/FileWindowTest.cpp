@@ -367,7 +367,7 @@ TEST_F(FileWindowTest, RefusedFilesAreNamedWithTheirReason)
              FileSizeLimit full(64);
              controller.RunCommand("Export faces");
          },
-         exported, {QStringLiteral("is the disk full?"), QStringLiteral("no file was made")},
+         exported, {QStringLiteral("File too large"), QStringLiteral("no file was made")},
          {QStringLiteral("old file stays")}, false},
     };
     for (const auto &c : cases) {
