@@ -8,6 +8,7 @@
 #include "operations/objects/DeleteFaceOperation.h"
 #include "operations/objects/DeleteObjectOperation.h"
 #include "mesh/object/ShownSelection.h"
+#include "mesh/subdivision/ChildNumbers.h"
 
 #include <algorithm>
 #include <vector>
@@ -18,15 +19,9 @@ namespace {
 
 const char *const kPartialOnDisk = "Cannot delete if any level is partially on disk!";
 
-// How many faces of level n one base face stands for: 1 on the base level, then the
-// base face's corners, then four children per step.
-uint64_t FacesPerBase(unsigned baseCorners, int n)
-{
-    uint64_t count = 1;
-    for (int i = 0; i < n; ++i)
-        count *= i == 0 ? baseCorners : 4u;
-    return count;
-}
+const char *const kPolygonBase = "Cannot delete part of this object: its base level holds polygons that are not all "
+                                 "quads or all triangles, and a delete on its finer levels would break them apart. "
+                                 "Nothing was deleted.";
 
 enum class Collected { kFaces, kWhole, kRefused };
 
@@ -34,10 +29,8 @@ enum class Collected { kFaces, kWhole, kRefused };
 // that the object goes whole, or that the command must end.
 Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operation)
 {
-    const unsigned baseCorners = object.Corners();
     std::vector<unsigned> bases;
-    int levels = 0;
-    for (SubdivLevel *level = &object; level; level = level->m_pNext, ++levels) {
+    for (SubdivLevel *level = &object; level; level = level->m_pNext) {
         const unsigned total = level->m_iTotalFaceCount ? level->m_iTotalFaceCount : level->m_iFaceCount;
         if (!HasShownSelection(*level))
             continue;
@@ -51,30 +44,41 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
         if (selected.GetItemCount() >= total)
             return Collected::kWhole;
         level->MapFaceListToGlobal(selected);
-        const uint64_t per = FacesPerBase(baseCorners, levels);
+        // Up to the base by the children subdivision made: a polygon has one per corner.
+        std::vector<unsigned> faces;
         for (unsigned global : selected)
             if (global != 0xFFFFFFFFu)
-                bases.push_back(unsigned(global / per));
+                faces.push_back(global);
+        for (SubdivLevel *coarser = level->m_pPrev; coarser; coarser = coarser->m_pPrev)
+            faces = ChildNumbers(*coarser).Parents(faces);
+        bases.insert(bases.end(), faces.begin(), faces.end());
     }
     std::sort(bases.begin(), bases.end());
     bases.erase(std::unique(bases.begin(), bases.end()), bases.end());
     if (bases.empty())
         return Collected::kFaces;
+    // A base of polygons holds each as a fan of triangles that must stay together, and its
+    // finer levels number their faces by polygon; a delete swaps faces into the holes it
+    // leaves, which splits the fans and leaves the polygon list stale.
+    if (object.m_aGenericFaces.HasItems() && object.m_pNext) {
+        General::Shell().CriticalMessage(Tr(kPolygonBase));
+        return Collected::kRefused;
+    }
 
-    int n = 0;
-    for (SubdivLevel *level = &object; level; level = level->m_pNext, ++n) {
+    std::vector<unsigned> expanded = bases;
+    for (SubdivLevel *level = &object; level; level = level->m_pNext) {
         const bool baseOrder = level->m_bFull || !level->m_aFaceMap.HasItems();
         if (baseOrder && !level->m_iFaceCount && level->m_bFull) {
             General::Shell().SetStatusMessage(Tr(kPartialOnDisk), 2);
             return Collected::kRefused;
         }
-        const uint64_t per = FacesPerBase(baseCorners, n);
+        if (level != &object)
+            expanded = ChildNumbers(*level->m_pPrev).Children(expanded);
         General::Store<unsigned int> faces("deletefaces list");
-        if (!faces.Reserve(unsigned(std::min<uint64_t>(bases.size() * per, 0xFFFFFFFFu)), false))
+        if (!faces.Reserve(unsigned(expanded.size()), false))
             return Collected::kRefused;
-        for (unsigned base : bases)
-            for (uint64_t c = 0; c < per; ++c)
-                faces.Add(unsigned(uint64_t(base) * per + c));
+        for (unsigned face : expanded)
+            faces.Add(face);
         level->MapFaceListToLocal(faces);
         for (unsigned face : faces) {
             if (face == 0xFFFFFFFFu || face >= level->m_iFaceCount) {

@@ -18,6 +18,42 @@ namespace apptest {
 
 namespace {
 
+// The grid of WriteGrid, 16 x 16, whose middle 4 x 4 cells are one polygon of 16 sides.
+void WriteGridWithPolygon(const QString &file)
+{
+    const int n = 16;
+    WriteGrid(file, n, 0.0f);
+    QFile grid(file);
+    ASSERT_TRUE(grid.open(QIODevice::ReadOnly | QIODevice::Text));
+    QByteArray kept;
+    int cell = 0;
+    for (const QByteArray &line : grid.readAll().split('\n')) {
+        if (line.startsWith("f ")) {
+            const int i = cell % n, j = cell / n;
+            ++cell;
+            if (i >= 6 && i < 10 && j >= 6 && j < 10)
+                continue;
+        }
+        if (!line.isEmpty())
+            kept += line + '\n';
+    }
+    grid.close();
+    // Around the block in the quads' turning sense.
+    const auto vertex = [&](int i, int j) { return QByteArray::number(j * (n + 1) + i + 1); };
+    kept += 'f';
+    for (int i = 6; i < 10; ++i)
+        kept += ' ' + vertex(i, 6);
+    for (int j = 6; j < 10; ++j)
+        kept += ' ' + vertex(10, j);
+    for (int i = 10; i > 6; --i)
+        kept += ' ' + vertex(i, 10);
+    for (int j = 10; j > 6; --j)
+        kept += ' ' + vertex(6, j);
+    kept += '\n';
+    ASSERT_TRUE(grid.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    grid.write(kept);
+}
+
 // Save names answered with `save`; Export Options answered with OK.
 class DeleteModals : public GUI::ModalDialogs {
 public:
@@ -123,6 +159,41 @@ TEST_F(DeleteFacesTest, ExportLevelsAfterADeleteThatEmptiedTheFinerLevelWritesWh
     for (const QByteArray &line : file.readAll().split('\n'))
         faces += line.startsWith("f ");
     EXPECT_EQ(faces, left);
+}
+
+// The grid with a 16-sided polygon in its middle, subdivided, and a few level-1 faces on the
+// polygon deleted: the delete cannot keep the polygon whole, so it is refused for that
+// reason (not for levels on the hard drive, which there are none of) and nothing changes.
+TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseIsRefusedForItsTrueReason)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    const QString file = File(QStringLiteral("polygon.obj"));
+    WriteGridWithPolygon(file);
+    ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+    FindFirstObject();
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_EQ(grid.m_iPolygonCount, 241u);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 2);
+    ASSERT_EQ(grid.m_pNext->m_iFaceCount, 976u);
+
+    Key(Qt::Key_V);
+    const QPoint middle = m_grid.center();
+    // Within the polygon, which spans a quarter of the grid.
+    const QPoint reach(m_grid.width() / 10, m_grid.height() / 10);
+    Rectangle(middle - reach, middle + reach);
+    ASSERT_GT(grid.m_pNext->m_iSelectedFaces, 0u);
+    ASSERT_LE(grid.m_pNext->m_iSelectedFaces, 16u);
+    const unsigned base = grid.m_iFaceCount;
+    Recorder().Clear();
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Recorder().messages.filter(QStringLiteral("partially on disk")), QStringList());
+    EXPECT_EQ(Recorder().messages.filter(QStringLiteral("base level holds polygons")).size(), 1)
+        << qPrintable(Recorder().messages.join(QLatin1Char('\n')));
+    EXPECT_EQ(grid.m_iFaceCount, base);
+    EXPECT_EQ(grid.m_pNext->m_iFaceCount, 976u);
 }
 
 }  // namespace
