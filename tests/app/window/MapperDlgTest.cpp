@@ -857,10 +857,15 @@ TEST_P(MapperDlgFallbackTest, AFarmFrameFallsBackToTheLevelsTheWindowFallsBackTo
 // A Sphere whose left half went on to level 1, all of level 1 on to level 2, sculpted with
 // eight Soft strokes at level 2 and baked onto level 0 from its own levels (range 0.05): the
 // frame of the job saved with OBJ meshes, as the job window offers them, writes the window's
-// maps byte for byte, and says as the window does that the right half found no surface.
-TEST_F(MapperDlgTest, AFarmJobOfASphereSubdividedOnItsLeftHalfBakesTheWindowsMaps)
+// maps byte for byte, and says as the window does that the right half found no surface. With
+// the levels moved to the hard drive first, the job's high file still holds level 1 beneath
+// level 2, which covers it whole.
+class MapperDlgHalfSphereTest : public MapperDlgTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(MapperDlgHalfSphereTest, AFarmJobOfASphereSubdividedOnItsLeftHalfBakesTheWindowsMaps)
 {
     REQUIRE_WINDOW_GL();
+    const bool onDisk = GetParam();
     Build();
     RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Sphere")});
     ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
@@ -882,6 +887,14 @@ TEST_F(MapperDlgTest, AFarmJobOfASphereSubdividedOnItsLeftHalfBakesTheWindowsMap
     ASSERT_TRUE(FindStroke(sphere->GetLevel(2), start, end, 60));
     for (int pass = 0; pass < 8; ++pass)
         Stroke(start + QPoint(0, 8 * pass - 28), end + QPoint(0, 8 * pass - 28));
+    if (onDisk) {
+        // Mesh > Move Levels Data, answered with OK.
+        Recorder().answers = {0};
+        controller.RunCommand("Move Levels Data");
+        Recorder().answers.clear();
+        Recorder().Clear();
+        ASSERT_TRUE(sphere->m_bLevelsOnDisk);
+    }
     GUI::MapperDlg *dialog = OwnLevelsWindow(*sphere);
     ASSERT_NE(dialog, nullptr);
     Type(dialog->m_pWidth, QStringLiteral("256"));
@@ -900,7 +913,18 @@ TEST_F(MapperDlgTest, AFarmJobOfASphereSubdividedOnItsLeftHalfBakesTheWindowsMap
         EXPECT_FALSE(window[map].isEmpty()) << map;
         EXPECT_TRUE(frame[map] == window[map]) << map;
     }
+    // The high file holds level 2 and, beneath it, level 1: 768 and 192 faces.
+    QFile high(File(QStringLiteral("farm high.obj")));
+    ASSERT_TRUE(high.open(QIODevice::ReadOnly));
+    int faces = 0;
+    while (!high.atEnd())
+        faces += high.readLine().startsWith("f ");
+    EXPECT_EQ(faces, 960);
+    EXPECT_EQ(sphere->m_bLevelsOnDisk, onDisk);
 }
+
+INSTANTIATE_TEST_SUITE_P(LevelsInMemoryAndOnDisk, MapperDlgHalfSphereTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "OnDisk" : "InMemory"; });
 
 INSTANTIATE_TEST_SUITE_P(FullAndPartialFinestLevel, MapperDlgFallbackTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &info) { return info.param ? "Partial" : "Full"; });
