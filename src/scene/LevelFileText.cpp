@@ -66,7 +66,7 @@ void LevelFileText::WriteVertex(const float *xyz)
     QByteArray line("v");
     for (int i = 0; i < 3; ++i) {
         line.append(' ');
-        ObjText::AppendFixed(line, xyz[i]);
+        ObjText::AppendFloat(line, xyz[i]);
     }
     line.append('\n');
     WriteLine(line);
@@ -75,9 +75,9 @@ void LevelFileText::WriteVertex(const float *xyz)
 void LevelFileText::WriteTexCoord(const float *uv)
 {
     QByteArray line("vt ");
-    ObjText::AppendFixed(line, uv[0]);
+    ObjText::AppendFloat(line, uv[0]);
     line.append(' ');
-    ObjText::AppendFixed(line, uv[1]);
+    ObjText::AppendFloat(line, uv[1]);
     line.append('\n');
     WriteLine(line);
 }

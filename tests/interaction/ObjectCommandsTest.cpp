@@ -613,6 +613,9 @@ TEST_F(ObjectCommands, MovingLevelsAsksPerObjectAndDeletionRefusesLevelsOnDisk)
     // Escape and the close button answer Cancel; no button without a text stands beside OK and Cancel.
     EXPECT_EQ(Recorder().questionButtons[0], QStringList({QStringLiteral("OK"), QStringLiteral("Cancel")}));
     EXPECT_EQ(Recorder().escapeLabels[0], QStringLiteral("Cancel"));
+    // Enter answers the button the question tells the user to press.
+    EXPECT_TRUE(Recorder().boxes[0].contains(QStringLiteral("press OK")));
+    EXPECT_EQ(Recorder().defaultLabels[0], QStringLiteral("OK"));
     EXPECT_TRUE(Recorder().statusMessages.contains(QStringLiteral("Levels cannot be moved for locked object!")));
     Recorder().answers = {0};
     Run("Move Levels Data");

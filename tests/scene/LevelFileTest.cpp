@@ -406,7 +406,8 @@ TEST(LevelFileText, WritesADotWhateverTheLocale)
         file.WriteVertex(xyz);
         file.WriteTexCoord(uv);
     }
-    EXPECT_EQ(TempDir::Read(path), QByteArray("v -1.250000 1000000.000000 0.100000\nvt 0.500000 0.333333\n"));
+    // A third is not held by six decimals: it takes nine significant digits.
+    EXPECT_EQ(TempDir::Read(path), QByteArray("v -1.250000 1000000.000000 0.100000\nvt 0.500000 0.333333343\n"));
 }
 
 TEST(LevelFileText, CannotBeRead)

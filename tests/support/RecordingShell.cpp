@@ -21,12 +21,13 @@ void RecordingShell::ShowMessage(MessageKind kind, const QString &title, const Q
     boxKinds.push_back(kind);
 }
 
-int RecordingShell::AskQuestion(const QString &title, const QString &text, const QStringList &buttons, int,
+int RecordingShell::AskQuestion(const QString &title, const QString &text, const QStringList &buttons, int byDefault,
                                 int escape)
 {
     boxes << title + QStringLiteral(": ") + text;
     questionButtons.push_back(buttons);
     escapeLabels << buttons.value(escape);
+    defaultLabels << buttons.value(byDefault);
     boxKinds.push_back(kInformation);
     if (answers.empty())
         return escape;
@@ -64,6 +65,7 @@ void RecordingShell::Clear()
     answers.clear();
     questionButtons.clear();
     escapeLabels.clear();
+    defaultLabels.clear();
 }
 
 void RecordingShell::StartTest()

@@ -66,9 +66,10 @@ public:
     QStringList boxes;
     std::vector<MessageKind> boxKinds;
     std::vector<int> answers;
-    // Per question: its buttons, and the label of the one Escape answers (empty when none).
+    // Per question: its buttons, and the labels of the ones Escape and Enter answer (empty when none).
     std::vector<QStringList> questionButtons;
     QStringList escapeLabels;
+    QStringList defaultLabels;
     QStringList statusMessages;
     std::vector<int> statusStates;
     std::vector<const General::Node *> releasedNodes;

@@ -11,6 +11,7 @@
 #include "gui/layouts/CollapsableFrame.h"
 #include "mapping/Mapper.h"
 #include "mapping/SpiderJob.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "scene/SelectionSet.h"
@@ -537,6 +538,16 @@ void MapperDlg::SaveSpiderJob()
     job.workers = WorkerCount();
     if (dialog.m_cLowResPath->text().isEmpty() || dialog.m_cHighResPath->text().isEmpty()) {
         ShowOutcome(true, tr("Error"), tr("Both mesh files must be named"));
+        return;
+    }
+    // Levels on the hard drive hold only the faces they show: the levels to write are chosen
+    // by their faces in memory, so both objects' levels come back whole while the job is made.
+    std::vector<Object *> objects{highObject};
+    if (SubdivLevel *low = info.m_aLowMesh.GetValue())
+        objects.push_back(low->GetObject());
+    const LevelsInMemory whole(objects);
+    if (!whole.Whole()) {
+        ShowOutcome(true, tr("Error"), whole.Failure());
         return;
     }
     if (!scene->ExportLevels(job.lowMeshPath, false, false, true, {info.m_aLowMesh.GetValue()})) {

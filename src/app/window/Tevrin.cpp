@@ -246,8 +246,10 @@ void Tevrin::BuildStatusBar()
     m_pInfoLabel->setMinimumWidth(300);
     m_pInfoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bar->addWidget(m_pProgressHolder, 0);
-    bar->addWidget(m_pStatusLabel, 1);
-    bar->addWidget(m_pMemoryLabel, 1);
+    // The messages take most of the bar: a sentence that says why a command did nothing must
+    // show whole; the memory figure needs only its own width.
+    bar->addWidget(m_pStatusLabel, 3);
+    bar->addWidget(m_pMemoryLabel, 0);
     bar->addWidget(m_pInfoLabel, 1);
     bar->setSizeGripEnabled(true);
     // The save indicator takes this place when the preferences ask for it.

@@ -358,6 +358,10 @@ void PropertiesDialog::OnSetLock(int mode)
 {
     if (m_pLockCombo && m_pLockCombo->currentIndex() != mode)
         m_pLockCombo->setCurrentIndex(mode);
+    // A page that follows a choice of its own (the brush page, the current tool) takes the
+    // lock now, before that choice changes.
+    if (m_pPanel)
+        m_pPanel->Refresh();
     SetTitle(m_sName);
 }
 

@@ -45,6 +45,14 @@ constexpr int kMoveDirections[] = {9, 1, 10, 11, 12};
 Interface *Controller() { return Interface::Get(); }
 Brush *CurrentTool() { return Controller() ? Controller()->m_pCurrentTool : nullptr; }
 
+bool IsTool(const Brush *tool)
+{
+    for (const std::unique_ptr<Brush> &each : Brush::Tools())
+        if (each.get() == tool)
+            return true;
+    return false;
+}
+
 bool DirectionApplies(const Brush *tool)
 {
     return !tool || tool->m_iType == kSoftBrush || tool->m_iType == kHardBrush || tool->m_iType == kMove ||
@@ -110,10 +118,22 @@ void BrushProperties::Adopt()
     CheckTrayItem(QStringLiteral("Stamp"), name);
 }
 
+Brush *BrushProperties::Tool()
+{
+    const PropertiesDialog *owner = GetOwner();
+    // A window locked to its object keeps the brush it showed when it was locked, as other
+    // pages keep their node; a tool table read anew since lets go of it.
+    if (!owner || owner->GetLockMode() != PropertiesDialog::kLockObject)
+        m_pHeldTool = nullptr;
+    else if (!m_pHeldTool || !IsTool(m_pHeldTool))
+        m_pHeldTool = CurrentTool();
+    return m_pHeldTool ? m_pHeldTool : CurrentTool();
+}
+
 void BrushProperties::Refresh()
 {
     m_bUpdating = true;
-    Brush *tool = CurrentTool();
+    Brush *tool = Tool();
     if (PropertiesDialog *owner = GetOwner())
         owner->SetTitle(tool ? tool->m_sName : QString());
     // Without a tool only the stamp and the stroke preferences mean anything.
@@ -358,7 +378,7 @@ void BrushProperties::Update()
 {
     if (m_bUpdating)
         return;
-    Brush *tool = CurrentTool();
+    Brush *tool = Tool();
     Interface *controller = Controller();
     if (tool) {
         tool->m_bSpacedDab = Checked(Find<QCheckBox>("PreventOverlap"), tool->m_bSpacedDab);
@@ -434,7 +454,7 @@ void BrushProperties::OnActive()
 
 void BrushProperties::OnSizeReset()
 {
-    if (Brush *tool = CurrentTool()) {
+    if (Brush *tool = Tool()) {
         tool->m_fSizeMaximum = tool->GetSize();
         Refresh();
     }
@@ -442,7 +462,7 @@ void BrushProperties::OnSizeReset()
 
 void BrushProperties::OnStrengthReset()
 {
-    if (Brush *tool = CurrentTool()) {
+    if (Brush *tool = Tool()) {
         tool->m_fStrengthMaximum = tool->GetStrength();
         Refresh();
     }
@@ -462,7 +482,7 @@ void BrushProperties::OnFloodFromCamera()
 
 void BrushProperties::ResetFalloff()
 {
-    Brush *tool = CurrentTool();
+    Brush *tool = Tool();
     auto *curve = Find<CurveEditor>("FalloffCurve");
     if (tool && curve)
         curve->SetCurve(&tool->m_falloff);
@@ -470,7 +490,7 @@ void BrushProperties::ResetFalloff()
 
 void BrushProperties::KeepFalloff()
 {
-    Brush *tool = CurrentTool();
+    Brush *tool = Tool();
     if (!tool)
         return;
     auto copy = std::make_unique<General::NURBSCurve>(3);
@@ -495,7 +515,7 @@ void BrushProperties::UpdateMirror(int index)
 
 void BrushProperties::UpdateSelection(int index)
 {
-    const Brush *tool = CurrentTool();
+    const Brush *tool = Tool();
     if (!tool || (tool->m_iType != kSelectFace && tool->m_iType != kSelectObject))
         return;
     BrushPanelSettings settings = PanelHost().GetBrushPanelSettings();
@@ -505,7 +525,7 @@ void BrushProperties::UpdateSelection(int index)
 
 void BrushProperties::UpdateDir(int index)
 {
-    Brush *tool = CurrentTool();
+    Brush *tool = Tool();
     if (!tool)
         return;
     if (tool->m_iType != kMove)
@@ -518,7 +538,7 @@ void BrushProperties::UpdateOperation(int index)
 {
     static constexpr int kTypes[] = {kSoftBrush,  kHardBrush,   kSmooth,        kMove,
                                      kSelectFace, kPaintFreeze, kPaintLayerMask};
-    Brush *tool = CurrentTool();
+    Brush *tool = Tool();
     if (tool && index >= 0 && index < 7)
         tool->m_iType = kTypes[index];
 }
@@ -561,7 +581,7 @@ void BrushProperties::DeleteCP()
 
 void BrushProperties::SetBrushSize(float value)
 {
-    Brush *tool = CurrentTool();
+    Brush *tool = Tool();
     if (m_bUpdating || !tool)
         return;
     const float size = value / Scene::LinearUnitScale();
@@ -576,7 +596,7 @@ void BrushProperties::SetBrushSize(float value)
 
 void BrushProperties::SetBrushStrength(float value)
 {
-    Brush *tool = CurrentTool();
+    Brush *tool = Tool();
     if (m_bUpdating || !tool)
         return;
     const float strength = value / Scene::LinearUnitScale();
@@ -610,8 +630,8 @@ bool BrushProperties::eventFilter(QObject *watched, QEvent *event)
             // The stamp's record: its name is the stamp file.
             General::Node record(controller->m_cStamp.GetFileName());
             owner->ShowMenu(at, QStringLiteral("Stamp"), &record, true);
-        } else if (owner && !stampStore && CurrentTool()) {
-            owner->ShowMenu(at, QStringLiteral("Falloff"), &CurrentTool()->m_falloff, true);
+        } else if (owner && !stampStore && Tool()) {
+            owner->ShowMenu(at, QStringLiteral("Falloff"), &Tool()->m_falloff, true);
         }
         return true;
     }

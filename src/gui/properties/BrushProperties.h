@@ -60,6 +60,9 @@ public slots:
     void BrushChangeEnd();
 
 private:
+    // The brush the page shows and edits: the current tool, or the one it held when its window
+    // was locked to its object.
+    Brush *Tool();
     void BuildWidgets();
     void Adopt();
     template <class W>
@@ -73,6 +76,7 @@ private:
     void RefreshVisibility(const Brush &tool);
 
     bool m_bUpdating = false;
+    Brush *m_pHeldTool = nullptr;
     TextSlider *m_pScaleJitter = nullptr;
     TextSlider *m_pRotateJitter = nullptr;
     TextSlider *m_pPositionJitter = nullptr;

@@ -34,7 +34,7 @@ public:
         m_line.append('v');
         for (float c : {w.x, w.y, w.z}) {
             m_line.append(' ');
-            ObjText::AppendFixed(m_line, c * m_fScale);
+            ObjText::AppendFloat(m_line, c * m_fScale);
         }
         m_line.append('\n');
         Check();
@@ -42,9 +42,9 @@ public:
     void TexCoord(const TC &tc)
     {
         m_line.append("vt ");
-        ObjText::AppendFixed(m_line, tc.u);
+        ObjText::AppendFloat(m_line, tc.u);
         m_line.append(' ');
-        ObjText::AppendFixed(m_line, tc.v);
+        ObjText::AppendFloat(m_line, tc.v);
         m_line.append('\n');
         Check();
     }

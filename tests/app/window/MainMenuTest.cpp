@@ -44,6 +44,7 @@
 #include "viewport/view/SceneView.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -641,6 +642,59 @@ TEST_F(MainMenuTest, TheFloatingBrushWindowFollowsTheToolAndOpensOnce)
         EXPECT_EQ(floatingBrushWindows().front()->GetShownName(), QLatin1String(name));
     }
     floatingBrushWindows().front()->close();
+}
+
+// Windows > Properties > Brush floating on Pinch, Lock Window To: Object: a tool picked from
+// the tray afterwards leaves the window on Pinch, its title and its size slider, and a size
+// typed into it goes to Pinch; unlocked, it follows the current tool again.
+TEST_F(MainMenuTest, ABrushWindowLockedToItsObjectKeepsItsBrush)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    Brush *pinch = Brush::Find(QStringLiteral("Pinch"));
+    Brush *softB = Brush::Find(QStringLiteral("Soft B"));
+    ASSERT_NE(pinch, nullptr);
+    ASSERT_NE(softB, nullptr);
+    // Each with a size of its own, given back at the end: the tool table outlives the window.
+    const bool shared[] = {pinch->m_bSharedSize, softB->m_bSharedSize};
+    const float sizes[] = {pinch->GetSize(), softB->GetSize()};
+    softB->m_bSharedSize = pinch->m_bSharedSize = false;
+    pinch->SetSize(3.0f);
+    softB->SetSize(7.0f);
+    TrayTargets::ApplyTool(pinch);
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QStringLiteral("Brush")});
+    GUI::PropertiesDialog *window = nullptr;
+    for (auto *page = GUI::PropertiesDialog::First(); page; page = static_cast<GUI::PropertiesDialog *>(page->GetNext()))
+        if (page->isWindow() && page->GetTypeName() == QLatin1String("Brush"))
+            window = page;
+    ASSERT_NE(window, nullptr);
+    ASSERT_NE(window->GetLockCombo(), nullptr);
+    Settle();
+    // Lock Window To: Object, chosen in the window's combo.
+    window->GetLockCombo()->setCurrentIndex(GUI::PropertiesDialog::kLockObject);
+    emit window->GetLockCombo()->activated(GUI::PropertiesDialog::kLockObject);
+    TrayTargets::ApplyTool(softB);
+    Settle();
+    EXPECT_EQ(window->GetShownName(), QStringLiteral("Pinch"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Properties: Pinch"));
+    auto *size = window->findChild<GUI::TextSlider *>(QStringLiteral("Size"));
+    ASSERT_NE(size, nullptr);
+    EXPECT_FLOAT_EQ(size->GetValue(), 3.0f);
+    size->setValue(4.0f);
+    emit size->valueChanged(4.0f);
+    EXPECT_FLOAT_EQ(pinch->GetSize(), 4.0f);
+    EXPECT_FLOAT_EQ(softB->GetSize(), 7.0f);
+
+    window->GetLockCombo()->setCurrentIndex(GUI::PropertiesDialog::kLockNone);
+    emit window->GetLockCombo()->activated(GUI::PropertiesDialog::kLockNone);
+    TrayTargets::ApplyTool(softB);
+    Settle();
+    EXPECT_EQ(window->GetShownName(), QStringLiteral("Soft B"));
+    window->close();
+    pinch->SetSize(sizes[0]);
+    softB->SetSize(sizes[1]);
+    pinch->m_bSharedSize = shared[0];
+    softB->m_bSharedSize = shared[1];
 }
 
 // Ctrl+A turns the floating brush window and the docked page to the mesh page; each tool

@@ -252,6 +252,22 @@ TEST_F(MainWindowTest, TheHelpMenuOpensTheSystemReport)
     EXPECT_FALSE(window->GetText().startsWith("PERFORMANCE"));
 }
 
+// Shift+C without a curve says why nothing was stroked, and says it whole: the status field
+// is wide enough for the message at the window's size.
+TEST_F(MainWindowTest, NothingStrokedWithoutACurveShowsWhole)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    Settle();
+    QTest::keyClick(m_window.get(), Qt::Key_C, Qt::ShiftModifier);
+    QApplication::processEvents();
+    const QString message = m_window->GetStatusMessage();
+    EXPECT_TRUE(message.startsWith(QLatin1String("Nothing stroked: there is no curve."))) << qPrintable(message);
+    EXPECT_FALSE(m_window->GetStatusLabel()->IsElided())
+        << m_window->GetStatusLabel()->width() << " px for " << qPrintable(message) << " at a window "
+        << m_window->width() << " px wide";
+}
+
 TEST_F(MainWindowTest, StatusMessagesKeepTheirWholeTextAndColour)
 {
     REQUIRE_WINDOW_GL();

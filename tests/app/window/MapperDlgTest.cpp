@@ -212,6 +212,25 @@ protected:
             Stroke(start + QPoint(0, 6 * pass), end + QPoint(0, 6 * pass));
         return plane;
     }
+    // Selects the faces of `level` whose corners lie left of the middle on the whole, as a
+    // rectangle over the left half does; false when there are none.
+    static bool SelectLeftHalf(SubdivLevel &level)
+    {
+        General::Store<unsigned int> left;
+        for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+            unsigned corners[4];
+            const unsigned count = level.FaceCorners(f, corners);
+            float x = 0.0f;
+            for (unsigned c = 0; c < count; ++c)
+                x += level.m_pVertices[corners[c]].m_vPosition.x;
+            if (x < 0.0f)
+                left.Add(f);
+        }
+        if (left.GetItemCount() == 0)
+            return false;
+        MeshEdits::Get().SelectFaces(level, left);
+        return true;
+    }
     // The baking window set to bake `plane`'s level 0 from its own levels into dialog/.
     GUI::MapperDlg *OwnLevelsWindow(Object &plane)
     {
@@ -273,12 +292,13 @@ protected:
     // Saves a render-farm job from `dialog` (its meshes as BIO files, which hold positions
     // exactly), takes the window's maps away and runs frame 1 through the program's own
     // parser into `engine`: the maps the frame wrote.
-    QList<QByteArray> FrameOfSavedJob(GUI::MapperDlg &dialog, MapExtraction::Mapper &engine)
+    QList<QByteArray> FrameOfSavedJob(GUI::MapperDlg &dialog, MapExtraction::Mapper &engine,
+                                      const char *meshType = "bio")
     {
         for (const char *map : {"dialog/n.tif", "dialog/d.tif"})
             EXPECT_TRUE(QFile::remove(File(QLatin1String(map))));
-        EXPECT_TRUE(SaveJob(dialog, File(QStringLiteral("farm low.bio")), File(QStringLiteral("farm high.bio")),
-                            File(QStringLiteral("bake.RDR"))));
+        EXPECT_TRUE(SaveJob(dialog, File(QStringLiteral("farm low.") + QLatin1String(meshType)),
+                            File(QStringLiteral("farm high.") + QLatin1String(meshType)), File(QStringLiteral("bake.RDR"))));
         EXPECT_TRUE(Recorder().boxes.isEmpty()) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
         QFile file(m_modals.save);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -806,19 +826,7 @@ TEST_P(MapperDlgFallbackTest, AFarmFrameFallsBackToTheLevelsTheWindowFallsBackTo
     if (partial) {
         // Only the faces left of the middle go on to level 2.
         controller.RunCommand("Deselect all");
-        SubdivLevel *one = plane->GetLevel(1);
-        General::Store<unsigned int> left;
-        for (unsigned f = 0; f < one->m_iFaceCount; ++f) {
-            unsigned corners[4];
-            const unsigned count = one->FaceCorners(f, corners);
-            float x = 0.0f;
-            for (unsigned c = 0; c < count; ++c)
-                x += one->m_pVertices[corners[c]].m_vPosition.x;
-            if (x < 0.0f)
-                left.Add(f);
-        }
-        ASSERT_GT(left.GetItemCount(), 0u);
-        MeshEdits::Get().SelectFaces(*one, left);
+        ASSERT_TRUE(SelectLeftHalf(*plane->GetLevel(1)));
     }
     controller.RunCommand("Subdivide faces");
     controller.RunCommand("Deselect all");
@@ -845,6 +853,78 @@ TEST_P(MapperDlgFallbackTest, AFarmFrameFallsBackToTheLevelsTheWindowFallsBackTo
     MapExtraction::Mapper engine;
     ASSERT_NO_FATAL_FAILURE(ExpectFrameWritesTheWindowsMaps(*dialog, engine));
 }
+
+// A Sphere whose left half went on to level 1, all of level 1 on to level 2, sculpted with
+// eight Soft strokes at level 2 and baked onto level 0 from its own levels (range 0.05): the
+// frame of the job saved with OBJ meshes, as the job window offers them, writes the window's
+// maps byte for byte, and says as the window does that the right half found no surface. With
+// the levels moved to the hard drive first, the job's high file still holds level 1 beneath
+// level 2, which covers it whole.
+class MapperDlgHalfSphereTest : public MapperDlgTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(MapperDlgHalfSphereTest, AFarmJobOfASphereSubdividedOnItsLeftHalfBakesTheWindowsMaps)
+{
+    REQUIRE_WINDOW_GL();
+    const bool onDisk = GetParam();
+    Build();
+    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Sphere")});
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    Object *sphere = m_window->GetScene()->GetObject(0);
+    Interface &controller = *m_window->GetInterface();
+    controller.SetActiveObject(sphere);
+    controller.RunCommand("Deselect all");
+    ASSERT_TRUE(SelectLeftHalf(*sphere->GetLevel(0)));
+    controller.RunCommand("Subdivide faces");
+    controller.RunCommand("Subdivide faces");
+    controller.RunCommand("Deselect all");
+    ASSERT_EQ(sphere->LevelCount(), 3);
+    ASSERT_EQ(sphere->GetLevel(1)->m_iFaceCount, 192u);
+    ASSERT_EQ(sphere->GetLevel(2)->m_iFaceCount, 768u);
+    controller.ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    Interface::Redraw();
+    Settle();
+    QPoint start, end;
+    ASSERT_TRUE(FindStroke(sphere->GetLevel(2), start, end, 60));
+    for (int pass = 0; pass < 8; ++pass)
+        Stroke(start + QPoint(0, 8 * pass - 28), end + QPoint(0, 8 * pass - 28));
+    if (onDisk) {
+        // Mesh > Move Levels Data, answered with OK.
+        Recorder().answers = {0};
+        controller.RunCommand("Move Levels Data");
+        Recorder().answers.clear();
+        Recorder().Clear();
+        ASSERT_TRUE(sphere->m_bLevelsOnDisk);
+    }
+    GUI::MapperDlg *dialog = OwnLevelsWindow(*sphere);
+    ASSERT_NE(dialog, nullptr);
+    Type(dialog->m_pWidth, QStringLiteral("256"));
+    Type(dialog->m_pHeight, QStringLiteral("256"));
+    Type(dialog->m_pRange->GetEdit(), QStringLiteral("0.05"));
+    // The right half has no level above the low one: the window says its texels are flat.
+    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+    ASSERT_EQ(Recorder().boxes.size(), 1);
+    EXPECT_TRUE(Recorder().boxes[0].startsWith(QLatin1String("Finished: Map extraction finished"))) << qPrintable(Recorder().boxes[0]);
+    const QList<QByteArray> window = WindowMaps();
+    MapExtraction::Mapper engine;
+    const QList<QByteArray> frame = FrameOfSavedJob(*dialog, engine, "obj");
+    EXPECT_TRUE(engine.m_aNotices.join(QLatin1Char('\n')).contains(QLatin1String("found no high surface")))
+        << qPrintable(engine.m_aNotices.join(QLatin1Char('\n')));
+    for (int map = 0; map < 2; ++map) {
+        EXPECT_FALSE(window[map].isEmpty()) << map;
+        EXPECT_TRUE(frame[map] == window[map]) << map;
+    }
+    // The high file holds level 2 and, beneath it, level 1: 768 and 192 faces.
+    QFile high(File(QStringLiteral("farm high.obj")));
+    ASSERT_TRUE(high.open(QIODevice::ReadOnly));
+    int faces = 0;
+    while (!high.atEnd())
+        faces += high.readLine().startsWith("f ");
+    EXPECT_EQ(faces, 960);
+    EXPECT_EQ(sphere->m_bLevelsOnDisk, onDisk);
+}
+
+INSTANTIATE_TEST_SUITE_P(LevelsInMemoryAndOnDisk, MapperDlgHalfSphereTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "OnDisk" : "InMemory"; });
 
 INSTANTIATE_TEST_SUITE_P(FullAndPartialFinestLevel, MapperDlgFallbackTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool> &info) { return info.param ? "Partial" : "Full"; });

@@ -2,12 +2,14 @@
 
 #include "foundation/Memory.h"
 #include "scene/BTreeSpace.h"
+#include "scene/LevelFileText.h"
 #include "support/ObjReadBack.h"
 #include "support/RecordingShell.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 using namespace importing;
 
@@ -119,6 +121,40 @@ TEST(ObjImporter, CommentsEndALinesDataAndFacesOfTwoCornersAreLeftOutAndCounted)
     std::unique_ptr<Importer> importer(Importer::Create(dir.File("short.obj"), nullptr));
     Importer::DeleteChain(importer->DoImport());
     EXPECT_EQ(importer->GetNotice(), "2 faces of fewer than three corners were left out (the first on line 5).");
+}
+
+// A level written as OBJ text reads back as the very floats it held, as a farm job's meshes
+// must to bake the maps the window baked: positions that six decimals hold keep that form,
+// the others (a sculpt's fine relief, a small object) are written with more digits.
+TEST(ObjImporter, PositionsTheLevelWriterWroteReadBackAsTheSameFloats)
+{
+    const float awkward[] = {1.0f / 3.0f, 0.1f, -2.5e-3f, 1e-7f, 3.0e-12f, 123456.7f, 7654321.0f, 2.0e20f,
+                             std::nextafter(1.0f, 2.0f), std::nextafter(-0.7f, 0.0f), 0.0f, -1.25f};
+    TempDir dir;
+    const QString path = dir.File("exact.obj");
+    const unsigned count = unsigned(std::size(awkward));
+    {
+        LevelFileText file(path, true);
+        for (unsigned i = 0; i < count; ++i) {
+            const float xyz[3] = {awkward[i], awkward[(i + 1) % count] * 0.37f, -awkward[(i + 5) % count]};
+            file.WriteVertex(xyz);
+        }
+        General::Store<int> face;
+        for (unsigned i = 1; i <= count; ++i)
+            face.Add(int(i));
+        file.WriteFace(face, nullptr);
+    }
+    const Result result = ImportFile(path);
+    ASSERT_TRUE(result.first) << qPrintable(result.error);
+    const Mesh &mesh = *result.first->GetLevel(0);
+    ASSERT_EQ(mesh.m_iVertexCount, count);
+    for (unsigned i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const General::Vector &p = mesh.m_pVertices[i].m_vPosition;
+        EXPECT_EQ(p.x, awkward[i]);
+        EXPECT_EQ(p.y, awkward[(i + 1) % count] * 0.37f);
+        EXPECT_EQ(p.z, -awkward[(i + 5) % count]);
+    }
 }
 
 TEST(ObjImporter, NamedGroupsBecomeFaceListsOfTheirObject)
