@@ -51,6 +51,10 @@ public:
     // Kept: the program has nothing to add, the failed check's log line follows.
     virtual void AssertionFailed() {}
 
+    // The busy cursor over the program while a command runs: each true is matched by a
+    // false; calls nest. Kept: without a window there is no cursor to show.
+    virtual void SetBusyCursor(bool busy) { (void)busy; }
+
     // Folder of temporary and swap files.
     virtual QString TempFolder() const = 0;
 };
@@ -78,6 +82,15 @@ public:
 inline ShellServices &Shell() { return ShellServices::Get(); }
 // Installs `services` (not owned); null restores the do-nothing instance.
 inline void InstallShell(ShellServices *services) { ShellServices::Install(services); }
+
+// Shows the busy cursor for the length of one scope, through the installed services.
+class BusyScope {
+public:
+    BusyScope() { Shell().SetBusyCursor(true); }
+    ~BusyScope() { Shell().SetBusyCursor(false); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+};
 
 // The program's title in message boxes.
 inline const char *ProgramTitle() { return "Orvexa Tevrin 1.0"; }

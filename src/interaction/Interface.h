@@ -90,7 +90,7 @@ public:
     // The save dialog with its overwrite question. False: cancelled. True with an empty
     // name: the user declined to overwrite and chooses again. The extension follows the
     // chosen filter, unless the typed name ends in one of `typedFormats` (".bio"), which
-    // then chooses the format itself.
+    // then chooses the format itself. The overwrite question names the file.
     bool AskSaveFileName(QString &name, const QString &caption, const QString &folder, const QString &filter,
                          const QStringList &typedFormats = {});
     // Asks in a box titled `caption` whether to save a modified scene; true when the

@@ -71,7 +71,7 @@ bool Interface::AskSaveFileName(QString &name, const QString &caption, const QSt
         return true;
     enum { kYes, kNo, kCancel };
     const int answer =
-        General::Shell().AskQuestion(Tr("Overwrite"), Tr("The file you selected already exists, do you want to overwrite?"),
+        General::Shell().AskQuestion(Tr("Overwrite"), Tr("%1 already exists. Do you want to overwrite it?").arg(name),
                                      {Tr("Yes"), Tr("No"), Tr("Cancel")}, kYes, kCancel);
     if (answer == kNo)
         name.clear();
@@ -284,9 +284,10 @@ void Interface::Export(bool levels)
     QString filter = Tr("Object files (*.obj);;Tevrin files (*.tev)");
     if (levels)
         filter.prepend(Tr("Binary Objects (*.bio);;"));
-    // A typed ".obj" or ".bio" names the format a person wants, whatever filter is shown.
-    const QStringList typedFormats =
-        levels ? QStringList{QStringLiteral(".bio"), QStringLiteral(".obj")} : QStringList();
+    // A typed extension the command can write names the format a person wants, whatever
+    // filter is shown (".tev" from Export Levels only points to Export Selection).
+    const QStringList typedFormats = levels ? QStringList{QStringLiteral(".bio"), QStringLiteral(".obj")}
+                                            : QStringList{QStringLiteral(".obj"), QStringLiteral(".tev")};
     QString name;
     while (name.isEmpty())
         if (!AskSaveFileName(name, Tr("Choose a file"), FileHost().GetExportFolder(), filter, typedFormats))

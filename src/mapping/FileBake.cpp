@@ -74,6 +74,13 @@ bool BakeFromFiles(Mapper &mapper, const QString &lowFile, const QString &highFi
 
     // Announced, the choice brings its dependants with it, the search distance among them.
     mapper.m_aLowMesh.SetValue(level, !defaultSearchDistance);
+    // A low mesh the maps cannot be laid out on is refused before the high mesh is read.
+    try {
+        mapper.CheckLowResMesh();
+    } catch (const General::Error &e) {
+        mapper.m_aLowMesh.SetValue(nullptr, true);
+        return fail(e.GetMessage());
+    }
     mapper.m_aHighMesh.SetValue(nullptr, true);
     mapper.m_aLoadMeshFromFile.SetValue(highFile, true);
     bool ok = false;

@@ -25,6 +25,11 @@ void Info::CheckLowResMesh()
     if (!low)
         throw General::Error(1, Tr("Lowres mesh is not specified"));
     const unsigned tcCount = std::min(low->m_iTCCount, low->m_pTCs.GetItemCount());
+    // The maps are laid out by the low mesh's texture coordinates: without them there is
+    // nothing to bake into, which the person hears before any work.
+    if (!tcCount)
+        throw General::Error(1, Tr("The low mesh has no texture coordinates: the maps follow them, so give the low "
+                                   "mesh texture coordinates before baking"));
     float minU = FLT_MAX, minV = FLT_MAX, maxU = -FLT_MAX, maxV = -FLT_MAX;
     for (unsigned i = 0; i < tcCount; ++i) {
         const TC &tc = low->m_pTCs[i];
@@ -35,9 +40,6 @@ void Info::CheckLowResMesh()
         minV = std::min(minV, tc.v);
         maxV = std::max(maxV, tc.v);
     }
-    // No coordinates at all span nothing.
-    if (!tcCount)
-        throw General::Error(1, Tr("Texture coordinates are invalid"));
     m_iUEnd = int(std::ceil(maxU));
     m_iVEnd = int(std::ceil(maxV));
     m_iUStart = std::min(0, int(std::floor(minU)));

@@ -272,6 +272,9 @@ TEST_F(BatchRoad, ARunThatCannotSucceedSaysWhyOnOneLineAndWritesNothing)
     {
         QFile plain(QDir(RunFolder()).filePath(QStringLiteral("plain")));
         ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+        QFile bare(In(QStringLiteral("bare.obj")));
+        ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+        bare.write("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n");
     }
     const auto with = WithSwitch;
     const struct {
@@ -291,6 +294,8 @@ TEST_F(BatchRoad, ARunThatCannotSucceedSaysWhyOnOneLineAndWritesNothing)
         {"not a mesh", with(BakeSwitches(), "highmesh", "plain"), "Map extraction failed"},
         {"a tile the mesh lacks", with(BakeSwitches(), "tile", "7"), "no tile 7; its tiles are 1"},
         {"tile zero", with(BakeSwitches(), "tile", "0"), "no tile 0; its tiles are 1"},
+        {"a low mesh without texture coordinates", with(BakeSwitches(), "lowmesh", "../in/bare.obj"),
+         "The low mesh has no texture coordinates: the maps follow them"},
     };
     for (const auto &c : cases) {
         const Outcome run = Start(c.arguments);

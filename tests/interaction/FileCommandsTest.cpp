@@ -72,7 +72,8 @@ TEST_F(FileCommands, TheOverwriteQuestionAsksAgainOrEndsTheSave)
     EXPECT_EQ(m_scene->m_sFileName, Path(QStringLiteral("new.tev")));
     EXPECT_EQ(Bytes(existing), QByteArray("keep me"));
     ASSERT_FALSE(Recorder().boxes.isEmpty());
-    EXPECT_TRUE(Recorder().boxes[0].startsWith(QLatin1String("Overwrite: The file you selected already exists")));
+    EXPECT_EQ(Recorder().boxes[0], QStringLiteral("Overwrite: ") + existing +
+                                       QStringLiteral(" already exists. Do you want to overwrite it?"));
 
     // "Cancel" ends the save without writing and without renaming the scene.
     m_files.saveAnswers = {existing};

@@ -73,7 +73,9 @@ TEST(MapTiles, UnusableLowMeshesAreRefusedWithTheirReason)
         {"constant v", {{0, 0.3f, 1, 0.3f}}, Case::kAsMade, 0, "Texture coordinates are invalid"},
         {"not a number", {{0, 0, nan, 1}}, Case::kAsMade, 0, "Texture coordinates are invalid"},
         {"far out", {{0, 0, 3e9f, 1}}, Case::kAsMade, 0, "Texture coordinates are invalid"},
-        {"no coordinates", {{0, 0, 1, 1}}, Case::kNoCoordinates, 0, "Texture coordinates are invalid"},
+        {"no coordinates", {{0, 0, 1, 1}}, Case::kNoCoordinates, 0,
+         "The low mesh has no texture coordinates: the maps follow them, so give the low mesh texture coordinates "
+         "before baking"},
         {"index past the end", {{0, 0, 1, 1}}, Case::kIndex, 4, "Invalid texture coordinates on lowresh mesh"},
         {"negative index", {{0, 0, 1, 1}}, Case::kIndex, -1, "Invalid texture coordinates on lowresh mesh"},
     };

@@ -60,6 +60,8 @@ void RecordingShell::Clear()
     statusMessages.clear();
     statusStates.clear();
     releasedNodes.clear();
+    busyCursor.clear();
+    onBusyCursor = nullptr;
     boxes.clear();
     boxKinds.clear();
     answers.clear();

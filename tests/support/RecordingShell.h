@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class RecordingShell : public General::ShellServices::Quiet {
@@ -38,6 +39,12 @@ public:
     void AppendLogWindow(const QString &text) override { log += text; }
     void ReleaseNode(General::Node *node) override { releasedNodes.push_back(node); }
     void AssertionFailed() override { ++m_assertionFailures; }
+    void SetBusyCursor(bool busy) override
+    {
+        busyCursor.push_back(busy);
+        if (onBusyCursor)
+            onBusyCursor(busy);
+    }
     QString TempFolder() const override;
 
     // Empties the record; the assertion count and expectation stay for the running test.
@@ -73,6 +80,10 @@ public:
     QStringList statusMessages;
     std::vector<int> statusStates;
     std::vector<const General::Node *> releasedNodes;
+    // Each busy cursor shown (true) and taken away (false), in order.
+    std::vector<bool> busyCursor;
+    // Called at each of them: a test notes the state the command found and left.
+    std::function<void(bool)> onBusyCursor;
 
 private:
     // Checks fail on worker threads too.

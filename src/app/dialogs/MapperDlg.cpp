@@ -410,6 +410,15 @@ void MapperDlg::StartMapping()
     auto mapper = std::make_unique<MapExtraction::Mapper>();
     Fill(*mapper);
     Remember();
+    // A low mesh the maps cannot be laid out on is refused at once, before a results
+    // window opens or any work starts.
+    try {
+        mapper->CheckLowResMesh();
+    } catch (const General::Error &e) {
+        Log("Map extraction failed\n");
+        ShowOutcome(true, tr("Error"), e.GetMessage());
+        return;
+    }
     m_pStart->setEnabled(false);
     MapperProgressDlg *progress = Results();
     MapExtraction::Mapper *engine = mapper.get();

@@ -41,6 +41,19 @@ void WindowShell::ProcessEvents()
     m_rWindow.SetBusy(wasBusy);
 }
 
+void WindowShell::SetBusyCursor(bool busy)
+{
+    // Commands run on the GUI thread; the cursor belongs to it.
+    if (QThread::currentThread() != qApp->thread())
+        return;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+    if (s_pModal)
+        s_pModal->SetBusyCursor(busy);
+}
+
 bool WindowShell::TakeCancelRequest()
 {
     Interface *controller = Interface::Get();

@@ -23,6 +23,8 @@ public:
     int AskQuestion(const QString &title, const QString &text, const QStringList &buttons, int byDefault,
                     int escape) override;
     QString TempFolder() const override;
+    // The application's override cursor; a test standing in for the boxes hears of it too.
+    void SetBusyCursor(bool busy) override;
     // The properties windows let go of the dying node (nodes of other threads are never shown).
     void ReleaseNode(General::Node *node) override;
     // Called on the GUI thread only: the log hands other threads' lines over to it.

@@ -70,6 +70,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 Tevrin *Tevrin::s_pInstance = nullptr;
 
@@ -139,11 +140,15 @@ Tevrin::Tevrin(QWidget *parent, Qt::WindowFlags flags, PreferencesPrompts *promp
         NoMemoryToRun();
     }
     Console("Scene created.\n");
+    // The program can run without its default light, but the log says why it has none.
     try {
         m_pScene->AddLight(new Light);
+        Console("Default light added.\n");
+    } catch (const std::bad_alloc &) {
+        Log("The default light could not be made: not enough memory. The scene starts without a light.\n");
     } catch (...) {
+        Log("The default light could not be made. The scene starts without a light.\n");
     }
-    Console("Default light added.\n");
     m_pScene->CreateDefaultCameras();
     Console("Default cameras added.\n");
     try {

@@ -52,8 +52,13 @@ Function *EventHandler::OnUserEvent(int event, const char *name)
     // Copied: a body may install or remove bodies, this one too.
     const Entry called = entry->second;
     const bool continuing = event == eventMouseMove || event == eventRepeat;
+    if (continuing)
+        return called.body(event);
+    // A command can run for seconds (a subdivision to millions of faces, levels read back
+    // from the drive): the cursor shows the program busy until the body returns.
+    const General::BusyScope busy;
     Scene *scene = Scene::GetCurrent();
-    if (called.reach == Reach::kShownOnly || continuing || !scene)
+    if (called.reach == Reach::kShownOnly || !scene)
         return called.body(event);
     // The one gate of the commands: levels on the hard drive come back whole for the body and
     // go back after it, on the objects the scene holds then. A level that cannot come back

@@ -209,6 +209,40 @@ TEST_F(FileWindowTest, ExportsOnAFullDiskKeepTheOldFileAndNameItOnce)
     }
 }
 
+// Export Selection: a typed extension it can write chooses the format whatever filter the
+// dialog shows, and the question before writing over a file names it.
+TEST_F(FileWindowTest, ExportSelectionKeepsATypedFormatAndNamesTheFileItWouldOverwrite)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = OpenTorus(8, 6);
+    controller.RunCommand("Select all");
+    const struct {
+        const char *typed, *written;
+        bool zip;
+    } cases[] = {{"part.tev", "part.tev", true}, {"part.obj", "part.obj", false}, {"part.txt", "part.obj", false}};
+    for (const auto &c : cases) {
+        const QString folder = File(QStringLiteral("sel"));
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        m_modals.save = folder + QLatin1Char('/') + QLatin1String(c.typed);
+        controller.RunCommand("Export faces");
+        const QString written = folder + QLatin1Char('/') + QLatin1String(c.written);
+        EXPECT_EQ(FilesIn(folder), QStringList{QLatin1String(c.written)}) << c.typed;
+        EXPECT_EQ(ZipArchive::LooksLikeZip(written), c.zip) << c.typed;
+
+        // The same export again asks before writing over the file, by its name; No keeps it.
+        Recorder().Clear();
+        Recorder().answers = {1};
+        m_modals.save = written;
+        const qint64 size = QFileInfo(written).size();
+        controller.RunCommand("Export faces");
+        ASSERT_FALSE(Recorder().boxes.isEmpty()) << c.typed;
+        EXPECT_EQ(Recorder().boxes[0],
+                  QStringLiteral("Overwrite: ") + written + QStringLiteral(" already exists. Do you want to overwrite it?"));
+        EXPECT_EQ(QFileInfo(written).size(), size) << c.typed;
+    }
+}
+
 TEST_F(FileWindowTest, ExportLevelsThatCannotMakeAFileSaysWhichAndThatItStopped)
 {
     REQUIRE_WINDOW_GL();

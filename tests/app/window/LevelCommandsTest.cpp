@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace apptest {
 
@@ -243,6 +244,33 @@ INSTANTIATE_TEST_SUITE_P(OneAndTwoObjects, DeleteSubdividedFacesTest, testing::V
 // Preferences > Levels > Freeze Inactive: with the left half of a grid subdivided and its
 // finer level active, the right half shows the coarser level; a stroke over it sculpts it
 // only with Freeze Inactive off, and the finer half takes strokes either way.
+// A command run from a key shows the busy cursor from before it acts until after it is
+// done; the moves of the pointer show none, and nothing stays busy afterwards.
+TEST_F(LevelCommandsTest, ACommandShowsTheBusyCursorWhileItRunsAndMovesShowNone)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    Recorder().Clear();
+    for (int x = m_grid.left(); x < m_grid.right(); x += 7)
+        MoveTo(QPoint(x, m_grid.center().y()));
+    EXPECT_TRUE(Recorder().busyCursor.empty());
+
+    std::vector<std::pair<bool, int>> levels;  // each change, with the level count it saw
+    Recorder().onBusyCursor = [&](bool busy) { levels.emplace_back(busy, grid.LevelCount()); };
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Recorder().onBusyCursor = nullptr;
+    ASSERT_EQ(grid.LevelCount(), 2);
+    ASSERT_FALSE(levels.empty());
+    EXPECT_EQ(levels.front(), std::make_pair(true, 1));
+    EXPECT_EQ(levels.back(), std::make_pair(false, 2));
+    int depth = 0;
+    for (const auto &[busy, count] : levels)
+        EXPECT_GE(depth += busy ? 1 : -1, 0);
+    EXPECT_EQ(depth, 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
 TEST_F(LevelCommandsTest, FreezeInactiveKeepsAStrokeOffTheCoarserLevelBesideAPartialOne)
 {
     REQUIRE_WINDOW_GL();

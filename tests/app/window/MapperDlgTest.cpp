@@ -651,6 +651,27 @@ TEST_F(MapperDlgTest, ABakeWithoutAHighSurfaceIsRefusedAndStartStaysUsable)
         << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
 }
 
+// A low mesh without texture coordinates gives the maps no layout: the window says so at
+// once, opens no results window and bakes nothing.
+TEST_F(MapperDlgTest, ALowMeshWithoutTextureCoordinatesIsRefusedAtOnceSayingWhy)
+{
+    REQUIRE_WINDOW_GL();
+    fixtures::WriteSheet(File(QStringLiteral("low.obj")), 4, [](float, float) { return 0.0f; }, false);
+    GUI::MapperDlg *dialog = Open();
+    ASSERT_TRUE(dialog);
+    Enter(*dialog, 8);
+    m_modals.open = File(QStringLiteral("high.obj"));
+    QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);
+    Recorder().Clear();
+    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+    EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral(
+                                    "Error: The low mesh has no texture coordinates: the maps follow them, so give "
+                                    "the low mesh texture coordinates before baking")});
+    EXPECT_TRUE(m_window->findChildren<GUI::MapperProgressDlg *>().isEmpty());
+    EXPECT_FALSE(QFile::exists(File(QStringLiteral("dialog/n.tif"))));
+    EXPECT_TRUE(dialog->m_pStart->isEnabled());
+}
+
 // A run that fails tells the person why: a high mesh far from the low one is out of the
 // search distance's reach, not an empty file.
 TEST_F(MapperDlgTest, AFailedRunSaysWhyInTheWindow)
