@@ -19,7 +19,7 @@ namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("ParkedFaces", text); }
 
-enum : uint32_t { kShown = 1, kSelected = 2, kWorked = 4, kMapped = 8 };
+constexpr uint32_t kShown = 1, kSelected = 2, kWorked = 4, kMapped = 8;
 
 template <class Face>
 uint32_t StateOf(const Face &face)
