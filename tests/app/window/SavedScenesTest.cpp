@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -60,9 +61,12 @@ std::vector<LevelState> States(const Object &object)
 std::string Describe(const std::vector<LevelState> &states)
 {
     std::string text;
-    for (const LevelState &s : states)
-        text += "[" + std::to_string(s.faces) + " faces, " + std::to_string(s.hidden) + " hidden, " +
-                std::to_string(s.selected) + " selected, " + std::to_string(s.frozen) + " frozen] ";
+    for (const LevelState &s : states) {
+        char line[128];
+        std::snprintf(line, sizeof line, "[%u faces, %u hidden, %u selected, %u frozen] ", unsigned(s.faces),
+                      unsigned(s.hidden), unsigned(s.selected), unsigned(s.frozen));
+        text += line;
+    }
     return text;
 }
 
