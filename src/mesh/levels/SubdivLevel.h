@@ -102,7 +102,6 @@ public:
 
     // --- partial-level swap files ---------------------------------------------------
     // The base name of the level's four partial-level swap files, made (with the files) on first use.
-    // A level still without its totals or global vertex bound takes those of the level as held.
     QString GetSwapFileName();
     // Takes the listed local faces (every face for an empty list) and the vertices only they
     // use out of the level into its swap files. False when it refuses, runs out of memory

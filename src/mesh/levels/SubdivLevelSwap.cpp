@@ -138,11 +138,8 @@ bool SubdivLevel::MakeSwapFiles()
 
 QString SubdivLevel::GetSwapFileName()
 {
-    // The level's numbering is set on its first use whoever made its files: a level read back
-    // from a scene made them while loading, and a base saved before it had a finer level comes
-    // back without its bound, so that the next level's face points would take the numbers of
-    // its corners.
-    MakeSwapFiles();
+    if (!MakeSwapFiles())
+        return m_sSwapBase;
     if (m_iTotalFaceCount && m_iTotalVertexCount && m_iGlobalVertexBound)
         return m_sSwapBase;
     m_iTotalVertexCount = m_iGlobalVertexBound = m_iVertexCount;

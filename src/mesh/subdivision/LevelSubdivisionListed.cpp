@@ -117,6 +117,9 @@ bool LevelSubdivision::Listed(const General::Store<Face> &parents, const General
     General::Progress().Advance();
 
     // Parent vertex → the same vertex here, for the vertices the level holds already.
+    // A level that never had a finer one may hold no totals or bound yet (a base saved before
+    // its first subdivision): its numbering then follows what it holds, as the totals do.
+    const unsigned parentVertices = P.m_iTotalVertexCount ? P.m_iTotalVertexCount : P.m_iVertexCount;
     General::FileArray<unsigned int> local(vertexCount);
     local.Fill(kNone);
     TV_ASSERT(L.m_aVertexMap.GetItemCount() == L.m_iVertexCount);
@@ -125,7 +128,7 @@ bool LevelSubdivision::Listed(const General::Store<Face> &parents, const General
         const bool mapped = P.m_aVertexMap.HasItems();
         for (const General::IntPair &pair : L.m_aVertexMap) {
             const unsigned global = unsigned(pair.second);
-            if (global >= P.m_iGlobalVertexBound)
+            if (global >= (P.m_iGlobalVertexBound ? P.m_iGlobalVertexBound : parentVertices))
                 continue;
             const General::IntPair *found = mapped ? FindGlobal(P.m_aVertexMap, global) : nullptr;
             const unsigned p = found ? unsigned(found->first) : mapped ? kNone : global;
@@ -137,8 +140,8 @@ bool LevelSubdivision::Listed(const General::Store<Face> &parents, const General
     General::Progress().Advance();
 
     // Corners from the parents and the face points.
-    const unsigned faceBase = P.m_iGlobalVertexBound;
-    const unsigned edgeBase = faceBase + P.m_iTotalFaceCount;
+    const unsigned faceBase = P.m_iGlobalVertexBound ? P.m_iGlobalVertexBound : parentVertices;
+    const unsigned edgeBase = faceBase + (P.m_iTotalFaceCount ? P.m_iTotalFaceCount : P.m_iFaceCount);
     for (unsigned i = 0; i < listed; ++i) {
         const Face &parent = parents[faces[i]];
         Quad *child = L.m_pQuads.GetBuffer() + first + i * k;

@@ -116,8 +116,11 @@ bool LevelSubdivision::Whole(const General::Store<Face> &parents)
     m_iNext = unsigned(next);
     General::Progress().Advance();
 
-    const unsigned faceBase = P.m_iGlobalVertexBound;
-    const unsigned edgeBase = faceBase + P.m_iTotalFaceCount;
+    // A base saved before its first subdivision may hold no totals or bound yet: the numbering
+    // then follows what it holds, as the totals do.
+    const unsigned faceBase =
+        P.m_iGlobalVertexBound ? P.m_iGlobalVertexBound : P.m_iTotalVertexCount ? P.m_iTotalVertexCount : P.m_iVertexCount;
+    const unsigned edgeBase = faceBase + (P.m_iTotalFaceCount ? P.m_iTotalFaceCount : P.m_iFaceCount);
     Quad *children = L.m_pQuads.GetBuffer();
     const Face *parent0 = parents.GetBuffer();
     const unsigned *first = firstOf.GetBuffer();
