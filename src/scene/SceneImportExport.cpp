@@ -26,6 +26,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -154,7 +155,15 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         if (!hadObjects)
             if (Brush *tool = host.GetCurrentTool()) {
                 const float before = tool->GetSize();
-                const float after = std::min(tool->m_fSizeMaximum, largest * host.GetImportSizeFactor());
+                const float wanted = largest * host.GetImportSizeFactor();
+                // A mesh larger than the brushes were made for widens the size slider of every
+                // tool that takes the new size, as a typed size does, rather than leaving a
+                // brush too small to see on it.
+                if (std::isfinite(wanted) && !tool->m_bWindowSpace)
+                    for (const std::unique_ptr<Brush> &each : Brush::Tools())
+                        if (each.get() == tool || (tool->m_bSharedSize && each->m_bSharedSize))
+                            each->m_fSizeMaximum = std::max(each->m_fSizeMaximum, wanted);
+                const float after = std::min(tool->m_fSizeMaximum, wanted);
                 tool->SetSize(after);
                 // The soft, scratch, bulge and smear brushes push by their strength as a
                 // world length: it follows the size, on every tool the new size reached, so a

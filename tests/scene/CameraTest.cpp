@@ -183,15 +183,21 @@ TEST(Camera, FocusOnKeepsTheDistanceOrFramesTheSphereBetweenTheClippingPlanes)
         bool dolly;
         float radius;
         float distance;  // expected distance to the point; 0 means "unchanged, 100"
-    } cases[] = {{true, 0.0f, 0},
-                 {true, nan, 0},
-                 {false, 10.0f, 0},
-                 {true, 10.0f, 10.0f / std::tan(0.244f)},
-                 // The sphere stays whole between the near plane (1) and the far plane (10000).
-                 {true, 0.2f, 1.2f},
-                 {true, 2000.0f, 8000.0f},
-                 {false, 200.0f, 201.0f},
-                 {false, 9950.0f, 5000.5f}};
+        float nearPlane;  // the planes after the focus: kept at 1 and 10,000 where they held the sphere
+    } cases[] = {{true, 0.0f, 0, 1.0f},
+                 {true, nan, 0, 1.0f},
+                 {false, 10.0f, 0, 1.0f},
+                 {true, 10.0f, 10.0f / std::tan(0.244f), 1.0f},
+                 // Planes that cannot hold the sphere, or hold it too far beyond the near one
+                 // for the depth buffer, follow its radius: near at half of it, far 10,000
+                 // times beyond.
+                 {true, 0.001f, 0.001f / std::tan(0.244f), 0.0005f},
+                 {true, 0.2f, 0.2f / std::tan(0.244f), 0.1f},
+                 {true, 2000.0f, 2000.0f / std::tan(0.244f), 1000.0f},
+                 {true, 200000.0f, 200000.0f / std::tan(0.244f), 100000.0f},
+                 // A camera that keeps its distance steps back out of a sphere it stood in.
+                 {false, 200.0f, 300.0f, 100.0f},
+                 {false, 9950.0f, 14925.0f, 4975.0f}};
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.dolly << " " << c.radius);
         host.dollyWithFocus = c.dolly;
@@ -201,8 +207,15 @@ TEST(Camera, FocusOnKeepsTheDistanceOrFramesTheSphereBetweenTheClippingPlanes)
         camera.FocusOn(point, c.radius);
         EXPECT_EQ(camera.m_vTarget, point);
         EXPECT_EQ(camera.m_vPivot, point);
-        EXPECT_NEAR((camera.GetPosition() - point).Length(), c.distance ? c.distance : 100.0f, 1e-2f);
+        const float distance = (camera.GetPosition() - point).Length();
+        EXPECT_NEAR(distance, c.distance ? c.distance : 100.0f, (c.distance ? c.distance : 100.0f) * 1e-4f);
         ExpectNear(camera.GetForward(), Vector(0, 0, -1));  // the direction stays
+        EXPECT_NEAR(camera.m_aNearPlane.GetValue(), c.nearPlane, c.nearPlane * 1e-5f);
+        EXPECT_NEAR(camera.m_aFarPlane.GetValue(), c.nearPlane * 10000.0f, c.nearPlane * 1e-1f);
+        if (c.radius > 0.0f) {
+            EXPECT_LE(camera.m_aNearPlane.GetValue(), distance - c.radius);
+            EXPECT_GE(camera.m_aFarPlane.GetValue(), distance + c.radius);
+        }
     }
 }
 

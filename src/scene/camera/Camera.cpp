@@ -23,6 +23,9 @@ QString Label(const char *text) { return QCoreApplication::translate("Camera", t
 
 // Angles convert with pi taken as 3.1415, as everywhere in the program.
 constexpr float kDisplayDegrees = 57.29747f;
+// The nearest a focused object may lie beyond the near plane, in near-plane distances: past
+// that the depth buffer resolves it coarsely.
+constexpr float kNearSpan = 1000.0f;
 Vector ToRadians(const Vector &degrees) { return degrees * 3.1414999961853027f * 0.0055555556900799274f; }
 Vector ToDegrees(const Vector &radians) { return radians * 0.31831926107406616f * 180.0f; }
 
@@ -454,14 +457,31 @@ void Camera::FocusOn(const Vector &point, float radius)
     m_vPivot = point;
     if (Host().DollyWithFocus() && radius > 0.0f)
         distance = radius / std::tan(m_aFOV.GetValue() * 0.5f);
-    // The whole sphere stays between the clipping planes: a small object framed by the
-    // field of view alone would lie nearer than the near plane, a huge one beyond the far.
     const float extent = radius > 0.0f ? radius : 0.0f;
+    if (extent > 0.0f)
+        FitPlanes(distance, extent);
+    // The whole sphere stays between the clipping planes: a camera that keeps its distance
+    // could otherwise stand inside the object or beyond the far plane.
     const float nearest = m_aNearPlane.GetValue() + extent;
     const float farthest = m_aFarPlane.GetValue() - extent;
     distance = nearest <= farthest ? std::clamp(distance, nearest, farthest)
                                    : (m_aNearPlane.GetValue() + m_aFarPlane.GetValue()) * 0.5f;
     SetTranslate(point - GetForward() * distance);
+}
+
+void Camera::FitPlanes(float distance, float radius)
+{
+    const float closest = distance - radius;
+    const float near = m_aNearPlane.GetValue();
+    const float far = m_aFarPlane.GetValue();
+    // Planes that already hold the sphere, with the near one not so close that the depth
+    // buffer has too few steps left across it, stay as they are (also as the user set them).
+    if (near > 0.0f && near <= closest && distance + radius <= far && near * kNearSpan >= closest)
+        return;
+    // Planes in the proportion of the defaults to a 2-unit object: the near one at half the
+    // radius, so that a camera can still come close, and the far one 10,000 times beyond it.
+    m_aNearPlane.SetValue(radius * 0.5f);
+    m_aFarPlane.SetValue(radius * 5000.0f);
 }
 
 Vector Camera::DefaultPosition(const QString &cameraName)

@@ -78,7 +78,12 @@ public:
     void Dolly(float amount);
     void TrackVertical(float amount);
     void TrackHorizontal(float amount);
+    // Aims at the point, framing a sphere of the radius when focusing dollies, with the clipping
+    // planes fitted to the sphere whatever its size.
     void FocusOn(const General::Vector &point, float radius);
+    // Keeps the planes when they hold a sphere `distance` ahead of the camera, else puts them
+    // in proportion to its radius.
+    void FitPlanes(float distance, float radius);
     // The position the "Track" reset puts a camera of this name at.
     static General::Vector DefaultPosition(const QString &cameraName);
 

@@ -165,16 +165,18 @@ TEST_F(PreferenceEffectsTest, AnImportIsScaledFromTheChosenLinearUnit)
     }
 }
 
-// The import's autofocus and A (Focus on selection) leave an object of any size whole
-// between the camera's clipping planes and in sight: a 2-unit cube read in millimetres
-// (0.2 in the scene) and a 2,000-unit one.
+// The import's autofocus, A (Focus on selection) and F (Focus on mouse) leave an object of
+// any size whole between the camera's clipping planes and drawn: cubes of side 0.002, 0.2 (a
+// 2-unit cube read in millimetres), 2,000 and 200,000. The import and A frame it whole in the
+// view; after each focus a pick at the view's middle meets it, and the import sizes the brush
+// to it.
 TEST_F(PreferenceEffectsTest, FocusKeepsTinyAndHugeObjectsWholeInTheView)
 {
     REQUIRE_WINDOW_GL();
     const struct {
         int unit;  // the combo's entry: 0 mm, 1 cm
         float written, side;
-    } cases[] = {{0, 2.0f, 0.2f}, {1, 2000.0f, 2000.0f}};
+    } cases[] = {{1, 0.002f, 0.002f}, {0, 2.0f, 0.2f}, {1, 2000.0f, 2000.0f}, {1, 200000.0f, 200000.0f}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.side);
         Choose("LinearUnit", c.unit);
@@ -184,28 +186,44 @@ TEST_F(PreferenceEffectsTest, FocusKeepsTinyAndHugeObjectsWholeInTheView)
         ASSERT_NE(cube, nullptr);
         const AABB box = cube->GetWorldAABB(true);
         ASSERT_NEAR(box.GetMaxSize(), c.side, c.side * 1e-3f);
-        const auto whole = [&](const char *when) {
+        const Brush *tool = Controller().m_pCurrentTool;
+        ASSERT_NE(tool, nullptr);
+        EXPECT_NEAR(tool->GetSize(), c.side * m_window->GetPreferences()->ImportSizeFactor, c.side * 1e-4f);
+        const auto whole = [&](const char *when, bool framed) {
             SCOPED_TRACE(when);
-            const Camera &camera = TheCamera();
-            for (int corner = 0; corner < 8; ++corner) {
-                const float depth = (box.GetCorner(corner) - camera.GetPosition()).Dot(camera.GetForward());
-                EXPECT_GT(depth, camera.m_aNearPlane.GetValue()) << corner;
-                EXPECT_LT(depth, camera.m_aFarPlane.GetValue()) << corner;
-            }
-            // The cube's own pixels: the frame with it against the frame without it.
-            const QImage shown = Frame();
+            // The cube's own pixels: the frame with it against the frame without it (the
+            // frame also leaves the camera's matrices as drawn, for the pixels and the pick).
             cube->m_bVisible = false;
             const QImage hidden = Frame();
             cube->m_bVisible = true;
+            const QImage shown = Frame();
             shown.save(QStringLiteral(TEVRIN_SCREENSHOTS "/focus_%1_%2.png").arg(double(c.side)).arg(QLatin1String(when)));
             EXPECT_GT(apptest::DifferingPixels(shown, hidden), View().width() * View().height() / 50);
+            const Camera &camera = TheCamera();
+            for (int corner = 0; corner < 8; ++corner) {
+                const Vector at = box.GetCorner(corner);
+                const float depth = (at - camera.GetPosition()).Dot(camera.GetForward());
+                EXPECT_GT(depth, camera.m_aNearPlane.GetValue()) << corner;
+                EXPECT_LT(depth, camera.m_aFarPlane.GetValue()) << corner;
+                if (!framed)
+                    continue;
+                const QPoint pixel = Pixel(at);
+                EXPECT_TRUE(View().rect().contains(pixel)) << corner << " at " << pixel.x() << ", " << pixel.y();
+            }
+            const QPoint middle = View().rect().center();
+            EXPECT_EQ(InteractionHost().Pick(float(middle.x()), float(middle.y())).object, cube);
         };
-        whole("import");
+        whole("import", true);
         // Carried away by a dolly, the cube comes back with A.
         TheCamera().Dolly(-c.side * 3.0f);
         QTest::mouseMove(&View(), View().rect().center());
         QTest::keyClick(m_window.get(), Qt::Key_A);
-        whole("A");
+        whole("A", true);
+        // F aims at the point under the pointer, at the brush's scale.
+        QTest::mouseMove(&View(), View().rect().center() + QPoint(2, 2));
+        QTest::mouseMove(&View(), View().rect().center());
+        QTest::keyClick(m_window.get(), Qt::Key_F);
+        whole("F", false);
     }
 }
 
