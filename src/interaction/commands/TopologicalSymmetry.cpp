@@ -27,7 +27,7 @@ unsigned SelectedCount(const SubdivLevel &level)
         return level.m_iSelectedFaces;
     unsigned polygons = 0;
     for (unsigned f = 0; f < level.m_iFaceCount; ++f)
-        if (level.IsFaceSelected(f) && !Continues(level, f))
+        if (level.IsFaceShownSelected(f) && !Continues(level, f))
             ++polygons;
     return polygons;
 }
@@ -36,7 +36,7 @@ unsigned SelectedCount(const SubdivLevel &level)
 bool InitFromTriangles(SubdivLevel &level)
 {
     for (unsigned i = 0; i < level.m_iFaceCount; ++i) {
-        if (!level.IsFaceSelected(i))
+        if (!level.IsFaceShownSelected(i))
             continue;
         const unsigned a = PolygonStart(level, i);
         for (unsigned edge = 0; edge < 3; ++edge) {
@@ -44,7 +44,7 @@ bool InitFromTriangles(SubdivLevel &level)
             if (word < 0)
                 continue;
             const unsigned j = unsigned(word) / 3;
-            if (j >= level.m_iFaceCount || !level.IsFaceSelected(j) || PolygonStart(level, j) == a)
+            if (j >= level.m_iFaceCount || !level.IsFaceShownSelected(j) || PolygonStart(level, j) == a)
                 continue;
             if (level.InitSymmetry(i, j))
                 return true;
@@ -60,7 +60,7 @@ int PairWithFirstSelected(SubdivLevel &level, bool firstOnly)
     int made = 0;
     unsigned first = level.m_iFaceCount;
     for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
-        if (!level.IsFaceSelected(f))
+        if (!level.IsFaceShownSelected(f))
             continue;
         if (first == level.m_iFaceCount) {
             first = f;
