@@ -188,31 +188,43 @@ std::string OutOfStep(const Object &object)
     }
     if (t != object.m_iFaceCount)
         return "fans past the last polygon";
-    const SubdivLevel *next = object.m_pNext;
-    if (!next)
-        return {};
-    unsigned child = 0;
-    for (unsigned p = 0; p < polygons.GetItemCount(); ++p) {
-        float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
-        for (uint32_t v : polygons[p].m_aVertices)
-            for (int a = 0; a < 2; ++a) {
-                low[a] = std::min(low[a], Along(object.m_pVertices[v].m_vPosition, a));
-                high[a] = std::max(high[a], Along(object.m_pVertices[v].m_vPosition, a));
-            }
-        for (unsigned c = 0; c < polygons[p].m_aVertices.GetItemCount(); ++c, ++child) {
-            if (child >= next->m_iFaceCount)
-                return "level 1 lacks the children of polygon " + std::to_string(p);
-            float middle[2] = {0, 0};
-            for (uint32_t corner : next->m_pQuads[child].m_iIndices)
+    // Per level, one child per corner of each face of the level below (a polygon's corners
+    // for the base), numbered face by face, each within its parent's box.
+    for (const SubdivLevel *level = &object; level->m_pNext; level = level->m_pNext) {
+        const SubdivLevel &next = *level->m_pNext;
+        const std::string name = "level-" + std::to_string(SubdivLevel::GetLevelIndex(&next)) + " face ";
+        const bool base = level == &object;
+        unsigned child = 0;
+        for (unsigned p = 0; p < (base ? polygons.GetItemCount() : level->m_iFaceCount); ++p) {
+            std::vector<uint32_t> corners;
+            if (base)
+                corners.assign(polygons[p].m_aVertices.begin(), polygons[p].m_aVertices.end());
+            else
+                for (uint32_t corner : level->m_pQuads[p].m_iIndices)
+                    corners.push_back(corner & MeshFlags::kIndexMask);
+            float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+            for (uint32_t v : corners)
+                for (int a = 0; a < 2; ++a) {
+                    low[a] = std::min(low[a], Along(level->m_pVertices[v].m_vPosition, a));
+                    high[a] = std::max(high[a], Along(level->m_pVertices[v].m_vPosition, a));
+                }
+            for (unsigned c = 0; c < corners.size(); ++c, ++child) {
+                if (child >= next.m_iFaceCount)
+                    return name + std::to_string(child) + " is missing";
+                float middle[2] = {0, 0};
+                for (uint32_t corner : next.m_pQuads[child].m_iIndices)
+                    for (int a = 0; a < 2; ++a)
+                        middle[a] += Along(next.m_pVertices[corner & MeshFlags::kIndexMask].m_vPosition, a) / 4;
+                // Smoothing pulls the finer points a little toward many-sided corners.
                 for (int a = 0; a < 2; ++a)
-                    middle[a] += Along(next->m_pVertices[corner & MeshFlags::kIndexMask].m_vPosition, a) / 4;
-            for (int a = 0; a < 2; ++a)
-                if (middle[a] <= low[a] || middle[a] >= high[a])
-                    return "level-1 face " + std::to_string(child) + " lies outside polygon " + std::to_string(p);
+                    if (const float slack = (high[a] - low[a]) / 4;
+                        middle[a] <= low[a] - slack || middle[a] >= high[a] + slack)
+                        return name + std::to_string(child) + " lies outside its parent " + std::to_string(p);
+            }
         }
+        if (child != next.m_iFaceCount)
+            return name + std::to_string(child) + " and on are no parent's children";
     }
-    if (child != next->m_iFaceCount)
-        return "level 1 holds faces past the children of the polygons";
     return {};
 }
 
@@ -323,8 +335,8 @@ TEST_F(DeleteFacesTest, ExportLevelsAfterADeleteThatEmptiedTheFinerLevelWritesWh
     EXPECT_EQ(faces, left);
 }
 
-// The grid with its polygon in its middle, subdivided, each case's rectangle of level-1
-// faces deleted. Base polygons go whole with all their children; the faces left keep their
+// The grid with its polygon in its middle, subdivided once or twice, each case's rectangle
+// of faces on the finest level deleted. Base polygons go whole with all their children; the faces left keep their
 // order, so the polygon list, the fans and the children of each polygon stay in step. Undo
 // gives back the scene before and redo the scene after, exactly, and a save opens again as
 // it was left.
@@ -338,12 +350,14 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
         const char *name;
         QPointF from, to;  // the rectangle, in fractions of the grid's box
         bool polygonGoes;
+        int levels;  // the rectangle selects on the finest
     };
     // The polygon covers 0.375 .. 0.625 of the grid each way.
     const Case cases[] = {
-        {"on the polygon", {0.4, 0.4}, {0.6, 0.6}, true},
-        {"off the polygon", {0.05, 0.05}, {0.2, 0.2}, false},
-        {"across the polygon's edge", {0.3, 0.3}, {0.5, 0.5}, true},
+        {"on the polygon", {0.4, 0.4}, {0.6, 0.6}, true, 2},
+        {"off the polygon", {0.05, 0.05}, {0.2, 0.2}, false, 2},
+        {"across the polygon's edge", {0.3, 0.3}, {0.5, 0.5}, true, 2},
+        {"on the polygon, two levels up", {0.4, 0.4}, {0.6, 0.6}, true, 3},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -352,18 +366,25 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
         ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
         Object &grid = *Scene::GetCurrent()->m_pObjects;
         ASSERT_EQ(grid.m_iPolygonCount, 241u);
-        Key(Qt::Key_A, Qt::ControlModifier);
-        Key(Qt::Key_D, Qt::ShiftModifier);
-        ASSERT_EQ(grid.LevelCount(), 2);
-        ASSERT_EQ(grid.m_pNext->m_iFaceCount, 976u);
+        // Faces per level, and the faces a base quad and the base polygon have on each.
+        const unsigned faces[] = {494, 976, 3904}, quad[] = {2, 4, 16}, polygon[] = {14, 16, 64};
+        for (int level = 1; level < c.levels; ++level) {
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_D, Qt::ShiftModifier);
+        }
+        ASSERT_EQ(grid.LevelCount(), c.levels);
+        for (int level = 0; level < c.levels; ++level)
+            ASSERT_EQ(grid.GetLevel(level)->m_iFaceCount, faces[level]);
         ASSERT_EQ(OutOfStep(grid), "");
+        SubdivLevel &finest = *grid.GetHighestLevel();
 
         Key(Qt::Key_V);
         const auto at = [&](QPointF f) {
             return m_grid.topLeft() + QPoint(int(f.x() * m_grid.width()), int(f.y() * m_grid.height()));
         };
         Rectangle(at(c.from), at(c.to));
-        ASSERT_GT(grid.m_pNext->m_iSelectedFaces, 0u);
+        ASSERT_GT(finest.m_iSelectedFaces, 0u);
+        ASSERT_LT(finest.m_iSelectedFaces, 64u);
         ASSERT_EQ(grid.m_iSelectedFaces, 0u);
         const std::vector<std::string> before = Shape(grid);
         Recorder().Clear();
@@ -371,15 +392,17 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
         EXPECT_EQ(Recorder().boxes + Recorder().messages, QStringList());
         EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done."));
 
-        ASSERT_EQ(grid.LevelCount(), 2);
+        ASSERT_EQ(grid.LevelCount(), c.levels);
         const bool polygonLeft = HasPolygonOf(grid, 16);
         EXPECT_EQ(polygonLeft, !c.polygonGoes);
         const unsigned polygonsGone = 241u - grid.m_iPolygonCount;
         const unsigned quadsGone = polygonsGone - (polygonLeft ? 0u : 1u);
         EXPECT_GT(polygonsGone, 0u);
         EXPECT_EQ(grid.m_aGenericFaces.GetItemCount(), grid.m_iPolygonCount);
-        EXPECT_EQ(grid.m_iFaceCount, 494u - 2 * quadsGone - (polygonLeft ? 0u : 14u));
-        EXPECT_EQ(grid.m_pNext->m_iFaceCount, 976u - 4 * quadsGone - (polygonLeft ? 0u : 16u));
+        for (int level = 0; level < c.levels; ++level)
+            EXPECT_EQ(grid.GetLevel(level)->m_iFaceCount,
+                      faces[level] - quad[level] * quadsGone - (polygonLeft ? 0u : polygon[level]))
+                << "level " << level;
         EXPECT_EQ(OutOfStep(grid), "");
         const std::vector<std::string> after = Shape(grid);
 
@@ -399,6 +422,38 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
         EXPECT_EQ(OutOfStep(opened), "");
         EXPECT_EQ(Recorder().boxes, QStringList());
     }
+}
+
+// A finer level that holds part of its faces keeps them by their numbers in the whole
+// level, which closing up the faces left would change: over a base of polygons such a
+// delete is refused, saying why, and nothing changes.
+TEST_F(DeleteFacesTest, ADeleteOverAPolygonBaseWithAPartialLevelIsRefusedAndChangesNothing)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    const QString file = File(QStringLiteral("polygon.obj"));
+    WriteGridWithPolygon(file);
+    ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+    FindFirstObject();
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_V);
+    const auto at = [&](double x, double y) {
+        return m_grid.topLeft() + QPoint(int(x * m_grid.width()), int(y * m_grid.height()));
+    };
+    Rectangle(at(0.0, 0.0), at(0.5, 0.5));
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 3);
+    ASSERT_FALSE(grid.GetLevel(2)->m_bFull);
+    Rectangle(at(0.1, 0.1), at(0.2, 0.2));
+    ASSERT_GT(grid.GetLevel(2)->m_iSelectedFaces, 0u);
+    const std::vector<std::string> before = Shape(grid);
+    Recorder().Clear();
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(Recorder().messages.filter(QStringLiteral("holds only part of its faces")).size(), 1)
+        << qPrintable((Recorder().boxes + Recorder().messages).join(QLatin1Char('\n')));
+    EXPECT_EQ(FirstDifference(before, Shape(grid)), "");
 }
 
 }  // namespace
