@@ -389,8 +389,9 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
         const std::vector<std::string> before = Shape(grid);
         Recorder().Clear();
         Key(Qt::Key_Delete);
-        EXPECT_EQ(Recorder().boxes + Recorder().messages, QStringList());
-        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done."));
+        const QStringList shown = Recorder().boxes + Recorder().messages;
+        EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
+        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.")) << qPrintable(m_window->GetStatusMessage());
 
         ASSERT_EQ(grid.LevelCount(), c.levels);
         const bool polygonLeft = HasPolygonOf(grid, 16);
@@ -420,7 +421,7 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
         Object &opened = *Scene::GetCurrent()->m_pObjects;
         EXPECT_EQ(FirstDifference(after, Shape(opened)), "");
         EXPECT_EQ(OutOfStep(opened), "");
-        EXPECT_EQ(Recorder().boxes, QStringList());
+        EXPECT_TRUE(Recorder().boxes.isEmpty()) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
     }
 }
 
