@@ -19,11 +19,41 @@ namespace {
 
 const char *const kPartialOnDisk = "Cannot delete if any level is partially on disk!";
 
-const char *const kPolygonBase = "Cannot delete part of this object: its base level holds polygons that are not all "
-                                 "quads or all triangles, and a delete on its finer levels would break them apart. "
-                                 "Nothing was deleted.";
+const char *const kPolygonsOverPartial = "Cannot delete part of this object: its base level holds polygons and a "
+                                        "finer level holds only part of its faces. Nothing was deleted.";
 
 enum class Collected { kFaces, kWhole, kRefused };
+
+// A base that holds polygons keeps each as a run of fan triangles, and its finer levels
+// number their faces by polygon: its faces and theirs must keep their order.
+bool HoldsPolygons(const Object &object)
+{
+    if (object.m_eType != Mesh::typeTriangular)
+        return false;
+    if (object.m_aGenericFaces.HasItems())
+        return true;
+    General::Store<unsigned int> polygonOf("deletefaces polygons");
+    unsigned polygons = 0;
+    return object.NumberPolygons(polygonOf, polygons) && polygons < polygonOf.GetItemCount();
+}
+
+// The base faces widened to the whole fans they belong to: a polygon goes whole or not at all.
+bool WholePolygons(const Object &object, std::vector<unsigned> &bases)
+{
+    General::Store<unsigned int> polygonOf("deletefaces polygons");
+    unsigned polygons = 0;
+    if (!object.NumberPolygons(polygonOf, polygons))
+        return false;
+    std::vector<bool> going(polygons);
+    for (unsigned f : bases)
+        if (f < polygonOf.GetItemCount())
+            going[polygonOf[f]] = true;
+    bases.clear();
+    for (unsigned f = 0; f < polygonOf.GetItemCount(); ++f)
+        if (going[polygonOf[f]])
+            bases.push_back(f);
+    return true;
+}
 
 // Adds the object's selected faces, expanded to every level, to the operation; or tells
 // that the object goes whole, or that the command must end.
@@ -57,12 +87,18 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
     bases.erase(std::unique(bases.begin(), bases.end()), bases.end());
     if (bases.empty())
         return Collected::kFaces;
-    // A base of polygons holds each as a fan of triangles that must stay together, and its
-    // finer levels number their faces by polygon; a delete swaps faces into the holes it
-    // leaves, which splits the fans and leaves the polygon list stale.
-    if (object.m_aGenericFaces.HasItems() && object.m_pNext) {
-        General::Shell().CriticalMessage(Tr(kPolygonBase));
-        return Collected::kRefused;
+    const bool ordered = HoldsPolygons(object);
+    if (ordered) {
+        if (!WholePolygons(object, bases))
+            return Collected::kRefused;
+        // Closing up the faces left renumbers them, and a partial level's face map and the
+        // faces it parked would keep the old numbers.
+        for (const SubdivLevel *level = object.m_pNext; level; level = level->m_pNext) {
+            if (!level->m_bFull) {
+                General::Shell().CriticalMessage(Tr(kPolygonsOverPartial));
+                return Collected::kRefused;
+            }
+        }
     }
 
     std::vector<unsigned> expanded = bases;
@@ -87,7 +123,7 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
             }
         }
         for (unsigned face : faces)
-            operation.Add(*level, face, false);
+            operation.Add(*level, face, false, ordered);
     }
     return Collected::kFaces;
 }

@@ -1,4 +1,5 @@
 #include "operations/objects/DeleteFaceOperation.h"
+#include "operations/objects/OrderedFaceDeletion.h"
 
 #include "foundation/Diagnostics.h"
 #include "mesh/core/MeshRecords.h"
@@ -220,6 +221,18 @@ void UnlinkHiddenFaces(SubdivLevel &level)
     });
 }
 
+// The level's polygon list made anew from its fans; empty when it holds none.
+void RemakePolygons(SubdivLevel &level)
+{
+    level.m_aGenericFaces.Clear();
+    try {
+        level.ConvertToGenericMesh();
+    } catch (const General::Error &) {
+        level.m_aGenericFaces.Clear();
+        Log(" The polygons of level %d could not be listed again: not enough memory\n", level.GetLevelIndex());
+    }
+}
+
 }  // namespace
 
 bool DeleteFaceOperation::Execute()
@@ -234,6 +247,11 @@ bool DeleteFaceOperation::Execute()
             return false;
         General::Map *map = level->m_bFull ? nullptr : &level->m_aFaceMap;
         const bool restoring = mesh.faces.front().wanted != 0;
+        const bool ordered = mesh.faces.front().ordered != 0;
+        if (ordered && map) {
+            Log(" Level %d holds part of its faces: its faces cannot keep their order\n", level->GetLevelIndex());
+            continue;
+        }
         if (map) {
             if (!FillFaceMap(*level))
                 return false;
@@ -250,8 +268,15 @@ bool DeleteFaceOperation::Execute()
         Log(" deleting %d faces from level %d\n", int(mesh.faces.size()), level->GetLevelIndex());
         level->m_bRecreateBuffers = true;
         const unsigned before = level->m_iFaceCount;
+        const bool polygons = level->m_aGenericFaces.HasItems();
+        if (ordered) {
+            if (restoring)
+                RestoreKeepingOrder(*level, mesh.faces);
+            else
+                DeleteKeepingOrder(*level, mesh.faces);
+        }
         level->WithFaces([&](auto &records) {
-            if (level->m_iFaceCount > records.GetItemCount())
+            if (ordered || level->m_iFaceCount > records.GetItemCount())
                 return;
             if (restoring) {
                 std::vector<uint32_t> restored;
@@ -273,9 +298,13 @@ bool DeleteFaceOperation::Execute()
             level->m_iTotalFaceCount = level->m_iFaceCount;
         if (!level->m_pPrev && level->m_iFaceCount != before) {
             General::Store<unsigned int> polygonOf("deletefaces polygons");
-            unsigned polygons = 0;
-            if (level->NumberPolygons(polygonOf, polygons))
-                level->m_iPolygonCount = polygons;
+            unsigned count = 0;
+            if (level->NumberPolygons(polygonOf, count))
+                level->m_iPolygonCount = count;
+            // Whole polygons went or came back, each fan in its place: the polygon list
+            // made from the fans is the list the level had with these faces.
+            if (ordered && polygons)
+                RemakePolygons(*level);
         }
         if (level->m_iFaceCount != before) {
             level->BuildOctree();

@@ -16,6 +16,10 @@
 // face's pair and the deleted face remembers its neighbours and itself by global index; a
 // restore puts the pair back and joins the neighbours the map names once every face is
 // back.
+//
+// Records marked ordered (a base of polygons and its finer levels) close the faces left up
+// in their order instead (OrderedFaceDeletion), and a base's polygon list is made again
+// from its fans.
 
 #include "operations/objects/FaceChangeOperation.h"
 

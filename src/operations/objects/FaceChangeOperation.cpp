@@ -6,13 +6,13 @@
 
 namespace Operations {
 
-void FaceChangeOperation::Add(SubdivLevel &level, unsigned face, bool wanted)
+void FaceChangeOperation::Add(SubdivLevel &level, unsigned face, bool wanted, bool ordered)
 {
     Scene *scene = Scene::GetCurrent();
     const int id = scene ? scene->GetMeshId(&level) : -1;
     if (m_aMeshes.empty() || m_aMeshes.back().mesh != id)
         m_aMeshes.push_back({id, {}});
-    m_aMeshes.back().faces.push_back({face, uint8_t(wanted)});
+    m_aMeshes.back().faces.push_back({face, uint8_t(wanted), uint8_t(ordered)});
 }
 
 void FaceChangeOperation::Serialize(Stream &stream)
@@ -36,10 +36,11 @@ void FaceChangeOperation::Serialize(Stream &stream)
         if (!stream.IsStoring())
             mesh.faces.assign(records, FaceChange{});
         for (FaceChange &change : mesh.faces) {
-            uint8_t padding[3] = {0, 0, 0};
+            uint8_t padding[2] = {0, 0};
             stream.Serialize(change.face);
             stream.Transfer(&change.wanted, 1);
-            stream.Transfer(padding, 3);
+            stream.Transfer(&change.ordered, 1);
+            stream.Transfer(padding, 2);
         }
     }
     if (!stream.IsStoring() && stream.HasError())

@@ -16,6 +16,9 @@ public:
     struct FaceChange {
         uint32_t face = 0;
         uint8_t wanted = 0;
+        // Delete only: the level's faces keep their order (OrderedFaceDeletion), as a base
+        // of polygons and its finer levels need.
+        uint8_t ordered = 0;
     };
     struct MeshChanges {
         int32_t mesh = -1;  // packed mesh id
@@ -23,11 +26,11 @@ public:
     };
 
     // Adds a record for the face on the level (a level's records are kept together).
-    void Add(SubdivLevel &level, unsigned face, bool wanted);
+    void Add(SubdivLevel &level, unsigned face, bool wanted, bool ordered = false);
 
     // Id count and ids (4 bytes each); then per id its record count (4 bytes) and 8 bytes
-    // per record: face, byte, 3 bytes of padding. A damaged record is refused with the
-    // stream's error flag set and leaves no records.
+    // per record: face, byte, ordered byte, 2 bytes of padding. A damaged record is refused
+    // with the stream's error flag set and leaves no records.
     void Serialize(Stream &stream) override;
 
     std::vector<MeshChanges> m_aMeshes;

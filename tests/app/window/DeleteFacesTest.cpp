@@ -1,5 +1,6 @@
 // Delete in the running window on a grid: the panels' face counts follow it and its undo,
-// and File > Export Levels after a delete that emptied the finer level writes what is left.
+// File > Export Levels after a delete that emptied the finer level writes what is left, and
+// a delete on a base of polygons takes them whole and keeps the rest in step.
 #include "LevelCommandsTest.h"
 
 #include "gui/common/ModalDialogs.h"
@@ -13,6 +14,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace apptest {
 
@@ -52,6 +60,172 @@ void WriteGridWithPolygon(const QString &file)
     kept += '\n';
     ASSERT_TRUE(grid.open(QIODevice::WriteOnly | QIODevice::Truncate));
     grid.write(kept);
+}
+
+// What a delete must keep or give back, a line each: per level its counts, every face's
+// corner words (with their state bits) and neighbours, every vertex's position; the base's
+// polygon list.
+std::vector<std::string> Shape(const Object &object)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < object.LevelCount(); ++i) {
+        const SubdivLevel &level = *object.GetLevel(i);
+        lines.push_back("level " + std::to_string(i) + ": " + std::to_string(level.m_iFaceCount) + " faces, " +
+                        std::to_string(level.m_iVertexCount) + " vertices, " + std::to_string(level.m_iSelectedFaces) +
+                        " selected, " + std::to_string(level.m_iHiddenFaces) + " hidden, " +
+                        std::to_string(level.m_iPolygonCount) + " polygons");
+        level.WithFaces([&](const auto &faces) {
+            for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+                std::string line = "level " + std::to_string(i) + " face " + std::to_string(f) + ":";
+                for (uint32_t corner : faces[f].m_iIndices)
+                    line += ' ' + std::to_string(corner);
+                line += " /";
+                for (int32_t adjacent : faces[f].m_iAdjacent)
+                    line += ' ' + std::to_string(adjacent);
+                lines.push_back(line);
+            }
+        });
+        for (unsigned v = 0; v < level.m_iVertexCount; ++v) {
+            const General::Vector &p = level.m_pVertices[v].m_vPosition;
+            char text[96];
+            std::snprintf(text, sizeof text, "level %d vertex %u: %.6f %.6f %.6f", i, v, double(p.x), double(p.y),
+                          double(p.z));
+            lines.push_back(text);
+        }
+    }
+    for (unsigned p = 0; p < object.m_aGenericFaces.GetItemCount(); ++p) {
+        const GenericFace &polygon = object.m_aGenericFaces[p];
+        std::string line = "polygon " + std::to_string(p) + ":";
+        for (unsigned j = 0; j < polygon.m_aVertices.GetItemCount(); ++j)
+            line += ' ' + std::to_string(polygon.m_aVertices[j]) + '/' + std::to_string(polygon.m_aNeighbours[j]) +
+                    '/' + std::to_string(polygon.m_aTCIndices[j]);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string FirstDifference(const std::vector<std::string> &expected, const std::vector<std::string> &actual)
+{
+    for (size_t i = 0; i < std::min(expected.size(), actual.size()); ++i)
+        if (expected[i] != actual[i])
+            return "expected " + expected[i] + "\n     got " + actual[i];
+    if (expected.size() != actual.size())
+        return std::to_string(expected.size()) + " lines expected, " + std::to_string(actual.size()) + " found";
+    return {};
+}
+
+float Along(const General::Vector &p, int axis) { return axis == 0 ? p.x : p.y; }
+
+bool HasPolygonOf(const Object &object, unsigned sides)
+{
+    for (const GenericFace &polygon : object.m_aGenericFaces)
+        if (polygon.m_aVertices.GetItemCount() == sides)
+            return true;
+    return false;
+}
+
+// Empty when a base of polygons and its next level are in step, else what is not: each
+// polygon of the list is the run of fan triangles at its place (the fans' corners are its
+// corners, its edges are fan edges), polygons and faces name their neighbours back, and
+// the next level holds one child per polygon corner, numbered polygon by polygon, each
+// lying inside its polygon.
+std::string OutOfStep(const Object &object)
+{
+    const General::Store<GenericFace> &polygons = object.m_aGenericFaces;
+    if (polygons.GetItemCount() != object.m_iPolygonCount)
+        return "the polygon list holds " + std::to_string(polygons.GetItemCount()) + " polygons of " +
+               std::to_string(object.m_iPolygonCount);
+    for (int i = 0; i < object.LevelCount(); ++i) {
+        const SubdivLevel &level = *object.GetLevel(i);
+        std::string fault;
+        level.WithFaces([&](const auto &faces) {
+            const unsigned K = level.Corners();
+            for (unsigned f = 0; f < level.m_iFaceCount && fault.empty(); ++f)
+                for (unsigned s = 0; s < K; ++s)
+                    if (const int32_t w = faces[f].m_iAdjacent[s];
+                        w >= 0 && (unsigned(w) / K >= level.m_iFaceCount ||
+                                   faces[unsigned(w) / K].m_iAdjacent[unsigned(w) % K] != int32_t(f * K + s)))
+                        fault = "level " + std::to_string(i) + " face " + std::to_string(f) + " names " +
+                                std::to_string(w / int32_t(K)) + ", which does not name it back";
+        });
+        if (!fault.empty())
+            return fault;
+    }
+    unsigned t = 0;  // the first triangle of polygon p
+    for (unsigned p = 0; p < polygons.GetItemCount(); ++p) {
+        const General::Store<unsigned int> &corners = polygons[p].m_aVertices;
+        const unsigned k = corners.GetItemCount();
+        if (t + k - 2 > object.m_iFaceCount)
+            return "polygon " + std::to_string(p) + " runs past the fans";
+        std::set<uint32_t> fan;
+        std::set<std::pair<uint32_t, uint32_t>> edges;
+        for (unsigned j = 0; j < k - 2; ++j) {
+            const Triangle &triangle = object.m_pTriangles[t + j];
+            const bool continues = triangle.m_iIndices[2] & MeshFlags::kBit31;
+            if (continues != (j > 0))
+                return "polygon " + std::to_string(p) + " is not one fan at triangle " + std::to_string(t + j);
+            for (unsigned c = 0; c < 3; ++c) {
+                const uint32_t a = triangle.m_iIndices[c] & MeshFlags::kIndexMask;
+                const uint32_t b = triangle.m_iIndices[(c + 1) % 3] & MeshFlags::kIndexMask;
+                fan.insert(a);
+                edges.insert({std::min(a, b), std::max(a, b)});
+            }
+        }
+        if (t + k - 2 < object.m_iFaceCount && (object.m_pTriangles[t + k - 2].m_iIndices[2] & MeshFlags::kBit31))
+            return "the fan of polygon " + std::to_string(p) + " goes on past its corners";
+        if (fan != std::set<uint32_t>(corners.begin(), corners.end()))
+            return "polygon " + std::to_string(p) + " has corners its fan lacks";
+        for (unsigned j = 0; j < k; ++j) {
+            const uint32_t a = corners[j], b = corners[(j + 1) % k];
+            if (!edges.count({std::min(a, b), std::max(a, b)}))
+                return "polygon " + std::to_string(p) + " is open at edge " + std::to_string(j);
+            const uint32_t n = polygons[p].m_aNeighbours[j];
+            if (n != 0xFFFFFFFFu && (n / 16 >= polygons.GetItemCount() ||
+                                     polygons[n / 16].m_aNeighbours[n % 16] != p * 16 + j))
+                return "polygon " + std::to_string(p) + " names a neighbour that does not name it back";
+        }
+        t += k - 2;
+    }
+    if (t != object.m_iFaceCount)
+        return "fans past the last polygon";
+    // Per level, one child per corner of each face of the level below (a polygon's corners
+    // for the base), numbered face by face, each within its parent's box.
+    for (const SubdivLevel *level = &object; level->m_pNext; level = level->m_pNext) {
+        const SubdivLevel &next = *level->m_pNext;
+        const std::string name = "level-" + std::to_string(SubdivLevel::GetLevelIndex(&next)) + " face ";
+        const bool base = level == &object;
+        unsigned child = 0;
+        for (unsigned p = 0; p < (base ? polygons.GetItemCount() : level->m_iFaceCount); ++p) {
+            std::vector<uint32_t> corners;
+            if (base)
+                corners.assign(polygons[p].m_aVertices.begin(), polygons[p].m_aVertices.end());
+            else
+                for (uint32_t corner : level->m_pQuads[p].m_iIndices)
+                    corners.push_back(corner & MeshFlags::kIndexMask);
+            float low[2] = {1e9f, 1e9f}, high[2] = {-1e9f, -1e9f};
+            for (uint32_t v : corners)
+                for (int a = 0; a < 2; ++a) {
+                    low[a] = std::min(low[a], Along(level->m_pVertices[v].m_vPosition, a));
+                    high[a] = std::max(high[a], Along(level->m_pVertices[v].m_vPosition, a));
+                }
+            for (unsigned c = 0; c < corners.size(); ++c, ++child) {
+                if (child >= next.m_iFaceCount)
+                    return name + std::to_string(child) + " is missing";
+                float middle[2] = {0, 0};
+                for (uint32_t corner : next.m_pQuads[child].m_iIndices)
+                    for (int a = 0; a < 2; ++a)
+                        middle[a] += Along(next.m_pVertices[corner & MeshFlags::kIndexMask].m_vPosition, a) / 4;
+                // Smoothing pulls the finer points a little toward many-sided corners.
+                for (int a = 0; a < 2; ++a)
+                    if (const float slack = (high[a] - low[a]) / 4;
+                        middle[a] <= low[a] - slack || middle[a] >= high[a] + slack)
+                        return name + std::to_string(child) + " lies outside its parent " + std::to_string(p);
+            }
+        }
+        if (child != next.m_iFaceCount)
+            return name + std::to_string(child) + " and on are no parent's children";
+    }
+    return {};
 }
 
 // Save names answered with `save`; Export Options answered with OK.
@@ -161,10 +335,100 @@ TEST_F(DeleteFacesTest, ExportLevelsAfterADeleteThatEmptiedTheFinerLevelWritesWh
     EXPECT_EQ(faces, left);
 }
 
-// The grid with a 16-sided polygon in its middle, subdivided, and a few level-1 faces on the
-// polygon deleted: the delete cannot keep the polygon whole, so it is refused for that
-// reason (not for levels on the hard drive, which there are none of) and nothing changes.
-TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseIsRefusedForItsTrueReason)
+// The grid with its polygon in its middle, subdivided once or twice, each case's rectangle
+// of faces on the finest level deleted. Base polygons go whole with all their children; the faces left keep their
+// order, so the polygon list, the fans and the children of each polygon stay in step. Undo
+// gives back the scene before and redo the scene after, exactly, and a save opens again as
+// it was left.
+TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestInStep)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    const QString file = File(QStringLiteral("polygon.obj"));
+    WriteGridWithPolygon(file);
+    struct Case {
+        const char *name;
+        QPointF from, to;  // the rectangle, in fractions of the grid's box
+        bool polygonGoes;
+        int levels;  // the rectangle selects on the finest
+    };
+    // The polygon covers 0.375 .. 0.625 of the grid each way.
+    const Case cases[] = {
+        {"on the polygon", {0.4, 0.4}, {0.6, 0.6}, true, 2},
+        {"off the polygon", {0.05, 0.05}, {0.2, 0.2}, false, 2},
+        {"across the polygon's edge", {0.3, 0.3}, {0.5, 0.5}, true, 2},
+        {"on the polygon, two levels up", {0.4, 0.4}, {0.6, 0.6}, true, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
+        FindFirstObject();
+        ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+        Object &grid = *Scene::GetCurrent()->m_pObjects;
+        ASSERT_EQ(grid.m_iPolygonCount, 241u);
+        // Faces per level, and the faces a base quad and the base polygon have on each.
+        const unsigned faces[] = {494, 976, 3904}, quad[] = {2, 4, 16}, polygon[] = {14, 16, 64};
+        for (int level = 1; level < c.levels; ++level) {
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_D, Qt::ShiftModifier);
+        }
+        ASSERT_EQ(grid.LevelCount(), c.levels);
+        for (int level = 0; level < c.levels; ++level)
+            ASSERT_EQ(grid.GetLevel(level)->m_iFaceCount, faces[level]);
+        ASSERT_EQ(OutOfStep(grid), "");
+        SubdivLevel &finest = *grid.GetHighestLevel();
+
+        Key(Qt::Key_V);
+        const auto at = [&](QPointF f) {
+            return m_grid.topLeft() + QPoint(int(f.x() * m_grid.width()), int(f.y() * m_grid.height()));
+        };
+        Rectangle(at(c.from), at(c.to));
+        ASSERT_GT(finest.m_iSelectedFaces, 0u);
+        ASSERT_LT(finest.m_iSelectedFaces, 64u);
+        ASSERT_EQ(grid.m_iSelectedFaces, 0u);
+        const std::vector<std::string> before = Shape(grid);
+        Recorder().Clear();
+        Key(Qt::Key_Delete);
+        const QStringList shown = Recorder().boxes + Recorder().messages;
+        EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
+        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.")) << qPrintable(m_window->GetStatusMessage());
+
+        ASSERT_EQ(grid.LevelCount(), c.levels);
+        const bool polygonLeft = HasPolygonOf(grid, 16);
+        EXPECT_EQ(polygonLeft, !c.polygonGoes);
+        const unsigned polygonsGone = 241u - grid.m_iPolygonCount;
+        const unsigned quadsGone = polygonsGone - (polygonLeft ? 0u : 1u);
+        EXPECT_GT(polygonsGone, 0u);
+        EXPECT_EQ(grid.m_aGenericFaces.GetItemCount(), grid.m_iPolygonCount);
+        for (int level = 0; level < c.levels; ++level)
+            EXPECT_EQ(grid.GetLevel(level)->m_iFaceCount,
+                      faces[level] - quad[level] * quadsGone - (polygonLeft ? 0u : polygon[level]))
+                << "level " << level;
+        EXPECT_EQ(OutOfStep(grid), "");
+        const std::vector<std::string> after = Shape(grid);
+
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(FirstDifference(before, Shape(grid)), "");
+        EXPECT_EQ(OutOfStep(grid), "");
+        Key(Qt::Key_Z, Qt::ShiftModifier);
+        EXPECT_EQ(FirstDifference(after, Shape(grid)), "");
+
+        const QString saved = File(QStringLiteral("polygon.tev"));
+        Scene::GetCurrent()->m_sFileName = saved;
+        Key(Qt::Key_S, Qt::ControlModifier);
+        ConsoleLines([&] { Controller().OpenFile(false, saved, 0); });
+        ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+        Object &opened = *Scene::GetCurrent()->m_pObjects;
+        EXPECT_EQ(FirstDifference(after, Shape(opened)), "");
+        EXPECT_EQ(OutOfStep(opened), "");
+        EXPECT_TRUE(Recorder().boxes.isEmpty()) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+    }
+}
+
+// A finer level that holds part of its faces keeps them by their numbers in the whole
+// level, which closing up the faces left would change: over a base of polygons such a
+// delete is refused, saying why, and nothing changes.
+TEST_F(DeleteFacesTest, ADeleteOverAPolygonBaseWithAPartialLevelIsRefusedAndChangesNothing)
 {
     REQUIRE_WINDOW_GL();
     Build();
@@ -173,27 +437,24 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseIsRefusedForItsTrueReason)
     ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
     FindFirstObject();
     Object &grid = *Scene::GetCurrent()->m_pObjects;
-    ASSERT_EQ(grid.m_iPolygonCount, 241u);
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_D, Qt::ShiftModifier);
-    ASSERT_EQ(grid.LevelCount(), 2);
-    ASSERT_EQ(grid.m_pNext->m_iFaceCount, 976u);
-
     Key(Qt::Key_V);
-    const QPoint middle = m_grid.center();
-    // Within the polygon, which spans a quarter of the grid.
-    const QPoint reach(m_grid.width() / 10, m_grid.height() / 10);
-    Rectangle(middle - reach, middle + reach);
-    ASSERT_GT(grid.m_pNext->m_iSelectedFaces, 0u);
-    ASSERT_LE(grid.m_pNext->m_iSelectedFaces, 16u);
-    const unsigned base = grid.m_iFaceCount;
+    const auto at = [&](double x, double y) {
+        return m_grid.topLeft() + QPoint(int(x * m_grid.width()), int(y * m_grid.height()));
+    };
+    Rectangle(at(0.0, 0.0), at(0.5, 0.5));
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 3);
+    ASSERT_FALSE(grid.GetLevel(2)->m_bFull);
+    Rectangle(at(0.1, 0.1), at(0.2, 0.2));
+    ASSERT_GT(grid.GetLevel(2)->m_iSelectedFaces, 0u);
+    const std::vector<std::string> before = Shape(grid);
     Recorder().Clear();
     Key(Qt::Key_Delete);
-    EXPECT_EQ(Recorder().messages.filter(QStringLiteral("partially on disk")), QStringList());
-    EXPECT_EQ(Recorder().messages.filter(QStringLiteral("base level holds polygons")).size(), 1)
-        << qPrintable(Recorder().messages.join(QLatin1Char('\n')));
-    EXPECT_EQ(grid.m_iFaceCount, base);
-    EXPECT_EQ(grid.m_pNext->m_iFaceCount, 976u);
+    EXPECT_EQ(Recorder().messages.filter(QStringLiteral("holds only part of its faces")).size(), 1)
+        << qPrintable((Recorder().boxes + Recorder().messages).join(QLatin1Char('\n')));
+    EXPECT_EQ(FirstDifference(before, Shape(grid)), "");
 }
 
 }  // namespace
