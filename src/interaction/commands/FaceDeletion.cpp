@@ -117,13 +117,18 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
             faces.Add(face);
         level->MapFaceListToLocal(faces);
         for (unsigned face : faces) {
-            if (face == 0xFFFFFFFFu || face >= level->m_iFaceCount) {
+            // A level made over part of the one below holds no children of the faces it was
+            // not made over: those have nothing to delete here.
+            if (face == 0xFFFFFFFFu && !level->m_bFull)
+                continue;
+            if (face >= level->m_iFaceCount) {
                 General::Shell().CriticalMessage(Tr(kPartialOnDisk));
                 return Collected::kRefused;
             }
         }
         for (unsigned face : faces)
-            operation.Add(*level, face, false, ordered);
+            if (face < level->m_iFaceCount)
+                operation.Add(*level, face, false, ordered);
     }
     return Collected::kFaces;
 }

@@ -335,6 +335,30 @@ TEST_F(DeleteFacesTest, ExportLevelsAfterADeleteThatEmptiedTheFinerLevelWritesWh
     EXPECT_EQ(faces, left);
 }
 
+// The upper left quarter subdivided; a delete of base faces the finer level holds no children
+// of (the lower right quarter) takes them, and the finer faces stay.
+TEST_F(DeleteFacesTest, ADeleteOfShownBaseFacesBesideAPartialLevelTakesThem)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    SelectUpperLeft();
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 2);
+    const unsigned finer = grid.GetLevel(1)->m_iFaceCount;
+    Key(Qt::Key_V);
+    Rectangle(m_grid.center() + QPoint(6, 6), m_grid.bottomRight() + QPoint(12, 12));
+    ASSERT_EQ(grid.m_iSelectedFaces, 64u);
+    Recorder().Clear();
+    Key(Qt::Key_Delete);
+    const QStringList shown = Recorder().messages + Recorder().boxes;
+    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
+    EXPECT_EQ(grid.m_iFaceCount, 192u);
+    EXPECT_EQ(grid.GetLevel(1)->m_iFaceCount, finer);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(grid.m_iFaceCount, 256u);
+}
+
 // The grid with its polygon in its middle, subdivided once or twice, each case's rectangle
 // of faces on the finest level deleted. Base polygons go whole with all their children; the faces left keep their
 // order, so the polygon list, the fans and the children of each polygon stay in step. Undo
