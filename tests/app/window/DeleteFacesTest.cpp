@@ -265,6 +265,14 @@ protected:
         Key(Qt::Key_V);
         Rectangle(QPoint(m_grid.left() - 12, m_grid.top() - 12), m_grid.center());
     }
+    // A grid whose upper left quarter has a finer level.
+    Object &UpperLeftSubdivided()
+    {
+        BuildGrids(1);
+        SelectUpperLeft();
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        return *Scene::GetCurrent()->m_pObjects;
+    }
     // The face counts the open panels show, each once; empty when fewer than two panels show one.
     QStringList PanelFaceCounts()
     {
@@ -309,10 +317,7 @@ TEST_F(DeleteFacesTest, ThePanelsFaceCountsFollowADeleteAndItsUndo)
 TEST_F(DeleteFacesTest, ExportLevelsAfterADeleteThatEmptiedTheFinerLevelWritesWhatIsLeft)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
-    Object &grid = *Scene::GetCurrent()->m_pObjects;
-    SelectUpperLeft();
-    Key(Qt::Key_D, Qt::ShiftModifier);
+    Object &grid = UpperLeftSubdivided();
     ASSERT_EQ(grid.LevelCount(), 2);
     SelectUpperLeft();
     Key(Qt::Key_Delete);
@@ -340,10 +345,7 @@ TEST_F(DeleteFacesTest, ExportLevelsAfterADeleteThatEmptiedTheFinerLevelWritesWh
 TEST_F(DeleteFacesTest, ADeleteOfShownBaseFacesBesideAPartialLevelTakesThem)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
-    Object &grid = *Scene::GetCurrent()->m_pObjects;
-    SelectUpperLeft();
-    Key(Qt::Key_D, Qt::ShiftModifier);
+    Object &grid = UpperLeftSubdivided();
     ASSERT_EQ(grid.LevelCount(), 2);
     const unsigned finer = grid.GetLevel(1)->m_iFaceCount;
     Key(Qt::Key_V);
