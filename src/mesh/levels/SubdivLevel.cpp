@@ -316,7 +316,9 @@ void SubdivLevel::PropagateToLowerLevel()
             continue;
         const General::IntPair key{0, int(g)};
         const General::IntPair *found = prev.m_aVertexMap.Find(&key);
-        TV_ASSERT(found);
+        // A level below whose faces Remove Hidden or Remove Selected took out does not hold
+        // their vertices until they are brought back.
+        TV_ASSERT(found || prev.m_bFacesRemoved);
         if (!found || unsigned(found->first) >= prev.m_iVertexCount)
             continue;
         Vertex &below = prev.m_pVertices[unsigned(found->first)];

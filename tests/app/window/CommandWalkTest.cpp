@@ -179,6 +179,9 @@ const std::vector<std::vector<Step>> kWritten = {
     // Flatten along a curve clicked from the first grid across the second.
     {Key("7", Qt::Key_7), CurveStroke(0.2f, 0.5f, 1.8f, 0.5f), kUndo, Key("2", Qt::Key_2),
      CurveStroke(0.3f, 0.3f, 1.6f, 0.7f)},
+    // The middle level's hidden faces removed under a sculpted finer level, stepped down.
+    {kFaces, kAll, kSubdivide, kAll, kSubdivide, Menu("Edit", "Remove Hidden"), Tool("Soft"),
+     Drag(0.2f, 0.5f, 0.8f, 0.5f), kAll, kLevelDown, kUndo, Menu("Edit", "Unremove All"), kLevelDown},
 };
 
 // Sequences from scenes a person saved and could not open again, or that changed when saved
