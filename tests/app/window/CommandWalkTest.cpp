@@ -16,6 +16,7 @@
 #include "gui/editors/PathSelector.h"
 #include "gui/layers/LayerList.h"
 #include "gui/layers/QTvLayerList.h"
+#include "gui/common/DragRunner.h"
 #include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
 #include "mesh/object/LevelsInMemory.h"
@@ -397,12 +398,20 @@ std::string &Trail()
 void PrintTrail() { std::fprintf(stderr, "\nCommand walk, steps up to the crash:\n%s\n", Trail().c_str()); }
 #endif
 
+// A drag a step starts (a rectangle begun off the view, over a tab of the view's panel)
+// is dropped nowhere at once: Qt's own drag loop would wait for a person's mouse.
+class DropNowhere : public GUI::DragRunner {
+public:
+    Qt::DropAction Exec(QDrag &, Qt::DropActions, Qt::DropAction) override { return Qt::IgnoreAction; }
+};
+
 class CommandWalkTest : public apptest::LevelCommandsTest {
 protected:
     void SetUp() override
     {
         LevelCommandsTest::SetUp();
         GUI::ModalDialogs::Install(&m_modals);
+        GUI::DragRunner::Install(&m_drags);
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("exports")));
 #ifdef TEVRIN_WALK_ASAN
         __sanitizer_set_death_callback(PrintTrail);
@@ -415,6 +424,7 @@ protected:
 #endif
         LevelCommandsTest::TearDown();
         GUI::ModalDialogs::Install(nullptr);
+        GUI::DragRunner::Install(nullptr);
     }
 
     QPoint At(float x, float y) const
@@ -697,6 +707,7 @@ protected:
 
     int m_withLevels = 0;  // steps after which some object had a finer level
     WalkModals m_modals;
+    DropNowhere m_drags;
 };
 
 // One written sequence, each its own test so that none waits on the others: the first of
