@@ -410,7 +410,7 @@ protected:
     void SetUp() override
     {
         LevelCommandsTest::SetUp();
-        GUI::ModalDialogs::Install(&m_modals);
+        UseModals(m_modals);
         GUI::DragRunner::Install(&m_drags);
         ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("exports")));
 #ifdef TEVRIN_WALK_ASAN
@@ -423,7 +423,6 @@ protected:
         __sanitizer_set_death_callback(nullptr);
 #endif
         LevelCommandsTest::TearDown();
-        GUI::ModalDialogs::Install(nullptr);
         GUI::DragRunner::Install(nullptr);
     }
 

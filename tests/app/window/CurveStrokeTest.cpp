@@ -78,7 +78,7 @@ protected:
         MainWindowTest::SetUp();
         if (!apptest::HasGL())
             return;
-        GUI::ModalDialogs::Install(&m_modals);
+        UseModals(m_modals);
         Build();
         m_window->resize(1000, 760);
         Settle();
@@ -97,11 +97,6 @@ protected:
         Controller().ApplyTrayItem(soft, false);
         Interface::Redraw();
         Settle();
-    }
-    void TearDown() override
-    {
-        GUI::ModalDialogs::Install(nullptr);
-        MainWindowTest::TearDown();
     }
 
     QMenu *Menu(const char *title)

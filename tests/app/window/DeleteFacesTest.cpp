@@ -252,12 +252,7 @@ protected:
     void SetUp() override
     {
         LevelCommandsTest::SetUp();
-        GUI::ModalDialogs::Install(&m_modals);
-    }
-    void TearDown() override
-    {
-        GUI::ModalDialogs::Install(nullptr);
-        LevelCommandsTest::TearDown();
+        UseModals(m_modals);
     }
     // V and a rectangle over the grid's upper left quarter.
     void SelectUpperLeft()

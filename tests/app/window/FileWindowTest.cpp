@@ -54,12 +54,7 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        GUI::ModalDialogs::Install(&m_modals);
-    }
-    void TearDown() override
-    {
-        GUI::ModalDialogs::Install(nullptr);
-        MainWindowTest::TearDown();
+        UseModals(m_modals);
     }
     // Builds the window and opens a torus of `rings` x `sides` quads from torus.obj.
     Interface &OpenTorus(int rings, int sides)

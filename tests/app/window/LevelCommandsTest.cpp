@@ -29,7 +29,7 @@
 
 namespace apptest {
 
-void WriteGrid(const QString &file, int n, float shift, float width)
+void WriteGrid(const QString &file, int n, float shift, float width, const std::function<bool(int i, int j)> &split)
 {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
@@ -41,7 +41,11 @@ void WriteGrid(const QString &file, int n, float shift, float width)
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const int a = j * (n + 1) + i + 1;
-            text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << ' ' << a + n + 1 << '\n';
+            if (split && split(i, j))
+                text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << "\nf " << a << ' ' << a + n + 2 << ' '
+                     << a + n + 1 << '\n';
+            else
+                text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << ' ' << a + n + 1 << '\n';
         }
 }
 
@@ -368,12 +372,7 @@ protected:
     void SetUp() override
     {
         LevelCommandsTest::SetUp();
-        GUI::ModalDialogs::Install(&m_modals);
-    }
-    void TearDown() override
-    {
-        GUI::ModalDialogs::Install(nullptr);
-        LevelCommandsTest::TearDown();
+        UseModals(m_modals);
     }
     // File > Export Selection to `name`, read back; the log gets no failed check.
     ObjFile Export(const char *name)

@@ -10,6 +10,8 @@
 #include <QRect>
 #include <QString>
 
+#include <functional>
+
 class SceneView;
 class Interface;
 
@@ -17,7 +19,10 @@ namespace apptest {
 
 // A flat grid of n x n quads, `width` units wide, facing the start-up camera, `shift` units
 // to the right.
-void WriteGrid(const QString &file, int n, float shift, float width = 2.0f);
+// Cells for which `split` is true are written as two triangles (the mesh is then read as
+// triangles, its quads as polygons of two).
+void WriteGrid(const QString &file, int n, float shift, float width = 2.0f,
+               const std::function<bool(int i, int j)> &split = {});
 
 class LevelCommandsTest : public MainWindowTest {
 protected:

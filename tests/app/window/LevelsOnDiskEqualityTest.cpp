@@ -10,28 +10,10 @@
 #include "mesh/object/Layer3D.h"
 
 #include <QFile>
-#include <QTextStream>
 
 namespace apptest {
 
 namespace {
-
-// A flat grid of n x n cells, each split into two triangles.
-void WriteTriangleGrid(const QString &file, int n)
-{
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
-    QTextStream text(&out);
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            text << "v " << float(i) / float(n) * 2.0f - 1.0f << ' ' << float(j) / float(n) * 2.0f - 1.0f << " 0\n";
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const int a = j * (n + 1) + i + 1;
-            text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << "\nf " << a << ' ' << a + n + 2 << ' '
-                 << a + n + 1 << '\n';
-        }
-}
 
 struct Sequence {
     const char *name;
@@ -50,7 +32,7 @@ public:
         } else {
             Build();
             const QString file = File(QStringLiteral("triangles.obj"));
-            WriteTriangleGrid(file, 8);
+            WriteGrid(file, 8, 0.0f, 2.0f, [](int, int) { return true; });
             ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
             FindFirstObject();
         }

@@ -15,7 +15,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTextStream>
 
 #include <algorithm>
 #include <functional>
@@ -24,27 +23,6 @@
 namespace apptest {
 
 namespace {
-
-// A flat grid of n x n cells facing the start-up camera, each a quad but the first, which is
-// two triangles: the mesh is read as triangles, its quads as polygons of two.
-void WritePolygonGrid(const QString &file, int n)
-{
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
-    QTextStream text(&out);
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            text << "v " << float(i) / float(n) * 2.0f - 1.0f << ' ' << float(j) / float(n) * 2.0f - 1.0f << " 0\n";
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const int a = j * (n + 1) + i + 1;
-            if (i == 0 && j == 0)
-                text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << "\nf " << a << ' ' << a + n + 2 << ' '
-                     << a + n + 1 << '\n';
-            else
-                text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << ' ' << a + n + 1 << '\n';
-        }
-}
 
 struct SavedLevels {
     const char *name;
@@ -267,7 +245,7 @@ TEST_P(PolygonCountTest, ASubdivisionAfterDeletesFindsThePolygonsCounted)
     QString file = QCoreApplication::applicationDirPath() + QStringLiteral("/Meshes/Sphere.obj");
     if (c.polygons) {
         file = File(QStringLiteral("polygons.obj"));
-        WritePolygonGrid(file, 16);
+        WriteGrid(file, 16, 0.0f, 2.0f, [](int i, int j) { return i == 0 && j == 0; });
     }
     ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
     FindFirstObject();

@@ -80,16 +80,11 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
-        GUI::ModalDialogs::Install(&m_modals);
+        UseModals(m_modals);
         fixtures::WriteSheet(File(QStringLiteral("low.obj")), 4, [](float, float) { return 0.0f; }, true);
         fixtures::WriteSheet(File(QStringLiteral("high.obj")), 80, fixtures::Wave, false);
         for (const char *folder : {"dialog", "batch"})
             ASSERT_TRUE(QDir(m_dir.path()).mkpath(QLatin1String(folder)));
-    }
-    void TearDown() override
-    {
-        GUI::ModalDialogs::Install(nullptr);
-        MainWindowTest::TearDown();
     }
 
     // The window with the low sheet as its scene, and the baking window opened by its command.

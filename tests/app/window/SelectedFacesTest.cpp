@@ -49,12 +49,7 @@ protected:
     void SetUp() override
     {
         LevelCommandsTest::SetUp();
-        GUI::ModalDialogs::Install(&m_modals);
-    }
-    void TearDown() override
-    {
-        GUI::ModalDialogs::Install(nullptr);
-        LevelCommandsTest::TearDown();
+        UseModals(m_modals);
     }
 
     // Create > Mesh > Sphere; Ctrl+A, Shift+D; V and a rectangle over its left half,

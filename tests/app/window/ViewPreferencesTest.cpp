@@ -62,7 +62,7 @@ protected:
         MainWindowTest::SetUp();
         if (!apptest::HasGL())
             return;
-        GUI::ModalDialogs::Install(&m_modals);
+        UseModals(m_modals);
         Build();
         m_window->resize(900, 700);
         QMenu *create = Menu("Create");
@@ -78,7 +78,6 @@ protected:
     {
         if (m_dialog)
             m_dialog->close();
-        GUI::ModalDialogs::Install(nullptr);
         MainWindowTest::TearDown();
     }
     QMenu *Menu(const char *title)

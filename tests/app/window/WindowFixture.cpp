@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "app/services/WindowShell.h"
+#include "gui/common/ModalDialogs.h"
 #include "app/startup/OpenGLProbe.h"
 #include "foundation/LogFile.h"
 #include "mesh/core/Mesh.h"
@@ -155,8 +156,17 @@ void MainWindowTest::SetUp()
     WindowShell::SetModalOverride(&Recorder());
 }
 
+void MainWindowTest::UseModals(GUI::ModalDialogs &modals)
+{
+    GUI::ModalDialogs::Install(&modals);
+    m_bModals = true;
+}
+
 void MainWindowTest::TearDown()
 {
+    if (m_bModals)
+        GUI::ModalDialogs::Install(nullptr);
+    m_bModals = false;
     if (m_window)
         ConsoleLines([this] { m_window.reset(); });
     WindowShell::SetModalOverride(nullptr);

@@ -22,6 +22,9 @@
 #include <vector>
 
 class Mesh;
+namespace GUI {
+class ModalDialogs;
+}
 
 namespace apptest {
 
@@ -73,6 +76,8 @@ protected:
     void TearDown() override;
     // Builds the window (its console lines are dropped).
     void Build();
+    // Installs the test's stand-in dialogs; TearDown takes them out before the window goes.
+    void UseModals(GUI::ModalDialogs &modals);
     // Lets the window show, lay out and paint.
     void Settle();
     // The 3D view's next whole frame.
@@ -95,6 +100,9 @@ protected:
 
     QTemporaryDir m_dir;
     std::unique_ptr<Tevrin> m_window;
+
+private:
+    bool m_bModals = false;
 };
 
 // Defined here so that each test names only the page class it drives.
