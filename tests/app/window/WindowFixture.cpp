@@ -11,6 +11,9 @@
 #include "viewport/view/SceneView.h"
 
 #include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -174,6 +177,11 @@ void MainWindowTest::TearDown()
 
 void MainWindowTest::Build()
 {
+    // The display's pointer rests in the screen's far corner, off the view, before the window
+    // shows: a window mapped under it would get its entry and a move some time later, and
+    // the view would draw the brush outline there in one frame and not in another.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        QCursor::setPos(screen, screen->geometry().bottomRight());
     ConsoleLines([this] { m_window = std::make_unique<Tevrin>(); });
     Settle();
 }
