@@ -82,6 +82,10 @@ public:
     static float LinearUnitScale();
     // Scales every level of an imported object to the preferences' linear unit.
     static void ApplyImportUnits(Object *object);
+    // Sizes the current tool, and the tools sharing its size, to a mesh whose largest side is
+    // `largest`, as a scene's first mesh does: the size by the import size factor, and the
+    // pushing brushes' strength with it, their sliders widened where the mesh needs more.
+    static void FitToolsTo(float largest);
     // Inserts every face of every object from `first` on into its octree, with progress.
     static void BuildOctrees(Object *first);
     // Visits the segment once per combination of the preferences' mirror planes, the

@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <utility>
@@ -294,6 +295,7 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         m_bModified = true;
         return true;
     }
+    const bool firstOpen = m_pObjects == nullptr;
     TakeContents(scratch);
     // The old scene's materials go with it; the file's stay.
     for (Surface::Material *material : oldMaterials)
@@ -303,6 +305,18 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
     m_sFileName = sceneName;
     if (m_pObjects && !HasOctree())
         BuildOctrees(m_pObjects);
+    // A scene opened into an empty one sizes the brush to its meshes as a first import does:
+    // a scene of a small ball opened at a first start would otherwise meet a brush many times
+    // its size. A scene opened over another keeps the tools the person works with, and tools
+    // the file was asked to bring stay as it brought them.
+    if (firstOpen && m_pObjects && !SceneHost().GetLoadTools()) {
+        AABB box;
+        for (Object *object = m_pObjects; object; object = object->m_pNextObject)
+            box.Extend(object->GetAABB(true));
+        const General::Vector size = box.m_vMax - box.m_vMin;
+        FitToolsTo(std::max({size.x, size.y, size.z}));
+        SceneHost().ImportFinished();
+    }
     m_bModified = false;
     return true;
 }

@@ -153,44 +153,7 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         if (m_pActiveCamera && ((!hadObjects && host.GetFrameFirstImport()) || host.GetFrameEveryImport()))
             m_pActiveCamera->FocusOn((box.m_vMin + box.m_vMax) * 0.5f, largest);
         if (!hadObjects)
-            if (Brush *tool = host.GetCurrentTool()) {
-                const float before = tool->GetSize();
-                const float wanted = largest * host.GetImportSizeFactor();
-                // A mesh larger than the brushes were made for widens the size slider of every
-                // tool that takes the new size, as a typed size does, rather than leaving a
-                // brush too small to see on it.
-                if (std::isfinite(wanted) && !tool->m_bWindowSpace)
-                    for (const std::unique_ptr<Brush> &each : Brush::Tools())
-                        if (each.get() == tool || (tool->m_bSharedSize && each->m_bSharedSize))
-                            each->m_fSizeMaximum = std::max(each->m_fSizeMaximum, wanted);
-                const float after = std::min(tool->m_fSizeMaximum, wanted);
-                tool->SetSize(after);
-                // The soft, scratch, bulge and smear brushes push by their strength as a
-                // world length: it follows the size, on every tool the new size reached, so a
-                // default stroke stays in proportion to the mesh. The soft and bulge kinds,
-                // spaced dabs among them, take six times their table's strength per size, so
-                // that one default stroke moves about 2 % of the mesh: enough to show, too
-                // little to wreck. A smear moves by its step over the size each sample: ten
-                // sizes carry the surface under its centre about half of each step the pointer
-                // takes, so that what it carries never overruns the surface ahead and folds
-                // over it. Set from the table, neither grows with each first import.
-                constexpr float kFirstStrokeGain = 6.0f;
-                constexpr float kSmearFollow = 10.0f;
-                if (before > 0.0f && !tool->m_bWindowSpace)
-                    for (const std::unique_ptr<Brush> &each : Brush::Tools()) {
-                        const bool sized = each.get() == tool || (tool->m_bSharedSize && each->m_bSharedSize);
-                        const int type = each->m_iType;
-                        const bool pushes = type == 1 || type == 7 || type == 17;
-                        if (!sized || each->m_bWindowSpace || !pushes)
-                            continue;
-                        const float perSize = type == 7 ? 0.0f : DefaultStrengthPerSize(each->m_sName);
-                        float strength = perSize > 0.0f ? kFirstStrokeGain * perSize * after
-                                                        : each->GetStrength() * after / before;
-                        if (each->m_iDirection == 3)
-                            strength = kSmearFollow * after;
-                        each->SetStrength(std::min(each->m_fStrengthMaximum, strength));
-                    }
-            }
+            FitToolsTo(largest);
         host.ImportFinished();
         m_iObjectCount = GetObjectCount();
         host.ClearHistory();
@@ -202,6 +165,53 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
     else
         General::Shell().SetStatusMessage(notice, 1);
     return first;
+}
+
+void Scene::FitToolsTo(float largest)
+{
+    SceneServices &host = SceneHost();
+    Brush *tool = host.GetCurrentTool();
+    if (!tool)
+        return;
+    const float before = tool->GetSize();
+    const float wanted = largest * host.GetImportSizeFactor();
+    // A mesh larger than the brushes were made for widens the size slider of every tool that
+    // takes the new size, as a typed size does, rather than leaving a brush too small to see
+    // on it.
+    if (std::isfinite(wanted) && !tool->m_bWindowSpace)
+        for (const std::unique_ptr<Brush> &each : Brush::Tools())
+            if (each.get() == tool || (tool->m_bSharedSize && each->m_bSharedSize))
+                each->m_fSizeMaximum = std::max(each->m_fSizeMaximum, wanted);
+    const float after = std::min(tool->m_fSizeMaximum, wanted);
+    tool->SetSize(after);
+    // The soft, scratch, bulge and smear brushes push by their strength as a world length: it
+    // follows the size, on every tool the new size reached, so a default stroke stays in
+    // proportion to the mesh. The soft and bulge kinds, spaced dabs among them, take six times
+    // their table's strength per size, so that one default stroke moves about 2 % of the mesh:
+    // enough to show, too little to wreck. A smear moves by its step over the size each
+    // sample: ten sizes carry the surface under its centre about half of each step the pointer
+    // takes, so that what it carries never overruns the surface ahead and folds over it. Set
+    // from the table, neither grows with each first import. On a mesh large enough that this
+    // length passes the strength slider's end, the slider widens to it as the size's does:
+    // held at the end, a stroke on a mesh of thousands of units would not show.
+    constexpr float kFirstStrokeGain = 6.0f;
+    constexpr float kSmearFollow = 10.0f;
+    if (before <= 0.0f || tool->m_bWindowSpace)
+        return;
+    for (const std::unique_ptr<Brush> &each : Brush::Tools()) {
+        const bool sized = each.get() == tool || (tool->m_bSharedSize && each->m_bSharedSize);
+        const int type = each->m_iType;
+        const bool pushes = type == 1 || type == 7 || type == 17;
+        if (!sized || each->m_bWindowSpace || !pushes)
+            continue;
+        const float perSize = type == 7 ? 0.0f : DefaultStrengthPerSize(each->m_sName);
+        float strength = perSize > 0.0f ? kFirstStrokeGain * perSize * after : each->GetStrength() * after / before;
+        if (each->m_iDirection == 3)
+            strength = kSmearFollow * after;
+        if (std::isfinite(strength))
+            each->m_fStrengthMaximum = std::max(each->m_fStrengthMaximum, strength);
+        each->SetStrength(std::min(each->m_fStrengthMaximum, strength));
+    }
 }
 
 bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerate, bool texCoords,

@@ -94,8 +94,8 @@ public:
 
     // Every open properties window lets go of the node it shows.
     virtual void ReleasePropertyWindows() = 0;
-    // After an import: an open preferences window shows the new values and an open
-    // properties window its tool page.
+    // After an import, or an opened scene that sized the tools: an open preferences window
+    // shows the new values and an open properties window its tool page.
     virtual void ImportFinished() = 0;
 
     // --- nodes that belong to a scene ------------------------------------------------

@@ -115,6 +115,26 @@ TEST_F(TypedValue, WithoutFollowingTheFieldShowsTheMaximum)
     EXPECT_EQ(m_slider.GetSlider()->value(), 100);
 }
 
+// A fractional field shows at least two significant digits of a small value; values from a
+// hundredth up, whole-number fields and rounding noise around zero read as they always did.
+TEST(TextSliderField, ASmallValueShowsTwoSignificantDigits)
+{
+    struct Case {
+        int decimals;
+        float value;
+        const char *text;
+    };
+    const Case cases[] = {{3, 25.0f, "25.000"},      {3, 0.05f, "0.050"},   {3, 0.0002f, "0.00020"},
+                          {3, 0.00072f, "0.00072"}, {3, -0.0031f, "-0.0031"}, {3, 1e-8f, "0.000"},
+                          {3, 0.0f, "0.000"},        {0, 0.4f, "0"},        {2, 0.001f, "0.0010"},
+                          {3, 0.01f, "0.010"},       {3, 0.001f, "0.0010"}};
+    for (const Case &c : cases) {
+        GUI::TextSlider slider(c.decimals, nullptr, "size");
+        slider.setValue(c.value);
+        EXPECT_EQ(slider.GetEdit()->text(), QLatin1String(c.text)) << c.value;
+    }
+}
+
 TEST_F(TypedValue, AHugeValueWidensTheRangeToTheLargestPosition)
 {
     GUI::TextSlider fine(2, nullptr, "scale");

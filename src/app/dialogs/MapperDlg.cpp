@@ -81,11 +81,14 @@ MapperDlg::MapperDlg(QWidget *parent) : Dialog(parent, "MapperDlg")
     setAttribute(Qt::WA_DeleteOnClose);
     BuildControls();
     Refresh();
+    s_chain.Link(this);
     Recall();
     resize(420, 640);
 }
 
-MapperDlg::~MapperDlg() = default;
+MapperDlg::~MapperDlg() { s_chain.Unlink(this); }
+
+DialogChain MapperDlg::s_chain;
 
 void MapperDlg::BuildControls()
 {

@@ -46,6 +46,8 @@ public:
     static SubdivLevel *GetSubdivLevel(const QString &text, int levelId);
     // Lists the scene's levels, objects and selection sets in the mesh boxes again.
     void Refresh() override;
+    // Refreshes every open baking window: the scene's objects or selection sets changed.
+    static void RefreshAll() { s_chain.Refresh(); }
     bool IsRunning() const { return m_pRunning != nullptr; }
     // The results window of this window's runs, one for all of them; null before the first.
     MapperProgressDlg *GetResults() const { return m_pResults; }
@@ -105,6 +107,8 @@ private:
     MapExtraction::Mapper *m_pRunning = nullptr;
     bool m_bCloseAfterRun = false;
     QPointer<MapperProgressDlg> m_pResults;
+
+    static DialogChain s_chain;
 };
 
 }  // namespace GUI

@@ -1,5 +1,6 @@
 #include "app/services/AppInteractionServices.h"
 
+#include "app/dialogs/MapperDlg.h"
 #include "app/services/CurveEditing.h"
 #include "app/settings/Preferences.h"
 #include "gui/status/Alarm.h"
@@ -219,7 +220,12 @@ void AppInteractionServices::RestoreTraySelection(const QString &tray) { GUI::Re
 
 void AppInteractionServices::RefreshLayers() { GUI::LayerList::UpdateEverywhere(false); }
 
-void AppInteractionServices::RefreshObjectList() { GUI::SceneInfoDialog::RefreshAll(); }
+void AppInteractionServices::RefreshObjectList()
+{
+    GUI::SceneInfoDialog::RefreshAll();
+    // An open baking window offers the scene's objects and selection sets as its surfaces.
+    GUI::MapperDlg::RefreshAll();
+}
 
 void AppInteractionServices::ShowInProperties(const QString &page, Object *object)
 {

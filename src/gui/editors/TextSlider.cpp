@@ -3,6 +3,7 @@
 #include "gui/editors/FloatSlider.h"
 
 #include <QDoubleValidator>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
@@ -48,7 +49,16 @@ float TextSlider::GetValue() const { return m_pSlider->GetValue(); }
 
 QString TextSlider::Format(float value) const
 {
-    return QStringLiteral("%1").arg(double(value), 0, 'f', m_pSlider->GetDecimals(), QLatin1Char(' '));
+    // A fractional slider shows at least two significant digits: a brush fitted to a tiny
+    // mesh has a size of a few ten-thousandths, which its three decimals would show as zero.
+    // Values from a hundredth up read as they always did, and so does rounding noise around
+    // zero, below the smallest value that gets its digits.
+    int decimals = m_pSlider->GetDecimals();
+    const double magnitude = std::abs(double(value));
+    if (decimals > 0 && magnitude >= kSmallestWithDigits && std::isfinite(magnitude))
+        // A float just under a power of ten (0.01f) counts as that power.
+        decimals = std::max(decimals, 1 - int(std::floor(std::log10(magnitude) + 1e-6)));
+    return QStringLiteral("%1").arg(double(value), 0, 'f', decimals, QLatin1Char(' '));
 }
 
 void TextSlider::setValue(float value)
@@ -77,7 +87,9 @@ void TextSlider::FitField(float value)
     const float widest = std::max({std::abs(value), std::abs(m_pSlider->GetMinimum()), std::abs(m_pSlider->GetMaximum())});
     const QString text = Format(value < 0.0f || m_pSlider->GetMinimum() < 0.0f ? -widest : widest);
     const int frame = m_pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pEdit);
-    const int needed = m_pEdit->fontMetrics().horizontalAdvance(text) + 2 * frame + 6;
+    const QFontMetrics metrics = m_pEdit->fontMetrics();
+    const int needed =
+        std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(Format(value))) + 2 * frame + 6;
     m_pEdit->setMinimumWidth(needed);
     m_pEdit->setMaximumWidth(std::max(45, needed));
 }

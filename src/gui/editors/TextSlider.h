@@ -41,6 +41,10 @@ public slots:
     void setValue(float value);
 
 private:
+    // The smallest value shown with two significant digits; one below it shows as zero.
+    static constexpr double kSmallestWithDigits = 1e-6;
+    // `value` with the slider's decimals, or with more where those would leave fewer than two
+    // significant digits.
     QString Format(float value) const;
     void FitField(float value);
 

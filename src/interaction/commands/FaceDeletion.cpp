@@ -7,6 +7,7 @@
 #include "interaction/commands/TargetRule.h"
 #include "operations/objects/DeleteFaceOperation.h"
 #include "operations/objects/DeleteObjectOperation.h"
+#include "mesh/object/MeshHost.h"
 #include "mesh/object/ShownSelection.h"
 #include "mesh/subdivision/ChildNumbers.h"
 
@@ -221,6 +222,10 @@ void DeleteFaces(Interface &controller, Scene &scene)
         RunAction(objects, recorded ? 1 : 0);
     }
     InteractionHost().RefreshObjectList();
+    // The Layers window and the Geometry pages show the objects' face counts and levels, which
+    // the delete changed after the operation told them: an emptied level goes last.
+    InteractionHost().RefreshLayers();
+    MeshHost::Get().RefreshObjectInfo();
     if (historyEmptied)
         General::Shell().SetStatusMessage(
             Tr("done. The delete emptied a level, which cannot be undone: the undo history was cleared."), 1);

@@ -36,6 +36,20 @@ struct ProgressRun {
     ~ProgressRun() { General::Progress().End(); }
 };
 
+// Whether the file's start reads as UTF-16 text: a UTF-16 byte-order mark, or the zero
+// byte beside each character that ASCII text written as UTF-16 carries. Its lines read as
+// bytes hold nothing an OBJ file names, so it would seem to hold no faces.
+bool StartsAsUtf16(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray start = file.read(4096);
+    if (start.startsWith("\xFF\xFE") || start.startsWith("\xFE\xFF"))
+        return true;
+    return start.size() >= 2 && start.count('\0') * 4 >= start.size();
+}
+
 ObjImporter::Kind LineKind(const char *line)
 {
     using Kind = ObjImporter::Kind;
@@ -719,8 +733,12 @@ Object *ObjImporter::DoImport()
                 m_iFacesOutsideSpace = m_iFaceLines;
                 Fail(QStringLiteral("None of the file's %1 faces lies near the space it is read for.")
                          .arg(m_iFaceLines));
+            } else if (!m_pFirst && StartsAsUtf16(m_sPath)) {
+                Fail(QStringLiteral("The file %1 is UTF-16 text, which cannot be read: save it as UTF-8 or ASCII "
+                                    "text to import it.")
+                         .arg(m_sPath));
             } else if (!m_pFirst) {
-                Fail(QStringLiteral("The file holds no faces."));
+                Fail(QStringLiteral("The file %1 holds no faces.").arg(m_sPath));
             } else if (!m_cReader.Rewind()) {
                 Fail(QStringLiteral("The file %1 cannot be read again.").arg(m_sPath));
             } else {

@@ -4,6 +4,7 @@
 #include "LevelCommandsTest.h"
 
 #include "gui/common/ModalDialogs.h"
+#include "gui/properties/ObjectInfo.h"
 #include "interaction/Interface.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
@@ -281,6 +282,24 @@ protected:
         return counts;
     }
 
+    // What each open panel shows of the object, "level <active> of <highest>: <faces> faces",
+    // each once.
+    QStringList PanelFigures()
+    {
+        QStringList shown;
+        for (GUI::ObjectInfo *info : m_window->findChildren<GUI::ObjectInfo *>())
+            if (info->isVisible()) {
+                const auto cell = [info](const char *name) {
+                    const QLabel *label = info->findChild<QLabel *>(QLatin1String(name));
+                    return label ? label->text() : QStringLiteral("?");
+                };
+                shown << QStringLiteral("level %1 of %2: %3 faces")
+                             .arg(cell("ActiveLevel"), cell("HighestLevel"), cell("FaceCount"));
+            }
+        shown.removeDuplicates();
+        return shown;
+    }
+
     DeleteModals m_modals;
 };
 
@@ -305,6 +324,35 @@ TEST_F(DeleteFacesTest, ThePanelsFaceCountsFollowADeleteAndItsUndo)
     Key(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(grid.m_iFaceCount, 256u);
     EXPECT_EQ(PanelFaceCounts(), QStringList{QStringLiteral("256")});
+}
+
+// The upper left quarter subdivided, then deleted: the finer level is emptied and goes. The
+// Layers window and the Geometry page both show level 0 and the faces left at once, and Page
+// Down, which finds no level below, leaves them as they are.
+TEST_F(DeleteFacesTest, ADeleteThatEmptiedTheFinerLevelShowsTheLevelLeftInEveryPanel)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = UpperLeftSubdivided();
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Layers")});
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QStringLiteral("Geometry")});
+    Controller().SetActiveObject(&grid);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.LevelCount(), 2);
+    const auto infos = m_window->findChildren<GUI::ObjectInfo *>();
+    ASSERT_GE(std::count_if(infos.begin(), infos.end(), [](const QWidget *info) { return info->isVisible(); }), 2)
+        << "the Layers window and the Geometry page each show the object's figures";
+    ASSERT_EQ(PanelFigures().size(), 1) << qPrintable(PanelFigures().join(QLatin1String(" | ")));
+
+    SelectUpperLeft();
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(grid.LevelCount(), 1);
+    QApplication::processEvents();
+    const QString left = QStringLiteral("level 0 of 0: %1 faces").arg(grid.m_iFaceCount - grid.m_iHiddenFaces);
+    EXPECT_EQ(PanelFigures().join(QLatin1String(" | ")), left);
+
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Cannot step down: there is no level below the one shown"));
+    EXPECT_EQ(PanelFigures().join(QLatin1String(" | ")), left);
 }
 
 // The upper left quarter subdivided, then deleted: the finer level is emptied and goes.

@@ -17,11 +17,15 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 
 using General::Vector;
@@ -333,4 +337,149 @@ TEST_F(FirstImportTest, AMaskStrokeWithoutALayerSaysAMaskNeedsALayer)
     for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
         masked += mesh.m_pVertices[v].m_cMask != 0;
     EXPECT_GT(masked, 0);
+}
+
+namespace {
+
+// The shipped mesh `from` written to `to` scaled so that its largest side is `side`.
+void WriteScaled(const QString &from, const QString &to, float side)
+{
+    QFile in(from);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    Vector low(1e30f, 1e30f, 1e30f), high(-1e30f, -1e30f, -1e30f);
+    for (const QByteArray &line : lines)
+        if (line.startsWith("v ")) {
+            const QList<QByteArray> p = line.simplified().split(' ');
+            ASSERT_GE(p.size(), 4);
+            const Vector v(p[1].toFloat(), p[2].toFloat(), p[3].toFloat());
+            low = Vector(std::min(low.x, v.x), std::min(low.y, v.y), std::min(low.z, v.z));
+            high = Vector(std::max(high.x, v.x), std::max(high.y, v.y), std::max(high.z, v.z));
+        }
+    const float scale = side / std::max({high.x - low.x, high.y - low.y, high.z - low.z});
+    QFile out(to);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    for (const QByteArray &line : lines) {
+        if (!line.startsWith("v ")) {
+            out.write(line + '\n');
+            continue;
+        }
+        const QList<QByteArray> p = line.simplified().split(' ');
+        out.write(QStringLiteral("v %1 %2 %3\n")
+                      .arg(double(p[1].toFloat() * scale), 0, 'g', 9)
+                      .arg(double(p[2].toFloat() * scale), 0, 'g', 9)
+                      .arg(double(p[3].toFloat() * scale), 0, 'g', 9)
+                      .toLatin1());
+    }
+}
+
+// Every tool as the default table makes it, as at a start with fresh settings.
+void ToolsAsTheTableMakesThem()
+{
+    constexpr float kTableSize = 25.0f, kTableMaximum = 100.0f;
+    for (const std::unique_ptr<Brush> &tool : Brush::Tools()) {
+        tool->m_fSizeMaximum = tool->m_fStrengthMaximum = kTableMaximum;
+        if (const float perSize = DefaultStrengthPerSize(tool->m_sName); perSize > 0.0f)
+            for (Brush::Pair &pair : tool->m_aPairs)
+                pair = Brush::Pair{kTableSize, perSize * kTableSize};
+    }
+    std::fill(std::begin(Brush::s_fSharedSize), std::end(Brush::s_fSharedSize), kTableSize);
+}
+
+}  // namespace
+
+// One default Soft stroke on meshes far from the size the tools were made for, each met as
+// at a first start with fresh settings: imported, or saved as a scene and opened with the
+// tools as the table makes them. The brush is sized to the mesh, and the stroke moves between
+// a hundredth and a twentieth of the mesh's largest side: it shows, and wrecks nothing.
+TEST_F(FirstImportTest, ADefaultStrokeShowsAndWrecksNothingOnMeshesOfAnyScale)
+{
+    REQUIRE_WINDOW_GL();
+    struct Case {
+        const char *shipped;
+        float side;
+        bool opened;  // saved as a scene and opened, rather than imported
+    };
+    static const Case kCases[] = {{"Sphere", 0.8f, true}, {"Sphere", 0.8f, false}, {"Cube", 2.0f, false},
+                                  {"Cube", 2.0f, true},   {"Cube", 2000.0f, false}, {"Cube", 2000.0f, true},
+                                  {"Cube", 200000.0f, false}};
+    std::string table = "mesh       side      road     size      moved, % of the side\n";
+    for (const Case &c : kCases) {
+        const std::string name = std::string(c.shipped) + " of " + std::to_string(c.side) + (c.opened ? ", opened" : "");
+        SCOPED_TRACE(name);
+        const QString obj = File(QStringLiteral("scaled.obj"));
+        WriteScaled(Shipped(c.shipped), obj, c.side);
+        ToolsAsTheTableMakesThem();
+        Object *object = ImportFirst(obj);
+        ASSERT_NE(object, nullptr);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(object->Subdivide());
+        if (c.opened) {
+            const QString scene = File(QStringLiteral("scaled.tev"));
+            ASSERT_TRUE(m_window->GetScene()->Save(scene, true, QString()));
+            m_window->GetScene()->Clear(true);
+            ToolsAsTheTableMakesThem();
+            Controller().OpenFile(false, scene, 0);
+            Interface::Redraw();
+            Settle();
+            object = m_window->GetScene()->m_pObjects;
+            ASSERT_NE(object, nullptr);
+        }
+        Brush *soft = Brush::Find(QStringLiteral("Soft"));
+        ASSERT_NE(soft, nullptr);
+        Controller().ApplyTrayItem(soft, false);
+        Interface::Redraw();
+        Settle();
+        Mesh &mesh = *object->m_pActiveLevel;
+        const float side = LargestSide(mesh);
+        QPoint start, end;
+        ASSERT_TRUE(FindStroke(&mesh, start, end));
+        const std::vector<Vector> before = Positions(mesh);
+        Stroke(start, end);
+        float largest = 0.0f;
+        for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
+            largest = std::max(largest, (mesh.m_pVertices[v].m_vPosition - before[v]).Length());
+        const float share = largest / side;
+        table += QStringLiteral("%1 %2 %3 %4 %5%\n")
+                     .arg(QLatin1String(c.shipped), -10)
+                     .arg(double(c.side), -9, 'g', 6)
+                     .arg(c.opened ? QStringLiteral("opened") : QStringLiteral("imported"), -8)
+                     .arg(double(soft->GetSize()), -9, 'g', 4)
+                     .arg(double(share) * 100.0, 7, 'f', 3)
+                     .toStdString();
+        EXPECT_NEAR(soft->GetSize(), 0.1f * c.side, 1e-3f * c.side);
+        EXPECT_GE(share, 0.01f);
+        EXPECT_LE(share, 0.05f);
+        Interface::UndoRedo(Interface::UndoStack());
+        EXPECT_EQ(Positions(mesh), before);
+    }
+    std::printf("%s", table.c_str());
+}
+
+// The Brush page shows the size and strength of a brush fitted to a tiny mesh with digits
+// enough to read them, and those of a brush fitted to a mesh of a few units as ever.
+TEST_F(FirstImportTest, TheBrushPageShowsTheSizeAndStrengthOfATinyBrushWithTheirDigits)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::PropertiesDialog *docked = GUI::PropertiesDialog::First();
+    ASSERT_NE(docked, nullptr);
+    ASSERT_NE(docked->GetPanel(), nullptr);
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    struct Case {
+        float side;
+        const char *size, *strength;
+    };
+    const Case cases[] = {{0.002f, "0.00020", "0.00072"}, {2.0f, "0.200", "0.720"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.side);
+        ToolsAsTheTableMakesThem();
+        WriteScaled(Shipped("Sphere"), File(QStringLiteral("scaled.obj")), c.side);
+        ASSERT_NE(ImportFirst(File(QStringLiteral("scaled.obj"))), nullptr);
+        auto *size = docked->GetPanel()->findChild<GUI::TextSlider *>(QStringLiteral("Size"));
+        auto *strength = docked->GetPanel()->findChild<GUI::TextSlider *>(QStringLiteral("Strength"));
+        ASSERT_NE(size, nullptr);
+        ASSERT_NE(strength, nullptr);
+        EXPECT_EQ(size->GetEdit()->text(), QLatin1String(c.size));
+        EXPECT_EQ(strength->GetEdit()->text(), QLatin1String(c.strength));
+    }
 }

@@ -631,6 +631,17 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedSayWhyAndLeaveAnEmptyScene)
     QFile text(File("notes.txt"));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.close();
+    // A good triangle, as points only, and written as UTF-16 with and without a byte-order mark.
+    const QString triangle = QStringLiteral("v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 3\n");
+    const auto write = [this](const char *name, const QByteArray &bytes) {
+        QFile file(File(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write("points.obj", "# only points\nv 0 0 0\nv 1 0 0\n");
+    QByteArray wide(reinterpret_cast<const char *>(triangle.utf16()), triangle.size() * 2);
+    write("wide.obj", wide);
+    write("wide mark.obj", QByteArray("\xFF\xFE") + wide);
     struct Case {
         QString file;
         QString box;
@@ -640,6 +651,9 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedSayWhyAndLeaveAnEmptyScene)
         {File("bad.obj"), "ine 3"},
         {File("missing.tev"), "Cannot open file for input!"},
         {File("notes.txt"), "Error: Unknown file format"},
+        {File("points.obj"), "The file " + File("points.obj") + " holds no faces."},
+        {File("wide.obj"), "The file " + File("wide.obj") + " is UTF-16 text"},
+        {File("wide mark.obj"), "The file " + File("wide mark.obj") + " is UTF-16 text"},
     };
     for (const Case &c : cases) {
         Recorder().Clear();

@@ -21,6 +21,7 @@
 #include "mesh/object/Object.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
+#include "scene/SelectionSet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,8 +57,14 @@ public:
         chosenFilter = filter;
         return save;
     }
+    bool GetText(QWidget *, const QString &, const QString &, QString &text) override
+    {
+        text = name;
+        return true;
+    }
     QString open;
     QString save;
+    QString name = QStringLiteral("Rim");
     QStringList captions;
 };
 
@@ -960,6 +967,27 @@ TEST_F(MapperDlgTest, ClosingTheWindowGivesTheKeyboardBackToTheMainWindow)
     QWidget *focus = QApplication::focusWidget();
     ASSERT_NE(focus, nullptr);
     EXPECT_EQ(focus->window(), m_window.get());
+}
+
+// A selection set made while the baking window is open is offered as a high surface at once,
+// and a bake from it takes that set.
+TEST_F(MapperDlgTest, ASelectionSetMadeWhileTheWindowIsOpenIsOfferedAsAHighSurface)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::MapperDlg *dialog = Open();
+    ASSERT_TRUE(dialog);
+    const QString item = QStringLiteral("Selection set: Rim");
+    ASSERT_EQ(dialog->m_pHighMesh->findText(item), -1);
+    m_window->GetInterface()->RunCommand("Select all");
+    m_window->GetInterface()->RunCommand("Create selection set");
+    const SelectionSet *set = m_window->GetScene()->m_pSelectionSets;
+    ASSERT_NE(set, nullptr);
+    const int at = dialog->m_pHighMesh->findText(item);
+    ASSERT_GE(at, 0);
+    dialog->m_pHighMesh->setCurrentIndex(at);
+    MapExtraction::Mapper mapper;
+    dialog->Fill(mapper);
+    EXPECT_EQ(mapper.m_aSelectionSet.GetValue(), set);
 }
 
 TEST_F(MapperDlgTest, FillCopiesTheControlsIntoTheSettings)
