@@ -234,18 +234,23 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     onPress("Unremove selected", [&controller](Scene &scene) { UnremoveSets(controller, scene); });
     onPress("Remove hidden faces", [&controller](Scene &scene) { RemoveHiddenFaces(controller, scene); });
     onPress("Repair TEV", RepairStamps);
-    onPress("Delete highest level", [&controller](Scene &scene) {
-        Log("Removing highest level\n");
-        for (Object *object : FindTargets(controller, scene).objects)
-            object->RemoveHighestLevel();
-        Interface::ClearHistory();
-        Interface::Redraw();
-        ShowGeometry();
-        InteractionHost().RefreshObjectList();
-        InteractionHost().RefreshLayers();
-        // The pick and the hit may name the level that went.
-        controller.Repick();
-    });
+    {
+        // The level changes read back the levels of each object they change, in the object's
+        // own calls, and show the scene after those went back to the drive.
+        const EventHandler::ShownOnly objectsOwn(handlers);
+        onPress("Delete highest level", [&controller](Scene &scene) {
+            Log("Removing highest level\n");
+            for (Object *object : FindTargets(controller, scene).objects)
+                object->RemoveHighestLevel();
+            Interface::ClearHistory();
+            Interface::Redraw();
+            ShowGeometry();
+            InteractionHost().RefreshObjectList();
+            InteractionHost().RefreshLayers();
+            // The pick and the hit may name the level that went.
+            controller.Repick();
+        });
+    }
     onPress("Object To Layer", [&controller](Scene &) {
         Object *active = controller.m_pActiveObject;
         Object *source = controller.m_lSelection.isEmpty() ? nullptr : controller.m_lSelection.front();
@@ -287,6 +292,8 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             },
             reach);
     };
+    // As "Delete highest level": each object's own calls read its levels back.
+    const EventHandler::ShownOnly objectsOwn(handlers);
     onRelease("Subdivide faces", true, [&controller](Object &object) {
         if (object.m_bLocked) {
             Status("Cannot subdivide locked object!", 2);
