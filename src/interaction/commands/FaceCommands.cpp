@@ -143,40 +143,40 @@ void InstallFaceCommands(EventHandler &handlers, Interface &controller)
             scene->ClearSelection();
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Select invert", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Select invert faces\n");
             SelectEveryLevel(*scene, true);
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Freeze selected", [&controller](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Freeze selected\n");
             FreezeTargets(controller, *scene);
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Invert freeze", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Invert freeze\n");
             FreezeEveryLevel(*scene, [](uint16_t field) { return ExtendFreeze(255u - (field & 0xFFu)); });
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Unfreeze all", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Unfreeze all\n");
             FreezeEveryLevel(*scene, [](uint16_t) { return uint16_t(0); });
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Delete faces", [&controller](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event))
             DeleteFaces(controller, *scene);
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
 }
 
 }  // namespace Commands

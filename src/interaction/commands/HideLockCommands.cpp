@@ -82,14 +82,17 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
 {
     using Body = std::function<void(Scene &)>;
     const auto install = [&handlers](const char *name, bool onRelease, Body body) {
-        handlers.SetBody(name, [onRelease, body](int event) -> Function * {
-            Scene *scene = Scene::GetCurrent();
-            if (scene && (onRelease ? OnRelease(event) : OnPress(event))) {
-                body(*scene);
-                Status("done");
-            }
-            return nullptr;
-        });
+        handlers.SetBody(
+            name,
+            [onRelease, body](int event) -> Function * {
+                Scene *scene = Scene::GetCurrent();
+                if (scene && (onRelease ? OnRelease(event) : OnPress(event))) {
+                    body(*scene);
+                    Status("done");
+                }
+                return nullptr;
+            },
+            EventHandler::Reach::kInstalling, onRelease ? EventHandler::Acts::kOnRelease : EventHandler::Acts::kOnPress);
     };
     {
         // Hides shown faces only; the faces on the drive are never shown.

@@ -223,11 +223,14 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
 {
     using Body = std::function<void(Scene &)>;
     const auto onPress = [&handlers](const char *name, Body body) {
-        handlers.SetBody(name, [body](int event) -> Function * {
-            if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event))
-                body(*scene);
-            return nullptr;
-        });
+        handlers.SetBody(
+            name,
+            [body](int event) -> Function * {
+                if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event))
+                    body(*scene);
+                return nullptr;
+            },
+            EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     };
     onPress("Remove faces", [&controller](Scene &scene) { RemoveSelectedFaces(controller, scene); });
     onPress("Unremove faces", [&controller](Scene &scene) { UnremoveAll(controller, scene); });
@@ -290,7 +293,7 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             LevelEpilogue(controller);
             return nullptr;
             },
-            reach);
+            reach, EventHandler::Acts::kOnRelease);
     };
     // As "Delete highest level": each object's own calls read its levels back.
     const EventHandler::ShownOnly objectsOwn(handlers);

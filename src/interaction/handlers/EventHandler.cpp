@@ -68,13 +68,16 @@ Function *EventHandler::OnUserEvent(int event, const char *name)
     // from the drive): the cursor shows the program busy until the body returns.
     const General::BusyScope busy;
     Scene *scene = Scene::GetCurrent();
-    if (called.reach == Reach::kShownOnly || !scene)
+    const bool acts = event == eventActivate     ? called.acts != Acts::kOnRelease
+                      : event == eventDeactivate ? called.acts != Acts::kOnPress
+                                                 : true;
+    if (called.reach == Reach::kShownOnly || !scene || !acts)
         return called.body(event);
     // The one gate of the commands: levels on the hard drive come back whole for the body and
-    // go back after it, on the objects the scene holds then. A key's command is one command
-    // from its press to its release: the levels come back once, at the press, and go back
-    // at the release. A level that cannot come back stops the command before it acts on what
-    // is half on the drive.
+    // go back after it, on the objects the scene holds then. A body that acts at either end of
+    // a key is one command from the press to the release: the levels come back once, at the
+    // press, and go back at the release. A level that cannot come back stops the command
+    // before it acts on what is half on the drive.
     if (event == eventDeactivate && m_mHeld.contains(name))
         return ReleaseHeld(name, called.body(event));
     auto whole = std::make_unique<LevelsInMemory>(SceneObjects(*scene));
@@ -85,7 +88,7 @@ Function *EventHandler::OnUserEvent(int event, const char *name)
         return nullptr;
     }
     Function *tool = called.body(event);
-    if (event == eventActivate && whole->Moved()) {
+    if (event == eventActivate && called.acts == Acts::kOnPressAndRelease && whole->Moved()) {
         m_mHeld[name] = std::move(whole);
         return tool;
     }
@@ -181,10 +184,10 @@ Handler *EventHandler::FindHandlerByName(const char *name)
     return nullptr;
 }
 
-void EventHandler::SetBody(const char *name, Body body, Reach reach)
+void EventHandler::SetBody(const char *name, Body body, Reach reach, Acts acts)
 {
     if (body)
-        m_mBodies[name] = {std::move(body), reach == Reach::kInstalling ? m_eInstalling : reach};
+        m_mBodies[name] = {std::move(body), reach == Reach::kInstalling ? m_eInstalling : reach, acts};
     else
         m_mBodies.erase(name);
 }

@@ -50,10 +50,16 @@ public:
     // object's levels read back that object's alone, through the object's own calls.
     enum class Reach { kInstalling, kWholeLevels, kShownOnly };
 
+    // When a body acts: at a key's press, at its release, or at either (a menu run is both).
+    // A body that reaches the levels whole reads them back only when it acts: a quick key's
+    // release then comes while the program is idle, not while it reads the levels back at
+    // the press (the busy window passes no input on).
+    enum class Acts { kOnPressAndRelease, kOnPress, kOnRelease };
+
     // Installs (or with an empty body removes) the body of a named handler; the command
     // layers fill in theirs as they are built. kInstalling takes the reach of the group
     // being installed (whole levels unless a ShownOnly scope says otherwise).
-    void SetBody(const char *name, Body body, Reach reach = Reach::kInstalling);
+    void SetBody(const char *name, Body body, Reach reach = Reach::kInstalling, Acts acts = Acts::kOnPressAndRelease);
 
     // While it lives, bodies installed reach only what is shown.
     class ShownOnly {
@@ -88,6 +94,7 @@ private:
     struct Entry {
         Body body;
         Reach reach;
+        Acts acts;
     };
     std::unordered_map<std::string, Entry> m_mBodies;
     Reach m_eInstalling = Reach::kWholeLevels;

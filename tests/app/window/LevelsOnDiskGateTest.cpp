@@ -7,6 +7,7 @@
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -70,13 +71,24 @@ public:
         QApplication::processEvents();
     }
 
+    // A key pressed and let go at once, both waiting in the event queue as a quick press
+    // does while the program works on the press.
+    void QueuedKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyPress, key, modifiers));
+        QApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
     // What the screen says of the scene: the faces the view drew, the status bar's count of
     // faces, and every row of the object list with its polygons (its other columns tell what
     // the levels hold in memory, which is less with the levels on the drive).
     QStringList Screen()
     {
-        QApplication::processEvents();
-        Repaint();
+        // What the window paints of itself: no paint forced here.
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
         QStringList screen;
         screen << QStringLiteral("drawn %1").arg(View().m_iVisiblePolys) << m_window->GetInfoLabel()->text();
         if (GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First()) {
@@ -151,8 +163,9 @@ TEST_F(LevelsOnDiskGateTest, AQuickDragKeepsItsSamples)
     EXPECT_EQ(moved[1], moved[0]) << "vertices the drag moved on the drive and in memory";
 }
 
-// After each step and after Show All, the view, the status bar and the object list show
-// the same scene with the levels on the drive as in memory.
+// After each step, Show All and an undo, pressed as quickly as a person does, the view, the
+// status bar and the object list show the same scene with the levels on the drive as in
+// memory, and the levels are back on the drive.
 TEST_F(LevelsOnDiskGateTest, TheScreenShowsTheSceneAfterEachCommand)
 {
     REQUIRE_WINDOW_GL();
@@ -161,15 +174,16 @@ TEST_F(LevelsOnDiskGateTest, TheScreenShowsTheSceneAfterEachCommand)
         std::function<void(LevelsOnDiskGateTest &)> run;
     };
     const Step steps[] = {
-        {"PgDn", [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_PageDown); }},
-        {"PgDn", [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_PageDown); }},
-        {"PgUp", [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_PageUp); }},
+        {"PgDn", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_PageDown); }},
+        {"PgDn", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_PageDown); }},
+        {"PgUp", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_PageUp); }},
         {"a quarter hidden",
          [](LevelsOnDiskGateTest &t) {
              t.Rect(-0.1f, -0.1f, 0.5f, 0.5f);
-             t.Key(Qt::Key_H);
+             t.QueuedKey(Qt::Key_H);
          }},
-        {"U show all", [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_U); }},
+        {"U show all", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_U); }},
+        {"Ctrl+Z undo", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_Z, Qt::ControlModifier); }},
     };
     std::vector<std::vector<QStringList>> screens;
     for (const bool onDisk : {false, true}) {
@@ -179,6 +193,9 @@ TEST_F(LevelsOnDiskGateTest, TheScreenShowsTheSceneAfterEachCommand)
         for (const Step &step : steps) {
             step.run(*this);
             screens.back().push_back(Screen());
+            if (onDisk)
+                EXPECT_TRUE(Scene::GetCurrent()->m_pObjects->LevelsParked())
+                    << "the levels stayed in memory after " << step.name;
         }
     }
     for (size_t i = 0; i < std::size(steps); ++i)
