@@ -17,6 +17,7 @@
 #include "scene/SceneServices.h"
 #include "scene/camera/Camera.h"
 #include "support/MeshFixtures.h"
+#include "ViewFromAbove.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,35 +33,13 @@ using General::Vector;
 
 namespace {
 
-constexpr int kView = 1000;  // the view's side in pixels
+using bench::kView;
 
 bool Quick() { return std::getenv("TEVRIN_BENCH_QUICK") != nullptr; }
 
-// The view: picks through the scene's octrees under the active camera, nothing drawn.
-class BenchInteraction : public InteractionServices::Quiet {
+// The view, with one mirror plane for strokes.
+class BenchInteraction : public bench::ViewFromAbove {
 public:
-    bool HasView() const override { return true; }
-    int GetViewWidth() const override { return kView; }
-    int GetViewHeight() const override { return kView; }
-    PickHit Pick(float x, float y) override
-    {
-        PickHit hit;
-        Interface *controller = Interface::Get();
-        if (controller && PickInto(controller->m_cPicker, x, y))
-            hit.mesh = controller->m_cPicker.GetFirstPick()->m_pMesh;
-        return hit;
-    }
-    bool PickInto(Picker &picker, float x, float y) override
-    {
-        picker.Clear();
-        Scene *scene = Scene::GetCurrent();
-        Camera *camera = scene->m_pActiveCamera;
-        Vector nearPoint, farPoint;
-        if (!camera->UnProject(x, y, 0.0f, nearPoint) || !camera->UnProject(x, y, 1.0f, farPoint))
-            return false;
-        scene->Pick(picker, nearPoint, farPoint, 0, 0);
-        return picker.GetPickCount() > 0;
-    }
     StrokePreferences GetStrokePreferences() const override
     {
         StrokePreferences preferences;
@@ -100,13 +79,7 @@ struct Setup {
         scene->CreateDefaultCameras();
         Camera &camera = *scene->m_pActiveCamera;
         const float c = float(side) / 2.0f;
-        camera.SetTranslate(Vector(c, c, float(side) * 1.2f));
-        camera.m_vTarget = Vector(c, c, 0);
-        camera.LookAt(camera.m_vTarget, Vector(0, 1, 0));
-        camera.m_aViewport[2] = camera.m_aViewport[3] = kView;
-        camera.m_fAspect = 1.0f;
-        camera.m_mModelView = camera.GetInverseLocalMatrix();
-        camera.m_mProjection = camera.GetProjectionMatrix(false);
+        bench::ViewFromAbove::LookDownAt(camera, Vector(c, c, 0), float(side) * 1.2f);
         controller = std::make_unique<Interface>();
         tool.m_bSharedSize = false;
         tool.m_aPairs[0] = Brush::Pair{std::sqrt((Quick() ? 1000.0f : 10000.0f) / 3.14159265f), 0.01f};

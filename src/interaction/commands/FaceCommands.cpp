@@ -8,6 +8,7 @@
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/FaceDeletion.h"
 #include "interaction/commands/TargetRule.h"
+#include "mesh/object/Object.h"
 #include "operations/selection/PaintFreezeOperation.h"
 #include "operations/selection/SelectFaceOperation.h"
 
@@ -35,7 +36,8 @@ bool SelectEveryLevel(Scene &scene, bool invert)
         if (!sized)
             return;
         const unsigned visible = level.m_iFaceCount - std::min(level.m_iHiddenFaces, level.m_iFaceCount);
-        if (!invert && (level.m_iSelectedFaces >= level.m_iFaceCount || visible == 0))
+        // The selection count takes in the faces on the drive (the level keeps their state).
+        if (!invert && (level.m_iSelectedFaces >= Object::WholeFaceCount(level) || visible == 0))
             return;
         operation.AddTarget(&level);
         if (!level.m_aSelectedFaces.Reserve(invert ? level.m_iFaceCount : visible, false)) {
@@ -101,76 +103,80 @@ void FreezeTargets(Interface &controller, Scene &scene)
 
 void InstallFaceCommands(EventHandler &handlers, Interface &controller)
 {
-    handlers.SetBody("Select picked", [&controller](int event) -> Function * {
-        Scene *scene = Scene::GetCurrent();
-        Mesh *mesh = controller.m_cHit.mesh;
-        const int face = controller.m_cHit.face;
-        if (!OnPress(event) || !scene || !mesh || face < 0 || unsigned(face) >= mesh->m_iFaceCount)
+    {
+        // Picking and selecting what is shown: the faces on the drive are never shown.
+        const EventHandler::ShownOnly shown(handlers);
+        handlers.SetBody("Select picked", [&controller](int event) -> Function * {
+            Scene *scene = Scene::GetCurrent();
+            Mesh *mesh = controller.m_cHit.mesh;
+            const int face = controller.m_cHit.face;
+            if (!OnPress(event) || !scene || !mesh || face < 0 || unsigned(face) >= mesh->m_iFaceCount)
+                return nullptr;
+            Log("Select picked face\n");
+            Operations::SelectFaceOperation operation;
+            operation.AddTarget(mesh);
+            operation.AddFace(unsigned(face), !mesh->IsFaceSelected(unsigned(face)));
+            RunAction(operation);
+            mesh->m_aSelectedFaces.Clear();
             return nullptr;
-        Log("Select picked face\n");
-        Operations::SelectFaceOperation operation;
-        operation.AddTarget(mesh);
-        operation.AddFace(unsigned(face), !mesh->IsFaceSelected(unsigned(face)));
-        RunAction(operation);
-        mesh->m_aSelectedFaces.Clear();
-        return nullptr;
-    });
-    handlers.SetBody("Select all on level", [&controller](int event) -> Function * {
-        Mesh *mesh = controller.m_cHit.mesh;
-        const int face = controller.m_cHit.face;
-        if (!OnPress(event) || !mesh || face < 0 || unsigned(face) >= mesh->m_iFaceCount)
+        });
+        handlers.SetBody("Select all on level", [&controller](int event) -> Function * {
+            Mesh *mesh = controller.m_cHit.mesh;
+            const int face = controller.m_cHit.face;
+            if (!OnPress(event) || !mesh || face < 0 || unsigned(face) >= mesh->m_iFaceCount)
+                return nullptr;
+            Log("Select all on level\n");
+            mesh->SelectAllFaces(!mesh->IsFaceSelected(unsigned(face)));
             return nullptr;
-        Log("Select all on level\n");
-        mesh->SelectAllFaces(!mesh->IsFaceSelected(unsigned(face)));
-        return nullptr;
-    });
-    handlers.SetBody("Select all", [](int event) -> Function * {
-        if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
-            Log("Select all faces\n");
-            SelectEveryLevel(*scene, false);
-        }
-        return nullptr;
-    });
+        });
+        handlers.SetBody("Select all", [](int event) -> Function * {
+            if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
+                Log("Select all faces\n");
+                SelectEveryLevel(*scene, false);
+            }
+            return nullptr;
+        });
+    }
     handlers.SetBody("Deselect all", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Select none faces\n");
             scene->ClearSelection();
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Select invert", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Select invert faces\n");
             SelectEveryLevel(*scene, true);
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Freeze selected", [&controller](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Freeze selected\n");
             FreezeTargets(controller, *scene);
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Invert freeze", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Invert freeze\n");
             FreezeEveryLevel(*scene, [](uint16_t field) { return ExtendFreeze(255u - (field & 0xFFu)); });
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Unfreeze all", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Unfreeze all\n");
             FreezeEveryLevel(*scene, [](uint16_t) { return uint16_t(0); });
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Delete faces", [&controller](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event))
             DeleteFaces(controller, *scene);
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
 }
 
 }  // namespace Commands

@@ -29,11 +29,14 @@ void InstallFileCommands(EventHandler &handlers, Interface &controller)
         {"Quit", [] { FileHost().Quit(); }},
     };
     for (const auto &command : commands)
-        handlers.SetBody(command.first, [call = command.second](int event) -> Function * {
-            if (event == eventActivate || event == eventMenuCommand)
-                call();
-            return nullptr;
-        });
+        handlers.SetBody(
+            command.first,
+            [call = command.second](int event) -> Function * {
+                if (event == eventActivate || event == eventMenuCommand)
+                    call();
+                return nullptr;
+            },
+            EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
 }
 
 }  // namespace Commands

@@ -82,23 +82,30 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
 {
     using Body = std::function<void(Scene &)>;
     const auto install = [&handlers](const char *name, bool onRelease, Body body) {
-        handlers.SetBody(name, [onRelease, body](int event) -> Function * {
-            Scene *scene = Scene::GetCurrent();
-            if (scene && (onRelease ? OnRelease(event) : OnPress(event))) {
-                body(*scene);
-                Status("done");
-            }
-            return nullptr;
-        });
+        handlers.SetBody(
+            name,
+            [onRelease, body](int event) -> Function * {
+                Scene *scene = Scene::GetCurrent();
+                if (scene && (onRelease ? OnRelease(event) : OnPress(event))) {
+                    body(*scene);
+                    Status("done");
+                }
+                return nullptr;
+            },
+            EventHandler::Reach::kInstalling, onRelease ? EventHandler::Acts::kOnRelease : EventHandler::Acts::kOnPress);
     };
-    install("Hide selected", false, [&controller](Scene &scene) {
-        Working("Hide selected faces\n", "hiding...");
-        const Targets targets = FindTargets(controller, scene);
-        const bool any = targets.anySelectedFaces;
-        HideFaces(
-            scene, targets.objects, [any](SubdivLevel &level) { return HasShownSelection(level) || !any; },
-            [any](SubdivLevel &level, unsigned f) { return !any || level.IsFaceSelected(f); });
-    });
+    {
+        // Hides shown faces only; the faces on the drive are never shown.
+        const EventHandler::ShownOnly shown(handlers);
+        install("Hide selected", false, [&controller](Scene &scene) {
+            Working("Hide selected faces\n", "hiding...");
+            const Targets targets = FindTargets(controller, scene);
+            const bool any = targets.anySelectedFaces;
+            HideFaces(
+                scene, targets.objects, [any](SubdivLevel &level) { return HasShownSelection(level) || !any; },
+                [any](SubdivLevel &level, unsigned f) { return !any || level.IsFaceSelected(f); });
+        });
+    }
     install("Hide unselected", false, [](Scene &scene) {
         Working("Hide unselected faces\n", "hiding...");
         HideFaces(
@@ -114,11 +121,16 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
         SetCurvesVisible(scene, false);
         InteractionHost().RepaintView();
     });
-    install("Unhide all", true, [](Scene &scene) {
-        Working("Unhide all\n", "unhiding...");
-        SetCurvesVisible(scene, true);
-        scene.HideFaces(false, nullptr);
-    });
+    {
+        // The faces a person hid stay in memory with what is shown; those on the drive are
+        // covered by a finer level, and unhiding leaves them covered.
+        const EventHandler::ShownOnly shown(handlers);
+        install("Unhide all", true, [](Scene &scene) {
+            Working("Unhide all\n", "unhiding...");
+            SetCurvesVisible(scene, true);
+            scene.HideFaces(false, nullptr);
+        });
+    }
     install("Unhide selected", true, [&controller](Scene &scene) {
         Working("Unhide selected\n", "unhiding...");
         const QList<Object *> selection = controller.m_lSelection;

@@ -223,29 +223,37 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
 {
     using Body = std::function<void(Scene &)>;
     const auto onPress = [&handlers](const char *name, Body body) {
-        handlers.SetBody(name, [body](int event) -> Function * {
-            if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event))
-                body(*scene);
-            return nullptr;
-        });
+        handlers.SetBody(
+            name,
+            [body](int event) -> Function * {
+                if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event))
+                    body(*scene);
+                return nullptr;
+            },
+            EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     };
     onPress("Remove faces", [&controller](Scene &scene) { RemoveSelectedFaces(controller, scene); });
     onPress("Unremove faces", [&controller](Scene &scene) { UnremoveAll(controller, scene); });
     onPress("Unremove selected", [&controller](Scene &scene) { UnremoveSets(controller, scene); });
     onPress("Remove hidden faces", [&controller](Scene &scene) { RemoveHiddenFaces(controller, scene); });
     onPress("Repair TEV", RepairStamps);
-    onPress("Delete highest level", [&controller](Scene &scene) {
-        Log("Removing highest level\n");
-        for (Object *object : FindTargets(controller, scene).objects)
-            object->RemoveHighestLevel();
-        Interface::ClearHistory();
-        Interface::Redraw();
-        ShowGeometry();
-        InteractionHost().RefreshObjectList();
-        InteractionHost().RefreshLayers();
-        // The pick and the hit may name the level that went.
-        controller.Repick();
-    });
+    {
+        // The level changes read back the levels of each object they change, in the object's
+        // own calls, and show the scene after those went back to the drive.
+        const EventHandler::ShownOnly objectsOwn(handlers);
+        onPress("Delete highest level", [&controller](Scene &scene) {
+            Log("Removing highest level\n");
+            for (Object *object : FindTargets(controller, scene).objects)
+                object->RemoveHighestLevel();
+            Interface::ClearHistory();
+            Interface::Redraw();
+            ShowGeometry();
+            InteractionHost().RefreshObjectList();
+            InteractionHost().RefreshLayers();
+            // The pick and the hit may name the level that went.
+            controller.Repick();
+        });
+    }
     onPress("Object To Layer", [&controller](Scene &) {
         Object *active = controller.m_pActiveObject;
         Object *source = controller.m_lSelection.isEmpty() ? nullptr : controller.m_lSelection.front();
@@ -285,8 +293,10 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             LevelEpilogue(controller);
             return nullptr;
             },
-            reach);
+            reach, EventHandler::Acts::kOnRelease);
     };
+    // As "Delete highest level": each object's own calls read its levels back.
+    const EventHandler::ShownOnly objectsOwn(handlers);
     onRelease("Subdivide faces", true, [&controller](Object &object) {
         if (object.m_bLocked) {
             Status("Cannot subdivide locked object!", 2);

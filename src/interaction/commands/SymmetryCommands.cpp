@@ -74,7 +74,7 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
             ViewCommands().SetMirror(mirror.m_iMode, mirror.m_vNormal);
             InteractionHost().RefreshBrushPage();
             return nullptr;
-        });
+        }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     }
     handlers.SetBody("Set symmetry", [](int event) -> Function * {
         if (!Commands::OnPress(event))
@@ -83,13 +83,13 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         if (Scene *scene = Scene::GetCurrent())
             SetTopologicalSymmetry(*scene);
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     for (const bool grow : {true, false}) {
         handlers.SetBody(grow ? "Grow selection" : "Select border edge", [&owner, grow](int event) -> Function * {
             if (Commands::OnPress(event))
                 SelectAroundSelection(owner, grow);
             return nullptr;
-        });
+        }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     }
     handlers.SetBody("Focus on mouse", [&owner](int event) -> Function * {
         if (!Commands::OnPress(event))
@@ -107,7 +107,7 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         camera->FocusOn(owner.m_cHit.position, radius);
         AfterFocus(owner);
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Focus on selection", [&owner](int event) -> Function * {
         if (!Commands::OnPress(event))
             return nullptr;
@@ -131,7 +131,7 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         camera->FocusOn((box.m_vMin + box.m_vMax) * 0.5f, box.GetMaxSize());
         AfterFocus(owner);
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Recreate UVs", [](int event) -> Function * {
         Scene *scene = Scene::GetCurrent();
         if (!Commands::OnPress(event) || !scene || scene->GetObjectCount() == 0)
@@ -143,7 +143,7 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         MarkUnrecordedChange();
         Interface::Redraw();
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Rebuild octree", [&owner](int event) -> Function * {
         Scene *scene = Scene::GetCurrent();
         if (!Commands::OnPress(event) || !scene)
@@ -155,19 +155,19 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
             }
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Undo", [](int event) -> Function * {
         if (Commands::OnPress(event)) {
             Log("Undo\n");
             Interface::UndoRedo(Interface::UndoStack());
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Redo", [](int event) -> Function * {
         if (Commands::OnPress(event)) {
             Log("Redo\n");
             Interface::UndoRedo(Interface::RedoStack());
         }
         return nullptr;
-    });
+    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
 }

@@ -26,6 +26,14 @@ std::vector<Object *> SceneObjects(Scene &scene)
 
 EventHandler::EventHandler(Interface &owner) : m_rOwner(owner) { InstallDefaultBodies(); }
 
+EventHandler::~EventHandler()
+{
+    // Keys held as the window goes: their levels go back to the drive, of objects still there.
+    Scene *scene = Scene::GetCurrent();
+    for (auto &held : m_mHeld)
+        held.second->KeepOnly(scene ? SceneObjects(*scene) : std::vector<Object *>{});
+}
+
 Function *EventHandler::OnUserEvent(int event, const char *name)
 {
     if (m_pCurrentTool) {
@@ -37,6 +45,8 @@ Function *EventHandler::OnUserEvent(int event, const char *name)
             m_pCurrentTool = nullptr;
             tool->OnEnd(m_rOwner.m_fMouseX, m_rOwner.m_fMouseY);
             m_rOwner.ToolEnded(tool);
+            if (name)
+                ReleaseHeld(name, nullptr);
         }
         return nullptr;
     }
@@ -58,24 +68,63 @@ Function *EventHandler::OnUserEvent(int event, const char *name)
     // from the drive): the cursor shows the program busy until the body returns.
     const General::BusyScope busy;
     Scene *scene = Scene::GetCurrent();
-    if (called.reach == Reach::kShownOnly || !scene)
+    const bool acts = event == eventActivate     ? called.acts != Acts::kOnRelease
+                      : event == eventDeactivate ? called.acts != Acts::kOnPress
+                                                 : true;
+    if (called.reach == Reach::kShownOnly || !scene || !acts)
         return called.body(event);
     // The one gate of the commands: levels on the hard drive come back whole for the body and
-    // go back after it, on the objects the scene holds then. A level that cannot come back
-    // stops the command before it acts on what is half on the drive.
-    LevelsInMemory whole(SceneObjects(*scene));
-    if (!whole.CheckWhole()) {
+    // go back after it, on the objects the scene holds then. A body that acts at either end of
+    // a key is one command from the press to the release: the levels come back once, at the
+    // press, and go back at the release. A level that cannot come back stops the command
+    // before it acts on what is half on the drive.
+    if (event == eventDeactivate && m_mHeld.contains(name))
+        return ReleaseHeld(name, called.body(event));
+    auto whole = std::make_unique<LevelsInMemory>(SceneObjects(*scene));
+    if (!whole->CheckWhole()) {
         // Told in a box where a command starts; its release only repeats it on the status line.
         if (event == eventActivate || event == eventMenuCommand)
-            General::Shell().CriticalMessage(whole.Failure());
+            General::Shell().CriticalMessage(whole->Failure());
         return nullptr;
     }
     Function *tool = called.body(event);
-    if (Scene *now = Scene::GetCurrent())
-        whole.KeepOnly(SceneObjects(*now));
-    else
-        whole.KeepOnly({});
+    if (event == eventActivate && called.acts == Acts::kOnPressAndRelease && whole->Moved()) {
+        m_mHeld[name] = std::move(whole);
+        return tool;
+    }
+    ParkAgain(std::move(whole));
     return tool;
+}
+
+Function *EventHandler::ReleaseHeld(const char *name, Function *tool)
+{
+    auto entry = m_mHeld.find(name);
+    if (entry == m_mHeld.end())
+        return tool;
+    std::unique_ptr<LevelsInMemory> whole = std::move(entry->second);
+    m_mHeld.erase(entry);
+    ParkAgain(std::move(whole));
+    return tool;
+}
+
+void EventHandler::ParkAgain(std::unique_ptr<LevelsInMemory> whole)
+{
+    const bool moved = whole->Moved();
+    // Objects the command deleted are not parked again.
+    if (Scene *now = Scene::GetCurrent())
+        whole->KeepOnly(SceneObjects(*now));
+    else
+        whole->KeepOnly({});
+    whole.reset();
+    if (!moved)
+        return;
+    // The body showed the scene with its levels read back, and the parking ran the event
+    // loop on its way: the view, the panels and the pick under the mouse (the status line)
+    // show the scene as it stands now.
+    Interface::Redraw();
+    InteractionHost().RefreshObjectList();
+    InteractionHost().RefreshLayers();
+    m_rOwner.Repick();
 }
 
 void EventHandler::ActivateHandler(Handler *handler)
@@ -135,10 +184,10 @@ Handler *EventHandler::FindHandlerByName(const char *name)
     return nullptr;
 }
 
-void EventHandler::SetBody(const char *name, Body body, Reach reach)
+void EventHandler::SetBody(const char *name, Body body, Reach reach, Acts acts)
 {
     if (body)
-        m_mBodies[name] = {std::move(body), reach == Reach::kInstalling ? m_eInstalling : reach};
+        m_mBodies[name] = {std::move(body), reach == Reach::kInstalling ? m_eInstalling : reach, acts};
     else
         m_mBodies.erase(name);
 }

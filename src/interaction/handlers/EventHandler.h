@@ -7,11 +7,14 @@
 #include "interaction/handlers/Handler.h"
 
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
 class Function;
 class Interface;
+class LevelsInMemory;
 
 class EventHandler {
 public:
@@ -20,6 +23,7 @@ public:
     using Body = std::function<Function *(int event)>;
 
     explicit EventHandler(Interface &owner);
+    ~EventHandler();
     EventHandler(const EventHandler &) = delete;
     EventHandler &operator=(const EventHandler &) = delete;
 
@@ -39,14 +43,23 @@ public:
     Handler *FindHandlerByName(const char *name);
 
     // What a body reaches. Every command reaches the objects' levels whole unless it is
-    // installed as acting only on what is shown (the view, the camera, tools and strokes):
-    // levels on the hard drive are read back for the body and parked again after it.
+    // installed as acting only on what is shown (the view, the camera, tools and strokes,
+    // and the commands on the shown faces of the active level: the faces on the drive are
+    // never shown): levels on the hard drive are read back for the command, once from a
+    // key's press to its release, and parked again after it. Commands that change one
+    // object's levels read back that object's alone, through the object's own calls.
     enum class Reach { kInstalling, kWholeLevels, kShownOnly };
+
+    // When a body acts: at a key's press, at its release, or at either (a menu run is both).
+    // A body that reaches the levels whole reads them back only when it acts: a quick key's
+    // release then comes while the program is idle, not while it reads the levels back at
+    // the press (the busy window passes no input on).
+    enum class Acts { kOnPressAndRelease, kOnPress, kOnRelease };
 
     // Installs (or with an empty body removes) the body of a named handler; the command
     // layers fill in theirs as they are built. kInstalling takes the reach of the group
     // being installed (whole levels unless a ShownOnly scope says otherwise).
-    void SetBody(const char *name, Body body, Reach reach = Reach::kInstalling);
+    void SetBody(const char *name, Body body, Reach reach = Reach::kInstalling, Acts acts = Acts::kOnPressAndRelease);
 
     // While it lives, bodies installed reach only what is shown.
     class ShownOnly {
@@ -70,6 +83,10 @@ public:
 private:
     void Register();
     void InstallDefaultBodies();
+    // Parks again the levels a key's press read back, after its release's body.
+    Function *ReleaseHeld(const char *name, Function *tool);
+    // Parks the levels the gate read back and shows the scene as it then stands.
+    void ParkAgain(std::unique_ptr<LevelsInMemory> whole);
 
     Interface &m_rOwner;
     General::Store<Handler> m_aHandlers{"eventhandlers"};
@@ -77,7 +94,10 @@ private:
     struct Entry {
         Body body;
         Reach reach;
+        Acts acts;
     };
     std::unordered_map<std::string, Entry> m_mBodies;
     Reach m_eInstalling = Reach::kWholeLevels;
+    // The levels read back at the press of the keys held now, by handler name.
+    std::map<std::string, std::unique_ptr<LevelsInMemory>, std::less<>> m_mHeld;
 };

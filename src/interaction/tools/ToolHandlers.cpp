@@ -167,6 +167,9 @@ bool DrawsRectangles(const Brush *tool)
 void InstallToolHandlers(EventHandler &handlers, Interface &controller)
 {
     Interface *c = &controller;
+    // Strokes, rectangles and placements act on what is shown: a press reads nothing back
+    // from the drive, so a quick drag starts at once and keeps its samples.
+    const EventHandler::ShownOnly shown(handlers);
     handlers.SetBody("Draw", [c](int event) -> Function * {
         CurveEdit *edit = EditedCurve();
         if (Starts(event)) {

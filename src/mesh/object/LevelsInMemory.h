@@ -3,8 +3,9 @@
 // levels live on the hard drive, the faces finer levels cover wait in the levels' files
 // (parked); this reads them back, with their state, for as long as it lives, and parks them
 // again when it ends. The command dispatcher holds one around every command that reads or
-// changes levels, and every writer and bake run outside a command holds its own: nothing
-// works on a level half on the drive.
+// changes levels of several objects, an object's level calls hold one for that object, and
+// every writer and bake run outside a command holds its own: nothing works on a level half
+// on the drive. Each read-back is logged, one line per object.
 
 #include <QString>
 
@@ -34,6 +35,8 @@ public:
     bool CheckWhole() const;
     // Whether this read the object's levels back from the drive.
     bool WasOnDisk(const Object *object) const;
+    // Whether this read any object's levels back (and parks them again).
+    bool Moved() const { return !m_aMoved.empty(); }
 
 private:
     std::vector<Object *> m_aMoved;

@@ -436,8 +436,10 @@ LevelsInMemory::LevelsInMemory(const std::vector<Object *> &objects)
         if (!object || !object->LevelsParked() || WasOnDisk(object))
             continue;
         QString reason;
-        if (object->UnparkLevels(reason))
+        if (object->UnparkLevels(reason)) {
+            Log("Levels of %s read back from the hard drive\n", object->GetObjectName().toLocal8Bit().constData());
             m_aMoved.push_back(object);
+        }
         else if (m_sFailure.isEmpty())
             m_sFailure = Tr("The levels of %1 could not be read back from the hard drive: %2.")
                              .arg(object->GetObjectName(), reason);

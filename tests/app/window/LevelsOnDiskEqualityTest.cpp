@@ -41,7 +41,8 @@ public:
 
     // A Subdivide, D deselect, a select all, Q a rectangle over the upper-left quarter, L one
     // over the left half, R Edit > Remove Selected, H Edit > Remove Hidden, X Delete, Z undo,
-    // Y redo, U step up, W step down, S a stroke, M a mask stroke on a new layer.
+    // Y redo, U step up, W step down, h H hide selected, u U show all, S a stroke, M a mask
+    // stroke on a new layer.
     void Run(const char *commands)
     {
         for (const char *command = commands; *command; ++command) {
@@ -57,6 +58,8 @@ public:
             case 'Z': Press(Qt::Key_Z, Qt::ControlModifier); break;
             case 'Y': Press(Qt::Key_Z, Qt::ShiftModifier); break;
             case 'U': Press(Qt::Key_PageUp); break;
+            case 'h': Press(Qt::Key_H); break;
+            case 'u': Press(Qt::Key_U); break;
             case 'W': Press(Qt::Key_PageDown); break;
             case 'S':
                 Key(Qt::Key_1);
@@ -147,7 +150,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Sequence{"StepDownAndUpOnTheDrive", false, true, "LAS", "WUa"},
                     Sequence{"LayerAndMaskOnTheDrive", false, true, "LA", "MS"},
                     Sequence{"TriangleBaseThreeLevels", true, true, "aAaAaAM", ""},
-                    Sequence{"TriangleBasePartial", true, true, "LAS", "a"}),
+                    Sequence{"TriangleBasePartial", true, true, "LAS", "a"},
+                    Sequence{"HideShowAndStepOnTheDrive", false, true, "aAAD", "QhWUuWaQhuU"},
+                    Sequence{"HideOverAPartialLevelOnTheDrive", false, true, "LAS", "ahWuUQhZ"}),
     [](const testing::TestParamInfo<Sequence> &info) { return info.param.name; });
 
 // Level files that are gone when the levels come back: the box names the object and the

@@ -1,0 +1,278 @@
+// The commands a person sculpting the finest level of a large mesh uses all the time, with the
+// levels in memory and on the hard drive, through the controller's own key and mouse entry:
+// Ctrl+A select all, H hide the selection, U show all, a level step (PgDn and PgUp again) and
+// a stroke of 24 samples. The mesh has 69,666 triangles, subdivided to level 2 and to level 3.
+// With the levels on the drive each should take at most 1.2 times its time in memory; the
+// table at the end gives both times and their ratio. One thread.
+// TEVRIN_BENCH_QUICK=1 runs a mesh of 1,200 triangles only, as a smoke test;
+// TEVRIN_BENCH_CHECK=1 prints after each command what it left (heights, selection, hidden).
+#include "ViewFromAbove.h"
+#include "interaction/Interface.h"
+#include "interaction/undo/OperationFactory.h"
+#include "mesh/object/Object.h"
+#include "operations/brushes/VertexBrushes.h"
+#include "operations/selection/SelectionEdits.h"
+#include "scene/Brush.h"
+#include "scene/Scene.h"
+#include "scene/SceneGlobals.h"
+#include "scene/SceneServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+using General::Vector;
+
+namespace {
+
+using bench::kView;
+
+bool Quick() { return std::getenv("TEVRIN_BENCH_QUICK") != nullptr; }
+
+// Selection and visibility run as the program runs them: as undoable operations.
+class BenchScene : public SceneServices::Quiet {
+public:
+    void ExecuteSelection(const FaceEdit &edit) override { Operations::RunSelectionEdit(edit); }
+    void ExecuteVisibility(const FaceEdit &edit) override { Operations::RunVisibilityEdit(edit); }
+};
+
+// An OBJ file of a sheet of `triangles` triangles (rows of 2 x `side` triangles, the last
+// row as long as needed), its vertices a little wavy: read as the program reads a mesh.
+QString WriteSheet(unsigned triangles)
+{
+    const QString file = QDir::temp().filePath(QStringLiteral("levels_on_disk_bench_%1.obj").arg(triangles));
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Text))
+        return QString();
+    QTextStream text(&out);
+    const unsigned side = unsigned(std::sqrt(double(triangles) / 2.0));
+    const unsigned cells = (triangles + 1) / 2, rows = (cells + side - 1) / side;
+    for (unsigned j = 0; j <= rows; ++j)
+        for (unsigned i = 0; i <= side; ++i)
+            text << "v " << float(i) << ' ' << float(j) << ' '
+                 << 0.2f * std::sin(float(i) * 0.3f) * std::cos(float(j) * 0.2f) << '\n';
+    const auto at = [side](unsigned i, unsigned j) { return j * (side + 1) + i + 1; };
+    unsigned written = 0;
+    for (unsigned j = 0; j < rows && written < triangles; ++j)
+        for (unsigned i = 0; i < side && written < triangles; ++i) {
+            text << "f " << at(i, j) << ' ' << at(i + 1, j) << ' ' << at(i + 1, j + 1) << '\n';
+            if (++written < triangles) {
+                text << "f " << at(i, j) << ' ' << at(i + 1, j + 1) << ' ' << at(i, j + 1) << '\n';
+                ++written;
+            }
+        }
+    return file;
+}
+
+// A scene with the sheet seen from straight above, subdivided to `level`, with its levels
+// in memory or on the drive, and the controller over it.
+struct Setup {
+    Setup(int level, bool onDisk)
+    {
+        InitializeSceneGlobals();
+        SceneServices::Install(&services);
+        InteractionServices::Install(&host);
+        Operations::InstallSelectionEdits();
+        RegisterBrushOperations();
+        scene = std::make_unique<Scene>();
+        scene->CreateDefaultCameras();
+        object = scene->Import(WriteSheet(Quick() ? 1200 : 69666), true, false, true);
+        if (!object)
+            std::abort();
+        const AABB box = object->GetWorldAABB(true);
+        // Off the grid's lines: a pick right through a vertex may slip between its faces.
+        const Vector middle = (box.m_vMin + box.m_vMax) * 0.5f + Vector(0.37f, 0.29f, 0.0f);
+        const float size = std::max(box.m_vMax.x - box.m_vMin.x, box.m_vMax.y - box.m_vMin.y);
+        bench::ViewFromAbove::LookDownAt(*scene->m_pActiveCamera, Vector(middle.x, middle.y, 0), size * 1.2f);
+        controller = std::make_unique<Interface>();
+        controller->SetActiveObject(object);
+        tool.m_bSharedSize = false;
+        tool.m_aPairs[0] = Brush::Pair{20.0f, 0.01f};
+        const unsigned base = object->m_iFaceCount;
+        for (int i = 0; i < level; ++i)
+            Key(Qt::Key_D, Qt::ShiftModifier);
+        if (onDisk)
+            object->MoveLevelsToDisk();
+        controller->m_pCurrentTool = &tool;
+        std::fprintf(stderr, "%u triangles at level %d of %d: %u faces shown; levels on the drive %d, parked %d\n",
+                     base, Shown().GetLevelIndex(), object->LevelCount() - 1, Shown().m_iFaceCount,
+                     int(object->m_bLevelsOnDisk), int(object->LevelsParked()));
+    }
+    ~Setup()
+    {
+        controller.reset();
+        scene.reset();
+        InteractionServices::Install(nullptr);
+        SceneServices::Install(nullptr);
+    }
+
+    SubdivLevel &Shown() { return object->m_pActiveLevel ? *object->m_pActiveLevel : *object; }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        controller->OnKeyPress(press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        controller->OnKeyRelease(release);
+    }
+    void Mouse(float x, float y, int left, int press)
+    {
+        InputState state;
+        state.x = x * kView;
+        state.y = y * kView;
+        state.left = left;
+        state.pressure = 1.0f;
+        if (press < 0)
+            controller->OnInputMove(state);
+        else
+            controller->OnInputButton(state, press != 0);
+    }
+    // The shown level's heights, summed: what a stroke changes.
+    double Heights()
+    {
+        double sum = 0;
+        SubdivLevel &shown = Shown();
+        for (unsigned v = 0; v < shown.m_iVertexCount; ++v)
+            sum += shown.m_pVertices[v].m_vPosition.z;
+        return sum;
+    }
+    // A stroke across the middle of the view, 24 samples.
+    void Stroke()
+    {
+        Mouse(0.3f, 0.5f, 0, -1);
+        Mouse(0.3f, 0.5f, 1, 1);
+        for (int step = 1; step <= 24; ++step)
+            Mouse(0.3f + 0.4f * float(step) / 24.0f, 0.5f + 0.02f * float(step % 3), 1, -1);
+        Mouse(0.7f, 0.5f, 0, 0);
+    }
+
+    BenchScene services;
+    bench::ViewFromAbove host;
+    std::unique_ptr<Scene> scene;
+    Object *object = nullptr;
+    std::unique_ptr<Interface> controller;
+    Brush tool{"Bench", Operations::kSoftBrush};
+};
+
+// One scene at a time; gone before the program's globals go.
+std::unique_ptr<Setup> g_pSetup;
+
+Setup &GetSetup(int level, bool onDisk)
+{
+    static int held = -1;
+    const int key = level * 2 + int(onDisk);
+    if (held != key) {
+        g_pSetup.reset();
+        g_pSetup = std::make_unique<Setup>(level, onDisk);
+        held = key;
+    }
+    return *g_pSetup;
+}
+
+struct Command {
+    const char *name;
+    void (*before)(Setup &);  // untimed, brings the scene to where the command starts
+    void (*run)(Setup &);
+    void (*after)(Setup &);  // untimed, takes the scene back
+};
+
+const Command kCommands[] = {
+    {"Ctrl+A", [](Setup &) {}, [](Setup &s) { s.Key(Qt::Key_A, Qt::ControlModifier); },
+     [](Setup &s) { s.Key(Qt::Key_D, Qt::ControlModifier); }},
+    {"H", [](Setup &s) { s.Key(Qt::Key_A, Qt::ControlModifier); }, [](Setup &s) { s.Key(Qt::Key_H); },
+     [](Setup &s) { s.Key(Qt::Key_U); }},
+    {"U", [](Setup &s) {
+         s.Key(Qt::Key_A, Qt::ControlModifier);
+         s.Key(Qt::Key_H);
+     },
+     [](Setup &s) { s.Key(Qt::Key_U); }, [](Setup &) {}},
+    {"PgDn+PgUp",
+     [](Setup &) {},
+     [](Setup &s) {
+         s.Key(Qt::Key_PageDown);
+         s.Key(Qt::Key_PageUp);
+     },
+     [](Setup &) {}},
+    {"stroke", [](Setup &) {}, [](Setup &s) { s.Stroke(); }, [](Setup &) {}},
+};
+
+// Mean seconds per command, by level, command and place of the levels.
+std::map<std::tuple<int, std::string, bool>, double> &Means()
+{
+    static std::map<std::tuple<int, std::string, bool>, double> means;
+    return means;
+}
+
+void BM_Command(benchmark::State &state)
+{
+    const int level = int(state.range(0));
+    const Command &command = kCommands[state.range(1)];
+    const bool onDisk = state.range(2) != 0;
+    Setup &setup = GetSetup(level, onDisk);
+    double total = 0;
+    for (auto _ : state) {
+        command.before(setup);
+        const auto start = std::chrono::steady_clock::now();
+        command.run(setup);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        command.after(setup);
+        state.SetIterationTime(seconds);
+        if (std::getenv("TEVRIN_BENCH_CHECK"))
+            std::fprintf(stderr, "%s: heights %.3f, selected %u, hidden %u\n", command.name, setup.Heights(),
+                         setup.Shown().m_iSelectedFaces, setup.Shown().m_iHiddenFaces);
+        total += seconds;
+    }
+    state.SetLabel(std::string(command.name) + (onDisk ? " drive" : " memory"));
+    Means()[{level, command.name, onDisk}] = total / double(state.iterations());
+}
+
+void Arguments(benchmark::internal::Benchmark *b)
+{
+    // Each scene is made once: its commands follow one another.
+    for (const int level : {2, 3})
+        for (const int onDisk : {0, 1})
+            for (int command = 0; command < int(std::size(kCommands)); ++command)
+                b->Args({level, command, onDisk});
+}
+
+BENCHMARK(BM_Command)->Apply(Arguments)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void PrintTable()
+{
+    std::printf("\n%-6s %-10s %12s %12s %7s\n", "level", "command", "memory ms", "drive ms", "ratio");
+    for (const int level : {2, 3})
+        for (const Command &command : kCommands) {
+            const auto memory = Means().find({level, command.name, false});
+            const auto drive = Means().find({level, command.name, true});
+            if (memory == Means().end() || drive == Means().end())
+                continue;
+            std::printf("%-6d %-10s %12.1f %12.1f %7.2f\n", level, command.name, memory->second * 1e3,
+                        drive->second * 1e3, drive->second / memory->second);
+        }
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    g_pSetup.reset();
+    PrintTable();
+    return 0;
+}

@@ -1,0 +1,208 @@
+// With the levels on the hard drive: what is shown is worked on without reading the levels
+// back, a command that needs them reads them once, a quick drag keeps its samples, and after
+// every command the screen shows the scene as it stands, as with the levels in memory.
+#include "LevelsOnDiskTest.h"
+
+#include "gui/outliner/SceneInfoDialog.h"
+#include "viewport/view/SceneView.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+namespace apptest {
+
+namespace {
+
+class LevelsOnDiskGateTest : public LevelsOnDiskTest {
+public:
+    using LevelCommandsTest::Key;
+    using LevelCommandsTest::Stroke;
+    // A grid of 256 quads, selected whole, subdivided twice (4,096 faces at level 2), the
+    // selection dropped and a stroke over it; with `onDisk` its levels then go to the drive.
+    Object &ThreeLevels(bool onDisk)
+    {
+        m_window.reset();
+        BuildGrids(1);
+        Key(Qt::Key_V);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        Key(Qt::Key_1);
+        Stroke(At(0.2f, 0.3f), At(0.8f, 0.35f));
+        Key(Qt::Key_V);
+        Object &grid = *Scene::GetCurrent()->m_pObjects;
+        EXPECT_EQ(grid.LevelCount(), 3);
+        if (onDisk) {
+            MoveLevelsData();
+            EXPECT_TRUE(grid.m_bLevelsOnDisk);
+            EXPECT_TRUE(grid.LevelsParked()) << "nothing went to the drive";
+        }
+        return grid;
+    }
+
+    // How many times levels were read back from the drive while `run` ran.
+    static int ReadBacks(const std::function<void()> &run)
+    {
+        const qint64 mark = LogLength();
+        run();
+        return int(LogSince(mark).count(QLatin1String("read back from the hard drive")));
+    }
+
+    // A left-button drag whose press, moves and release all wait in the event queue, as
+    // when a person drags while the program is still busy with the press.
+    void QueuedDrag(QPoint from, QPoint to, int moves)
+    {
+        SceneView &view = View();
+        QMouseEvent hover(QEvent::MouseMove, from, view.mapToGlobal(from), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &hover);
+        const auto post = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            QApplication::postEvent(
+                &view, new QMouseEvent(type, at, view.mapToGlobal(at), button, buttons, Qt::NoModifier));
+        };
+        post(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= moves; ++step)
+            post(QEvent::MouseMove, from + (to - from) * step / moves, Qt::NoButton, Qt::LeftButton);
+        post(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    // A key pressed and let go at once, both waiting in the event queue as a quick press
+    // does while the program works on the press.
+    void QueuedKey(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyPress, key, modifiers));
+        QApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyRelease, key, modifiers));
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    // What the screen says of the scene: the faces the view drew, the status bar's count of
+    // faces, and every row of the object list with its polygons (its other columns tell what
+    // the levels hold in memory, which is less with the levels on the drive).
+    QStringList Screen()
+    {
+        // What the window paints of itself: no paint forced here.
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        QStringList screen;
+        screen << QStringLiteral("drawn %1").arg(View().m_iVisiblePolys) << m_window->GetInfoLabel()->text();
+        if (GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First()) {
+            QTreeWidget *tree = list->GetTree();
+            for (QTreeWidgetItemIterator it(tree); *it; ++it)
+                screen << (*it)->text(0) + QLatin1Char(' ') + (*it)->text(1);
+        }
+        return screen;
+    }
+};
+
+// Each command, its levels in memory and on the drive: what it reads back from the drive.
+struct Reading {
+    const char *name;
+    int readBacks;  // with the levels on the drive, per object
+    std::function<void(LevelsOnDiskGateTest &)> run;
+};
+
+TEST_F(LevelsOnDiskGateTest, WhatIsShownIsWorkedOnWithoutReadingTheLevelsBack)
+{
+    REQUIRE_WINDOW_GL();
+    const Reading readings[] = {
+        {"Ctrl+A select all", 0, [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_A, Qt::ControlModifier); }},
+        {"a rectangle selection", 0, [](LevelsOnDiskGateTest &t) { t.Rect(-0.1f, -0.1f, 0.5f, 0.5f); }},
+        {"U show all", 0, [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_U); }},
+        {"a stroke", 0,
+         [](LevelsOnDiskGateTest &t) {
+             t.Key(Qt::Key_1);
+             t.Stroke(t.At(0.2f, 0.6f), t.At(0.8f, 0.65f));
+             t.Key(Qt::Key_V);
+         }},
+        {"a quick drag", 0,
+         [](LevelsOnDiskGateTest &t) {
+             t.Key(Qt::Key_1);
+             t.QueuedDrag(t.At(0.2f, 0.5f), t.At(0.8f, 0.5f), 8);
+             t.Key(Qt::Key_V);
+         }},
+        // The level commands read back the object they change, once from press to release.
+        {"PgDn a level down", 1, [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_PageDown); }},
+        {"PgUp a level up", 1, [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_PageUp); }},
+        {"Ctrl+Z undo", 1, [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }},
+    };
+    ThreeLevels(true);
+    for (const Reading &reading : readings) {
+        SCOPED_TRACE(reading.name);
+        EXPECT_EQ(ReadBacks([&] { reading.run(*this); }), reading.readBacks);
+        EXPECT_TRUE(Scene::GetCurrent()->m_pObjects->LevelsParked()) << "the levels stayed in memory";
+    }
+}
+
+// A drag whose moves wait while the press is handled keeps every sample: the stroke changes
+// the same vertices with the levels on the drive as in memory.
+TEST_F(LevelsOnDiskGateTest, AQuickDragKeepsItsSamples)
+{
+    REQUIRE_WINDOW_GL();
+    std::vector<int> moved;
+    for (const bool onDisk : {false, true}) {
+        Object &grid = ThreeLevels(onDisk);
+        SubdivLevel &shown = *grid.GetLevel(2);
+        const std::vector<General::Vector> before = Positions(shown);
+        Key(Qt::Key_1);
+        QueuedDrag(At(0.1f, 0.5f), At(0.9f, 0.55f), 12);
+        Key(Qt::Key_V);
+        const std::vector<General::Vector> after = Positions(shown);
+        ASSERT_EQ(after.size(), before.size());
+        int changed = 0;
+        for (size_t v = 0; v < before.size(); ++v)
+            changed += (after[v] - before[v]).Length() > 1e-6f;
+        moved.push_back(changed);
+    }
+    EXPECT_GT(moved[0], 0) << "the drag changed nothing in memory";
+    EXPECT_EQ(moved[1], moved[0]) << "vertices the drag moved on the drive and in memory";
+}
+
+// After each step, Show All and an undo, pressed as quickly as a person does, the view, the
+// status bar and the object list show the same scene with the levels on the drive as in
+// memory, and the levels are back on the drive.
+TEST_F(LevelsOnDiskGateTest, TheScreenShowsTheSceneAfterEachCommand)
+{
+    REQUIRE_WINDOW_GL();
+    struct Step {
+        const char *name;
+        std::function<void(LevelsOnDiskGateTest &)> run;
+    };
+    const Step steps[] = {
+        {"PgDn", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_PageDown); }},
+        {"PgDn", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_PageDown); }},
+        {"PgUp", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_PageUp); }},
+        {"a quarter hidden",
+         [](LevelsOnDiskGateTest &t) {
+             t.Rect(-0.1f, -0.1f, 0.5f, 0.5f);
+             t.QueuedKey(Qt::Key_H);
+         }},
+        {"U show all", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_U); }},
+        {"Ctrl+Z undo", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_Z, Qt::ControlModifier); }},
+    };
+    std::vector<std::vector<QStringList>> screens;
+    for (const bool onDisk : {false, true}) {
+        ThreeLevels(onDisk);
+        Menu("Windows", "Object List");
+        screens.emplace_back();
+        for (const Step &step : steps) {
+            step.run(*this);
+            screens.back().push_back(Screen());
+            if (onDisk)
+                EXPECT_TRUE(Scene::GetCurrent()->m_pObjects->LevelsParked())
+                    << "the levels stayed in memory after " << step.name;
+        }
+    }
+    for (size_t i = 0; i < std::size(steps); ++i)
+        EXPECT_EQ(screens[1][i].join(" | ").toStdString(), screens[0][i].join(" | ").toStdString())
+            << "after " << steps[i].name << " (step " << i + 1 << ")";
+}
+
+}  // namespace
+
+}  // namespace apptest
