@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -270,13 +271,17 @@ protected:
         Key(Qt::Key_D, Qt::ShiftModifier);
         return *Scene::GetCurrent()->m_pObjects;
     }
-    // The grid with its polygon, opened in a new window.
+    // The grid with its polygon, imported into a new window, or opened in place of the scene
+    // (unasked) when the window is built already.
     Object &PolygonGrid()
     {
-        Build();
+        const bool built = m_window != nullptr;
+        if (!built)
+            Build();
         const QString file = File(QStringLiteral("polygon.obj"));
         WriteGridWithPolygon(file);
-        ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+        Scene::GetCurrent()->m_bModified = false;
+        ConsoleLines([&] { Controller().OpenFile(!built, file, 0); });
         FindFirstObject();
         return *Scene::GetCurrent()->m_pObjects;
     }
@@ -463,38 +468,60 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
     }
 }
 
-// Part of level 2 subdivided, then the rest of it: level 3 holds every face again, and a
-// delete over the base of polygons takes the polygon as it does on levels made whole at once.
+// Level 2 of the grid with its polygon made whole again, after part of it was subdivided and
+// then the rest, or after some of its faces were removed and all given back: it holds every
+// face, and a delete over the base of polygons takes the polygon as it does on levels made
+// whole at once.
 TEST_F(DeleteFacesTest, ALevelCompletedPartByPartTakesADeleteOverAPolygonBase)
 {
     REQUIRE_WINDOW_GL();
-    Object &grid = PolygonGrid();
-    Key(Qt::Key_A, Qt::ControlModifier);
-    Key(Qt::Key_D, Qt::ShiftModifier);
-    Key(Qt::Key_D, Qt::ShiftModifier);
-    Key(Qt::Key_D, Qt::ControlModifier);
-    ASSERT_EQ(grid.LevelCount(), 3);
-    Key(Qt::Key_V);
-    Rectangle(At(0.0, 0.0), At(0.5, 0.5));
-    Key(Qt::Key_D, Qt::ShiftModifier);
-    ASSERT_EQ(grid.LevelCount(), 4);
-    ASSERT_LT(grid.GetLevel(3)->m_iFaceCount, grid.GetLevel(3)->m_iTotalFaceCount);
-    // The rest of level 2, shown beside level 3, goes up too.
-    Key(Qt::Key_A, Qt::ControlModifier);
-    Key(Qt::Key_D, Qt::ShiftModifier);
-    Key(Qt::Key_D, Qt::ControlModifier);
-    ASSERT_EQ(grid.LevelCount(), 4);
-    ASSERT_EQ(grid.GetLevel(3)->m_iFaceCount, grid.GetLevel(3)->m_iTotalFaceCount);
+    struct Case {
+        const char *name;
+        int level;  // the level completed
+        std::function<void()> complete;
+    };
+    const Case cases[] = {
+        {"subdivided part by part", 3,
+         [&] {
+             Key(Qt::Key_V);
+             Rectangle(At(0.0, 0.0), At(0.5, 0.5));
+             Key(Qt::Key_D, Qt::ShiftModifier);
+             // The rest of level 2, shown beside level 3, goes up too.
+             Key(Qt::Key_A, Qt::ControlModifier);
+             Key(Qt::Key_D, Qt::ShiftModifier);
+         }},
+        {"removed and given back", 2,
+         [&] {
+             Key(Qt::Key_V);
+             Rectangle(At(0.0, 0.0), At(0.3, 0.3));
+             RunMenu({QStringLiteral("Edit"), QStringLiteral("Remove Selected")});
+             RunMenu({QStringLiteral("Edit"), QStringLiteral("Unremove All")});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Object &grid = PolygonGrid();
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(grid.LevelCount(), 3);
+        c.complete();
+        Key(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(grid.LevelCount(), c.level + 1);
+        ASSERT_EQ(grid.GetLevel(c.level)->m_iFaceCount, grid.GetLevel(c.level)->m_iTotalFaceCount);
 
-    Rectangle(At(0.4, 0.4), At(0.6, 0.6));
-    ASSERT_GT(grid.GetLevel(3)->m_iSelectedFaces, 0u);
-    Recorder().Clear();
-    Key(Qt::Key_Delete);
-    const QStringList shown = Recorder().boxes + Recorder().messages;
-    EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
-    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.")) << qPrintable(m_window->GetStatusMessage());
-    EXPECT_FALSE(HasPolygonOf(grid, 16));
-    EXPECT_EQ(OutOfStep(grid), "");
+        Key(Qt::Key_V);
+        Rectangle(At(0.4, 0.4), At(0.6, 0.6));
+        ASSERT_GT(grid.GetLevel(c.level)->m_iSelectedFaces, 0u);
+        Recorder().Clear();
+        Key(Qt::Key_Delete);
+        const QStringList shown = Recorder().boxes + Recorder().messages;
+        EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
+        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.")) << qPrintable(m_window->GetStatusMessage());
+        EXPECT_FALSE(HasPolygonOf(grid, 16));
+        EXPECT_EQ(OutOfStep(grid), "");
+    }
 }
 
 // A step down from a level that holds part of its faces is refused and changes nothing:
