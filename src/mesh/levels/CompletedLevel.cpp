@@ -94,7 +94,8 @@ bool MakeWholeWhenComplete(SubdivLevel &L)
 {
     if (L.m_bFull || !L.m_pPrev || !L.m_pPrev->m_bFull || L.m_eType != Mesh::typeQuadric || !L.m_iFaceCount ||
         L.m_iFaceCount != L.m_iTotalFaceCount || L.m_pQuads.GetItemCount() < L.m_iFaceCount ||
-        L.m_pVertices.GetItemCount() < L.m_iVertexCount || !L.m_cParked.IsEmpty() || L.m_iRestoreCount)
+        L.m_pVertices.GetItemCount() < L.m_iVertexCount || L.m_iNewVertexCount > L.m_iVertexCount ||
+        !L.m_cParked.IsEmpty() || L.m_iRestoreCount)
         return false;
     SubdivLevel &P = *L.m_pPrev;
     General::Store<unsigned int> faceTo("complete level faces"), vertexTo("complete level vertices");
