@@ -5,6 +5,7 @@
 #include "app/window/Tevrin.h"
 #include "app/window/WindowSettings.h"
 #include "gui/common/ModalDialogs.h"
+#include "gui/common/NormalCursor.h"
 #include "gui/dialogs/LogWindow.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "interaction/Interface.h"
@@ -50,8 +51,20 @@ void WindowShell::SetBusyCursor(bool busy)
         QApplication::setOverrideCursor(Qt::BusyCursor);
     else
         QApplication::restoreOverrideCursor();
+    // An Escape asks the command it was pressed during to stop. A command that never asks
+    // for it (a subdivision) must not hand it on to the next one that does (an import, a
+    // bake): the request ends with the outermost command, and none is pending when one starts.
+    const bool outermost = busy ? m_iCommands++ == 0 : --m_iCommands == 0;
+    if (outermost)
+        DropCancelRequest();
     if (s_pModal)
         s_pModal->SetBusyCursor(busy);
+}
+
+void WindowShell::DropCancelRequest()
+{
+    if (Interface *controller = Interface::Get())
+        controller->m_bCancel = false;
 }
 
 bool WindowShell::TakeCancelRequest()
@@ -59,7 +72,7 @@ bool WindowShell::TakeCancelRequest()
     Interface *controller = Interface::Get();
     if (!controller || !controller->m_bCancel)
         return false;
-    controller->m_bCancel = false;
+    DropCancelRequest();
     return true;
 }
 
@@ -104,6 +117,7 @@ void WindowShell::ShowMessage(MessageKind kind, const QString &title, const QStr
                                    : kind == kWarning ? QMessageBox::Warning
                                                       : QMessageBox::Information;
     QMessageBox box(icon, title, text, QMessageBox::Ok, &m_rWindow);
+    const GUI::NormalCursor waiting;
     box.exec();
 }
 

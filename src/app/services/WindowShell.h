@@ -45,7 +45,10 @@ public:
     static void SetModalOverride(General::ShellServices *modal) { s_pModal = modal; }
 
 private:
+    static void DropCancelRequest();
+
     Tevrin &m_rWindow;
+    int m_iCommands = 0;  // busy cursors shown and not yet taken away
     GUI::Throttle m_cPasses;
     bool m_bHolding = false;
     QStringList m_lHeld;

@@ -1,4 +1,5 @@
 #include "gui/common/ModalDialogs.h"
+#include "gui/common/NormalCursor.h"
 
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -40,22 +41,29 @@ protected:
 
 }  // namespace
 
-QColor ModalDialogs::GetColor(const QColor &initial, QWidget *parent) { return QColorDialog::getColor(initial, parent); }
+QColor ModalDialogs::GetColor(const QColor &initial, QWidget *parent)
+{
+    const NormalCursor waiting;
+    return QColorDialog::getColor(initial, parent);
+}
 
 QString ModalDialogs::GetExistingDirectory(QWidget *parent, const QString &caption, const QString &start)
 {
+    const NormalCursor waiting;
     return QFileDialog::getExistingDirectory(parent, caption, start, QFileDialog::ShowDirsOnly);
 }
 
 QString ModalDialogs::GetOpenFileName(QWidget *parent, const QString &caption, const QString &start,
                                       const QString &filter)
 {
+    const NormalCursor waiting;
     return QFileDialog::getOpenFileName(parent, caption, start, filter);
 }
 
 QString ModalDialogs::GetSaveFileName(QWidget *parent, const QString &caption, const QString &start,
                                       const QString &filter, QString &chosenFilter)
 {
+    const NormalCursor waiting;
     return QFileDialog::getSaveFileName(parent, caption, start, filter, &chosenFilter,
                                         QFileDialog::DontConfirmOverwrite);
 }
@@ -63,6 +71,7 @@ QString ModalDialogs::GetSaveFileName(QWidget *parent, const QString &caption, c
 int ModalDialogs::AskQuestion(QWidget *parent, const QString &title, const QString &text,
                               const QStringList &buttons, int byDefault, int escape)
 {
+    const NormalCursor waiting;
     QuestionBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     QList<QAbstractButton *> made;
     for (const QString &label : buttons)
@@ -80,12 +89,14 @@ int ModalDialogs::AskQuestion(QWidget *parent, const QString &title, const QStri
 
 bool ModalDialogs::AskYesNo(QWidget *parent, const QString &title, const QString &text)
 {
+    const NormalCursor waiting;
     return QMessageBox::question(parent, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) ==
            QMessageBox::Yes;
 }
 
 bool ModalDialogs::GetText(QWidget *parent, const QString &title, const QString &label, QString &text)
 {
+    const NormalCursor waiting;
     bool ok = false;
     const QString answer = QInputDialog::getText(parent, title, label, QLineEdit::Normal, text, &ok);
     if (ok)
@@ -96,18 +107,28 @@ bool ModalDialogs::GetText(QWidget *parent, const QString &title, const QString 
 QStringList ModalDialogs::GetOpenFileNames(QWidget *parent, const QString &caption, const QString &folder,
                                            const QString &filter)
 {
+    const NormalCursor waiting;
     return QFileDialog::getOpenFileNames(parent, caption, folder, filter);
 }
 
 QString ModalDialogs::GetFileName(QWidget *parent, const QString &caption, const QString &folder,
                                  const QString &filter, bool open)
 {
+    const NormalCursor waiting;
     return open ? QFileDialog::getOpenFileName(parent, caption, folder, filter)
                 : QFileDialog::getSaveFileName(parent, caption, folder, filter);
 }
 
-bool ModalDialogs::Run(QDialog &dialog) { return dialog.exec() == QDialog::Accepted; }
+bool ModalDialogs::Run(QDialog &dialog)
+{
+    const NormalCursor waiting;
+    return dialog.exec() == QDialog::Accepted;
+}
 
-QAction *ModalDialogs::ExecMenu(QMenu &menu, const QPoint &globalPosition) { return menu.exec(globalPosition); }
+QAction *ModalDialogs::ExecMenu(QMenu &menu, const QPoint &globalPosition)
+{
+    const NormalCursor waiting;
+    return menu.exec(globalPosition);
+}
 
 }  // namespace GUI

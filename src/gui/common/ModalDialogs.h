@@ -20,7 +20,8 @@ namespace GUI {
 class ModalDialogs : public General::Installable<ModalDialogs> {
 public:
     virtual ~ModalDialogs() = default;
-    // Every body below is the program's own: it opens Qt's dialog, box or menu itself.
+    // Every body below is the program's own: it opens Qt's dialog, box or menu itself, with
+    // the busy cursor put aside while the person answers (NormalCursor).
     // An invalid colour when the user cancelled.
     virtual QColor GetColor(const QColor &initial, QWidget *parent);
     // Folders only; empty when the user cancelled.

@@ -9,6 +9,7 @@
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/TargetRule.h"
 #include "mesh/core/MeshSwitches.h"
+#include "mesh/levels/CompletedLevel.h"
 #include "scene/SelectionSet.h"
 #include "mesh/object/ShownSelection.h"
 
@@ -107,6 +108,7 @@ void UnremoveAll(Interface &controller, Scene &scene)
             continue;
         SubdivLevel *level = ActiveLevel(*object);
         level->RestoreFaces(list, true, true, nullptr, true);
+        MakeLevelsWholeWhereComplete(*object);
         level->FreezeLocalBorder();
     }
     RemovalEpilogue(controller);

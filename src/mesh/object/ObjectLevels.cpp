@@ -4,6 +4,7 @@
 #include "foundation/Progress.h"
 #include "foundation/ShellServices.h"
 #include "mesh/object/Layer3D.h"
+#include "mesh/levels/CompletedLevel.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -38,6 +39,16 @@ void ClearSelection(SubdivLevel &level)
             SetSelected(face, false);
     });
     level.m_iSelectedFaces = 0;
+}
+
+// The listed faces lose their selected bit; the level's count stays.
+void Unselect(SubdivLevel &level, const General::Store<unsigned int> &list)
+{
+    level.WithFaces([&](auto &faces) {
+        for (unsigned f : list)
+            if (f < faces.GetItemCount())
+                SetSelected(faces[f], false);
+    });
 }
 
 // Every visible face of the level gets its mapped mark.
@@ -247,6 +258,7 @@ bool StepUp(Object &object)
     SubdivLevel *active = object.m_pActiveLevel ? object.m_pActiveLevel : &object;
     if (&level == active && level.m_pNext && level.m_pNext->m_iHiddenFaces < level.m_pNext->m_iFaceCount)
         object.m_pActiveLevel = level.m_pNext;
+    MakeLevelsWholeWhereComplete(object);
     Done();
     return true;
 }
@@ -261,9 +273,14 @@ bool StepDown(Object &object)
     }
     Log("Level down on %s\n", object.GetObjectName().toLocal8Bit().constData());
     General::Store<unsigned int> list("object changelevel facelist");
+    const bool selection = level->m_iSelectedFaces != 0;
     if (!ListFaces(*level, list, false))
         return false;
     if (list.HasItems() && list.GetItemCount() != level->m_iTotalFaceCount) {
+        // Without a selection the list marked every shown face selected for the step: a
+        // refused step leaves them as the person had them.
+        if (!selection)
+            Unselect(*level, list);
         Refuse("You need to level down fully to mixed levels!");
         return false;
     }
@@ -344,6 +361,7 @@ bool Object::Subdivide()
     if (atOrBelowActive && level == active && level->m_pNext &&
         level->m_pNext->m_iHiddenFaces < level->m_pNext->m_iFaceCount)
         m_pActiveLevel = level->m_pNext;
+    MakeLevelsWholeWhereComplete(*this);
     Done();
     return true;
 }

@@ -4,6 +4,7 @@
 #include "foundation/Diagnostics.h"
 #include "mesh/core/MeshRecords.h"
 #include "mesh/core/Octree.h"
+#include "mesh/levels/CompletedLevel.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -191,34 +192,6 @@ void RelinkRestored(SubdivLevel &level, Records &records, General::Map &map, con
             records[n].m_iAdjacent[kept % K] = int32_t(f * K + s);
         }
     }
-}
-
-// A rebuilt octree holds every face; hidden faces leave it again, so picks pass through
-// them. The cubes unlink the faces marked by the selected bit, so the selection is kept
-// aside meanwhile.
-void UnlinkHiddenFaces(SubdivLevel &level)
-{
-    if (!level.m_iHiddenFaces || !level.m_pOctree)
-        return;
-    level.WithFaces([&](auto &records) {
-        const unsigned count = std::min(level.m_iFaceCount, records.GetItemCount());
-        std::vector<bool> selected(count);
-        for (unsigned f = 0; f < count; ++f) {
-            selected[f] = records[f].m_iIndices[1] & MeshFlags::kBit31;
-            const bool hidden = !(records[f].m_iIndices[0] & MeshFlags::kBit31);
-            records[f].m_iIndices[1] = hidden ? records[f].m_iIndices[1] | MeshFlags::kBit31
-                                              : records[f].m_iIndices[1] & ~MeshFlags::kBit31;
-        }
-        for (unsigned f = 0; f < count; ++f) {
-            if (!(records[f].m_iIndices[1] & MeshFlags::kBit31) || records[f].m_iOctree >= OctreeLink::kUnlinked)
-                continue;
-            if (Octree::OctreeCube *cube = level.m_pOctree->GetCube(level.FaceCube(f)))
-                cube->UnlinkMarkedFaces(0);
-        }
-        for (unsigned f = 0; f < count; ++f)
-            records[f].m_iIndices[1] = selected[f] ? records[f].m_iIndices[1] | MeshFlags::kBit31
-                                                   : records[f].m_iIndices[1] & ~MeshFlags::kBit31;
-    });
 }
 
 // The level's polygon list made anew from its fans; empty when it holds none.

@@ -1,6 +1,7 @@
 // Delete in the running window on a grid: the panels' face counts follow it and its undo,
 // File > Export Levels after a delete that emptied the finer level writes what is left, and
-// a delete on a base of polygons takes them whole and keeps the rest in step.
+// a delete on a base of polygons takes them whole and keeps the rest in step, also over a
+// level completed part by part; a step down refused on a level left partial changes nothing.
 #include "LevelCommandsTest.h"
 
 #include "gui/common/ModalDialogs.h"
@@ -9,6 +10,7 @@
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "viewport/view/StatusText.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <utility>
@@ -269,6 +272,25 @@ protected:
         Key(Qt::Key_D, Qt::ShiftModifier);
         return *Scene::GetCurrent()->m_pObjects;
     }
+    // The grid with its polygon, imported into a new window, or opened in place of the scene
+    // (unasked) when the window is built already.
+    Object &PolygonGrid()
+    {
+        const bool built = m_window != nullptr;
+        if (!built)
+            Build();
+        const QString file = File(QStringLiteral("polygon.obj"));
+        WriteGridWithPolygon(file);
+        Scene::GetCurrent()->m_bModified = false;
+        ConsoleLines([&] { Controller().OpenFile(!built, file, 0); });
+        FindFirstObject();
+        return *Scene::GetCurrent()->m_pObjects;
+    }
+    // A point of the view at fractions of the grid's box.
+    QPoint At(double x, double y) const
+    {
+        return m_grid.topLeft() + QPoint(int(x * m_grid.width()), int(y * m_grid.height()));
+    }
     // The face counts the open panels show, each once; empty when fewer than two panels show one.
     QStringList PanelFaceCounts()
     {
@@ -494,29 +516,140 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
     }
 }
 
+// Level 2 of the grid with its polygon made whole again, after part of it was subdivided and
+// then the rest, or after some of its faces were removed and all given back: it holds every
+// face, and a delete over the base of polygons takes the polygon as it does on levels made
+// whole at once.
+TEST_F(DeleteFacesTest, ALevelCompletedPartByPartTakesADeleteOverAPolygonBase)
+{
+    REQUIRE_WINDOW_GL();
+    struct Case {
+        const char *name;
+        int level;  // the level completed
+        std::function<void()> complete;
+    };
+    const Case cases[] = {
+        {"subdivided part by part", 3,
+         [&] {
+             Key(Qt::Key_V);
+             Rectangle(At(0.0, 0.0), At(0.5, 0.5));
+             Key(Qt::Key_D, Qt::ShiftModifier);
+             // The rest of level 2, shown beside level 3, goes up too.
+             Key(Qt::Key_A, Qt::ControlModifier);
+             Key(Qt::Key_D, Qt::ShiftModifier);
+         }},
+        {"removed and given back", 2,
+         [&] {
+             Key(Qt::Key_V);
+             Rectangle(At(0.0, 0.0), At(0.3, 0.3));
+             RunMenu({QStringLiteral("Edit"), QStringLiteral("Remove Selected")});
+             RunMenu({QStringLiteral("Edit"), QStringLiteral("Unremove All")});
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Object &grid = PolygonGrid();
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(grid.LevelCount(), 3);
+        c.complete();
+        Key(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(grid.LevelCount(), c.level + 1);
+        ASSERT_EQ(grid.GetLevel(c.level)->m_iFaceCount, grid.GetLevel(c.level)->m_iTotalFaceCount);
+
+        Key(Qt::Key_V);
+        Rectangle(At(0.4, 0.4), At(0.6, 0.6));
+        ASSERT_GT(grid.GetLevel(c.level)->m_iSelectedFaces, 0u);
+        Recorder().Clear();
+        Key(Qt::Key_Delete);
+        const QStringList shown = Recorder().boxes + Recorder().messages;
+        EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
+        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.")) << qPrintable(m_window->GetStatusMessage());
+        EXPECT_FALSE(HasPolygonOf(grid, 16));
+        EXPECT_EQ(OutOfStep(grid), "");
+    }
+}
+
+// A step down from a level that holds part of its faces is refused and changes nothing:
+// Ctrl+A after it selects every face shown, also after Ctrl+D, a save and an open. The level
+// is partial after a subdivision of part of the grid, or after a delete on a whole level 1,
+// over quads or over a base of polygons.
+TEST_F(DeleteFacesTest, ARefusedStepDownLeavesNoFaceSelected)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    struct Case {
+        const char *name;
+        bool polygon;
+        bool deleted;  // level 1 whole, then part of it deleted; else the quarter subdivided
+    };
+    const Case cases[] = {
+        {"a quarter subdivided", false, false},
+        {"a delete on a whole level 1", false, true},
+        {"a delete on a whole level 1 over polygons", true, true},
+    };
+    const auto shownAndSelected = [] {
+        const FaceTotals totals = CountSceneFaces(*Scene::GetCurrent());
+        return std::to_string(totals.m_iVisible) + " shown, " + std::to_string(totals.m_iSelected) + " selected";
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = File(QStringLiteral("grid.obj"));
+        if (c.polygon)
+            WriteGridWithPolygon(file);
+        else
+            WriteGrid(file, 16, 0.0f);
+        Scene::GetCurrent()->m_bModified = false;  // the last case's scene goes unasked
+        ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
+        FindFirstObject();
+        Object &grid = *Scene::GetCurrent()->m_pObjects;
+        if (c.deleted) {
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_D, Qt::ShiftModifier);
+            Key(Qt::Key_D, Qt::ControlModifier);
+        }
+        SelectUpperLeft();
+        Key(c.deleted ? Qt::Key_Delete : Qt::Key_D, c.deleted ? Qt::NoModifier : Qt::ShiftModifier);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(grid.LevelCount(), 2);
+        const FaceTotals before = CountSceneFaces(*Scene::GetCurrent());
+        ASSERT_GT(before.m_iVisible, 0u);
+        const std::string all = std::to_string(before.m_iVisible) + " shown, " + std::to_string(before.m_iVisible) + " selected";
+
+        Key(Qt::Key_PageDown);
+        ASSERT_EQ(m_window->GetStatusMessage(), QStringLiteral("You need to level down fully to mixed levels!"));
+        Key(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(shownAndSelected(), all);
+
+        Key(Qt::Key_D, Qt::ControlModifier);
+        Key(Qt::Key_PageDown);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        const QString saved = File(QStringLiteral("refused.tev"));
+        Scene::GetCurrent()->m_sFileName = saved;
+        Key(Qt::Key_S, Qt::ControlModifier);
+        ConsoleLines([&] { Controller().OpenFile(false, saved, 0); });
+        Key(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(shownAndSelected(), all) << "after Ctrl+D, a save and an open";
+    }
+}
+
 // A finer level that holds part of its faces keeps them by their numbers in the whole
 // level, which closing up the faces left would change: over a base of polygons such a
 // delete is refused, saying why, and nothing changes.
 TEST_F(DeleteFacesTest, ADeleteOverAPolygonBaseWithAPartialLevelIsRefusedAndChangesNothing)
 {
     REQUIRE_WINDOW_GL();
-    Build();
-    const QString file = File(QStringLiteral("polygon.obj"));
-    WriteGridWithPolygon(file);
-    ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
-    FindFirstObject();
-    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    Object &grid = PolygonGrid();
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_D, Qt::ShiftModifier);
     Key(Qt::Key_V);
-    const auto at = [&](double x, double y) {
-        return m_grid.topLeft() + QPoint(int(x * m_grid.width()), int(y * m_grid.height()));
-    };
-    Rectangle(at(0.0, 0.0), at(0.5, 0.5));
+    Rectangle(At(0.0, 0.0), At(0.5, 0.5));
     Key(Qt::Key_D, Qt::ShiftModifier);
     ASSERT_EQ(grid.LevelCount(), 3);
     ASSERT_FALSE(grid.GetLevel(2)->m_bFull);
-    Rectangle(at(0.1, 0.1), at(0.2, 0.2));
+    Rectangle(At(0.1, 0.1), At(0.2, 0.2));
     ASSERT_GT(grid.GetLevel(2)->m_iSelectedFaces, 0u);
     const std::vector<std::string> before = Shape(grid);
     Recorder().Clear();

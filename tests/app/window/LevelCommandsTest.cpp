@@ -4,6 +4,7 @@
 #include "LevelCommandsTest.h"
 
 #include "app/dialogs/PreferencesDialog.h"
+#include "app/services/WindowShell.h"
 #include "app/settings/Preferences.h"
 #include "app/window/Tevrin.h"
 #include "gui/common/ModalDialogs.h"
@@ -17,11 +18,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFile>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <map>
@@ -273,6 +276,113 @@ TEST_F(LevelCommandsTest, ACommandShowsTheBusyCursorWhileItRunsAndMovesShowNone)
         EXPECT_GE(depth += busy ? 1 : -1, 0);
     EXPECT_EQ(depth, 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A command that waits for the person in a dialog or a question shows no busy cursor over
+// it: the program's own boxes are answered here (closed) as a person would.
+TEST_F(LevelCommandsTest, ADialogOrQuestionOpenedByAKeyShowsNoBusyCursor)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    struct Case {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"Open", Qt::Key_O, Qt::ControlModifier},
+        {"Save Scene As", Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier},
+        {"the New Scene question", Qt::Key_N, Qt::ControlModifier},
+    };
+    // The questions too go to the program's own boxes (the test's record of the busy cursor
+    // goes with them).
+    WindowShell::SetModalOverride(nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene::GetCurrent()->m_bModified = true;
+        int asked = 0;
+        const QCursor *over = nullptr;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            if (++asked == 1)
+                over = QApplication::overrideCursor();
+            dialog->reject();
+        });
+        answer.start(10);
+        Recorder().Clear();
+        Key(c.key, c.modifiers);
+        answer.stop();
+        EXPECT_GE(asked, 1) << "no dialog was opened";
+        EXPECT_EQ(over, nullptr) << "the busy cursor stayed over the dialog";
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    WindowShell::SetModalOverride(&Recorder());
+}
+
+// The Import of File chooses the file named here.
+class ImportModals : public GUI::ModalDialogs {
+public:
+    QStringList GetOpenFileNames(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {file};
+    }
+    QString file;
+};
+
+// Notes whether the window was running events from inside a command when an Escape reached it.
+class EscapeWatch : public QObject {
+public:
+    explicit EscapeWatch(Tevrin &window) : m_rWindow(window) { window.installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == &m_rWindow && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+            duringCommand = m_rWindow.IsBusy();
+        return false;
+    }
+    bool duringCommand = false;
+
+private:
+    Tevrin &m_rWindow;
+};
+
+// An Escape pressed during a subdivision, which cannot be cancelled, ends with it: the import
+// that follows acts.
+TEST_F(LevelCommandsTest, AnEscapeDuringASubdivisionEndsWithItAndTheNextImportActs)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    ImportModals modals;
+    UseModals(modals);
+    modals.file = File(QStringLiteral("imported.obj"));
+    WriteGrid(modals.file, 16, 2.5f);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 3);
+
+    // The Escape waits in the queue from the moment the command starts; the subdivision's
+    // first pass of events takes it in (a pass is due once its pause has gone by).
+    EscapeWatch watch(*m_window);
+    QTest::qWait(100);
+    bool posted = false;
+    Recorder().onBusyCursor = [&](bool busy) {
+        if (busy && !posted)
+            QCoreApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        posted = true;
+    };
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Recorder().onBusyCursor = nullptr;
+    ASSERT_EQ(grid.LevelCount(), 4);
+    ASSERT_TRUE(watch.duringCommand) << "the Escape did not arrive during the subdivision";
+
+    const QStringList log = LogLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Import")}); });
+    EXPECT_EQ(log.filter(QStringLiteral("cancelled")).size(), 0) << qPrintable(log.join(QLatin1Char('\n')));
+    EXPECT_EQ(Scene::GetCurrent()->GetObjectCount(), 2);
 }
 
 TEST_F(LevelCommandsTest, FreezeInactiveKeepsAStrokeOffTheCoarserLevelBesideAPartialOne)
