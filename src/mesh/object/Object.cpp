@@ -5,6 +5,7 @@
 #include "foundation/Stream.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
+#include "mesh/levels/RepeatedVertexNumbers.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/surface/Material.h"
@@ -531,6 +532,11 @@ bool Object::Serialize(Stream &stream)
     if (stream.HasError())
         return false;
     GetSwapFileName();
+    if (!storing)
+        for (SubdivLevel *level = this; level; level = level->m_pNext)
+            if (const unsigned moved = MendRepeatedVertexNumbers(*level))
+                Log("Level %d of %s named %u vertices by the number of another: each has a number of its own now\n",
+                    level->GetLevelIndex(), m_sName.toLocal8Bit().constData(), moved);
 
     if (v >= 55) {
         int count = 0;
