@@ -28,12 +28,17 @@ void InstallFileCommands(EventHandler &handlers, Interface &controller)
         {"Full screen", [] { FileHost().ToggleFullScreen(); }},
         {"Quit", [] { FileHost().Quit(); }},
     };
+    // Each writer reads back the levels it writes itself, and an open or a new scene replaces
+    // them: an object whose level files the drive lost stops none of these for the rest.
     for (const auto &command : commands)
-        handlers.SetBody(command.first, [call = command.second](int event) -> Function * {
-            if (event == eventActivate || event == eventMenuCommand)
-                call();
-            return nullptr;
-        });
+        handlers.SetBody(
+            command.first,
+            [call = command.second](int event) -> Function * {
+                if (event == eventActivate || event == eventMenuCommand)
+                    call();
+                return nullptr;
+            },
+            EventHandler::Reach::kShownOnly);
 }
 
 }  // namespace Commands

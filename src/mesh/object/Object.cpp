@@ -475,6 +475,14 @@ void Object::SelectMaterial(int identifier)
             m_aMaterial.SetValue(materials.At(i), true);
 }
 
+bool Object::ParkedFilesMissing(QString &reason) const
+{
+    for (const SubdivLevel *level = this; level; level = level->m_pNext)
+        if (!level->m_cParked.FilesPresent(*level, reason))
+            return true;
+    return false;
+}
+
 bool Object::Serialize(Stream &stream)
 {
     const int v = stream.GetVersion();
@@ -485,7 +493,8 @@ bool Object::Serialize(Stream &stream)
     if (storing && LevelsParked()) {
         whole.emplace(this);
         if (!whole->CheckWhole()) {
-            stream.SetError();
+            // The save tells it in its box: the file as it was stays.
+            stream.SetError(whole->Failure());
             return false;
         }
     }
