@@ -3,6 +3,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
+#include "mesh/object/MeshHost.h"
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/TargetRule.h"
 #include "operations/objects/DeleteFaceOperation.h"
@@ -221,6 +222,9 @@ void DeleteFaces(Interface &controller, Scene &scene)
         RunAction(objects, recorded ? 1 : 0);
     }
     InteractionHost().RefreshObjectList();
+    // The object's figures, in its panels: its active level and the faces it shows may have changed.
+    MeshHost::Get().RefreshObjectInfo();
+    InteractionHost().RefreshLayers();
     if (historyEmptied)
         General::Shell().SetStatusMessage(
             Tr("done. The delete emptied a level, which cannot be undone: the undo history was cleared."), 1);
