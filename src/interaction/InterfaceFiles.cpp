@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -54,6 +55,56 @@ bool OpenSceneOrMesh(Scene &scene, const QString &name, const QString &suffix, b
         return scene.Load(name, import, true);
     return scene.Import(name, import, suffix == QLatin1String("BIO"), true) != nullptr;
 }
+// The objects whose levels cannot come back whole from the hard drive (a file their parked
+// faces wait in is gone), with the reasons, one line each.
+std::vector<const Object *> ObjectsWithLostLevels(const Scene &scene, QStringList &reasons)
+{
+    std::vector<const Object *> lost;
+    for (const Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
+        if (QString reason; object->ParkedFilesMissing(reason)) {
+            lost.push_back(object);
+            reasons << Tr("%1: %2.").arg(object->GetObjectName(), reason);
+        }
+    return lost;
+}
+
+// Asks whether to save the scene without the objects whose levels were lost; true to go on.
+// A scene that would keep nothing is not saved, told in a box.
+bool AgreeToLeaveOut(const Scene &scene, const std::vector<const Object *> &lost, const QStringList &reasons,
+                     const QString &file)
+{
+    int objects = 0;
+    for (const Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
+        ++objects;
+    const QString told = Tr("The levels of these objects could not be read back from the hard drive:\n%1")
+                             .arg(reasons.join(QLatin1Char('\n')));
+    if (int(lost.size()) == objects) {
+        const QString text = Tr("The scene was not saved to %1. %2\nThe file as it was stays.").arg(file, told);
+        Log("%s\n", text.toUtf8().constData());
+        General::Shell().CriticalMessage(text);
+        return false;
+    }
+    QStringList names;
+    for (const Object *object : lost)
+        names << object->GetObjectName();
+    enum { kLeaveOut, kCancel };
+    const int answer = General::Shell().AskQuestion(
+        Tr("Save"),
+        Tr("%1\nSaving now writes the rest of the scene to %2 without %3: what those objects hold is lost from the "
+           "file, and they stay here as they are.")
+            .arg(told, file, names.join(QStringLiteral(", "))),
+        {Tr("Save without them"), Tr("Cancel")}, kCancel, kCancel);
+    if (answer != kLeaveOut) {
+        General::Shell().SetStatusMessage(Tr("Not saved: the levels of %1 could not be read back.")
+                                              .arg(names.join(QStringLiteral(", "))),
+                                          2);
+        return false;
+    }
+    Log("Saving %s without %s: their levels could not be read back\n", QFile::encodeName(file).constData(),
+        names.join(QStringLiteral(", ")).toUtf8().constData());
+    return true;
+}
+
 }  // namespace
 
 bool Interface::AskSaveFileName(QString &name, const QString &caption, const QString &folder, const QString &filter,
@@ -113,6 +164,12 @@ bool Interface::SaveScene(bool saveAs)
         name += QStringLiteral(".tev");
     name = QFileInfo(name).absoluteFilePath();
 
+    // Objects whose levels the hard drive lost are left out when the person agrees, so that
+    // the rest of the scene is kept; the scene stays modified, as the file lacks them.
+    QStringList reasons;
+    const std::vector<const Object *> lost = ObjectsWithLostLevels(*scene, reasons);
+    if (!lost.empty() && !AgreeToLeaveOut(*scene, lost, reasons, name))
+        return false;
     if (FileHost().KeepsBackup() && QFileInfo::exists(name)) {
         const QString backup = WithExtension(name, QStringLiteral(".bak"));
         QFile::remove(backup);
@@ -123,11 +180,15 @@ bool Interface::SaveScene(bool saveAs)
     // complete, so a failed save leaves the old file, the scene's name and the caption as
     // they were.
     const QString previousName = scene->m_sFileName;
+    scene->m_aLeftOutOfSaves = lost;
     const bool saved = FileHost().CompressesScenes() ? scene->Save(name, true) : scene->Save(name, true, name);
+    scene->m_aLeftOutOfSaves.clear();
     if (!saved) {
         scene->m_sFileName = previousName;
         return false;
     }
+    if (!lost.empty())
+        scene->m_bModified = true;
     InteractionHost().SetSceneCaption(name);
     InteractionHost().ResetSaveReminder();
     AddRecentFile(name);

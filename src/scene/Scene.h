@@ -169,6 +169,9 @@ public:
     float m_fAmbientLevel = 0.0f;
     bool m_bModified = false;
     QString m_sFileName;
+    // Objects that saves leave out, while their caller holds them here: objects whose levels
+    // could not come back from the hard drive, left out so that the rest is kept.
+    std::vector<const Object *> m_aLeftOutOfSaves;
     SelectionSet *m_pSelectionSets = nullptr;
     Scene *m_pPrevious = nullptr;
     int m_iSerial = 0;

@@ -224,8 +224,10 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
     for (SubdivLevel *level : levels)
         objects.push_back(level ? level->m_pObject : nullptr);
     const LevelsInMemory whole(objects);
-    if (!whole.CheckWhole())
+    if (!whole.CheckWhole()) {
+        General::Shell().CriticalMessage(whole.Failure());
         return false;
+    }
     // A lower level is written as a step down leaves it, with the sculpt of the levels above.
     for (SubdivLevel *level : levels)
         if (Object *object = level ? level->m_pObject : nullptr; object && !CarrySculptDown(*object)) {
@@ -291,12 +293,17 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
 bool Scene::ExportFaces(const QString &file, bool selectedOnly)
 {
     Log("Exporting faces to file %s\n", QFile::encodeName(file).constData());
+    // Only the objects that take part come back from the drive: one whose files are lost
+    // stops the export only when it is written.
     std::vector<Object *> objects;
     for (Object *object = m_pObjects; object; object = object->m_pNextObject)
-        objects.push_back(object);
+        if (!selectedOnly || object->HasSelectedFaces())
+            objects.push_back(object);
     const LevelsInMemory whole(objects);
-    if (!whole.CheckWhole())
+    if (!whole.CheckWhole()) {
+        General::Shell().CriticalMessage(whole.Failure());
         return false;
+    }
     Status("exporting...");
     const float scale = LinearUnitScale();  // files are written in the linear unit
     auto takesPart = [selectedOnly](SubdivLevel *level) { return !selectedOnly || HasShownSelection(*level); };

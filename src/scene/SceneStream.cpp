@@ -195,7 +195,8 @@ bool Scene::SerializeRecord(Stream &s, SceneFileExtras &extras)
     std::vector<Object *> objects;
     if (storing)
         for (Object *o = m_pObjects; o; o = o->m_pNextObject)
-            if (wholeScene || o->HasSelectedFaces())
+            if ((wholeScene || o->HasSelectedFaces()) &&
+                std::find(m_aLeftOutOfSaves.begin(), m_aLeftOutOfSaves.end(), o) == m_aLeftOutOfSaves.end())
                 objects.push_back(o);
     int objectCount = int(objects.size());
     int cameraCount = ChainLength(m_pCameras);

@@ -220,3 +220,63 @@ TEST_F(RestoreFacesTest, RefusedMemoryLeavesTheLevelAsItWas)
     }
     EXPECT_GT(refused, 0u);
 }
+
+// Face records that would bring the level back in shreds: one naming a vertex at two of its
+// corners, or every face of the level back with one vertex folded into another. The read-back
+// is refused and told, and the level is as it was.
+TEST_F(RestoreFacesTest, RecordsThatWouldShredTheLevelAreRefusedAndChangeNothing)
+{
+    struct Damage {
+        const char *name;
+        bool whole;  // every face removed and brought back
+        const char *told;
+    };
+    for (const Damage damage : {Damage{"a corner named twice", false, "at two corners"},
+                                Damage{"a vertex folded into another", true, "would hold 97 vertices of the 98"}}) {
+        SCOPED_TRACE(damage.name);
+        SetUp();
+        std::vector<unsigned> faces;
+        for (unsigned f = 0; f < (damage.whole ? 96u : 4u); ++f)
+            faces.push_back(f);
+        General::Store<unsigned int> removed = List({});
+        for (unsigned f : faces)
+            removed.Add(f);
+        ASSERT_TRUE(m_level->RemoveFaces(removed, false));
+        // Vertex x of face 0, and a vertex y that shares no face with it.
+        const unsigned x = m_before.at(0).corners[0];
+        std::vector<unsigned> near;
+        for (const auto &[g, face] : m_before)
+            if (std::count(face.corners, face.corners + 4, x))
+                near.insert(near.end(), face.corners, face.corners + 4);
+        unsigned y = 0;
+        while (std::count(near.begin(), near.end(), y))
+            ++y;
+        const QString path = LevelSwapFiles::Path(m_level->GetSwapFileName(), LevelSwapFiles::kFaces);
+        QByteArray records = TempDir::Read(path);
+        ASSERT_EQ(records.size() % int(sizeof(Quad)), 0);
+        for (int at = 0; at < records.size(); at += int(sizeof(Quad))) {
+            Quad quad;
+            std::memcpy(&quad, records.constData() + at, sizeof quad);
+            for (unsigned c = 0; c < 4; ++c) {
+                const unsigned corner = quad.m_iIndices[c] & MeshFlags::kIndexMask;
+                const unsigned to = damage.whole ? (corner == x ? y : corner)
+                                                 : (c == 1 && at == 0 ? quad.m_iIndices[0] & MeshFlags::kIndexMask
+                                                                      : corner);
+                quad.m_iIndices[c] = (quad.m_iIndices[c] & ~MeshFlags::kIndexMask) | to;
+            }
+            std::memcpy(records.data() + at, &quad, sizeof quad);
+        }
+        TempDir::Write(path, records);
+        const std::map<unsigned, GlobalFace> held = Faces();
+        const unsigned vertices = m_level->m_iVertexCount;
+        Recorder().Clear();
+        General::Store<unsigned int> list("test list");
+        for (unsigned f : faces)
+            list.Add(f);
+        EXPECT_FALSE(m_level->RestoreFaces(list, false, false, nullptr, true));
+        EXPECT_EQ(Faces(), held);
+        EXPECT_EQ(m_level->m_iVertexCount, vertices);
+        EXPECT_TRUE(Recorder().statusMessages.join('\n').contains(QLatin1String(damage.told)))
+            << Recorder().statusMessages.join('\n').toStdString();
+    }
+}

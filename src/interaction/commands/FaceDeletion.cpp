@@ -3,6 +3,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
+#include "mesh/object/MeshHost.h"
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/TargetRule.h"
 #include "operations/objects/DeleteFaceOperation.h"

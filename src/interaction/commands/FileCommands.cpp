@@ -13,30 +13,38 @@ namespace Commands {
 void InstallFileCommands(EventHandler &handlers, Interface &controller)
 {
     Interface *c = &controller;
-    const std::pair<const char *, std::function<void()>> commands[] = {
-        {"Open", [c] { c->OpenFile(false, QString(), 0); }},
-        {"Save scene", [c] { c->SaveScene(false); }},
-        {"Save scene as", [c] { c->SaveScene(true); }},
-        {"Import", [c] { c->OpenFile(true, QString(), 0); }},
-        {"Import as layer", [c] { c->OpenFile(true, QString(), 1); }},
-        {"Import UV", [c] { c->OpenFile(true, QString(), 2); }},
-        {"Export faces", [c] { c->Export(false); }},
-        {"Export levels", [c] { c->Export(true); }},
-        {"New scene", [c] { c->NewScene(); }},
-        {"Texture bake", [] { FileHost().ShowTextureBake(); }},
-        {"Mesh displace", [] { FileHost().ShowMeshDisplace(); }},
-        {"Full screen", [] { FileHost().ToggleFullScreen(); }},
-        {"Quit", [] { FileHost().Quit(); }},
+    // Each writer reads back the levels it writes itself, and an open or a new scene replaces
+    // them: an object whose level files the drive lost stops none of these for the rest. An
+    // import onto an object's levels needs them whole.
+    constexpr auto kOwn = EventHandler::Reach::kShownOnly, kWhole = EventHandler::Reach::kInstalling;
+    const struct {
+        const char *name;
+        std::function<void()> call;
+        EventHandler::Reach reach;
+    } commands[] = {
+        {"Open", [c] { c->OpenFile(false, QString(), 0); }, kOwn},
+        {"Save scene", [c] { c->SaveScene(false); }, kOwn},
+        {"Save scene as", [c] { c->SaveScene(true); }, kOwn},
+        {"Import", [c] { c->OpenFile(true, QString(), 0); }, kOwn},
+        {"Import as layer", [c] { c->OpenFile(true, QString(), 1); }, kWhole},
+        {"Import UV", [c] { c->OpenFile(true, QString(), 2); }, kWhole},
+        {"Export faces", [c] { c->Export(false); }, kOwn},
+        {"Export levels", [c] { c->Export(true); }, kOwn},
+        {"New scene", [c] { c->NewScene(); }, kOwn},
+        {"Texture bake", [] { FileHost().ShowTextureBake(); }, kWhole},
+        {"Mesh displace", [] { FileHost().ShowMeshDisplace(); }, kWhole},
+        {"Full screen", [] { FileHost().ToggleFullScreen(); }, kWhole},
+        {"Quit", [] { FileHost().Quit(); }, kOwn},
     };
     for (const auto &command : commands)
         handlers.SetBody(
-            command.first,
-            [call = command.second](int event) -> Function * {
+            command.name,
+            [call = command.call](int event) -> Function * {
                 if (event == eventActivate || event == eventMenuCommand)
                     call();
                 return nullptr;
             },
-            EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
+            command.reach, EventHandler::Acts::kOnPress);
 }
 
 }  // namespace Commands

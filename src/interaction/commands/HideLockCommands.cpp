@@ -6,6 +6,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/curves/NURBSCurve.h"
 #include "interaction/Interface.h"
+#include "mesh/object/MeshHost.h"
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/TargetRule.h"
 #include "operations/objects/HideFaceOperation.h"
@@ -88,6 +89,9 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
                 Scene *scene = Scene::GetCurrent();
                 if (scene && (onRelease ? OnRelease(event) : OnPress(event))) {
                     body(*scene);
+                    // The object's figures, in its panels, count the faces shown.
+                    MeshHost::Get().RefreshObjectInfo();
+                    InteractionHost().RefreshLayers();
                     Status("done");
                 }
                 return nullptr;

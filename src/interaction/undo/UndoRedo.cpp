@@ -7,6 +7,7 @@
 #include "foundation/ShellServices.h"
 #include "foundation/Timer.h"
 #include "interaction/Interface.h"
+#include "mesh/object/MeshHost.h"
 #include "operations/Operation.h"
 #include "scene/Scene.h"
 
@@ -130,8 +131,10 @@ void Interface::UndoRedo(OperationBuffer *stack)
     }
     if (undo && IsEmpty(*stack) && !s_bUnrecordedChange)
         MarkModified(false);
-    // A transparency step refreshes no panel while a slider drags: the layer windows catch up here.
+    // A transparency step refreshes no panel while a slider drags: the layer windows catch up
+    // here, with the object's figures (the faces shown may have come or gone).
     InteractionHost().RefreshLayers();
+    MeshHost::Get().RefreshObjectInfo();
     // Faces and objects came and went: the pick under the pointer follows them.
     if (s_pInstance)
         s_pInstance->Repick();

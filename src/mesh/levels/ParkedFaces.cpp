@@ -112,22 +112,32 @@ bool ParkedFaces::Park(SubdivLevel &level)
     return true;
 }
 
-bool ParkedFaces::Unpark(SubdivLevel &level, QString &reason)
+bool ParkedFaces::FilesPresent(const SubdivLevel &level, QString &reason) const
 {
     if (IsEmpty())
         return true;
-    const int index = level.GetLevelIndex();
-    const QString base = level.m_sSwapBase;
+    const QString &base = level.m_sSwapBase;
     for (LevelSwapFiles::Kind kind : LevelSwapFiles::kStored) {
         const QString path = LevelSwapFiles::Path(base, kind);
         if (base.isEmpty() || !QFileInfo(path).isFile()) {
             reason = Tr("level %1 has %2 faces on the hard drive, and its file %3 is missing")
-                         .arg(index)
+                         .arg(level.GetLevelIndex())
                          .arg(Count())
                          .arg(QDir::toNativeSeparators(path));
             return false;
         }
     }
+    return true;
+}
+
+bool ParkedFaces::Unpark(SubdivLevel &level, QString &reason)
+{
+    if (IsEmpty())
+        return true;
+    if (!FilesPresent(level, reason))
+        return false;
+    const int index = level.GetLevelIndex();
+    const QString base = level.m_sSwapBase;
     std::vector<uint32_t> states = States(level);
     const unsigned held = unsigned(states.size()), selected = level.m_iSelectedFaces;
     General::Store<unsigned int> list("parked faces restore");

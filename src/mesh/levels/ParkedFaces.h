@@ -22,6 +22,10 @@ public:
     // parked, when a level file is missing or cannot give every parked face back.
     bool Unpark(SubdivLevel &level, QString &reason);
 
+    // Whether the files the parked faces wait in are all there; false, with a reason, when
+    // one is missing (a temp cleaner or a disk fault took it).
+    bool FilesPresent(const SubdivLevel &level, QString &reason) const;
+
     bool IsEmpty() const { return !m_aFaces.HasItems(); }
     unsigned Count() const { return m_aFaces.GetItemCount(); }
 

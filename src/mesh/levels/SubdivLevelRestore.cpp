@@ -5,10 +5,13 @@
 // leaves the level as it was. A face one of whose vertices is neither on the level nor
 // in the vertex swap file is not brought back: it stays in the caller's list.
 #include "foundation/Progress.h"
+#include "foundation/ShellServices.h"
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/levels/SubdivLevel.h"
+
+#include <QCoreApplication>
 
 #include <cstring>
 
@@ -74,6 +77,7 @@ private:
     bool Plausible(Face &face) const;
     bool ReadVertices(const QString &base);
     bool Grow();
+    bool Fits() const;
     void Commit(const General::Store<bool> *firstMarks, bool relink);
     bool End(bool result)
     {
@@ -209,6 +213,40 @@ bool Restoration<Face>::ReadVertices(const QString &base)
             std::memcpy(&m_aCC[i], bytes + 16, 12);
     }
     return true;
+}
+
+template <class Face>
+bool Restoration<Face>::Fits() const
+{
+    // Records that name one vertex at two corners of a face, or a level made whole with
+    // fewer or more vertices than it numbers, would come back as shreds: the read-back is
+    // refused while the level is as it was.
+    QString why;
+    for (unsigned i = 0; i < m_aIncoming.GetItemCount() && why.isEmpty(); ++i)
+        for (unsigned c = 0; c < kSides && why.isEmpty(); ++c)
+            for (unsigned d = c + 1; d < kSides; ++d)
+                if (CornerVertex(m_aIncoming[i], c) == CornerVertex(m_aIncoming[i], d)) {
+                    why = QCoreApplication::translate("SubdivLevel", "face %1 names vertex %2 at two corners")
+                              .arg(Requested(m_aEntries[i]))
+                              .arg(CornerVertex(m_aIncoming[i], c));
+                    break;
+                }
+    const unsigned faces = m_iOldFaces + m_aIncoming.GetItemCount();
+    const unsigned vertices = m_iOldVertices + m_aVertexList.GetItemCount();
+    if (why.isEmpty() && faces == L.m_iTotalFaceCount && L.m_iTotalVertexCount && vertices != L.m_iTotalVertexCount)
+        why = QCoreApplication::translate("SubdivLevel", "its %1 faces would hold %2 vertices of the %3 it has")
+                  .arg(faces)
+                  .arg(vertices)
+                  .arg(L.m_iTotalVertexCount);
+    if (why.isEmpty())
+        return true;
+    const QString text =
+        QCoreApplication::translate("SubdivLevel", "The faces of level %1 were not read back from its files: %2.")
+            .arg(L.GetLevelIndex())
+            .arg(why);
+    Log("%s\n", text.toUtf8().constData());
+    General::Shell().SetStatusMessage(text, 2);
+    return false;
 }
 
 template <class Face>
@@ -348,7 +386,7 @@ bool Restoration<Face>::Run(General::Store<unsigned int> &list, bool relink, boo
     progress.Advance();
     if (!m_aIncoming.HasItems())
         return End(true);
-    if (!Grow())
+    if (!Fits() || !Grow())
         return End(false);
     progress.Advance();
 

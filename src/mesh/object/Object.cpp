@@ -5,6 +5,7 @@
 #include "foundation/Stream.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
+#include "mesh/levels/RepeatedVertexNumbers.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/surface/Material.h"
@@ -474,6 +475,14 @@ void Object::SelectMaterial(int identifier)
             m_aMaterial.SetValue(materials.At(i), true);
 }
 
+bool Object::ParkedFilesMissing(QString &reason) const
+{
+    for (const SubdivLevel *level = this; level; level = level->m_pNext)
+        if (!level->m_cParked.FilesPresent(*level, reason))
+            return true;
+    return false;
+}
+
 bool Object::Serialize(Stream &stream)
 {
     const int v = stream.GetVersion();
@@ -484,7 +493,8 @@ bool Object::Serialize(Stream &stream)
     if (storing && LevelsParked()) {
         whole.emplace(this);
         if (!whole->CheckWhole()) {
-            stream.SetError();
+            // The save tells it in its box: the file as it was stays.
+            stream.SetError(whole->Failure());
             return false;
         }
     }
@@ -531,6 +541,11 @@ bool Object::Serialize(Stream &stream)
     if (stream.HasError())
         return false;
     GetSwapFileName();
+    if (!storing)
+        for (SubdivLevel *level = this; level; level = level->m_pNext)
+            if (const unsigned moved = MendRepeatedVertexNumbers(*level))
+                Log("Level %d of %s named %u vertices by the number of another: each has a number of its own now\n",
+                    level->GetLevelIndex(), m_sName.toLocal8Bit().constData(), moved);
 
     if (v >= 55) {
         int count = 0;

@@ -80,6 +80,9 @@ public:
     void ParkLevels();
     bool UnparkLevels(QString &reason);
     bool LevelsParked() const;
+    // Whether a file that parked faces wait in is gone, so that the levels cannot come back
+    // whole; the reason names the level and the file.
+    bool ParkedFilesMissing(QString &reason) const;
     // Faces of a level, those parked included.
     static unsigned WholeFaceCount(const SubdivLevel &level);
     // Copies texture coordinates level by level from another object: mode 0 face by face

@@ -6,7 +6,10 @@
 // TEVRIN_WALK_SECONDS have passed (60 by default). TEVRIN_WALK_SEED
 // chooses the seed; TEVRIN_WALK_TRACE prints each step as it goes. After each step nothing
 // the controller keeps may name a level or object the scene no longer holds, no internal
-// check may have failed, and a saved scene must open again as it was saved. Exports go to a
+// check may have failed, the object information panels must show the active level, the
+// highest level and the faces shown that the scene holds, and a saved scene must open again
+// as it was saved (less the objects whose level files were lost, which the save offers to
+// leave out). Exports go to a
 // scratch folder; Stroke On Curve runs along a curve clicked across the grids. A failure, or
 // a crash under the sanitizers, prints the steps so far.
 #include "LevelCommandsTest.h"
@@ -16,9 +19,11 @@
 #include "gui/editors/PathSelector.h"
 #include "gui/layers/LayerList.h"
 #include "gui/layers/QTvLayerList.h"
+#include "gui/properties/ObjectInfo.h"
 #include "gui/common/DragRunner.h"
 #include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
+#include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/Object.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -32,6 +37,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -60,7 +66,8 @@
 namespace {
 
 enum class Kind {
-    kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen, kExport, kCurveStroke, kTool, kNewLayer, kBake, kOpen
+    kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen, kExport, kCurveStroke, kTool, kNewLayer, kBake, kOpen,
+    kLoseFiles
 };
 
 // The base meshes a walk starts from: flat quads (with or without texture coordinates),
@@ -117,6 +124,9 @@ Step NewLayer() { return {Kind::kNewLayer, 0, 0, 0, 0, 0, {}, nullptr, nullptr, 
 Step Bake() { return {Kind::kBake, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "bake own levels"}; }
 // A scene from the test data opened in place of the walk's grids.
 Step Open(const char *file) { return {Kind::kOpen, 0, 0, 0, 0, 0, {}, nullptr, file, 1, "open"}; }
+// The level files of the first object whose levels wait on the drive, removed from the
+// temporary folder as a temp cleaner or a disk fault would.
+Step LoseFiles() { return {Kind::kLoseFiles, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "lose level files"}; }
 
 const Step kFaces = Key("V", Qt::Key_V);
 const Step kSubdivide = Key("Shift+D", Qt::Key_D, Qt::ShiftModifier);
@@ -190,6 +200,7 @@ const std::vector<std::vector<Step>> kWritten = {
 struct Opener {
     Base base;
     std::vector<Step> steps;
+    int objects = 1;
 };
 const Step kUpperLeft = Rect(-0.1f, -0.1f, 0.5f, 0.5f);
 const std::vector<Opener> kOpeners = {
@@ -225,6 +236,17 @@ const std::vector<Opener> kOpeners = {
     {Base::kTriangles,
      {kFaces, kLeftHalf, kSubdivide, kAll, kSubdivide, kToDisk, SaveOpen(), Key("1", Qt::Key_1),
       Drag(0.3f, 0.5f, 0.7f, 0.5f), SaveOpen(), kToDisk, kLevelDown, SaveOpen()}},
+    // A scene whose layer the open mends: every face exported, a step down and up, exported
+    // again, a stroke, saved.
+    {Base::kQuads,
+     {Open("scenes/refused-layer-order.tev"), kAll, kExportSelection, kLevelDown, kLevelUp, kAll, kExportSelection,
+      Tool("Soft"), Drag(0.3f, 0.5f, 0.7f, 0.5f), SaveOpen()}},
+    // The first grid's levels on the drive lose their files: a stroke on the second grid, an
+    // export, undo, the rest saved and opened, a new scene.
+    {Base::kQuads,
+     {kFaces, kLeftHalf, kSubdivide, kToDisk, LoseFiles(), Key("1", Qt::Key_1), Drag(1.4f, 0.5f, 2.0f, 0.5f),
+      kExportSelection, kUndo, SaveOpen(), Drag(0.3f, 0.5f, 0.7f, 0.5f), NewScene()},
+     2},
 };
 
 struct Weighted {
@@ -277,6 +299,7 @@ const std::vector<Weighted> kRandom = {
     {1, NewLayer()},
     {1, Menu("Create", "Selection Set")},
     {1, Bake()},
+    {1, LoseFiles()},
 };
 
 // A flat grid of n x n cells, two units wide, `shift` to the right, with texture coordinates
@@ -496,28 +519,50 @@ protected:
             break;
         case Kind::kSaveOpen: {
             // Saved under a name of its own, then opened in place of the scene: it must come
-            // back as it was saved.
+            // back as it was saved. Objects whose level files were lost are left out, as the
+            // save's question offers; the scene then stays modified, and the open's question
+            // is answered with Don't save.
             const QString file = File(QStringLiteral("walk.tev"));
             Scene::GetCurrent()->m_sFileName = file;
-            const bool onDisk = LevelsOnDisk();
-            const std::string before = SceneShape();
+            const std::vector<Object *> kept = ObjectsWithTheirFiles();
+            const bool leavesOut = int(kept.size()) != Scene::GetCurrent()->GetObjectCount();
+            const bool onDisk = LevelsOnDisk(kept);
+            const std::string before = SceneShape(kept);
             Recorder().boxes.clear();
             Recorder().messages.clear();
+            if (leavesOut)
+                Recorder().answers = {0, 1};
             LevelCommandsTest::Key(Qt::Key_S, Qt::ControlModifier);
             apptest::ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
             // What went to the hard drive before the save comes back from it after the open.
-            const std::string after = SceneShape() + (LevelsOnDisk() == onDisk ? "" : " (levels on disk changed)");
+            const std::vector<Object *> opened = ObjectsWithTheirFiles();
+            const std::string after =
+                SceneShape(opened) + (LevelsOnDisk(opened) == onDisk ? "" : " (levels on disk changed)");
             // A refused open leaves the scene as it was: its box tells.
-            const QStringList said = Recorder().boxes + Recorder().messages;
-            if (after != before || !said.isEmpty()) {
+            QStringList said = Recorder().boxes + Recorder().messages;
+            const qsizetype asked = said.removeIf([](const QString &box) {
+                return box.contains(QLatin1String("could not be read back")) ||
+                       box.contains(QLatin1String("Scene was modified"));
+            });
+            if (after != before || !said.isEmpty() || (leavesOut && asked != 2)) {
                 ADD_FAILURE() << "the saved scene did not open as it was saved:\nsaved  " << before
                               << "\nopened " << after << "\nboxes: " << said.join(QLatin1Char('\n')).toStdString()
+                              << (leavesOut && asked != 2 ? "\nthe save did not offer to leave out lost levels" : "")
                               << "\nsteps:\n"
                               << Trail();
                 return false;
             }
             break;
         }
+        case Kind::kLoseFiles:
+            for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+                if (object->LevelsParked()) {
+                    for (SubdivLevel *level = object; level; level = level->m_pNext)
+                        for (int kind = 0; kind < LevelSwapFiles::kKindCount; ++kind)
+                            QFile::remove(LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::Kind(kind)));
+                    break;
+                }
+            break;
         case Kind::kExport:
             m_modals.save = File(QStringLiteral("exports/walk.") + QLatin1String(step.name));
             LevelCommandsTest::Menu(step.menu, step.entry);
@@ -576,6 +621,10 @@ protected:
             ADD_FAILURE() << "after the last step " << twice << "; steps:\n" << Trail();
             return false;
         }
+        if (const std::string differ = ShownNumbersDiffer(); !differ.empty()) {
+            ADD_FAILURE() << "after the last step " << differ << "; steps:\n" << Trail();
+            return false;
+        }
         if (step.kind == Kind::kNewScene || step.kind == Kind::kSaveOpen || step.kind == Kind::kOpen)
             FindGrid();
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
@@ -604,22 +653,62 @@ protected:
         return {};
     }
 
-    static bool LevelsOnDisk()
-    {
-        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
-            if (object->m_bLevelsOnDisk)
-                return true;
-        return false;
-    }
-    // What a saved scene must bring back: per object and level, the faces shown and the shown
-    // faces selected as the view has them, then, with levels on the hard drive read back whole
-    // as the program's own save does, the faces held, the vertices and a sum over their
-    // positions.
-    static std::string SceneShape()
+    // The scene's objects, but those whose level files were lost.
+    static std::vector<Object *> ObjectsWithTheirFiles()
     {
         std::vector<Object *> objects;
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
-            objects.push_back(object);
+            if (QString reason; !object->ParkedFilesMissing(reason))
+                objects.push_back(object);
+        return objects;
+    }
+
+    // Empty when every object information panel of the window shows what its object holds:
+    // the active and the highest level, and the faces shown on the active level; else which
+    // figure differs.
+    std::string ShownNumbersDiffer() const
+    {
+        for (GUI::ObjectInfo *info : m_window->findChildren<GUI::ObjectInfo *>()) {
+            const Object *object = info->GetObject();
+            if (!object)
+                continue;
+            bool held = false;
+            for (const Object *o = Scene::GetCurrent()->m_pObjects; o; o = o->m_pNextObject)
+                held = held || o == object;
+            if (!held)
+                return "an object information panel shows an object the scene no longer holds";
+            const SubdivLevel *active = object->m_pActiveLevel ? object->m_pActiveLevel : object;
+            unsigned shown = 0;
+            active->WithFaces([&](const auto &store) {
+                for (unsigned f = 0; f < std::min(active->m_iFaceCount, store.GetItemCount()); ++f)
+                    shown += LevelBits::IsVisible(store[f]) ? 1 : 0;
+            });
+            const std::pair<const char *, QString> figures[] = {
+                {"ActiveLevel", QString::number(active->GetLevelIndex())},
+                {"HighestLevel", QString::number(object->LevelCount() - 1)},
+                {"FaceCount", QString::number(shown)}};
+            for (const auto &[name, want] : figures) {
+                const QLabel *label = info->findChild<QLabel *>(QLatin1String(name));
+                if (label && label->text() != want)
+                    return "the object information panel " + info->objectName().toStdString() + " shows " +
+                           std::string(name) + " " +
+                           label->text().toStdString() + " of " + object->GetObjectName().toStdString() +
+                           ", which holds " + want.toStdString();
+            }
+        }
+        return {};
+    }
+
+    static bool LevelsOnDisk(const std::vector<Object *> &objects)
+    {
+        return std::any_of(objects.begin(), objects.end(), [](const Object *object) { return object->m_bLevelsOnDisk; });
+    }
+    // What a saved scene must bring back of the objects: per object and level, the faces shown
+    // and the shown faces selected as the view has them, then, with levels on the hard drive
+    // read back whole as the program's own save does, the faces held, the vertices and a sum
+    // over their positions.
+    static std::string SceneShape(const std::vector<Object *> &objects)
+    {
         std::string shape;
         const auto shown = [&](const SubdivLevel *level) {
             unsigned faces = 0, selected = 0;
@@ -727,7 +816,7 @@ std::vector<Sequence> Sequences()
                 all.push_back({"written" + std::to_string(i) + "_" + std::to_string(objects), &kWritten[i],
                                Base::kQuads, objects});
     for (size_t i = 0; i < kOpeners.size(); ++i)
-        all.push_back({"opener" + std::to_string(i), &kOpeners[i].steps, kOpeners[i].base, 1});
+        all.push_back({"opener" + std::to_string(i), &kOpeners[i].steps, kOpeners[i].base, kOpeners[i].objects});
     return all;
 }
 

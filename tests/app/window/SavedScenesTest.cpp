@@ -10,7 +10,9 @@
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/Object.h"
+#include "scene/Brush.h"
 #include "scene/Scene.h"
 #include "support/RecordingShell.h"
 
@@ -20,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,97 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, RefusedScenesTest,
                          [](const testing::TestParamInfo<RefusedScene> &info) {
                              return info.param.file[8] == 'f' ? std::string("FaceCounters") : std::string("LayerOrder");
                          });
+
+
+// The vertices and faces of an OBJ file, and how many faces name one corner twice.
+struct ObjCounts {
+    int vertices = 0, faces = 0, repeated = 0;
+};
+
+ObjCounts CountObj(const QString &file)
+{
+    ObjCounts counts;
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Text))
+        return counts;
+    while (!in.atEnd()) {
+        const QList<QByteArray> words = in.readLine().simplified().split(' ');
+        if (words.front() == "v") {
+            ++counts.vertices;
+        } else if (words.front() == "f") {
+            ++counts.faces;
+            std::vector<int> corners;
+            for (int i = 1; i < words.size(); ++i)
+                corners.push_back(words[i].split('/').front().toInt());
+            std::sort(corners.begin(), corners.end());
+            counts.repeated += std::adjacent_find(corners.begin(), corners.end()) != corners.end() ? 1 : 0;
+        }
+    }
+    return counts;
+}
+
+
+// A scene whose layer the open mended, its levels parked on the drive: every face exported,
+// a step down and back up. The level comes back whole, the export after holds every vertex
+// of it with no face naming one corner twice, and a stroke after finds each vertex's record.
+TEST_F(SavedScenesTest, AMendedSceneKeepsItsLevelWholeThroughAnExportAndLevelSteps)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    const QString copy = File(QStringLiteral("mended.tev"));
+    ASSERT_TRUE(QFile::copy(Fixture("refused-layer-order.tev"), copy));
+    Object *object = OpenFile(copy);
+    ASSERT_NE(object, nullptr) << Said().toStdString();
+    ASSERT_EQ(object->LevelCount(), 2);
+    const unsigned faces = object->GetLevel(1)->m_iTotalFaceCount, vertices = object->GetLevel(1)->m_iTotalVertexCount;
+    FindFirstObject();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    m_modals.save = File(QStringLiteral("before.obj"));
+    Menu("File", "Export Selection");
+    const qint64 mark = LogLength();
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_PageUp);
+    object = Scene::GetCurrent()->m_pObjects;
+    SubdivLevel &level = *object->GetLevel(1);
+    ASSERT_EQ(object->m_pActiveLevel, &level) << LogSince(mark).toStdString();
+    EXPECT_EQ(level.m_iFaceCount, faces) << LogSince(mark).toStdString();
+    EXPECT_EQ(level.m_iVertexCount, vertices) << LogSince(mark).toStdString();
+    // A vertex numbered as one of the level below is that vertex, not the middle of a face
+    // beside it (an eighth of a cell away at least on this grid).
+    {
+        const LevelsInMemory whole(object);
+        ASSERT_TRUE(whole.Whole()) << whole.Failure().toStdString();
+        const SubdivLevel &below = *object;
+        std::map<int, General::Vector> belowAt;
+        for (const General::IntPair &pair : below.m_aVertexMap)
+            belowAt[pair.second] = below.m_pVertices[unsigned(pair.first)].m_vPosition;
+        for (unsigned v = 0; !below.m_aVertexMap.HasItems() && v < below.m_iVertexCount; ++v)
+            belowAt[int(v)] = below.m_pVertices[v].m_vPosition;
+        unsigned checked = 0;
+        for (const General::IntPair &pair : level.m_aVertexMap)
+            if (const auto at = belowAt.find(pair.second); at != belowAt.end()) {
+                ++checked;
+                ASSERT_LT((level.m_pVertices[unsigned(pair.first)].m_vPosition - at->second).Length(), 0.03f)
+                    << "vertex " << pair.second;
+            }
+        EXPECT_EQ(checked, below.m_iTotalVertexCount);
+    }
+
+    Key(Qt::Key_A, Qt::ControlModifier);
+    const QString exported = File(QStringLiteral("after.obj"));
+    m_modals.save = exported;
+    Menu("File", "Export Selection");
+    const ObjCounts counts = CountObj(exported);
+    EXPECT_EQ(counts.faces, int(faces));
+    EXPECT_EQ(counts.vertices, int(vertices));
+    EXPECT_EQ(counts.repeated, 0) << "faces that name one corner twice";
+
+    // The tear-down fails the test on any failed check the stroke hits.
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    const int y = m_grid.center().y();
+    Stroke(QPoint(m_grid.left() + m_grid.width() / 4, y), QPoint(m_grid.right() - m_grid.width() / 4, y));
+    EXPECT_FALSE(LogSince(mark).contains(QLatin1String("were folded"))) << LogSince(mark).toStdString();
+}
 
 }  // namespace
 

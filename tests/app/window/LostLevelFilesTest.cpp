@@ -1,0 +1,146 @@
+// Level files of one object removed from the program's temporary folder while its levels live
+// on the hard drive (a temp cleaner, a disk fault): each way a save starts asks whether to
+// keep the rest of the scene, names the object and the missing file, writes the rest when
+// the person agrees, and the file opens; a refusal writes nothing and says why.
+#include "LevelsOnDiskTest.h"
+
+#include "gui/common/ModalDialogs.h"
+#include "mesh/levels/LevelSwapFiles.h"
+
+#include <QFile>
+#include <QMenu>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+namespace {
+
+// The Save As dialog answered with a name.
+class SaveAsModals : public GUI::ModalDialogs {
+public:
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
+                            QString &chosenFilter) override
+    {
+        chosenFilter = filter;
+        return save;
+    }
+    QString save;
+};
+
+enum class Route { kCtrlS, kSaveAs, kRecent, kExit };
+
+struct SaveCase {
+    const char *name;
+    Route route;
+    std::vector<int> answers;  // to the questions the route asks, in order
+    bool saved;                // the rest of the scene reaches the file
+};
+
+void PrintTo(const SaveCase &c, std::ostream *out) { *out << c.name; }
+
+class LostLevelFilesTest : public LevelsOnDiskTest, public testing::WithParamInterface<SaveCase> {
+protected:
+    // Two grids; the first subdivided on its left half, its levels moved to the drive and
+    // their files removed.
+    void LoseTheFirstObjectsFiles()
+    {
+        BuildGrids(2);
+        Press(Qt::Key_V);
+        Rect(-0.1f, -0.1f, 0.5f, 1.1f);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        MoveLevelsData();
+        Object &first = *Scene::GetCurrent()->m_pObjects;
+        ASSERT_TRUE(first.m_bLevelsOnDisk);
+        ASSERT_TRUE(first.LevelsParked());
+        ASSERT_FALSE(first.m_pNextObject->m_bLevelsOnDisk);
+        for (SubdivLevel *level = &first; level; level = level->m_pNext)
+            for (int kind = 0; kind < LevelSwapFiles::kKindCount; ++kind)
+                QFile::remove(LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::Kind(kind)));
+    }
+
+    // The save the route starts, into `file`.
+    void SaveBy(Route route, const QString &file)
+    {
+        Scene::GetCurrent()->m_sFileName = file;
+        switch (route) {
+        case Route::kCtrlS:
+            Press(Qt::Key_S, Qt::ControlModifier);
+            break;
+        case Route::kSaveAs:
+            m_modals.save = file;
+            Menu("File", "Save Scene As");
+            break;
+        case Route::kRecent: {
+            // A recent file opened in place of the modified scene: its question offers the save.
+            const QString other = File(QStringLiteral("other.obj"));
+            WriteGrid(other, 4, 0.0f);
+            m_window->GetRecentFiles().Add(other);
+            QMenu *recent = m_window->GetRecentMenu();
+            ASSERT_NE(recent, nullptr);
+            emit recent->aboutToShow();
+            ASSERT_FALSE(recent->actions().isEmpty());
+            ConsoleLines([&] { recent->actions().front()->trigger(); });
+            break;
+        }
+        case Route::kExit:
+            // The window's close asks the same question of the modified scene.
+            ASSERT_TRUE(Scene::GetCurrent()->m_bModified);
+            Controller().AskSaveModified(QStringLiteral("Exit"));
+            break;
+        }
+    }
+
+    SaveAsModals m_modals;
+};
+
+TEST_P(LostLevelFilesTest, ASaveOffersTheRestOfTheSceneAndWritesItWhenAsked)
+{
+    REQUIRE_WINDOW_GL();
+    UseModals(m_modals);
+    ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles());
+    Object &first = *Scene::GetCurrent()->m_pObjects;
+    const QString lostName = first.GetObjectName();
+    const QString keptName = first.m_pNextObject->GetObjectName();
+    const SaveCase &c = GetParam();
+
+    const QString file = File(QStringLiteral("rest.tev"));
+    Recorder().Clear();
+    Recorder().answers = c.answers;
+    ASSERT_NO_FATAL_FAILURE(SaveBy(c.route, file));
+    Recorder().answers.clear();
+    const QString said = (Recorder().boxes + Recorder().messages).join(QLatin1Char('\n'));
+    const QString question = Recorder().boxes.filter(QStringLiteral("could not be read back")).join(QLatin1Char('\n'));
+    EXPECT_TRUE(question.contains(lostName)) << said.toStdString();
+    EXPECT_TRUE(question.contains(QLatin1String("missing"))) << said.toStdString();
+    ASSERT_EQ(QFileInfo::exists(file), c.saved) << said.toStdString();
+    if (!c.saved) {
+        EXPECT_TRUE(StatusLine().contains(QLatin1String("Not saved"))) << StatusLine().toStdString();
+        return;
+    }
+    // The scene stays modified: the file lacks an object it holds. Its question is answered
+    // with Don't save.
+    EXPECT_TRUE(c.route == Route::kRecent || Scene::GetCurrent()->m_bModified);
+    Recorder().Clear();
+    Recorder().answers = {1};
+    Object *opened = Open(file);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+    EXPECT_EQ(opened->GetObjectName(), keptName);
+    EXPECT_EQ(opened->m_iFaceCount, 256u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, LostLevelFilesTest,
+    testing::Values(SaveCase{"CtrlS", Route::kCtrlS, {0}, true}, SaveCase{"SaveAs", Route::kSaveAs, {0}, true},
+                    SaveCase{"RecentFilesSave", Route::kRecent, {0, 0}, true},
+                    SaveCase{"ExitSave", Route::kExit, {0, 0}, true},
+                    SaveCase{"Cancelled", Route::kCtrlS, {1}, false}),
+    [](const testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace apptest
