@@ -76,17 +76,14 @@ Function *EventHandler::OnUserEvent(int event, const char *name)
     // The one gate of the commands: levels on the hard drive come back whole for the body and
     // go back after it, on the objects the scene holds then. A body that acts at either end of
     // a key is one command from the press to the release: the levels come back once, at the
-    // press, and go back at the release. A level that cannot come back stops the command
-    // before it acts on what is half on the drive.
+    // press, and go back at the release. An object whose level files the drive lost keeps
+    // its other levels parked and is worked on as shown, as a stroke works on it: the rest of
+    // the scene is not held hostage to it. What needs that object's levels whole (a level
+    // step, a subdivision, a delete, a save) holds its own gate and refuses it alone.
     if (event == eventDeactivate && m_mHeld.contains(name))
         return ReleaseHeld(name, called.body(event));
     auto whole = std::make_unique<LevelsInMemory>(SceneObjects(*scene));
-    if (!whole->CheckWhole()) {
-        // Told in a box where a command starts; its release only repeats it on the status line.
-        if (event == eventActivate || event == eventMenuCommand)
-            General::Shell().CriticalMessage(whole->Failure());
-        return nullptr;
-    }
+    whole->CheckWhole();  // tells the status line of an object left parked
     Function *tool = called.body(event);
     if (event == eventActivate && called.acts == Acts::kOnPressAndRelease && whole->Moved()) {
         m_mHeld[name] = std::move(whole);

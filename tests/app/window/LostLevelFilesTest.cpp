@@ -6,9 +6,12 @@
 
 #include "gui/common/ModalDialogs.h"
 #include "mesh/levels/LevelSwapFiles.h"
+#include "viewport/view/SceneView.h"
 
 #include <QFile>
 #include <QMenu>
+
+#include <algorithm>
 
 #include <ostream>
 #include <string>
@@ -41,7 +44,7 @@ struct SaveCase {
 
 void PrintTo(const SaveCase &c, std::ostream *out) { *out << c.name; }
 
-class LostLevelFilesTest : public LevelsOnDiskTest, public testing::WithParamInterface<SaveCase> {
+class LostFilesTest : public LevelsOnDiskTest {
 protected:
     // Two grids; the first subdivided on its left half, its levels moved to the drive and
     // their files removed.
@@ -61,6 +64,24 @@ protected:
                 QFile::remove(LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::Kind(kind)));
     }
 
+    // The middle of the second object on the view, found by the program's own pick.
+    QPoint SecondObjectsMiddle()
+    {
+        const Object *second = Scene::GetCurrent()->m_pObjects->m_pNextObject;
+        const QRect view = View().rect();
+        int x0 = view.right(), x1 = -1, y0 = view.bottom(), y1 = -1;
+        for (int y = 0; y < view.height(); y += 3)
+            for (int x = 0; x < view.width(); x += 3)
+                if (InteractionHost().Pick(float(x), float(y)).object == second) {
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+        return {(x0 + x1) / 2, (y0 + y1) / 2};
+    }
+};
+
+class LostLevelFilesTest : public LostFilesTest, public testing::WithParamInterface<SaveCase> {
+protected:
     // The save the route starts, into `file`.
     void SaveBy(Route route, const QString &file)
     {
@@ -131,6 +152,32 @@ TEST_P(LostLevelFilesTest, ASaveOffersTheRestOfTheSceneAndWritesItWhenAsked)
     EXPECT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
     EXPECT_EQ(opened->GetObjectName(), keptName);
     EXPECT_EQ(opened->m_iFaceCount, 256u);
+}
+
+// The lost files cost only their object's other levels: the rest of the scene and the level
+// shown keep taking strokes, undo and the selection commands.
+TEST_F(LostFilesTest, TheOtherObjectKeepsTakingStrokesUndoAndSelections)
+{
+    REQUIRE_WINDOW_GL();
+    ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles());
+    Object &first = *Scene::GetCurrent()->m_pObjects;
+    Object &second = *first.m_pNextObject;
+    const QPoint middle = SecondObjectsMiddle();
+    ASSERT_TRUE(View().rect().contains(middle));
+    const std::vector<General::Vector> before = Positions(second);
+
+    Key(Qt::Key_1);
+    Stroke(middle - QPoint(30, 0), middle + QPoint(30, 5));
+    ASSERT_NE(Positions(second), before) << "the stroke did not reach the second object";
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Positions(second), before) << "undo did not act: " << StatusLine().toStdString();
+    Press(Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(second.m_iSelectedFaces, second.m_iFaceCount);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(second.m_iSelectedFaces, 0u);
+    // The lost object's shown level is untouched, its levels still parked, and it says why.
+    EXPECT_TRUE(first.LevelsParked());
+    EXPECT_TRUE(Logged().contains(QLatin1String("could not be read back")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
