@@ -221,9 +221,8 @@ TEST_F(RestoreFacesTest, RefusedMemoryLeavesTheLevelAsItWas)
     EXPECT_GT(refused, 0u);
 }
 
-// Face records that would bring the level back in shreds: one naming a vertex at two of its
-// corners, or every face of the level back with one vertex folded into another. The read-back
-// is refused and told, and the level is as it was.
+// Face records that would bring the level back in shreds, one naming a vertex at two of its
+// corners: the read-back is refused and told, and the level is as it was.
 TEST_F(RestoreFacesTest, RecordsThatWouldShredTheLevelAreRefusedAndChangeNothing)
 {
     struct Damage {
@@ -231,8 +230,7 @@ TEST_F(RestoreFacesTest, RecordsThatWouldShredTheLevelAreRefusedAndChangeNothing
         bool whole;  // every face removed and brought back
         const char *told;
     };
-    for (const Damage damage : {Damage{"a corner named twice", false, "at two corners"},
-                                Damage{"a vertex folded into another", true, "would hold 97 vertices of the 98"}}) {
+    for (const Damage damage : {Damage{"a corner named twice", false, "at two corners"}}) {
         SCOPED_TRACE(damage.name);
         SetUp();
         std::vector<unsigned> faces;

@@ -218,9 +218,9 @@ bool Restoration<Face>::ReadVertices(const QString &base)
 template <class Face>
 bool Restoration<Face>::Fits() const
 {
-    // Records that name one vertex at two corners of a face, or a level made whole with
-    // fewer or more vertices than it numbers, would come back as shreds: the read-back is
-    // refused while the level is as it was.
+    // Records that name one vertex at two corners of a face would come back as shreds: the
+    // read-back is refused while the level is as it was. (A level's vertex count says nothing
+    // here: a delete leaves vertices that no face uses.)
     QString why;
     for (unsigned i = 0; i < m_aIncoming.GetItemCount() && why.isEmpty(); ++i)
         for (unsigned c = 0; c < kSides && why.isEmpty(); ++c)
@@ -231,13 +231,6 @@ bool Restoration<Face>::Fits() const
                               .arg(CornerVertex(m_aIncoming[i], c));
                     break;
                 }
-    const unsigned faces = m_iOldFaces + m_aIncoming.GetItemCount();
-    const unsigned vertices = m_iOldVertices + m_aVertexList.GetItemCount();
-    if (why.isEmpty() && faces == L.m_iTotalFaceCount && L.m_iTotalVertexCount && vertices != L.m_iTotalVertexCount)
-        why = QCoreApplication::translate("SubdivLevel", "its %1 faces would hold %2 vertices of the %3 it has")
-                  .arg(faces)
-                  .arg(vertices)
-                  .arg(L.m_iTotalVertexCount);
     if (why.isEmpty())
         return true;
     const QString text =
