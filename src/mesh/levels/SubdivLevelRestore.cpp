@@ -153,17 +153,33 @@ bool Restoration<Face>::Plausible(Face &face) const
 template <class Face>
 bool Restoration<Face>::ReadVertices(const QString &base)
 {
-    // The vertices the incoming faces need that the level does not hold.
+    // The vertices the incoming faces need that the level does not hold, ascending: marked by
+    // global index rather than listed and sorted, as a whole level's faces name each vertex
+    // about four times. Plausible() kept every corner below the bound.
     L.m_aVertexMap.Sort(General::Map::kBySecond);
+    enum : unsigned char { kUnknown, kNeeded, kHeld };
+    const unsigned bound = L.m_iGlobalVertexBound ? L.m_iGlobalVertexBound : L.m_iTotalVertexCount;
+    General::Store<unsigned char> state("subdiv restorefaces vertexstate");
+    if (!state.SetItemCount(bound, false))
+        return false;
+    state.Fill(kUnknown);
+    unsigned needed = 0;
     for (const Face &face : m_aIncoming)
         for (unsigned c = 0; c < kSides; ++c) {
-            const unsigned global = CornerVertex(face, c);
-            if (!FindSecond(L.m_aVertexMap, global) && m_aVertexList.Add(global) < 0)
-                return false;
+            unsigned char &mark = state[CornerVertex(face, c)];
+            if (mark == kUnknown) {
+                mark = FindSecond(L.m_aVertexMap, CornerVertex(face, c)) ? kHeld : kNeeded;
+                needed += mark == kNeeded;
+            }
         }
-    m_aVertexList.RemoveDuplicates();
-    if (!m_aVertexList.HasItems())
+    if (!needed)
         return true;
+    if (!m_aVertexList.Reserve(needed, false))
+        return false;
+    for (unsigned global = 0; global < bound; ++global)
+        if (state[global] == kNeeded)
+            m_aVertexList.Add(global);
+    state.Clear();
 
     const bool withCC = L.m_pPrev != nullptr;
     SwapRecordFile file, marks;
