@@ -175,6 +175,27 @@ TEST_F(RestoreFacesTest, AllBringsBackEveryFaceAndRelinks)
     ExpectAsBefore();
 }
 
+// Records are written in record order, those close together in one write with the records
+// between them: the records between may be the only copy of faces still out of the level.
+TEST_F(RestoreFacesTest, FacesStillOutSurviveARemovalWrittenAroundTheirRecords)
+{
+    General::Store<unsigned int> every("test every"), odd("test odd"), held("test held"), all("test all");
+    for (unsigned g = 0; g < 96; ++g) {
+        every.Add(g);
+        if (g % 2)
+            odd.Add(g);
+    }
+    ASSERT_TRUE(m_level->RemoveFaces(every, false));
+    ASSERT_TRUE(m_level->RestoreFaces(odd, false, false, nullptr, true));
+    ASSERT_EQ(m_level->m_iFaceCount, 48u);
+    for (unsigned f = 0; f < m_level->m_iFaceCount; ++f)
+        held.Add(f);
+    ASSERT_TRUE(m_level->RemoveFaces(held, false));
+    ASSERT_TRUE(m_level->RestoreFaces(all, true, true, nullptr, true));
+    EXPECT_EQ(m_level->m_iFaceCount, 96u);
+    ExpectAsBefore();
+}
+
 TEST_F(RestoreFacesTest, AFaceWhoseVertexHasNoRecordIsNotRestored)
 {
     // The children 28..31 of one parent go with their centre; the centre's record is lost.

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -113,38 +117,83 @@ bool SwapRecordFile::SeekTo(unsigned record)
     return true;
 }
 
-bool SwapRecordFile::Write(unsigned record, const void *data)
+bool SwapRecordFile::WriteRecords(unsigned first, unsigned count, const void *data)
 {
     if (!m_bWriting)
         m_iPosition = -1;
     m_bWriting = true;
-    if (!m_pFile || m_bError || !SeekTo(record))
+    if (!m_pFile || m_bError || !SeekTo(first))
         return false;
-    if (std::fwrite(data, m_iRecordSize, 1, m_pFile) != 1) {
+    if (std::fwrite(data, m_iRecordSize, count, m_pFile) != count) {
         m_bError = true;
         m_iPosition = -1;
         Log("Cannot write swap file %s\n", QFile::encodeName(m_sPath).constData());
         return false;
     }
-    m_iPosition += m_iRecordSize;
-    if (record >= m_iRecords)
-        m_iRecords = record + 1;
+    m_iPosition += int64_t(count) * m_iRecordSize;
+    m_iRecords = std::max(m_iRecords, first + count);
     return true;
 }
 
-bool SwapRecordFile::Read(unsigned record, void *data)
+bool SwapRecordFile::ReadRecords(unsigned first, unsigned count, void *data)
 {
     if (m_bWriting)
         m_iPosition = -1;
     m_bWriting = false;
-    if (!m_pFile || m_bError || record >= m_iRecords || !SeekTo(record))
+    if (!m_pFile || m_bError || first >= m_iRecords || count > m_iRecords - first || !SeekTo(first))
         return false;
-    if (std::fread(data, m_iRecordSize, 1, m_pFile) != 1) {
+    if (std::fread(data, m_iRecordSize, count, m_pFile) != count) {
         m_iPosition = -1;
         return false;
     }
-    m_iPosition += m_iRecordSize;
+    m_iPosition += int64_t(count) * m_iRecordSize;
     return true;
+}
+
+namespace {
+
+// Bytes moved at most in one transfer of a span of records.
+constexpr unsigned kSpanBytes = 1u << 22;
+
+// Splits pairs sorted by record into spans `run` moves in one transfer each: records close
+// enough together that moving those between them costs less than a seek (at least a quarter
+// of the span named), or a record alone. `run` gets the pairs [i, j), the first record and
+// the span's length in records.
+template <class Run>
+bool ForEachSpan(const General::Map &sorted, unsigned recordSize, Run run)
+{
+    const unsigned window = std::max(1u, kSpanBytes / recordSize);
+    for (unsigned i = 0, n = sorted.GetItemCount(); i < n;) {
+        const unsigned first = unsigned(sorted[i].first);
+        unsigned j = i + 1;
+        while (j < n && unsigned(sorted[j].first) - first < window)
+            ++j;
+        unsigned span = unsigned(sorted[j - 1].first) - first + 1;
+        if (span > 4 * (j - i)) {
+            j = i + 1;
+            span = 1;
+        }
+        if (!run(i, j, first, span))
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SwapRecordFile::ReadSorted(const General::Map &sorted,
+                                const std::function<void(unsigned, const unsigned char *)> &take)
+{
+    std::vector<unsigned char> buffer;
+    return ForEachSpan(sorted, m_iRecordSize, [&](unsigned i, unsigned j, unsigned first, unsigned span) {
+        buffer.resize(size_t(span) * m_iRecordSize);
+        if (!ReadRecords(first, span, buffer.data()))
+            return false;
+        for (unsigned k = i; k < j; ++k)
+            take(unsigned(sorted[k].second), &buffer[size_t(unsigned(sorted[k].first) - first) * m_iRecordSize]);
+        return true;
+    });
 }
 
 void SwapRecordFile::Truncate(unsigned records)
@@ -168,4 +217,40 @@ bool SwapRecordFile::Close()
         Log("Cannot write swap file %s\n", QFile::encodeName(m_sPath).constData());
     m_bError = m_bError || !ok;
     return !m_bError;
+}
+
+OrderedRecordWrites::OrderedRecordWrites(SwapRecordFile &file, unsigned recordSize, unsigned expected)
+    : m_file(file), m_iRecordSize(recordSize), m_iBatch(std::clamp(expected, 1u, kBatch))
+{
+}
+
+bool OrderedRecordWrites::Write(unsigned record, const void *data)
+{
+    if (!m_aData.HasItems() && !m_aData.SetItemCount(m_iBatch * m_iRecordSize, false))
+        return false;
+    const unsigned slot = m_aOrder.GetItemCount();
+    if (m_aOrder.Add({int(record), int(slot)}) < 0)
+        return false;
+    std::memcpy(&m_aData[size_t(slot) * m_iRecordSize], data, m_iRecordSize);
+    return m_aOrder.GetItemCount() < m_iBatch || Flush();
+}
+
+bool OrderedRecordWrites::Flush()
+{
+    m_aOrder.Sort(General::Map::kByFirst);
+    const unsigned size = m_iRecordSize;
+    std::vector<unsigned char> span;
+    const bool written = ForEachSpan(m_aOrder, size, [&](unsigned i, unsigned j, unsigned first, unsigned count) {
+        // The records between those written keep what the file has; past its end nothing names them.
+        span.assign(size_t(count) * size, 0);
+        const unsigned held = m_file.GetRecordCount() > first ? std::min(count, m_file.GetRecordCount() - first) : 0;
+        if (count != j - i && held && !m_file.ReadRecords(first, held, span.data()))
+            return false;
+        for (unsigned k = i; k < j; ++k)
+            std::memcpy(&span[size_t(unsigned(m_aOrder[k].first) - first) * size],
+                        &m_aData[size_t(unsigned(m_aOrder[k].second)) * size], size);
+        return m_file.WriteRecords(first, count, span.data());
+    });
+    m_aOrder.SetItemCount(0, true);
+    return written;
 }

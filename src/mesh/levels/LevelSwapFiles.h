@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 
 class LevelSwapFiles {
 public:
@@ -65,8 +66,16 @@ public:
     bool IsOpen() const { return m_pFile != nullptr; }
     // Whole records in the file, including those appended since it was opened.
     unsigned GetRecordCount() const { return m_iRecords; }
-    bool Write(unsigned record, const void *data);
-    bool Read(unsigned record, void *data);
+    bool Write(unsigned record, const void *data) { return WriteRecords(record, 1, data); }
+    bool Read(unsigned record, void *data) { return ReadRecords(record, 1, data); }
+    // `count` consecutive records from `first`, in one transfer.
+    bool WriteRecords(unsigned first, unsigned count, const void *data);
+    bool ReadRecords(unsigned first, unsigned count, void *data);
+    // Hands each record that `sorted` names (pairs of record and slot, ascending by record) to
+    // `take` with its slot. Records close together are read in one transfer with those between
+    // them: each seek costs a system call, and the records a level gave up in several goes lie
+    // in the order they were first written, not in the order they are asked for.
+    bool ReadSorted(const General::Map &sorted, const std::function<void(unsigned, const unsigned char *)> &take);
     // Flushes and closes; false when a write failed or the flush did.
     bool Close();
     bool HasError() const { return m_bError; }
@@ -83,4 +92,29 @@ private:
     int64_t m_iPosition = -1;  // byte position of the file, -1 when unknown
     bool m_bWriting = false;   // the last transfer wrote (a change of direction needs a seek)
     bool m_bError = false;
+};
+
+// Records for one SwapRecordFile, held in batches and written in record order, those close
+// together in one transfer with the records between them as the file has them. A level that
+// gives up faces it took back gives them in another order than they were first written, and
+// each record out of order would cost a seek and a write of its own. A batch is at most
+// kBatch records, so that the records held stay a small part of what the level gives up.
+class OrderedRecordWrites {
+public:
+    static constexpr unsigned kBatch = 1u << 18;
+
+    // `expected`: the most records the caller means to write; no batch is held larger.
+    OrderedRecordWrites(SwapRecordFile &file, unsigned recordSize, unsigned expected);
+    // Keeps a copy of the record; writes the batch when it is full. False when a write fails
+    // or the memory for the batch is refused.
+    bool Write(unsigned record, const void *data);
+    // Writes what is held; false when a write fails.
+    bool Flush();
+
+private:
+    SwapRecordFile &m_file;
+    unsigned m_iRecordSize;
+    unsigned m_iBatch;
+    General::Store<unsigned char> m_aData{"swap ordered writes data"};
+    General::Map m_aOrder{0, "swap ordered writes order"};  // (record, slot in m_aData)
 };

@@ -63,8 +63,9 @@ private:
     {
         return v < L.m_aVertexMap.GetItemCount() ? unsigned(L.m_aVertexMap[v].second) : v;
     }
-    // Record number of a global index: its old record, or the next one at the end of the file.
-    static bool RecordFor(unsigned global, General::Map &index, SwapRecordFile &file,
+    // Record number of a global index: its old record, or the next one after the records the
+    // file had when opened and those given out since (written later, in record order).
+    static bool RecordFor(unsigned global, General::Map &index, unsigned recordsBefore,
                           General::Store<General::IntPair> &added, unsigned &record)
     {
         const General::IntPair key{int(global), 0};
@@ -72,10 +73,10 @@ private:
             record = unsigned(found->second);
             return true;
         }
-        record = file.GetRecordCount();
+        record = recordsBefore + added.GetItemCount();
         return added.Add({int(global), int(record)}) >= 0;
     }
-    bool WriteRemovedFaces();
+    bool WriteRemovedFaces(unsigned removed);
     bool WriteRemovedVertices();
     bool MarkListed(const General::Store<unsigned int> &list);
     void UnmarkListed();
@@ -174,10 +175,12 @@ void Removal<Face>::UnmarkListed()
 }
 
 template <class Face>
-bool Removal<Face>::WriteRemovedFaces()
+bool Removal<Face>::WriteRemovedFaces(unsigned removed)
 {
     L.m_aFaceMap.Sort(General::Map::kByFirst);
     L.m_aVertexMap.Sort(General::Map::kByFirst);
+    const unsigned recordsBefore = m_faceFile.GetRecordCount();
+    OrderedRecordWrites writes(m_faceFile, sizeof(Face), removed);
     for (unsigned f = 0; f < m_iOldFaces; ++f) {
         if (m_fi.HasItems() && m_fi[f] != kNone)
             continue;
@@ -191,10 +194,10 @@ bool Removal<Face>::WriteRemovedFaces()
             if (IsHeldNeighbour(entry))
                 entry = int32_t(kAbsentNeighbour + FaceGlobal(unsigned(entry) / kSides) * kSides + unsigned(entry) % kSides);
         unsigned r = 0;
-        if (!RecordFor(FaceGlobal(f), m_faceIndex, m_faceFile, m_newFaces, r) || !m_faceFile.Write(r, &record))
+        if (!RecordFor(FaceGlobal(f), m_faceIndex, recordsBefore, m_newFaces, r) || !writes.Write(r, &record))
             return false;
     }
-    return true;
+    return writes.Flush();
 }
 
 template <class Face>
@@ -208,6 +211,11 @@ bool Removal<Face>::WriteRemovedVertices()
         return false;
     const bool withCC = L.m_pPrev != nullptr;
     const bool relative = withCC && L.m_bAbsolute;
+    const unsigned recordsBefore = m_vertexFile.GetRecordCount();
+    const unsigned removed = m_iOldVertices - m_iKeptVertices;
+    OrderedRecordWrites writes(m_vertexFile, withCC ? LevelSwapFiles::kVertexRecordWithCC : LevelSwapFiles::kVertexRecord,
+                               removed);
+    OrderedRecordWrites markWrites(m_markFile, 2, removed);
     for (unsigned v = 0; v < m_iOldVertices; ++v) {
         if (m_vi.HasItems() && m_vi[v] != kNone)
             continue;
@@ -226,11 +234,11 @@ bool Removal<Face>::WriteRemovedVertices()
             std::memcpy(bytes + 16, &cc, 12);
         const unsigned char marks[2] = {vertex.m_cFreeze, vertex.m_cMask};
         unsigned r = 0;
-        if (!RecordFor(VertexGlobal(v), m_vertexIndex, m_vertexFile, m_newVertices, r) ||
-            !m_vertexFile.Write(r, bytes) || !m_markFile.Write(r, marks))
+        if (!RecordFor(VertexGlobal(v), m_vertexIndex, recordsBefore, m_newVertices, r) || !writes.Write(r, bytes) ||
+            !markWrites.Write(r, marks))
             return false;
     }
-    return true;
+    return writes.Flush() && markWrites.Flush();
 }
 
 template <class Face>
@@ -330,7 +338,7 @@ bool Removal<Face>::Run(const General::Store<unsigned int> &list, bool all, unsi
     }
     progress.Advance();
 
-    if (!WriteRemovedFaces())
+    if (!WriteRemovedFaces(n))
         return Fail();
     progress.Advance();
     if (!WriteRemovedVertices())

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace LevelBits;
@@ -112,20 +113,28 @@ bool Restoration<Face>::ReadFaces(const QString &base)
     if (!LevelSwapFiles::ReadIndex(LevelSwapFiles::Path(base, LevelSwapFiles::kFaceIndex), file.GetRecordCount(),
                                    m_faceIndex))
         return false;
-    for (unsigned j = 0; j < m_iCount; ++j) {
-        const General::IntPair *found = FindFirst(m_faceIndex, Requested(j));
-        if (!found)
-            continue;
-        Face face;
-        if (!file.Read(unsigned(found->second), &face))
-            return false;
-        if (!Plausible(face)) {
-            Log(" Face %u cannot be restored: its record does not fit the level\n", Requested(j));
+    General::Map order(0, "subdiv restorefaces order");
+    for (unsigned j = 0; j < m_iCount; ++j)
+        if (const General::IntPair *found = FindFirst(m_faceIndex, Requested(j)))
+            if (order.Add({found->second, int(order.GetItemCount())}) < 0 || m_aEntries.Add(j) < 0)
+                return false;
+    order.Sort(General::Map::kByFirst);
+    if (!m_aIncoming.SetItemCount(order.GetItemCount(), false) ||
+        !file.ReadSorted(order, [&](unsigned i, const unsigned char *record) {
+            std::memcpy(&m_aIncoming[i], record, sizeof(Face));
+        }))
+        return false;
+    unsigned kept = 0;
+    for (unsigned i = 0; i < m_aIncoming.GetItemCount(); ++i) {
+        if (!Plausible(m_aIncoming[i])) {
+            Log(" Face %u cannot be restored: its record does not fit the level\n", Requested(m_aEntries[i]));
             continue;
         }
-        if (m_aEntries.Add(j) < 0 || m_aIncoming.Add(face) < 0)
-            return false;
+        m_aIncoming[kept] = m_aIncoming[i];
+        m_aEntries[kept++] = m_aEntries[i];
     }
+    m_aIncoming.SetItemCount(kept, true);
+    m_aEntries.SetItemCount(kept, true);
     return true;
 }
 
@@ -148,17 +157,33 @@ bool Restoration<Face>::Plausible(Face &face) const
 template <class Face>
 bool Restoration<Face>::ReadVertices(const QString &base)
 {
-    // The vertices the incoming faces need that the level does not hold.
+    // The vertices the incoming faces need that the level does not hold, ascending: marked by
+    // global index rather than listed and sorted, as a whole level's faces name each vertex
+    // about four times. Plausible() kept every corner below the bound.
     L.m_aVertexMap.Sort(General::Map::kBySecond);
+    enum : unsigned char { kUnknown, kNeeded, kHeld };
+    const unsigned bound = L.m_iGlobalVertexBound ? L.m_iGlobalVertexBound : L.m_iTotalVertexCount;
+    General::Store<unsigned char> state("subdiv restorefaces vertexstate");
+    if (!state.SetItemCount(bound, false))
+        return false;
+    state.Fill(kUnknown);
+    unsigned needed = 0;
     for (const Face &face : m_aIncoming)
         for (unsigned c = 0; c < kSides; ++c) {
-            const unsigned global = CornerVertex(face, c);
-            if (!FindSecond(L.m_aVertexMap, global) && m_aVertexList.Add(global) < 0)
-                return false;
+            unsigned char &mark = state[CornerVertex(face, c)];
+            if (mark == kUnknown) {
+                mark = FindSecond(L.m_aVertexMap, CornerVertex(face, c)) ? kHeld : kNeeded;
+                needed += mark == kNeeded;
+            }
         }
-    m_aVertexList.RemoveDuplicates();
-    if (!m_aVertexList.HasItems())
+    if (!needed)
         return true;
+    if (!m_aVertexList.Reserve(needed, false))
+        return false;
+    for (unsigned global = 0; global < bound; ++global)
+        if (state[global] == kNeeded)
+            m_aVertexList.Add(global);
+    state.Clear();
 
     const bool withCC = L.m_pPrev != nullptr;
     SwapRecordFile file, marks;
@@ -170,47 +195,69 @@ bool Restoration<Face>::ReadVertices(const QString &base)
                                    m_vertexIndex))
         return false;
 
-    // A face with a vertex that has no record stays out.
-    unsigned kept = 0;
-    for (unsigned i = 0; i < m_aIncoming.GetItemCount(); ++i) {
-        bool whole = true;
-        for (unsigned c = 0; c < kSides && whole; ++c) {
-            const unsigned global = CornerVertex(m_aIncoming[i], c);
-            whole = FindSecond(L.m_aVertexMap, global) || FindFirst(m_vertexIndex, global);
-            if (!whole)
-                Log(" Face %u cannot be restored: vertex %u has no record\n", Requested(m_aEntries[i]), global);
-        }
-        if (whole) {
-            m_aIncoming[kept] = m_aIncoming[i];
-            m_aEntries[kept++] = m_aEntries[i];
+    // The record of each vertex, by one walk of the two ascending lists (a search for each
+    // corner of a whole level's faces would cost more than the reading); vertices without
+    // a record are missing.
+    General::Map order(0, "subdiv restorefaces vertexorder");
+    General::Store<unsigned int> missing("subdiv restorefaces missing");
+    unsigned recorded = 0, cursor = 0;
+    for (const unsigned global : m_aVertexList) {
+        while (cursor < m_vertexIndex.GetItemCount() && unsigned(m_vertexIndex[cursor].first) < global)
+            ++cursor;
+        if (cursor < m_vertexIndex.GetItemCount() && unsigned(m_vertexIndex[cursor].first) == global) {
+            if (order.Add({m_vertexIndex[cursor].second, int(recorded)}) < 0)
+                return false;
+            m_aVertexList[recorded++] = global;
+        } else if (missing.Add(global) < 0) {
+            return false;
         }
     }
-    m_aIncoming.SetItemCount(kept, true);
-    m_aEntries.SetItemCount(kept, true);
-    unsigned recorded = 0;
-    for (unsigned global : m_aVertexList)
-        if (FindFirst(m_vertexIndex, global))
-            m_aVertexList[recorded++] = global;
     m_aVertexList.SetItemCount(recorded, true);
+
+    // A face with a vertex that has no record stays out.
+    if (missing.HasItems()) {
+        unsigned kept = 0;
+        for (unsigned i = 0; i < m_aIncoming.GetItemCount(); ++i) {
+            bool whole = true;
+            for (unsigned c = 0; c < kSides && whole; ++c) {
+                const unsigned global = CornerVertex(m_aIncoming[i], c);
+                whole = FindSecond(L.m_aVertexMap, global) || !std::binary_search(missing.begin(), missing.end(), global);
+                if (!whole)
+                    Log(" Face %u cannot be restored: vertex %u has no record\n", Requested(m_aEntries[i]), global);
+            }
+            if (whole) {
+                m_aIncoming[kept] = m_aIncoming[i];
+                m_aEntries[kept++] = m_aEntries[i];
+            }
+        }
+        m_aIncoming.SetItemCount(kept, true);
+        m_aEntries.SetItemCount(kept, true);
+    }
 
     if (!m_aVertices.SetItemCount(recorded, false) || (withCC && !m_aCC.SetItemCount(recorded, false)))
         return false;
-    for (unsigned i = 0; i < recorded; ++i) {
-        const unsigned record = unsigned(FindFirst(m_vertexIndex, m_aVertexList[i])->second);
-        unsigned char bytes[LevelSwapFiles::kVertexRecordWithCC];
-        if (!file.Read(record, bytes))
-            return false;
+    order.Sort(General::Map::kByFirst);
+    const bool read = file.ReadSorted(order, [&](unsigned i, const unsigned char *bytes) {
         Vertex vertex{};
         std::memcpy(&vertex.m_vPosition, bytes, 12);
         std::memcpy(&vertex.m_iStrokeID, bytes + 12, 4);
-        unsigned char mark[2];
-        if (marks.IsOpen() && marks.Read(record, mark)) {
-            vertex.m_cFreeze = mark[0];
-            vertex.m_cMask = mark[1];
-        }
         m_aVertices[i] = vertex;
         if (withCC)
             std::memcpy(&m_aCC[i], bytes + 16, 12);
+    });
+    if (!read)
+        return false;
+    // The marks file may be shorter (a scene file does not carry it): vertices past its end
+    // keep no freeze and no mask.
+    if (marks.IsOpen()) {
+        unsigned marked = 0;
+        while (marked < order.GetItemCount() && unsigned(order[marked].first) < marks.GetRecordCount())
+            ++marked;
+        order.SetItemCount(marked, true);
+        marks.ReadSorted(order, [&](unsigned i, const unsigned char *mark) {
+            m_aVertices[i].m_cFreeze = mark[0];
+            m_aVertices[i].m_cMask = mark[1];
+        });
     }
     return true;
 }
