@@ -69,6 +69,77 @@ void SetStates(SubdivLevel &level, const std::vector<uint32_t> &states, unsigned
     level.RebuildVisibleFaces();
 }
 
+// The global vertex of each local vertex of the level, in local order; empty when the level
+// holds vertices that its map does not name.
+bool VertexOrder(SubdivLevel &level, General::Store<unsigned int> &order)
+{
+    order.Clear();
+    const unsigned count = level.m_iVertexCount;
+    if (level.m_aVertexMap.GetItemCount() != count || !order.SetItemCount(count, false))
+        return false;
+    level.m_aVertexMap.Sort(General::Map::kByFirst);
+    for (unsigned v = 0; v < count; ++v) {
+        const General::IntPair &pair = level.m_aVertexMap[v];
+        if (unsigned(pair.first) != v) {
+            order.Clear();
+            return false;
+        }
+        order[v] = unsigned(pair.second);
+    }
+    return true;
+}
+
+// Numbers the level's vertices in the listed order of global vertices, with their positions,
+// Catmull-Clark positions and the corners naming them. Nothing changes unless the level
+// holds exactly the listed vertices.
+void Renumber(SubdivLevel &level, const General::Store<unsigned int> &order)
+{
+    General::Store<unsigned int> now("parked faces vertex order now");
+    if (!order.HasItems() || !VertexOrder(level, now) || now.GetItemCount() != order.GetItemCount() ||
+        !level.ReloadVertices())
+        return;
+    const unsigned count = order.GetItemCount();
+    const bool withCC = level.m_aCCPositions.GetItemCount() >= count;
+    if (level.m_pVertices.GetItemCount() < count)
+        return;
+    // The new local index of each vertex held, by matching both lists sorted by global index.
+    std::vector<std::pair<unsigned, unsigned>> wanted(count), held(count);
+    for (unsigned v = 0; v < count; ++v) {
+        wanted[v] = {order[v], v};
+        held[v] = {now[v], v};
+    }
+    std::sort(wanted.begin(), wanted.end());
+    std::sort(held.begin(), held.end());
+    std::vector<unsigned> to(count);
+    for (unsigned i = 0; i < count; ++i) {
+        if (wanted[i].first != held[i].first)
+            return;
+        to[held[i].second] = wanted[i].second;
+    }
+    General::Store<Vertex> vertices("parked faces vertices");
+    General::Store<General::Vector> cc("parked faces ccpositions");
+    if (!vertices.SetItemCount(count, false) || (withCC && !cc.SetItemCount(count, false)))
+        return;
+    for (unsigned v = 0; v < count; ++v) {
+        vertices[to[v]] = level.m_pVertices[v];
+        if (withCC)
+            cc[to[v]] = level.m_aCCPositions[v];
+    }
+    level.WithFaces([&](auto &faces) {
+        for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f)
+            for (unsigned c = 0; c < level.Corners(); ++c)
+                if (const unsigned v = CornerVertex(faces[f], c); v < count)
+                    SetCornerVertex(faces[f], c, to[v]);
+    });
+    level.m_pVertices.Take(vertices);
+    if (withCC)
+        level.m_aCCPositions.Take(cc);
+    for (unsigned v = 0; v < count; ++v)
+        level.m_aVertexMap[v] = {int(v), int(order[v])};
+    level.m_aVertexMap.MarkUnsorted();
+    level.m_bRecreateBuffers = true;
+}
+
 }  // namespace
 
 bool ParkedFaces::Park(SubdivLevel &level)
@@ -101,9 +172,13 @@ bool ParkedFaces::Park(SubdivLevel &level)
         parked[i].global = globals[i];
     const unsigned selected = level.m_iSelectedFaces;
     const bool removedBefore = level.m_bFacesRemoved;
+    General::Store<unsigned int> order("parked vertex order");
+    if (level.m_bFull && kept.empty() && !VertexOrder(level, order))
+        order.Clear();
     if (!level.RemoveFaces(list, true))
         return false;
     m_bRemovedBefore = removedBefore;
+    m_aVertexOrder.Take(order);
     // The removal marks and unselects every face it touches: the faces kept get back their state.
     TV_ASSERT(level.m_iFaceCount == kept.size());
     SetStates(level, kept, selected);
@@ -154,6 +229,9 @@ bool ParkedFaces::Unpark(SubdivLevel &level, QString &reason)
             states.push_back(face.bits);
         SetStates(level, states, selected);
         level.m_bFacesRemoved = m_bRemovedBefore;
+        if (level.m_bFull)
+            Renumber(level, m_aVertexOrder);
+        m_aVertexOrder.Clear();
         m_aFaces.Clear();
         return true;
     }

@@ -35,5 +35,9 @@ private:
         uint32_t bits;
     };
     General::Store<Face> m_aFaces{"parked faces"};
+    // The global vertex of each local vertex of a whole level that went wholly to the drive.
+    // A whole level numbers the vertices it shares with the whole level below as that level
+    // does; the read-back lists them by global index, and puts them back in this order.
+    General::Store<unsigned int> m_aVertexOrder{"parked vertex order"};
     bool m_bRemovedBefore = false;  // the level's own removed-faces mark, put back with the faces
 };

@@ -152,7 +152,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Sequence{"TriangleBaseThreeLevels", true, true, "aAaAaAM", ""},
                     Sequence{"TriangleBasePartial", true, true, "LAS", "a"},
                     Sequence{"HideShowAndStepOnTheDrive", false, true, "aAAD", "QhWUuWaQhuU"},
-                    Sequence{"HideOverAPartialLevelOnTheDrive", false, true, "LAS", "ahWuUQhZ"}),
+                    Sequence{"HideOverAPartialLevelOnTheDrive", false, true, "LAS", "ahWuUQhZ"},
+                    Sequence{"StrokeThenStepDownAndUpOnTheDrive", false, true, "AAS", "WU"},
+                    Sequence{"StepDownStrokeAndUpOnTheDrive", false, true, "AA", "WSU"}),
     [](const testing::TestParamInfo<Sequence> &info) { return info.param.name; });
 
 // Level files that are gone when the levels come back: the box names the object and the
