@@ -286,10 +286,8 @@ bool DeleteFaceOperation::Execute()
         level->RebuildVisibleFaces();
         if (!level->m_iHiddenFaces)
             level->m_aFaceIndexTable.Clear();
-        uint32_t selected = 0;
-        for (unsigned f = 0; f < level->m_iFaceCount; ++f)
-            selected += level->IsFaceSelected(f);
-        level->m_iSelectedFaces = selected;
+        // The faces that went took their selection and freeze with them.
+        level->RecountMarks();
     }
     // The face counts the panels show follow the delete, its undo and its redo alike.
     MeshHost &host = MeshHost::Get();

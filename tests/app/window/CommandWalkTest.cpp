@@ -6,7 +6,8 @@
 // TEVRIN_WALK_SECONDS have passed (60 by default). TEVRIN_WALK_SEED
 // chooses the seed; TEVRIN_WALK_TRACE prints each step as it goes. After each step nothing
 // the controller keeps may name a level or object the scene no longer holds, no internal
-// check may have failed, the object information panels must show the active level, the
+// check may have failed, every level in memory must count as frozen the faces whose freeze is
+// set, the object information panels must show the active level, the
 // highest level and the faces shown that the scene holds, and a saved scene must open again
 // as it was saved (less the objects whose level files were lost, which the save offers to
 // leave out). Exports go to a
@@ -193,6 +194,9 @@ const std::vector<std::vector<Step>> kWritten = {
     // The middle level's hidden faces removed under a sculpted finer level, stepped down.
     {kFaces, kAll, kSubdivide, kAll, kSubdivide, Menu("Edit", "Remove Hidden"), Tool("Soft"),
      Drag(0.2f, 0.5f, 0.8f, 0.5f), kAll, kLevelDown, kUndo, Menu("Edit", "Unremove All"), kLevelDown},
+    // Frozen faces deleted, the delete undone and done again, saved.
+    {kFaces, Rect(0.02f, 0.02f, 0.5f, 0.98f), Key("Shift+M", Qt::Key_M, Qt::ShiftModifier), Move(0.25f, 0.5f),
+     kDelete, kUndo, kRedo, SaveOpen()},
 };
 
 // Sequences from scenes a person saved and could not open again, or that changed when saved
@@ -621,6 +625,10 @@ protected:
             ADD_FAILURE() << "after the last step " << twice << "; steps:\n" << Trail();
             return false;
         }
+        if (const std::string wrong = FrozenCountWrong(); !wrong.empty()) {
+            ADD_FAILURE() << "after the last step " << wrong << "; steps:\n" << Trail();
+            return false;
+        }
         if (const std::string differ = ShownNumbersDiffer(); !differ.empty()) {
             ADD_FAILURE() << "after the last step " << differ << "; steps:\n" << Trail();
             return false;
@@ -649,6 +657,29 @@ protected:
                 const auto twice = std::adjacent_find(global.begin(), global.end());
                 if (twice != global.end())
                     return "level " + std::to_string(i) + " holds vertex " + std::to_string(*twice) + " twice";
+            }
+        return {};
+    }
+
+    // Empty when every level in memory counts as frozen the faces it holds whose own freeze is
+    // not zero (the save writes the count, and the open refuses one past the faces held); else
+    // which level counts what.
+    static std::string FrozenCountWrong()
+    {
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            for (int i = 0; i < object->LevelCount(); ++i) {
+                const SubdivLevel *level = object->GetLevel(i);
+                unsigned frozen = 0;
+                const bool held = level->WithFaces([&](const auto &faces) {
+                    if (faces.GetItemCount() < level->m_iFaceCount)
+                        return false;
+                    for (unsigned f = 0; f < level->m_iFaceCount; ++f)
+                        frozen += (faces[f].m_iFreeze & 0xFF) != 0;
+                    return true;
+                });
+                if (held && frozen != level->m_iFrozenFaces)
+                    return object->GetObjectName().toStdString() + " level " + std::to_string(i) + " counts " +
+                           std::to_string(level->m_iFrozenFaces) + " frozen faces of " + std::to_string(frozen);
             }
         return {};
     }
