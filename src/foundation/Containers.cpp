@@ -27,9 +27,14 @@ Block::~Block()
 }
 
 namespace {
-// Compares without forming a - b, which overflows for keys far apart.
+// Compares without forming a - b, which overflows for keys far apart. An object, not a
+// function: the sorts and searches of large maps inline it.
 template <int IntPair::*Field>
-bool Less(const IntPair &a, const IntPair &b) { return a.*Field < b.*Field; }
+struct LessBy {
+    bool operator()(const IntPair &a, const IntPair &b) const { return a.*Field < b.*Field; }
+};
+using ByFirst = LessBy<&IntPair::first>;
+using BySecond = LessBy<&IntPair::second>;
 }  // namespace
 
 void Map::Sort(int mode)
@@ -39,17 +44,17 @@ void Map::Sort(int mode)
     m_iSortMode = mode;
     // Maps are often filled in order already; one pass finds that.
     if (mode == kByFirst) {
-        if (!std::is_sorted(begin(), end(), Less<&IntPair::first>))
-            std::sort(begin(), end(), Less<&IntPair::first>);
-    } else if (!std::is_sorted(begin(), end(), Less<&IntPair::second>)) {
-        std::sort(begin(), end(), Less<&IntPair::second>);
+        if (!std::is_sorted(begin(), end(), ByFirst()))
+            std::sort(begin(), end(), ByFirst());
+    } else if (!std::is_sorted(begin(), end(), BySecond())) {
+        std::sort(begin(), end(), BySecond());
     }
 }
 
 IntPair *Map::Find(const IntPair *key)
 {
-    IntPair *found = m_iSortMode == kByFirst ? std::lower_bound(begin(), end(), *key, Less<&IntPair::first>)
-                                             : std::lower_bound(begin(), end(), *key, Less<&IntPair::second>);
+    IntPair *found = m_iSortMode == kByFirst ? std::lower_bound(begin(), end(), *key, ByFirst())
+                                             : std::lower_bound(begin(), end(), *key, BySecond());
     if (found == end())
         return nullptr;
     const bool equal = m_iSortMode == kByFirst ? found->first == key->first : found->second == key->second;

@@ -3,6 +3,7 @@
 #include "foundation/Globals.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
@@ -83,6 +84,29 @@ bool LevelSwapFiles::AppendIndex(const QString &path, const General::Store<Gener
     if (!ok)
         Log("Cannot write swap file %s\n", QFile::encodeName(path).constData());
     return ok;
+}
+
+LevelSwapFiles::Lengths LevelSwapFiles::LengthsOf(const QString &base)
+{
+    Lengths lengths{};
+    for (int kind = 0; kind < kKindCount && !base.isEmpty(); ++kind) {
+        const QFileInfo info(Path(base, Kind(kind)));
+        lengths[kind] = info.isFile() ? info.size() : 0;
+    }
+    return lengths;
+}
+
+void LevelSwapFiles::CutBack(const QString &base, const Lengths &lengths)
+{
+    if (base.isEmpty())
+        return;
+    for (Kind kind : {kFaceIndex, kVertexIndex, kFaces, kVertices, kVertexMarks}) {
+        const QString path = Path(base, kind);
+        const QFileInfo info(path);
+        // Only the level's own files: never through a link to something else.
+        if (info.isFile() && !info.isSymLink() && info.size() > lengths[kind])
+            QFile::resize(path, lengths[kind]);
+    }
 }
 
 bool SwapRecordFile::Open(const QString &path, const char *mode, unsigned recordSize)

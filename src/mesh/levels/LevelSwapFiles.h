@@ -20,6 +20,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -50,6 +51,14 @@ public:
     // Appends pairs to an index file in one write; on failure the file is cut back to its
     // former length and the result is false.
     static bool AppendIndex(const QString &path, const General::Store<General::IntPair> &pairs);
+    // The lengths of the level's files, in bytes (0 for a file that is not there).
+    using Lengths = std::array<int64_t, kKindCount>;
+    static Lengths LengthsOf(const QString &base);
+    // Cuts the level's files back to `lengths` where they are longer, the indices first, so
+    // that a cut ended midway leaves no index naming a record that is gone. For faces read
+    // back whole: the records they took would otherwise go, unread, with every step snapshot
+    // and every save of the scene.
+    static void CutBack(const QString &base, const Lengths &lengths);
 };
 
 // One file of fixed-size records, written and read by record number with the file

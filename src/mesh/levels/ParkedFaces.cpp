@@ -102,19 +102,24 @@ void Renumber(SubdivLevel &level, const General::Store<unsigned int> &order)
     const bool withCC = level.m_aCCPositions.GetItemCount() >= count;
     if (level.m_pVertices.GetItemCount() < count)
         return;
-    // The new local index of each vertex held, by matching both lists sorted by global index.
-    std::vector<std::pair<unsigned, unsigned>> wanted(count), held(count);
+    // The new local index of each vertex held, through a table by global index: both lists
+    // must name the same vertices, each once.
+    unsigned bound = 0;
+    for (unsigned v = 0; v < count; ++v)
+        bound = std::max({bound, order[v] + 1, now[v] + 1});
+    constexpr unsigned kNone = ~0u;
+    std::vector<unsigned> wanted(bound, kNone), to(count, kNone);
     for (unsigned v = 0; v < count; ++v) {
-        wanted[v] = {order[v], v};
-        held[v] = {now[v], v};
-    }
-    std::sort(wanted.begin(), wanted.end());
-    std::sort(held.begin(), held.end());
-    std::vector<unsigned> to(count);
-    for (unsigned i = 0; i < count; ++i) {
-        if (wanted[i].first != held[i].first)
+        if (wanted[order[v]] != kNone)
             return;
-        to[held[i].second] = wanted[i].second;
+        wanted[order[v]] = v;
+    }
+    for (unsigned v = 0; v < count; ++v) {
+        unsigned &slot = wanted[now[v]];
+        if (slot == kNone)
+            return;
+        to[v] = slot;
+        slot = kNone;  // a vertex held twice finds its slot taken
     }
     General::Store<Vertex> vertices("parked faces vertices");
     General::Store<General::Vector> cc("parked faces ccpositions");
@@ -172,12 +177,14 @@ bool ParkedFaces::Park(SubdivLevel &level)
         parked[i].global = globals[i];
     const unsigned selected = level.m_iSelectedFaces;
     const bool removedBefore = level.m_bFacesRemoved;
+    const LevelSwapFiles::Lengths lengths = LevelSwapFiles::LengthsOf(level.m_sSwapBase);
     General::Store<unsigned int> order("parked vertex order");
     if (level.m_bFull && kept.empty() && !VertexOrder(level, order))
         order.Clear();
     if (!level.RemoveFaces(list, true))
         return false;
     m_bRemovedBefore = removedBefore;
+    m_aLengths = lengths;
     m_aVertexOrder.Take(order);
     // The removal marks and unselects every face it touches: the faces kept get back their state.
     TV_ASSERT(level.m_iFaceCount == kept.size());
@@ -233,6 +240,7 @@ bool ParkedFaces::Unpark(SubdivLevel &level, QString &reason)
             Renumber(level, m_aVertexOrder);
         m_aVertexOrder.Clear();
         m_aFaces.Clear();
+        LevelSwapFiles::CutBack(base, m_aLengths);
         return true;
     }
     // Faces that came back go to the drive again: the level stays as it was, all of it parked.

@@ -5,6 +5,7 @@
 // brings back exactly those faces as they were, and never the faces a person removed.
 
 #include "foundation/Containers.h"
+#include "mesh/levels/LevelSwapFiles.h"
 
 #include <QString>
 
@@ -40,4 +41,7 @@ private:
     // does; the read-back lists them by global index, and puts them back in this order.
     General::Store<unsigned int> m_aVertexOrder{"parked vertex order"};
     bool m_bRemovedBefore = false;  // the level's own removed-faces mark, put back with the faces
+    // The lengths of the level's files before the faces went: the records the parking added
+    // are dropped when the faces come back, and nothing else writes them meanwhile.
+    LevelSwapFiles::Lengths m_aLengths{};
 };

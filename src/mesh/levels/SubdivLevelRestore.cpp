@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 using namespace LevelBits;
 
@@ -114,10 +116,27 @@ bool Restoration<Face>::ReadFaces(const QString &base)
                                    m_faceIndex))
         return false;
     General::Map order(0, "subdiv restorefaces order");
-    for (unsigned j = 0; j < m_iCount; ++j)
-        if (const General::IntPair *found = FindFirst(m_faceIndex, Requested(j)))
-            if (order.Add({found->second, int(order.GetItemCount())}) < 0 || m_aEntries.Add(j) < 0)
-                return false;
+    // A request in ascending order (the usual one: a whole parked level) walks the index once;
+    // any other order searches it for each face.
+    bool ascending = true;
+    for (unsigned j = 1; j < m_iCount && ascending; ++j)
+        ascending = Requested(j - 1) < Requested(j);
+    const unsigned indexed = m_faceIndex.GetItemCount();
+    unsigned cursor = 0;
+    for (unsigned j = 0; j < m_iCount; ++j) {
+        const unsigned global = Requested(j);
+        const General::IntPair *found = nullptr;
+        if (ascending) {
+            while (cursor < indexed && unsigned(m_faceIndex[cursor].first) < global)
+                ++cursor;
+            if (cursor < indexed && unsigned(m_faceIndex[cursor].first) == global)
+                found = &m_faceIndex[cursor];
+        } else {
+            found = FindFirst(m_faceIndex, global);
+        }
+        if (found && (order.Add({found->second, int(order.GetItemCount())}) < 0 || m_aEntries.Add(j) < 0))
+            return false;
+    }
     order.Sort(General::Map::kByFirst);
     if (!m_aIncoming.SetItemCount(order.GetItemCount(), false) ||
         !file.ReadSorted(order, [&](unsigned i, const unsigned char *record) {
@@ -369,11 +388,31 @@ void Restoration<Face>::Commit(const General::Store<bool> *firstMarks, bool reli
             L.m_aCCPositions[m_iOldVertices + i] = m_aCC[i];
     }
     L.m_aVertexMap.Sort(General::Map::kBySecond);
+    // Many corners look up their vertex in a table by global index (a search per corner of
+    // a whole level costs more than the table); few search the map.
+    const unsigned bound = L.m_iGlobalVertexBound ? L.m_iGlobalVertexBound : L.m_iTotalVertexCount;
+    std::vector<unsigned> local;
+    if (uint64_t(faceCount - m_iOldFaces) * n * 8 > bound) {
+        try {
+            local.assign(bound, ~0u);
+        } catch (const std::bad_alloc &) {
+            local.clear();  // the searches below need no memory
+        }
+        for (const General::IntPair &pair : L.m_aVertexMap)
+            if (unsigned(pair.second) < bound)
+                local[unsigned(pair.second)] = unsigned(pair.first);
+    }
     for (unsigned f = m_iOldFaces; f < faceCount; ++f)
         for (unsigned c = 0; c < n; ++c) {
-            const General::IntPair *found = FindSecond(L.m_aVertexMap, CornerVertex(m_faces[f], c));
-            TV_ASSERT(found);  // every vertex was found or read
-            SetCornerVertex(m_faces[f], c, found ? unsigned(found->first) : 0);
+            const unsigned global = CornerVertex(m_faces[f], c);
+            unsigned at = ~0u;
+            if (!local.empty()) {
+                at = global < bound ? local[global] : ~0u;
+            } else if (const General::IntPair *found = FindSecond(L.m_aVertexMap, global)) {
+                at = unsigned(found->first);
+            }
+            TV_ASSERT(at != ~0u);  // every vertex was found or read
+            SetCornerVertex(m_faces[f], c, at != ~0u ? at : 0);
         }
     General::Progress().Advance();
 

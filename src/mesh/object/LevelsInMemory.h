@@ -15,7 +15,8 @@ class Object;
 
 class LevelsInMemory {
 public:
-    // Reads back the parked levels of every listed object (each once).
+    // Reads back the parked levels of every listed object (each once). An object a gate
+    // opened earlier holds is left to that gate.
     explicit LevelsInMemory(const std::vector<Object *> &objects);
     explicit LevelsInMemory(Object *object) : LevelsInMemory(std::vector<Object *>{object}) {}
     // Parks again the levels it read back of objects that still keep them on the drive.
@@ -33,12 +34,16 @@ public:
     // Whole(); when not, the failure is also shown on the status line, for a command that
     // stops there.
     bool CheckWhole() const;
-    // Whether this read the object's levels back from the drive.
-    bool WasOnDisk(const Object *object) const;
-    // Whether this read any object's levels back (and parks them again).
-    bool Moved() const { return !m_aMoved.empty(); }
+    // Whether this holds any object's levels (and parks them again).
+    bool Moved() const { return !m_aHeld.empty(); }
 
 private:
-    std::vector<Object *> m_aMoved;
+    static void Release(const Object *object);
+
+    struct Held {
+        Object *object;
+        bool above;  // levels above the shown one were parked
+    };
+    std::vector<Held> m_aHeld;
     QString m_sFailure;
 };

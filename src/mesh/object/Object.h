@@ -77,7 +77,10 @@ public:
     // Parking is what the choice keeps while nothing works on the levels: the faces that
     // finer levels cover wait in the levels' files (ParkedFaces). Whatever reads or changes
     // the levels unparks them first, through LevelsInMemory, and they are parked again after.
-    void ParkLevels();
+    // The shown level and those below it park their covered faces; with `above`, the levels
+    // above the shown one too.
+    void ParkLevels(bool above = true);
+    bool ParkedAboveShown() const;
     bool UnparkLevels(QString &reason);
     bool LevelsParked() const;
     // Whether a file that parked faces wait in is gone, so that the levels cannot come back

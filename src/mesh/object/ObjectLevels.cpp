@@ -24,6 +24,14 @@ constexpr unsigned kDropped = 0x7FFFFFFF;
 
 QString Tr(const char *text) { return QCoreApplication::translate("Object", text); }
 
+// The objects whose levels a live gate holds: a gate opened within another (a save inside a
+// bake) leaves them to the outer one, which parks them when it ends.
+std::vector<const Object *> &HeldByAGate()
+{
+    static std::vector<const Object *> held;
+    return held;
+}
+
 void Refuse(const char *text) { General::Shell().SetStatusMessage(Tr(text), 2); }
 
 void Done()
@@ -419,10 +427,24 @@ bool Object::MoveLevelsToRAM(QString *reason)
     return true;
 }
 
-void Object::ParkLevels()
+void Object::ParkLevels(bool above)
 {
-    for (SubdivLevel *level = this; level; level = level->m_pNext)
-        level->m_cParked.Park(*level);
+    const SubdivLevel *shown = m_pActiveLevel ? m_pActiveLevel : this;
+    bool past = false;
+    for (SubdivLevel *level = this; level; level = level->m_pNext) {
+        if (!past || above)
+            level->m_cParked.Park(*level);
+        past = past || level == shown;
+    }
+}
+
+bool Object::ParkedAboveShown() const
+{
+    const SubdivLevel *shown = m_pActiveLevel ? m_pActiveLevel : this;
+    for (const SubdivLevel *level = shown->m_pNext; level; level = level->m_pNext)
+        if (!level->m_cParked.IsEmpty())
+            return true;
+    return false;
 }
 
 bool Object::UnparkLevels(QString &reason)
@@ -451,12 +473,18 @@ unsigned Object::WholeFaceCount(const SubdivLevel &level) { return level.m_iFace
 LevelsInMemory::LevelsInMemory(const std::vector<Object *> &objects)
 {
     for (Object *object : objects) {
-        if (!object || !object->LevelsParked() || WasOnDisk(object))
+        if (!object || !object->m_bLevelsOnDisk || std::count(HeldByAGate().begin(), HeldByAGate().end(), object))
             continue;
+        // An object with nothing parked (its lowest level shown) is still parked after the
+        // command, which may show a finer level.
+        const bool parked = object->LevelsParked();
+        const bool above = object->ParkedAboveShown();
         QString reason;
-        if (object->UnparkLevels(reason)) {
-            Log("Levels of %s read back from the hard drive\n", object->GetObjectName().toLocal8Bit().constData());
-            m_aMoved.push_back(object);
+        if (!parked || object->UnparkLevels(reason)) {
+            if (parked)
+                Log("Levels of %s read back from the hard drive\n", object->GetObjectName().toLocal8Bit().constData());
+            m_aHeld.push_back({object, above});
+            HeldByAGate().push_back(object);
         }
         else if (m_sFailure.isEmpty())
             m_sFailure = Tr("The levels of %1 could not be read back from the hard drive: %2.")
@@ -468,16 +496,30 @@ LevelsInMemory::LevelsInMemory(const std::vector<Object *> &objects)
 
 LevelsInMemory::~LevelsInMemory()
 {
-    // Levels the person moved back to memory meanwhile stay there.
-    for (Object *object : m_aMoved)
-        if (object->m_bLevelsOnDisk)
-            object->ParkLevels();
+    // Levels the person moved back to memory meanwhile stay there. Levels above the shown one
+    // go back to the drive only when they were there: after a step down the next step up
+    // would read them back at once.
+    for (const Held &held : m_aHeld) {
+        if (held.object->m_bLevelsOnDisk)
+            held.object->ParkLevels(held.above);
+        Release(held.object);
+    }
+}
+
+void LevelsInMemory::Release(const Object *object)
+{
+    std::vector<const Object *> &all = HeldByAGate();
+    if (const auto at = std::find(all.begin(), all.end(), object); at != all.end())
+        all.erase(at);
 }
 
 void LevelsInMemory::KeepOnly(const std::vector<Object *> &present)
 {
-    std::erase_if(m_aMoved, [&](Object *object) {
-        return std::find(present.begin(), present.end(), object) == present.end();
+    std::erase_if(m_aHeld, [&](const Held &held) {
+        if (std::find(present.begin(), present.end(), held.object) != present.end())
+            return false;
+        Release(held.object);
+        return true;
     });
 }
 
@@ -486,11 +528,6 @@ bool LevelsInMemory::CheckWhole() const
     if (!Whole())
         General::Shell().SetStatusMessage(m_sFailure, 2);
     return Whole();
-}
-
-bool LevelsInMemory::WasOnDisk(const Object *object) const
-{
-    return std::find(m_aMoved.begin(), m_aMoved.end(), object) != m_aMoved.end();
 }
 
 void Object::ImportUV(Object *source, int mode, float tolerance)

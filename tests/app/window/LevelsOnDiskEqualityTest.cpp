@@ -10,6 +10,9 @@
 #include "mesh/object/Layer3D.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <string>
 
 namespace apptest {
 
@@ -123,6 +126,14 @@ TEST_P(LevelsOnDiskEqualityTest, TheSceneIsTheSameWithTheLevelsInMemoryOrOnTheDr
     const auto [memory, memoryOpened] = Play(false);
     const auto [disk, diskOpened] = Play(true);
     ASSERT_GT(memory.shown.size(), 1u) << "no finer level";
+    // With no face removed by the person, a level read back whole holds nothing on the drive:
+    // the scene saved from the drive is no larger than the one saved from memory.
+    const std::string steps = std::string(GetParam().before) + GetParam().after;
+    if (steps.find_first_of("RHX") == std::string::npos) {
+        const qint64 fromMemory = QFileInfo(File(QStringLiteral("memory.tev"))).size();
+        const qint64 fromDisk = QFileInfo(File(QStringLiteral("disk.tev"))).size();
+        EXPECT_LE(fromDisk, fromMemory + fromMemory / 100) << "saved from memory " << fromMemory << " bytes";
+    }
     {
         SCOPED_TRACE("live");
         ExpectSame(disk, memory);

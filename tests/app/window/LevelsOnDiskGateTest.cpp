@@ -44,6 +44,18 @@ public:
         return grid;
     }
 
+    // Whether every level below the shown one keeps on the drive the faces finer levels
+    // cover (each level of the stroked grid is subdivided whole, so each has some); the
+    // levels above the shown one stay in memory after a step down.
+    static bool BelowShownParked(const Object &object)
+    {
+        const SubdivLevel *shown = object.m_pActiveLevel ? object.m_pActiveLevel : &object;
+        for (const SubdivLevel *level = &object; level != shown; level = level->m_pNext)
+            if (level->m_cParked.IsEmpty())
+                return false;
+        return true;
+    }
+
     // How many times levels were read back from the drive while `run` ran.
     static int ReadBacks(const std::function<void()> &run)
     {
@@ -135,7 +147,7 @@ TEST_F(LevelsOnDiskGateTest, WhatIsShownIsWorkedOnWithoutReadingTheLevelsBack)
     for (const Reading &reading : readings) {
         SCOPED_TRACE(reading.name);
         EXPECT_EQ(ReadBacks([&] { reading.run(*this); }), reading.readBacks);
-        EXPECT_TRUE(Scene::GetCurrent()->m_pObjects->LevelsParked()) << "the levels stayed in memory";
+        EXPECT_TRUE(BelowShownParked(*Scene::GetCurrent()->m_pObjects)) << "the levels stayed in memory";
     }
 }
 
@@ -194,7 +206,7 @@ TEST_F(LevelsOnDiskGateTest, TheScreenShowsTheSceneAfterEachCommand)
             step.run(*this);
             screens.back().push_back(Screen());
             if (onDisk)
-                EXPECT_TRUE(Scene::GetCurrent()->m_pObjects->LevelsParked())
+                EXPECT_TRUE(BelowShownParked(*Scene::GetCurrent()->m_pObjects))
                     << "the levels stayed in memory after " << step.name;
         }
     }
