@@ -69,31 +69,25 @@ std::vector<const Object *> ObjectsWithLostLevels(const Scene &scene, QStringLis
 }
 
 // Asks whether to save the scene without the objects whose levels were lost; true to go on.
-// A scene that would keep nothing is not saved, told in a box.
+// A scene whose every object lost them is offered too: the file then holds the rest (the
+// cameras, lights, materials and tools) and opens, where a refusal would keep nothing.
 bool AgreeToLeaveOut(const Scene &scene, const std::vector<const Object *> &lost, const QStringList &reasons,
                      const QString &file)
 {
-    int objects = 0;
-    for (const Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
-        ++objects;
     const QString told = Tr("The levels of these objects could not be read back from the hard drive:\n%1")
                              .arg(reasons.join(QLatin1Char('\n')));
-    if (int(lost.size()) == objects) {
-        const QString text = Tr("The scene was not saved to %1. %2\nThe file as it was stays.").arg(file, told);
-        Log("%s\n", text.toUtf8().constData());
-        General::Shell().CriticalMessage(text);
-        return false;
-    }
     QStringList names;
     for (const Object *object : lost)
         names << object->GetObjectName();
+    const QString what = int(lost.size()) == scene.GetObjectCount()
+                             ? Tr("Saving now writes the scene to %1 without %2, so the file holds no object: what "
+                                  "those objects hold is lost from the file, and they stay here as they are.")
+                             : Tr("Saving now writes the rest of the scene to %1 without %2: what those objects hold "
+                                  "is lost from the file, and they stay here as they are.");
     enum { kLeaveOut, kCancel };
-    const int answer = General::Shell().AskQuestion(
-        Tr("Save"),
-        Tr("%1\nSaving now writes the rest of the scene to %2 without %3: what those objects hold is lost from the "
-           "file, and they stay here as they are.")
-            .arg(told, file, names.join(QStringLiteral(", "))),
-        {Tr("Save without them"), Tr("Cancel")}, kCancel, kCancel);
+    const QString text = told + QLatin1Char('\n') + what.arg(file, names.join(QStringLiteral(", ")));
+    const int answer =
+        General::Shell().AskQuestion(Tr("Save"), text, {Tr("Save without them"), Tr("Cancel")}, kCancel, kCancel);
     if (answer != kLeaveOut) {
         General::Shell().SetStatusMessage(Tr("Not saved: the levels of %1 could not be read back.")
                                               .arg(names.join(QStringLiteral(", "))),

@@ -4,7 +4,8 @@
 // that make and destroy levels under the pointer, each a test of its own; then draws steps
 // at random, weighted toward the commands that make and destroy levels, until
 // TEVRIN_WALK_SECONDS have passed (60 by default). TEVRIN_WALK_SEED
-// chooses the seed; TEVRIN_WALK_TRACE prints each step as it goes. After each step nothing
+// chooses the seed; TEVRIN_WALK_ROUND starts at that round of it (the rounds before are drawn,
+// not taken); TEVRIN_WALK_TRACE prints each step as it goes. After each step nothing
 // the controller keeps may name a level or object the scene no longer holds, no internal
 // check may have failed, every level in memory must count as frozen the faces whose freeze is
 // set, the object information panels must show the active level, the
@@ -38,6 +39,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -407,6 +409,9 @@ std::string Describe(const Step &step)
         std::snprintf(text, sizeof text, "%s %.2f %.2f to %.2f %.2f", step.name, double(step.ax), double(step.ay),
                       double(step.bx), double(step.by));
         break;
+    case Kind::kTool:
+        std::snprintf(text, sizeof text, "%s %s", step.name, step.entry);
+        break;
     default:
         std::snprintf(text, sizeof text, "%s", step.name);
         break;
@@ -536,7 +541,20 @@ protected:
             Recorder().messages.clear();
             if (leavesOut)
                 Recorder().answers = {0, 1};
+            // A file of an earlier save would hide a save that wrote nothing.
+            QFile::remove(file);
             LevelCommandsTest::Key(Qt::Key_S, Qt::ControlModifier);
+            // The walk's answers agree to every question a save asks: it writes the file, or a
+            // box says why not.
+            if (!QFileInfo::exists(file)) {
+                const QStringList told = Recorder().boxes + Recorder().messages;
+                ADD_FAILURE() << "the save wrote nothing and "
+                              << (told.isEmpty() ? std::string("said nothing")
+                                                 : "said:\n" + told.join(QLatin1Char('\n')).toStdString())
+                              << "\nsteps:\n"
+                              << Trail();
+                return false;
+            }
             apptest::ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
             // What went to the hard drive before the save comes back from it after the open.
             const std::vector<Object *> opened = ObjectsWithTheirFiles();
@@ -879,6 +897,8 @@ TEST_F(CommandWalkTest, NoCommandLeavesAReferenceToWhatItDestroyed)
     const char *seedText = std::getenv("TEVRIN_WALK_SEED");
     const qint64 budget = (seconds ? std::atoi(seconds) : 60) * qint64(1000);
     const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 70u;
+    const char *roundText = std::getenv("TEVRIN_WALK_ROUND");
+    const int firstRound = roundText ? std::atoi(roundText) : 0;
     QElapsedTimer clock;
     clock.start();
     int steps = 0;
@@ -896,8 +916,13 @@ TEST_F(CommandWalkTest, NoCommandLeavesAReferenceToWhatItDestroyed)
         Trail() = "seed " + std::to_string(seed) + ", round " + std::to_string(round) + ", " +
                   std::to_string(objects) + " grid(s) of " + std::to_string(n) + " x " + std::to_string(n) + " on " +
                   kBaseNames[int(base)] + ":\n";
-        Fresh(objects, n, base);
-        for (int s = 0; s < 40 && clock.elapsed() < budget; ++s) {
+        // A round before the one asked for is drawn, not taken: the steps after it are the same.
+        const bool skipped = round < firstRound;
+        if (std::getenv("TEVRIN_WALK_TRACE") && !skipped)
+            std::fprintf(stderr, "walk: %s", Trail().c_str());
+        if (!skipped)
+            Fresh(objects, n, base);
+        for (int s = 0; s < 40 && (skipped || clock.elapsed() < budget); ++s) {
             int pick = int(random() % unsigned(total));
             size_t k = 0;
             while (pick >= kRandom[k].weight)
@@ -910,6 +935,8 @@ TEST_F(CommandWalkTest, NoCommandLeavesAReferenceToWhatItDestroyed)
                     step = kLevelDown;
             step.ax = place(random), step.ay = place(random);
             step.bx = place(random), step.by = place(random);
+            if (skipped)
+                continue;
             ++steps;
             if (!Take(step))
                 return;

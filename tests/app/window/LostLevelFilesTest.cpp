@@ -1,7 +1,8 @@
 // Level files of one object removed from the program's temporary folder while its levels live
 // on the hard drive (a temp cleaner, a disk fault): each way a save starts asks whether to
 // keep the rest of the scene, names the object and the missing file, writes the rest when
-// the person agrees, and the file opens; a refusal writes nothing and says why.
+// the person agrees (nothing but the cameras, lights and tools when that object was the only
+// one), and the file opens; a refusal writes nothing and says why.
 #include "LevelsOnDiskTest.h"
 
 #include "gui/common/ModalDialogs.h"
@@ -40,17 +41,18 @@ struct SaveCase {
     Route route;
     std::vector<int> answers;  // to the questions the route asks, in order
     bool saved;                // the rest of the scene reaches the file
+    int grids = 2;             // the first loses its files
 };
 
 void PrintTo(const SaveCase &c, std::ostream *out) { *out << c.name; }
 
 class LostFilesTest : public LevelsOnDiskTest {
 protected:
-    // Two grids; the first subdivided on its left half, its levels moved to the drive and
-    // their files removed.
-    void LoseTheFirstObjectsFiles()
+    // Grids side by side; the first subdivided on its left half, its levels moved to the drive
+    // and their files removed.
+    void LoseTheFirstObjectsFiles(int grids = 2)
     {
-        BuildGrids(2);
+        BuildGrids(grids);
         Press(Qt::Key_V);
         Rect(-0.1f, -0.1f, 0.5f, 1.1f);
         Press(Qt::Key_D, Qt::ShiftModifier);
@@ -58,7 +60,7 @@ protected:
         Object &first = *Scene::GetCurrent()->m_pObjects;
         ASSERT_TRUE(first.m_bLevelsOnDisk);
         ASSERT_TRUE(first.LevelsParked());
-        ASSERT_FALSE(first.m_pNextObject->m_bLevelsOnDisk);
+        ASSERT_TRUE(!first.m_pNextObject || !first.m_pNextObject->m_bLevelsOnDisk);
         for (SubdivLevel *level = &first; level; level = level->m_pNext)
             for (int kind = 0; kind < LevelSwapFiles::kKindCount; ++kind)
                 QFile::remove(LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::Kind(kind)));
@@ -121,11 +123,11 @@ TEST_P(LostLevelFilesTest, ASaveOffersTheRestOfTheSceneAndWritesItWhenAsked)
 {
     REQUIRE_WINDOW_GL();
     UseModals(m_modals);
-    ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles());
+    const SaveCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles(c.grids));
     Object &first = *Scene::GetCurrent()->m_pObjects;
     const QString lostName = first.GetObjectName();
-    const QString keptName = first.m_pNextObject->GetObjectName();
-    const SaveCase &c = GetParam();
+    const QString keptName = first.m_pNextObject ? first.m_pNextObject->GetObjectName() : QString();
 
     const QString file = File(QStringLiteral("rest.tev"));
     Recorder().Clear();
@@ -148,8 +150,10 @@ TEST_P(LostLevelFilesTest, ASaveOffersTheRestOfTheSceneAndWritesItWhenAsked)
     Recorder().answers = {1};
     Object *opened = Open(file);
     EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    EXPECT_EQ(Scene::GetCurrent()->GetObjectCount(), c.grids - 1);
+    if (c.grids == 1)
+        return;
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
     EXPECT_EQ(opened->GetObjectName(), keptName);
     EXPECT_EQ(opened->m_iFaceCount, 256u);
 }
@@ -185,7 +189,11 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(SaveCase{"CtrlS", Route::kCtrlS, {0}, true}, SaveCase{"SaveAs", Route::kSaveAs, {0}, true},
                     SaveCase{"RecentFilesSave", Route::kRecent, {0, 0}, true},
                     SaveCase{"ExitSave", Route::kExit, {0, 0}, true},
-                    SaveCase{"Cancelled", Route::kCtrlS, {1}, false}),
+                    SaveCase{"Cancelled", Route::kCtrlS, {1}, false},
+                    // The only object lost its files: the scene is still saved, without it.
+                    SaveCase{"OnlyObjectCtrlS", Route::kCtrlS, {0}, true, 1},
+                    SaveCase{"OnlyObjectExitSave", Route::kExit, {0, 0}, true, 1},
+                    SaveCase{"OnlyObjectCancelled", Route::kCtrlS, {1}, false, 1}),
     [](const testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
 
 }  // namespace
