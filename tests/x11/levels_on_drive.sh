@@ -16,27 +16,54 @@ source "$(dirname "$(realpath "$0")")/xsession.sh"
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+verdict() {
+    xs_finish "$failures" "levels on the drive: each key shows its state, saves open as shown, a lost file costs only its object"
+}
 
 # menu_index NAME: the row of a shipped mesh in Create > Mesh, which lists the program's
 # Meshes folder in the folder's own order.
 menu_index() { ls -U "$(dirname "$program")/Meshes" | grep '\.obj$' | grep -nx "$1.obj" | cut -d: -f1 | awk '{ print $1 - 1 }'; }
-create() { xs_menu 2 0 sub "$(menu_index "$1")"; }
-
-# mesh_menu ROW: picks a row of the Mesh menu by the mouse (the menu takes no arrow keys).
-mesh_menu() {
-    xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
-    xdotool mousemove --window "$XS_MAIN" "${XS_MENU_X[3]}" 10 click 1
-    sleep 0.6
-    xdotool mousemove --window "$XS_MAIN" 200 $((33 + 20 * $1)) click 1
+# create NAME: Create > Mesh > NAME, tried again (the menu closed) when a loaded machine
+# showed the sub-menu after its keys.
+create() {
+    local from try
+    for try in 1 2 3; do
+        from=$(xs_log_lines)
+        xs_menu 2 0 sub "$(menu_index "$1")"
+        xs_wait_log "$from" '^ Import completed' 20 2>/dev/null && { idle; return 0; }
+        xdotool key Escape sleep 0.3 key Escape
+        sleep 1
+    done
+    fail "Create > Mesh > $1 imported nothing"
+    verdict
 }
-# move_levels WHERE: Mesh > Move Levels Data, OK; WHERE is "disk" or "RAM", as the log says.
+
+# move_levels WHERE HOW: Mesh > Move Levels Data, OK; WHERE is "disk" or "RAM", as the log
+# says; HOW "keys" (the menu opened by a click, its row reached by the arrow keys) or "mouse".
 move_levels() {
-    local from id
+    local from id try
     from=$(xs_log_lines)
-    mesh_menu 5
-    id=$(xs_wait_window '^Move Levels Data$' 10) || { fail "Move Levels Data asked nothing"; return 1; }
+    for try in 1 2 3; do
+        if [ "$2" = keys ]; then
+            xs_menu 3 5
+        else
+            xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
+            xdotool mousemove --window "$XS_MAIN" "${XS_MENU_X[3]}" 10 click 1
+            sleep 0.6
+            xdotool mousemove --window "$XS_MAIN" 200 $((33 + 20 * 5)) click 1
+        fi
+        id=$(xs_wait_window '^Move Levels Data$' 10 2>/dev/null) && break
+        # A loaded machine may show the menu after the keys meant for it: closed, tried again.
+        xdotool key Escape
+        sleep 1
+    done
+    # Without the levels moved, nothing after means anything.
+    if [ -z "$id" ]; then
+        fail "Move Levels Data ($2) asked nothing"
+        verdict
+    fi
     xs_key "$id" Return
-    xs_wait_log "$from" "^Moving levels to $1 on mesh" 20 || fail "Move Levels Data moved no levels to $1"
+    xs_wait_log "$from" "^Moving levels to $1 on mesh" 20 || fail "Move Levels Data ($2) moved no levels to $1"
     xdotool mousemove 700 1010
     idle
 }
@@ -137,15 +164,13 @@ xs_launch "$program" -test || exit 1
 xs_dismiss Welcome 5
 xdotool mousemove 700 1010
 create Plane
-xs_wait_log 0 '^ Import completed' 30 || fail "Create > Mesh > Plane imported nothing"
-idle
 act "Ctrl+A" '^Select all faces' ctrl+a
 act "Shift+D" '^Mapping 256 faces upto level 1' shift+d
 act "Shift+D" '^Mapping 1024 faces upto level 2' shift+d
 act "Ctrl+D" '^Select none faces' ctrl+d
 shot subdivided
 stroke 420 480 12 0
-move_levels disk
+move_levels disk keys
 shot drive_2
 # STEP: name, log line, keys. The rectangle (Faces tool, middle button then left) takes the
 # left half of the plane, and H hides it.
@@ -181,7 +206,7 @@ idle
 # The same keys with the levels in memory, from the same state (level 2, nothing selected).
 act "Ctrl+D" '^Select none faces' ctrl+d
 act "PgUp" 'Level up on mesh' Prior
-move_levels RAM
+move_levels RAM mouse
 shot memory_2
 run_steps memory
 previous=2
@@ -211,19 +236,14 @@ quit || fail "the second start did not end"
 xs_launch "$program" -test || exit 1
 xdotool mousemove 700 1010
 create Sphere
-xs_wait_log 0 '^ Import completed' 30 || fail "Create > Mesh > Sphere imported nothing"
-idle
 act "Ctrl+A" '^Select all faces' ctrl+a
 act "Shift+D" '^Mapping 384 faces upto level 1' shift+d
 act "Ctrl+D" '^Select none faces' ctrl+d
-move_levels disk
+move_levels disk keys
 # The sphere is the only object yet: every level file in the Temp folder is its own.
 sphere_files=$(cd "$temp" && ls tmp*.tmp 2>/dev/null)
 [ -n "$sphere_files" ] || fail "the sphere's levels on the drive have no files in $temp"
-from=$(xs_log_lines)
 create Cube
-xs_wait_log "$from" '^ Import completed' 30 || fail "Create > Mesh > Cube imported nothing"
-idle
 shot cube
 # Strokes that end on the cube's lower front corners (its six faces move by their corners).
 stroke 612 715 8 2
@@ -258,9 +278,4 @@ same_view cube_reopened cube_lost || fail "cube.tev opens without the cube as it
 same cube_reopened cube_lost panel || fail "cube.tev opens with other figures for the cube than were shown at the save"
 quit || fail "the start on cube.tev did not end"
 
-if [ "$failures" -gt 0 ]; then
-    echo "$failures check(s) failed; log and shots in $XS_WORK" >&2
-    XS_KEEP=1
-    exit 1
-fi
-echo "levels on the drive: each key shows its state, saves open as shown, a lost file costs only its object"
+verdict
