@@ -122,4 +122,48 @@ TEST_F(MenuWidgets, SubMenuOpensOnlyAfterTheRowIsRestedOn)
     parent->setMenu(nullptr);
 }
 
+// The rows as the arrow keys reach them: one row lit at a time, whether the keys or the
+// pointer lit it; a disabled row is passed over; Return runs the lit row once and the menu
+// opens again with nothing lit.
+TEST_F(MenuWidgets, ArrowKeysLightOneEnabledRowAtATimeAndReturnRunsIt)
+{
+    Add("Subdivide Selection", "Shift+D", true);
+    Add("Step Level Up", "PgUp", false);
+    Add("Delete Highest Level", "", false)->setEnabled(false);
+    QTvAction *move = Add("Move Levels Data", "", false);
+    const auto lit = [this] {
+        QList<int> rows;
+        for (int i = 0; i < m_menu.Rows().size(); ++i)
+            if (Row(i)->IsHovered())
+                rows << i;
+        return rows;
+    };
+    // Away from the pointer, which would light the row under it.
+    m_menu.popup(QPoint(400, 400));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_menu));
+    EXPECT_EQ(lit(), QList<int>());
+    struct Step {
+        int key;  // 0: the pointer enters row 1
+        QList<int> lit;
+    };
+    const Step steps[] = {{Qt::Key_Down, {0}}, {Qt::Key_Down, {1}}, {Qt::Key_Down, {3}}, {Qt::Key_Down, {0}},
+                          {Qt::Key_Up, {3}},   {0, {1}},            {Qt::Key_Down, {3}}};
+    for (const Step &step : steps) {
+        if (step.key) {
+            QTest::keyClick(&m_menu, Qt::Key(step.key));
+        } else {
+            QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+            QApplication::sendEvent(Row(1), &enter);
+        }
+        EXPECT_EQ(lit(), step.lit) << "after key " << step.key;
+    }
+    QSignalSpy triggered(&m_menu, &QMenu::triggered);
+    QSignalSpy ran(move, &QAction::triggered);
+    QTest::keyClick(&m_menu, Qt::Key_Return);
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_EQ(ran.count(), 1);
+    EXPECT_FALSE(m_menu.isVisible());
+    EXPECT_EQ(lit(), QList<int>());
+}
+
 }  // namespace

@@ -26,11 +26,4 @@ cx=$((X + WIDTH / 2))
 cy=$((Y + HEIGHT / 2))
 
 # finish WHAT: the script's verdict.
-finish() {
-    if [ "$failures" -gt 0 ]; then
-        echo "$failures check(s) failed; log and shots in $XS_WORK" >&2
-        XS_KEEP=1
-        exit 1
-    fi
-    echo "$1"
-}
+finish() { xs_finish "$failures" "$1"; }

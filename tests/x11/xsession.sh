@@ -174,6 +174,17 @@ xs_close_window() {
     xdotool key --clearmodifiers alt+F4
 }
 
+# xs_finish FAILURES WHAT: a script's verdict: with failures, says where its log and shots
+# are kept and ends the script with status 1; else prints WHAT.
+xs_finish() {
+    if [ "$1" -gt 0 ]; then
+        echo "$1 check(s) failed; log and shots in $XS_WORK" >&2
+        XS_KEEP=1
+        exit 1
+    fi
+    echo "$2"
+}
+
 # xs_wait_end [SECONDS]: waits for the program to end; fails if it does not.
 xs_wait_end() {
     local limit=${1:-20} i

@@ -4,6 +4,7 @@
 #include "gui/menus/QTvMenuItem.h"
 
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QRegularExpression>
 #include <QStyleOptionMenuItem>
@@ -18,6 +19,8 @@ QTvMenu::QTvMenu(QWidget *parent) : QMenu(parent)
     QPalette own = palette();
     own.setColor(QPalette::Window, own.color(QPalette::Window));
     setPalette(own);
+    // A menu opens with no row lit, as Qt's own does, whatever the keys lit when it closed.
+    connect(this, &QMenu::aboutToHide, this, [this] { SetCurrentRow(nullptr); });
 }
 
 void QTvMenu::AddAction(QTvAction *action)
@@ -43,6 +46,51 @@ QSize QTvMenu::sizeHint() const
 {
     // Qt's menu sizes itself from its actions, which it does not have: the rows decide.
     return m_lRows.isEmpty() ? QMenu::sizeHint() : m_pLayout->sizeHint();
+}
+
+void QTvMenu::SetCurrentRow(QTvMenuItem *row)
+{
+    for (QTvMenuItem *other : m_lRows)
+        if (other != row)
+            other->SetLit(false);
+    if (row)
+        row->SetLit(true);
+}
+
+void QTvMenu::keyPressEvent(QKeyEvent *event)
+{
+    const int count = int(m_lRows.size());
+    int current = -1;
+    for (int i = 0; i < count; ++i)
+        if (m_lRows[i]->IsHovered())
+            current = i;
+    const int key = event->key();
+    if ((key == Qt::Key_Down || key == Qt::Key_Up) && count > 0) {
+        // From no lit row, Down lights the first and Up the last.
+        const int step = key == Qt::Key_Down ? 1 : -1;
+        int next = current < 0 ? (step > 0 ? -1 : count) : current;
+        for (int tries = 0; tries < count; ++tries) {
+            next = (next + step + count) % count;
+            if (m_lRows[next]->Action()->isEnabled() && !m_lRows[next]->isHidden()) {
+                SetCurrentRow(m_lRows[next]);
+                break;
+            }
+        }
+        event->accept();
+        return;
+    }
+    if (current >= 0 && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        event->accept();
+        if (m_lRows[current]->Action()->isEnabled())
+            m_lRows[current]->Run();
+        return;
+    }
+    if (current >= 0 && key == Qt::Key_Right && m_lRows[current]->Action()->menu()) {
+        event->accept();
+        m_lRows[current]->slotHoverAlert();
+        return;
+    }
+    QMenu::keyPressEvent(event);
 }
 
 void QTvMenu::slotActionHovered()

@@ -28,6 +28,9 @@ public:
 
     QSize sizeHint() const override;
 
+    // Lights the row and puts out every other one.
+    void SetCurrentRow(QTvMenuItem *row);
+
     // The width a row's text takes: rich-text tags do not count.
     static int TextWidth(const QString &text, int lineWidth);
 
@@ -36,6 +39,12 @@ signals:
 
 public slots:
     void slotActionHovered();
+
+protected:
+    // Up and Down move the lit row over the enabled ones, Return and Enter run it, Right opens
+    // its sub-menu; other keys go to Qt's menu (Escape, Left, the menu bar's neighbours). The
+    // rows are widgets, not actions, so Qt's own menu finds nothing to move over.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FitRowWidths();

@@ -159,36 +159,46 @@ void QTvMenuItem::mouseReleaseEvent(QMouseEvent *event)
 void QTvMenuItem::enterEvent(QEnterEvent *event)
 {
     QFrame::enterEvent(event);
-    if (m_bHovered)
+    m_pMenu->SetCurrentRow(this);
+}
+
+void QTvMenuItem::leaveEvent(QEvent *event)
+{
+    QFrame::leaveEvent(event);
+    SetLit(false);
+}
+
+void QTvMenuItem::SetLit(bool lit)
+{
+    if (lit == m_bHovered)
         return;
-    m_bHovered = true;
-    QPalette lit = DefaultPalette();
-    lit.setColor(QPalette::Window, lit.color(QPalette::Highlight));
-    lit.setColor(QPalette::WindowText, lit.color(QPalette::HighlightedText));
-    lit.setColor(QPalette::Text, lit.color(QPalette::HighlightedText));
-    lit.setBrush(QPalette::Window, lit.brush(QPalette::Active, QPalette::Highlight));
+    m_bHovered = lit;
+    if (!lit) {
+        m_pHoverTimer->stop();
+        const QPalette plain = DefaultPalette();
+        for (QWidget *widget :
+             {static_cast<QWidget *>(this), static_cast<QWidget *>(m_pText), static_cast<QWidget *>(m_pShortcut)})
+            widget->setPalette(plain);
+        if (m_pAction->menu())
+            ShowArrow(false);
+        update();
+        return;
+    }
+    QPalette shown = DefaultPalette();
+    shown.setColor(QPalette::Window, shown.color(QPalette::Highlight));
+    shown.setColor(QPalette::WindowText, shown.color(QPalette::HighlightedText));
+    shown.setColor(QPalette::Text, shown.color(QPalette::HighlightedText));
+    shown.setBrush(QPalette::Window, shown.brush(QPalette::Active, QPalette::Highlight));
     for (QWidget *widget : {static_cast<QWidget *>(this), static_cast<QWidget *>(m_pText),
                             static_cast<QWidget *>(m_pShortcut), static_cast<QWidget *>(m_pArrow)})
-        widget->setPalette(lit);
+        widget->setPalette(shown);
     if (m_pAction->menu()) {
         ShowArrow(true);
         m_pHoverTimer->start(kHoverDelayMs);
     }
     m_pAction->hover();
     m_pAction->showStatusText(this);
-}
-
-void QTvMenuItem::leaveEvent(QEvent *event)
-{
-    QFrame::leaveEvent(event);
-    m_pHoverTimer->stop();
-    m_bHovered = false;
-    const QPalette plain = DefaultPalette();
-    for (QWidget *widget :
-         {static_cast<QWidget *>(this), static_cast<QWidget *>(m_pText), static_cast<QWidget *>(m_pShortcut)})
-        widget->setPalette(plain);
-    if (m_pAction->menu())
-        ShowArrow(false);
+    update();
 }
 
 void QTvMenuItem::paintEvent(QPaintEvent *event)

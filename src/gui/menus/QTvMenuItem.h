@@ -27,6 +27,11 @@ public:
     QWidget *LeadWidget() const { return m_pLead; }
     QToolButton *OptionBox() const { return m_pOptionBox; }
     bool IsHovered() const { return m_bHovered; }
+    // Lights the row as the pointer resting on it does (or puts it out); the menu lights one
+    // row at a time, for the pointer and for its arrow keys alike.
+    void SetLit(bool lit);
+    // Runs the action as a click on the row does: the menu reports it, then it triggers.
+    void Run();
     bool IsHoverTimerActive() const;
 
 public slots:
@@ -41,8 +46,6 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    // Runs the action as a click on the row does: the menu reports it, then it triggers.
-    void Run();
     void ShowArrow(bool white);
 
     QAction *m_pAction;
