@@ -468,10 +468,18 @@ LevelsInMemory::LevelsInMemory(const std::vector<Object *> &objects)
 
 LevelsInMemory::~LevelsInMemory()
 {
+    if (m_aMoved.empty())
+        return;
+    // The parking shows its progress on the status line and clears it at its end: what the
+    // command that read the levels back said there (a refusal, "done") is given back.
+    General::ShellServices &shell = General::Shell();
+    int state = 0;
+    const QString said = shell.GetStatusMessage(state);
     // Levels the person moved back to memory meanwhile stay there.
     for (Object *object : m_aMoved)
         if (object->m_bLevelsOnDisk)
             object->ParkLevels();
+    shell.SetStatusMessage(said, state);
 }
 
 void LevelsInMemory::KeepOnly(const std::vector<Object *> &present)
