@@ -34,6 +34,9 @@ public:
     virtual void SetMemoryLabel(const QString &text) = 0;
     // State 0 normal, 1 yellow, 2 red (errors).
     virtual void SetStatusMessage(const QString &text, int state) = 0;
+    // What the status line says now, and its state: work that runs after a command and shows
+    // its own progress there gives the command's words back afterwards.
+    virtual QString GetStatusMessage(int &state) const = 0;
     // A critical message box with the program's title and one OK button.
     virtual void CriticalMessage(const QString &text) = 0;
     // A message box with the title and one OK button.
@@ -69,6 +72,11 @@ public:
     bool TakeCancelRequest() override { return false; }
     void SetMemoryLabel(const QString &) override {}
     void SetStatusMessage(const QString &, int) override {}
+    QString GetStatusMessage(int &state) const override
+    {
+        state = 0;
+        return QString();
+    }
     void CriticalMessage(const QString &) override {}
     void ShowMessage(MessageKind, const QString &, const QString &) override {}
     int AskQuestion(const QString &, const QString &, const QStringList &, int, int escape) override { return escape; }

@@ -308,11 +308,13 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
     // A scene opened into an empty one sizes the brush to its meshes as a first import does:
     // a scene of a small ball opened at a first start would otherwise meet a brush many times
     // its size. A scene opened over another keeps the tools the person works with, and tools
-    // the file was asked to bring stay as it brought them.
+    // the file was asked to bring stay as it brought them. Every level is measured: with the
+    // levels on the drive the base gave its faces to the level files and holds none.
     if (firstOpen && m_pObjects && !SceneHost().GetLoadTools()) {
         AABB box;
         for (Object *object = m_pObjects; object; object = object->m_pNextObject)
-            box.Extend(object->GetAABB(true));
+            for (SubdivLevel *level = object; level; level = level->m_pNext)
+                box.Extend(level->GetAABB(true));
         const General::Vector size = box.m_vMax - box.m_vMin;
         FitToolsTo(std::max({size.x, size.y, size.z}));
         SceneHost().ImportFinished();

@@ -20,6 +20,11 @@ public:
     ~DisplayShell() override { General::InstallShell(&Recorder()); }
 
     void SetStatusMessage(const QString &text, int) override { statusTexts << text; }
+    QString GetStatusMessage(int &state) const override
+    {
+        state = 0;
+        return statusTexts.isEmpty() ? QString() : statusTexts.back();
+    }
     void ProgressSet(uint64_t value) override
     {
         GUI::ProgressShell::ProgressSet(value);

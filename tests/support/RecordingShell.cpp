@@ -15,6 +15,12 @@ void RecordingShell::SetStatusMessage(const QString &text, int state)
     statusStates.push_back(state);
 }
 
+QString RecordingShell::GetStatusMessage(int &state) const
+{
+    state = statusStates.empty() ? 0 : statusStates.back();
+    return statusMessages.isEmpty() ? QString() : statusMessages.back();
+}
+
 void RecordingShell::ShowMessage(MessageKind kind, const QString &title, const QString &text)
 {
     boxes << title + QStringLiteral(": ") + text;

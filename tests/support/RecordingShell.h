@@ -30,6 +30,8 @@ public:
         ++memoryLabelSets;
     }
     void SetStatusMessage(const QString &text, int state) override;
+    // The last status message recorded.
+    QString GetStatusMessage(int &state) const override;
     void CriticalMessage(const QString &text) override { messages << text; }
     // Recorded as "title: text" in `boxes`.
     void ShowMessage(MessageKind kind, const QString &title, const QString &text) override;

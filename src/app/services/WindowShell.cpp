@@ -89,6 +89,12 @@ void WindowShell::SetStatusMessage(const QString &text, int state)
     OnGuiThread([text, state] { Tevrin::SetStatusMessage(state, text); });
 }
 
+QString WindowShell::GetStatusMessage(int &state) const
+{
+    state = m_rWindow.GetStatusState();
+    return m_rWindow.GetStatusMessage();
+}
+
 void WindowShell::CriticalMessage(const QString &text)
 {
     if (s_pModal)

@@ -18,6 +18,7 @@ public:
     // Safe from any thread: other threads' texts reach the labels through the event loop.
     void SetMemoryLabel(const QString &text) override;
     void SetStatusMessage(const QString &text, int state) override;
+    QString GetStatusMessage(int &state) const override;
     void CriticalMessage(const QString &text) override;
     void ShowMessage(MessageKind kind, const QString &title, const QString &text) override;
     int AskQuestion(const QString &title, const QString &text, const QStringList &buttons, int byDefault,

@@ -32,6 +32,11 @@ public:
     bool TakeCancelRequest() override { return false; }
     void SetMemoryLabel(const QString &) override {}
     void SetStatusMessage(const QString &, int) override {}
+    QString GetStatusMessage(int &state) const override
+    {
+        state = 0;
+        return QString();
+    }
     void CriticalMessage(const QString &text) override { Log("%s\n", text.toLocal8Bit().constData()); }
     void ShowMessage(MessageKind, const QString &title, const QString &text) override
     {

@@ -496,6 +496,13 @@ LevelsInMemory::LevelsInMemory(const std::vector<Object *> &objects)
 
 LevelsInMemory::~LevelsInMemory()
 {
+    if (m_aHeld.empty())
+        return;
+    // The parking shows its progress on the status line and clears it at its end: what the
+    // command that read the levels back said there (a refusal, "done") is given back.
+    General::ShellServices &shell = General::Shell();
+    int state = 0;
+    const QString said = shell.GetStatusMessage(state);
     // Levels the person moved back to memory meanwhile stay there. Levels above the shown one
     // go back to the drive only when they were there: after a step down the next step up
     // would read them back at once.
@@ -504,6 +511,7 @@ LevelsInMemory::~LevelsInMemory()
             held.object->ParkLevels(held.above);
         Release(held.object);
     }
+    shell.SetStatusMessage(said, state);
 }
 
 void LevelsInMemory::Release(const Object *object)

@@ -94,15 +94,17 @@ public:
     }
 
     // What the screen says of the scene: the faces the view drew, the status bar's count of
-    // faces, and every row of the object list with its polygons (its other columns tell what
-    // the levels hold in memory, which is less with the levels on the drive).
+    // faces and what the command said there, and every row of the object list with its
+    // polygons (its other columns tell what the levels hold in memory, which is less with
+    // the levels on the drive).
     QStringList Screen()
     {
         // What the window paints of itself: no paint forced here.
         for (int pass = 0; pass < 3; ++pass)
             QApplication::processEvents();
         QStringList screen;
-        screen << QStringLiteral("drawn %1").arg(View().m_iVisiblePolys) << m_window->GetInfoLabel()->text();
+        screen << QStringLiteral("drawn %1").arg(View().m_iVisiblePolys) << m_window->GetInfoLabel()->text()
+               << QStringLiteral("said \"%1\" (%2)").arg(StatusLine()).arg(m_window->GetStatusState());
         if (GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First()) {
             QTreeWidget *tree = list->GetTree();
             for (QTreeWidgetItemIterator it(tree); *it; ++it)
@@ -176,8 +178,8 @@ TEST_F(LevelsOnDiskGateTest, AQuickDragKeepsItsSamples)
 }
 
 // After each step, Show All and an undo, pressed as quickly as a person does, the view, the
-// status bar and the object list show the same scene with the levels on the drive as in
-// memory, and the levels are back on the drive.
+// status bar (a refusal among what it says) and the object list show the same scene with the
+// levels on the drive as in memory, and the levels are back on the drive.
 TEST_F(LevelsOnDiskGateTest, TheScreenShowsTheSceneAfterEachCommand)
 {
     REQUIRE_WINDOW_GL();
@@ -194,6 +196,7 @@ TEST_F(LevelsOnDiskGateTest, TheScreenShowsTheSceneAfterEachCommand)
              t.Rect(-0.1f, -0.1f, 0.5f, 0.5f);
              t.QueuedKey(Qt::Key_H);
          }},
+        {"PgDn refused, a quarter hidden", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_PageDown); }},
         {"U show all", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_U); }},
         {"Ctrl+Z undo", [](LevelsOnDiskGateTest &t) { t.QueuedKey(Qt::Key_Z, Qt::ControlModifier); }},
     };

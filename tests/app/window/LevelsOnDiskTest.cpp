@@ -8,6 +8,7 @@
 #include "interaction/Interface.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
+#include "scene/Brush.h"
 #include "scene/Scene.h"
 #include "viewport/view/SceneView.h"
 #include "support/RecordingShell.h"
@@ -224,6 +225,60 @@ TEST_F(LevelsOnDiskTest, AReopenedSceneMovesItsLevelsToDiskAndBack)
         EXPECT_LT(Farthest(LevelPositions(*grid), shapes), 1e-5f);
         EXPECT_FALSE(Logged().contains(QLatin1String("Assertion failed"))) << Logged().toStdString();
     }
+}
+
+// A scene saved with its levels in memory or on the hard drive, opened into an empty window as
+// at a first start: the brush is sized to the grid alike on both roads, though on the drive the
+// base gave its faces to the level files, and a stroke moves the grid by a few hundredths of
+// its side where it passes, not the whole grid.
+TEST_F(LevelsOnDiskTest, ASceneOpenedIntoAnEmptyWindowSizesTheBrushToItsLevels)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Key(Qt::Key_V);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    const QString inMemory = File(QStringLiteral("in memory.tev")), onDisk = File(QStringLiteral("on disk.tev"));
+    Save(inMemory);
+    MoveLevelsData();
+    ASSERT_TRUE(Scene::GetCurrent()->m_pObjects->m_bLevelsOnDisk);
+    Save(onDisk);
+    std::vector<float> sizes;
+    for (const QString &file : {inMemory, onDisk}) {
+        SCOPED_TRACE(file.toStdString());
+        m_window.reset();
+        Build();
+        Key(Qt::Key_1);
+        Brush *soft = Controller().m_pCurrentTool;
+        ASSERT_NE(soft, nullptr);
+        // The size the tool table gives a fresh start, far from the grid's.
+        soft->SetSize(25.0f);
+        soft->SetStrength(15.0f);
+        Object *grid = Open(file);
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(grid->LevelCount(), 3);
+        EXPECT_EQ(grid->m_bLevelsOnDisk, file == onDisk);
+        sizes.push_back(soft->GetSize());
+        EXPECT_GT(soft->GetSize(), 0.0f);
+        EXPECT_GT(soft->GetStrength(), 0.0f);
+        FindFirstObject();
+        const Mesh &shown = *grid->m_pActiveLevel;
+        const std::vector<General::Vector> before = Positions(shown);
+        Stroke(At(0.3f, 0.5f), At(0.5f, 0.5f));
+        float largest = 0.0f;
+        unsigned moved = 0;
+        for (unsigned v = 0; v < shown.m_iVertexCount; ++v) {
+            const float by = (shown.m_pVertices[v].m_vPosition - before[v]).Length();
+            largest = std::max(largest, by);
+            moved += by > 0.0f;
+        }
+        constexpr float kSide = 2.0f;
+        EXPECT_GT(largest, 0.0f) << "the stroke moved nothing";
+        EXPECT_LE(largest, 0.05f * kSide);
+        EXPECT_LT(moved, shown.m_iVertexCount / 2) << "the stroke moved most of the grid";
+    }
+    EXPECT_EQ(sizes[1], sizes[0]);
 }
 
 struct DeleteCase {
