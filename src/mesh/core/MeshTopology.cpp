@@ -445,7 +445,13 @@ void Mesh::CalculateNormals(bool keepFreeze)
     TV_ASSERT(m_eType == typeTriangular || m_eType == typeQuadric);
     WithFaces([&](auto &store) {
         const unsigned faceCount = std::min(m_iFaceCount, store.GetItemCount());
+        // The faces whose freeze goes with the old normals leave the count the mesh keeps
+        // (drawn, saved, checked on open), whichever command got here.
+        uint32_t thawed = 0;
+        for (unsigned f = 0; f < faceCount && !keepFreeze; ++f)
+            thawed += (store[f].m_iFreeze & 0xFF) != 0;
         SumNormals(store.GetBuffer(), faceCount, vertices, vertexCount, keepFreeze, sum);
+        m_iFrozenFaces -= std::min(thawed, m_iFrozenFaces);
     });
     meter.Advance(m_iFaceCount);
     meter.End();

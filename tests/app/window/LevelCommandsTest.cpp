@@ -22,12 +22,14 @@
 #include <QFile>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
 
 #include <algorithm>
 #include <map>
+#include <string>
 #include <utility>
 
 namespace apptest {
@@ -573,6 +575,100 @@ TEST_F(ExportSelectionTest, PartOfAMeshWithoutTextureCoordinatesExportsQuietly)
     EXPECT_EQ(obj.texCoords, 0);
     EXPECT_EQ(obj.cornersWithTexCoords, 0);
 }
+
+
+// Each level of the object whose count of frozen faces differs from the faces whose freeze
+// is set, as "level i counts c of n"; empty when none does.
+std::string FrozenCountsWrong(Object &object)
+{
+    std::string wrong;
+    for (int i = 0; i < object.LevelCount(); ++i) {
+        const SubdivLevel &level = *object.GetLevel(i);
+        unsigned frozen = 0;
+        level.WithFaces([&](const auto &faces) {
+            for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f)
+                frozen += (faces[f].m_iFreeze & 0xFF) != 0;
+        });
+        if (frozen != level.m_iFrozenFaces)
+            wrong += "level " + std::to_string(i) + " counts " + std::to_string(level.m_iFrozenFaces) + " of " +
+                     std::to_string(frozen) + "; ";
+    }
+    return wrong;
+}
+
+// Level commands that work out the normals afresh take every face's freeze off with them:
+// the count each level keeps (drawn, saved, checked when the scene opens) must follow. The
+// parameter picks the command from the test's table.
+class FrozenCountTest : public LevelCommandsTest, public testing::WithParamInterface<int> {
+protected:
+    // The export's file name, and OK in the export's options.
+    class Modals : public ExportModals {
+    public:
+        bool Run(QDialog &dialog) override
+        {
+            if (auto *ok = dialog.findChild<QPushButton *>(QStringLiteral("OK")))
+                ok->click();
+            else
+                dialog.accept();
+            return dialog.result() == QDialog::Accepted;
+        }
+    };
+    void SetUp() override
+    {
+        LevelCommandsTest::SetUp();
+        UseModals(m_modals);
+    }
+    Modals m_modals;
+};
+
+TEST_P(FrozenCountTest, ALevelCommandThatClearsTheFreezeLeavesTheCountInStep)
+{
+    REQUIRE_WINDOW_GL();
+    const struct {
+        const char *name;
+        std::function<void()> command;
+    } cases[] = {
+        {"a step down", [&] { Key(Qt::Key_PageDown); }},
+        {"a step down, then every command undone and done again",
+         [&] {
+             Key(Qt::Key_PageDown);
+             Object &grid = *Scene::GetCurrent()->m_pObjects;
+             for (const Qt::KeyboardModifier undoOrRedo : {Qt::ControlModifier, Qt::ShiftModifier})
+                 for (int step = 0; step < 3; ++step) {
+                     Key(Qt::Key_Z, undoOrRedo);
+                     const char *what = undoOrRedo == Qt::ControlModifier ? "undo " : "redo ";
+                     EXPECT_EQ(FrozenCountsWrong(grid), "") << what << step;
+                 }
+         }},
+        {"the levels exported after a stroke on the finer one",
+         [&] {
+             Key(Qt::Key_1);
+             const QPoint middle = m_grid.center();
+             LevelCommandsTest::Stroke(middle - QPoint(30, 0), middle + QPoint(30, 0));
+             m_modals.save = File(QStringLiteral("levels.bio"));
+             Key(Qt::Key_A, Qt::ControlModifier);
+             RunMenu({QStringLiteral("File"), QStringLiteral("Export Levels")});
+             EXPECT_TRUE(QFile::exists(m_modals.save));
+         }},
+    };
+    const auto &c = cases[GetParam()];
+    SCOPED_TRACE(c.name);
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    // Every face of the base frozen, then subdivided whole.
+    Key(Qt::Key_V);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_M, Qt::ShiftModifier);
+    ASSERT_EQ(grid.m_iFrozenFaces, grid.m_iFaceCount);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 2);
+    ASSERT_EQ(FrozenCountsWrong(grid), "");
+
+    c.command();
+    EXPECT_EQ(FrozenCountsWrong(grid), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, FrozenCountTest, testing::Values(0, 1, 2));
 
 }  // namespace
 
