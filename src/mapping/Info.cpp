@@ -268,12 +268,26 @@ void Info::UpdateSearchDistance()
         mesh = m_aHighMesh.GetValue();
     if (!mesh)
         return;
-    // A tenth of the mesh at any size: a mesh modelled in millimetres needs a ray as long,
-    // in its own units, as one modelled in metres. The slider's bounds widen to hold it.
-    float distance = 0.1f * mesh->GetAABB(false).GetMaxSize();
-    if (!(distance >= 0.0f))
-        distance = 0.0f;
-    m_aSearchDistance.SetValue(distance);
+    // The slider's bounds widen to hold it.
+    m_aSearchDistance.SetValue(SearchDistanceFor(mesh->GetAABB(false)));
+}
+
+float Info::SearchDistanceFor(const AABB &box)
+{
+    const float distance = 0.1f * box.GetMaxSize();
+    return distance >= 0.0f ? distance : 0.0f;
+}
+
+float Info::SearchDistanceFor(SubdivLevel &level)
+{
+    Object *object = level.GetObject();
+    if (!object)
+        return SearchDistanceFor(level.GetAABB(true));
+    AABB box;
+    for (int i = 0; i < object->LevelCount(); ++i)
+        if (SubdivLevel *each = object->GetLevel(i))
+            box.Extend(each->GetAABB(true));
+    return SearchDistanceFor(box);
 }
 
 int Info::GetNormalMapFormat() const

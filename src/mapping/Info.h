@@ -48,6 +48,14 @@ public:
     // nothing, sets the stream's error flag and yields false.
     bool Serialize(Stream &stream);
 
+    // The search distance proposed for a mesh of this box: a tenth of its largest side, so
+    // that a mesh modelled in millimetres gets a ray as long, in its own units, as one
+    // modelled in metres; 0 for an empty box.
+    static float SearchDistanceFor(const AABB &box);
+    // The same for a low mesh that is one of an object's levels: the box of every level of
+    // the object, since a level whose faces are on the hard drive keeps none in memory.
+    static float SearchDistanceFor(SubdivLevel &level);
+
     // The "Normal Map Format" setting as a map format id: its "32 bit" item is the float format.
     int GetNormalMapFormat() const;
 

@@ -57,7 +57,7 @@ void Mapper::HandleEvent(General::EventGate *gate)
         error = Tr("Not enough memory");
     }
     if (ok) {
-        MappingHost::Get().ShowResult(Tr("Finished"), FinishedText(true), !m_aNotices.isEmpty());
+        MappingHost::Get().ShowResult(Tr("Finished"), FinishedText(true), FinishedWithWarnings());
         return;
     }
     if (error.isEmpty() && m_bStopRequested) {
@@ -72,11 +72,28 @@ void Mapper::HandleEvent(General::EventGate *gate)
     MappingHost::Get().ShowResult(Tr("Error"), error, true);
 }
 
+QStringList Mapper::Warnings() const
+{
+    // A third of a map in holes is a broken bake though most texels met the surface.
+    constexpr double kNoticedMissedShare = 0.01;
+    QStringList warnings = m_aNotices;
+    const uint64_t missed = m_iRunRays - std::min(m_iRunHits, m_iRunRays);
+    if (!MissedTexelsText().isEmpty() && double(missed) > kNoticedMissedShare * double(m_iRunRays))
+        warnings << Tr("%1% of the texels (%2 of %3) found no high surface within the search distance (%4) and are "
+                       "flat: lengthen the search distance or place the meshes together")
+                        .arg(qRound(100.0 * double(missed) / double(m_iRunRays)))
+                        .arg(missed)
+                        .arg(m_iRunRays)
+                        .arg(double(m_aSearchDistance.GetValue()));
+    return warnings;
+}
+
 QString Mapper::FinishedText(bool withRange) const
 {
-    QString text = m_aNotices.isEmpty() ? Tr("Map extraction finished without errors")
-                                        : Tr("Map extraction finished, but the maps are not what a bake should give:");
-    for (const QString &notice : m_aNotices)
+    const QStringList warnings = Warnings();
+    QString text = warnings.isEmpty() ? Tr("Map extraction finished without errors")
+                                      : Tr("Map extraction finished, but the maps are not what a bake should give:");
+    for (const QString &notice : warnings)
         text += QLatin1Char('\n') + notice;
     if (withRange && (m_fDisplacementMin != 0.0f || m_fDisplacementMax != 0.0f))
         text += Tr("\nDisplacement values are in range: %1:%2")

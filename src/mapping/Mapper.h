@@ -180,8 +180,11 @@ public:
     // empty otherwise. A batch run says it, since a patch of misses is easily overlooked.
     QString MissedTexelsText() const;
     // The text that reports a run that succeeded: the notices, when there are any, follow
-    // the finish (and the displacement range, when asked).
+    // the finish (and the displacement range, when asked). A window's result names the share
+    // of texels that missed as soon as it is more than a small one, not only when most did.
     QString FinishedText(bool withRange) const;
+    // The finish is a warning: a notice, or more than a small share of texels missed.
+    bool FinishedWithWarnings() const { return !Warnings().isEmpty(); }
     // Where the rows of the run go; null for none. Not owned.
     MapProgress *m_pProgress = nullptr;
 
@@ -199,6 +202,8 @@ private:
     void ReleaseHighMeshes();
     // Adds the notices of a run that succeeded: flat maps, most texels missed.
     void NoteSurprises();
+    // The notices, and the share of texels that missed when above kNoticedMissedShare.
+    QStringList Warnings() const;
     bool CollectHighMeshes();
     // When the low mesh is a level of the high object: the index of the level above it
     // (possibly past the object's top); otherwise -1.

@@ -223,6 +223,7 @@ void MapperDlg::BuildControls()
     connect(m_pStart, &QPushButton::clicked, this, &MapperDlg::StartMapping);
     connect(m_pCancel, &QPushButton::clicked, this, &MapperDlg::CancelMapping);
     connect(m_pBrowseHigh, &QPushButton::clicked, this, &MapperDlg::BrowseForHighMesh);
+    connect(m_pLowMesh, &QComboBox::currentIndexChanged, this, &MapperDlg::ProposeRange);
     connect(m_pSaveJob, &QPushButton::clicked, this, &MapperDlg::SaveSpiderJob);
 }
 
@@ -240,6 +241,9 @@ void MapperDlg::Refresh()
 {
     Scene *scene = Scene::GetCurrent();
     const QString lowText = m_pLowMesh->currentText();
+    // The list is made again with the same levels: the range is proposed afresh only if
+    // another level ends up chosen.
+    const QSignalBlocker quiet(m_pLowMesh);
     m_pLowMesh->clear();
     // Files chosen by browsing stay; scene items are listed again.
     QList<QPair<QString, QString>> files;
@@ -274,6 +278,7 @@ void MapperDlg::Refresh()
     }
     if (m_pLowMesh->findText(lowText) >= 0)
         m_pLowMesh->setCurrentIndex(m_pLowMesh->findText(lowText));
+    ProposeRange();
     // No high surface is chosen until the person chooses one.
     m_pHighMesh->setCurrentIndex(m_pHighMesh->findText(highText));
     Dialog::Refresh();
@@ -296,6 +301,20 @@ SubdivLevel *MapperDlg::GetSubdivLevel(const QString &text, int levelId)
                 return level;
     }
     return nullptr;
+}
+
+void MapperDlg::ProposeRange()
+{
+    const QString chosen = m_pLowMesh->currentText();
+    if (chosen == m_sRangeProposedFor)
+        return;
+    m_sRangeProposedFor = chosen;
+    const int index = m_pLowMesh->currentIndex();
+    SubdivLevel *level = index < 0 ? nullptr : GetSubdivLevel(chosen, m_pLowMesh->itemData(index).toInt());
+    if (!level)
+        return;
+    if (const float distance = MapExtraction::Info::SearchDistanceFor(*level); distance > 0.0f)
+        m_pRange->setValue(distance);
 }
 
 int MapperDlg::WorkerCount() const { return std::max(1, Number(m_pWorkers)); }
@@ -397,7 +416,10 @@ void MapperDlg::Recall()
         if (index >= 0)
             box->setCurrentIndex(index);
     }
-    m_pRange->setValue(float(choices.value(QStringLiteral("range"), 1.0).toDouble()));
+    // The last run's range belongs to the last run's low mesh; another one keeps the range
+    // proposed for it.
+    if (m_pLowMesh->currentText() == choices.value(m_pLowMesh->objectName()).toString())
+        m_pRange->setValue(float(choices.value(QStringLiteral("range"), 1.0).toDouble()));
 }
 
 void MapperDlg::ShowOutcome(bool warning, const QString &title, const QString &text)
@@ -443,12 +465,15 @@ void MapperDlg::StartMapping()
     m_pRunning = nullptr;
     mapper->m_pProgress = nullptr;
     const QString finished = mapper->FinishedText(false);
-    const bool notices = !mapper->m_aNotices.isEmpty();
+    const bool notices = mapper->FinishedWithWarnings();
     const QString failure = mapper->m_sFailure;
     const bool cancelled = mapper->StopRequested();
     // The person may have closed the results window during the run.
-    if (!error.isEmpty() && m_pResults)
-        m_pResults->Finish();
+    if (m_pResults) {
+        if (!error.isEmpty())
+            m_pResults->Finish();
+        m_pResults->EndRun();
+    }
     mapper.reset();
     // Whatever the outcome, the next run can start.
     m_pStart->setEnabled(true);

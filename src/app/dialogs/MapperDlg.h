@@ -98,6 +98,8 @@ protected:
 private:
     void BuildControls();
     void Remember() const;
+    // Proposes a search distance that fits the chosen low mesh, when another one is chosen.
+    void ProposeRange();
     void Recall();
     void ShowOutcome(bool warning, const QString &title, const QString &text);
 
@@ -106,6 +108,8 @@ private:
 
     MapExtraction::Mapper *m_pRunning = nullptr;
     bool m_bCloseAfterRun = false;
+    // The low mesh item the range was last proposed for.
+    QString m_sRangeProposedFor;
     QPointer<MapperProgressDlg> m_pResults;
 
     static DialogChain s_chain;

@@ -2,6 +2,7 @@
 
 #include "interaction/Interface.h"
 
+#include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
@@ -57,8 +58,20 @@ void MapperProgressDlg::BeginRun()
     m_pTileBar->setValue(0);
     m_pTotalBar->setValue(0);
     m_pCancel->setEnabled(true);
+    m_bRunning = true;
+    m_bCloseAfterRun = false;
     show();
     raise();
+}
+
+void MapperProgressDlg::EndRun()
+{
+    m_bRunning = false;
+    m_pCancel->setEnabled(false);
+    if (m_bCloseAfterRun) {
+        m_bCloseAfterRun = false;
+        close();
+    }
 }
 
 void MapperProgressDlg::NewRow(double progress, unsigned total)
@@ -117,6 +130,32 @@ void MapperProgressDlg::Finish()
     m_pTileBar->setValue(100);
     m_pTotalBar->setValue(100);
     m_pCancel->setEnabled(false);
+}
+
+void MapperProgressDlg::CancelAndCloseAfterRun()
+{
+    m_bCloseAfterRun = true;
+    if (m_pCancel->isEnabled())
+        OnCancel();
+}
+
+void MapperProgressDlg::reject()
+{
+    if (m_bRunning) {
+        CancelAndCloseAfterRun();
+        return;
+    }
+    QDialog::reject();
+}
+
+void MapperProgressDlg::closeEvent(QCloseEvent *event)
+{
+    if (m_bRunning) {
+        CancelAndCloseAfterRun();
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void MapperProgressDlg::OnCancel()

@@ -35,6 +35,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -1052,4 +1053,126 @@ TEST_F(MapperDlgTest, OwnLevelsOnTheHardDriveBakeTheMapsOfTheLevelsInMemory)
     Recorder().Clear();
     EXPECT_EQ(BakeInWindow(*again), memory);
     EXPECT_TRUE(plane->LevelsParked()) << "the bake left the levels in memory";
+}
+
+// Escape on the results window, or its close button, does what its Cancel does while a run
+// lasts: the run stops, no map is left in the folder, the window goes once the run has
+// stopped, and the main window takes the keyboard at once. Hiding the window instead left
+// a run no one could stop.
+class MapperDlgResultsCloseTest : public MapperDlgTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(MapperDlgResultsCloseTest, EscapeOrTheCloseButtonCancelsTheRun)
+{
+    REQUIRE_WINDOW_GL();
+    const bool escape = GetParam();
+    GUI::MapperDlg *dialog = Open();
+    ASSERT_TRUE(dialog);
+    Enter(*dialog, 1024);
+    Type(dialog->m_pWorkers, QStringLiteral("1"));
+    m_modals.open = File(QStringLiteral("high.obj"));
+    QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);
+    QPointer<GUI::MapperProgressDlg> results;
+    bool runningAtClose = false, shownAfterClose = false;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (!dialog->IsRunning() || !dialog->GetResults() || dialog->GetResults()->GetTable()->rowCount() == 0)
+            return;
+        closer.stop();
+        runningAtClose = true;
+        results = dialog->GetResults();
+        if (escape)
+            QTest::keyClick(results, Qt::Key_Escape);
+        else
+            results->close();
+        // The run is still there to stop, and so is the window that stops it.
+        shownAfterClose = results && results->isVisible() && dialog->IsRunning();
+    });
+    closer.start(1);
+    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+    ASSERT_TRUE(runningAtClose);
+    EXPECT_TRUE(shownAfterClose);
+    EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Cancelled: Map extraction was cancelled")});
+    EXPECT_TRUE(QDir(File(QStringLiteral("dialog"))).entryList(QDir::Files).isEmpty())
+        << qPrintable(QDir(File(QStringLiteral("dialog"))).entryList(QDir::Files).join(QLatin1Char(' ')));
+    for (int i = 0; i < 100 && results; ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(results) << "the results window stayed after the run stopped";
+    EXPECT_FALSE(m_window->IsBusy());
+    EXPECT_TRUE(dialog->m_pStart->isEnabled());
+    // The main window takes a key at once.
+    dialog->close();
+    Object *low = m_window->GetScene()->GetObject(0);
+    m_window->GetInterface()->SetActiveObject(low);
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(low->m_pActiveLevel->IsAllSelected());
+}
+
+INSTANTIATE_TEST_SUITE_P(EscapeAndCloseButton, MapperDlgResultsCloseTest, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return info.param ? "Escape" : "CloseButton";
+                         });
+
+// The range the window proposes fits the chosen low mesh: a tenth of its largest side, as the
+// command line and the settings page propose, for a mesh a tenth of a unit across and one of
+// 200 units. Rays of one unit on the large mesh left a third of its maps in holes.
+TEST_F(MapperDlgTest, TheProposedRangeIsATenthOfTheLowMesh)
+{
+    REQUIRE_WINDOW_GL();
+    const struct {
+        float scale;
+        float range;
+    } cases[] = {{0.1f, 0.01f}, {200.0f, 20.0f}};
+    for (const auto &c : cases)
+        fixtures::WriteSheet(File(QStringLiteral("low%1.obj").arg(double(c.scale))), 4,
+                             [](float, float) { return 0.0f; }, true, 1.0f, c.scale);
+    Build();
+    for (const auto &c : cases)
+        m_window->GetInterface()->OpenFile(true, File(QStringLiteral("low%1.obj").arg(double(c.scale))), 0);
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 2);
+    m_window->GetInterface()->RunCommand("Texture bake");
+    GUI::MapperDlg *dialog = m_window->findChildren<GUI::MapperDlg *>().value(0);
+    ASSERT_TRUE(dialog);
+    for (int i : {1, 0, 1}) {
+        dialog->m_pLowMesh->setCurrentIndex(i);
+        EXPECT_NEAR(dialog->m_pRange->GetValue(), cases[i].range, cases[i].range * 1e-3f) << "mesh " << i;
+        EXPECT_NEAR(dialog->m_pRange->GetEdit()->text().toDouble(), cases[i].range, cases[i].range * 1e-2f);
+    }
+    // A range the person typed stays while the scene's lists are made again.
+    Type(dialog->m_pRange->GetEdit(), QStringLiteral("7"));
+    dialog->Refresh();
+    EXPECT_FLOAT_EQ(dialog->m_pRange->GetValue(), 7.0f);
+}
+
+// A run in which a third of the texels found no high surface succeeds, but its box says so,
+// with the share, the counts and what to change; a run that misses none says nothing of it.
+TEST_F(MapperDlgTest, TheResultBoxNamesTheShareOfTexelsThatMissed)
+{
+    REQUIRE_WINDOW_GL();
+    // The high sheet covers the low one's left 70 %.
+    fixtures::WriteSheet(File(QStringLiteral("part.obj")), 56, fixtures::Wave, false, 0.7f);
+    GUI::MapperDlg *dialog = Open();
+    ASSERT_TRUE(dialog);
+    Enter(*dialog, 32);
+    m_modals.open = File(QStringLiteral("part.obj"));
+    QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);
+    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+    ASSERT_EQ(Recorder().boxes.size(), 1) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+    const QString box = Recorder().boxes[0];
+    EXPECT_TRUE(box.startsWith(QStringLiteral("Finished: Map extraction finished, but the maps are not what a bake "
+                                              "should give:\n")))
+        << qPrintable(box);
+    const QRegularExpression share(QStringLiteral(
+        "\\n(\\d+)% of the texels \\((\\d+) of (\\d+)\\) found no high surface within the search distance \\(0.3\\) "
+        "and are flat: lengthen the search distance or place the meshes together$"));
+    const QRegularExpressionMatch match = share.match(box);
+    ASSERT_TRUE(match.hasMatch()) << qPrintable(box);
+    EXPECT_GE(match.captured(1).toInt(), 25);
+    EXPECT_LE(match.captured(1).toInt(), 35);
+    EXPECT_EQ(qRound(100.0 * match.captured(2).toDouble() / match.captured(3).toDouble()), match.captured(1).toInt());
+    EXPECT_TRUE(QFile::exists(File(QStringLiteral("dialog/n.tif"))));
+    m_modals.open = File(QStringLiteral("high.obj"));
+    QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);
+    Recorder().Clear();
+    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+    EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Finished: Map extraction finished without errors")});
 }
