@@ -564,9 +564,12 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
         if (normalMap || m_eWorkingDisplacementType == mapNormalAlpha) {
             m_cNormalMap.Allocate(width, height, MapBuffer::TypeOfFormat(GetNormalMapFormat()),
                                   m_eWorkingDisplacementType == mapNormalAlpha ? 4 : 3);
-            for (unsigned y = 0; y < height; ++y)
+            for (unsigned y = 0; y < height; ++y) {
+                if (y % 256 == 0 && StopAsked())
+                    return false;
                 for (unsigned x = 0; x < width; ++x)
                     m_cNormalMap.SetNormal(x, y, General::Vector(0, 0, 1));
+            }
         }
         if (displacementMap && m_eWorkingDisplacementType != mapNormalAlpha)
             m_cDisplacementMap.Allocate(width, height, MapBuffer::TypeOfFormat(m_eWorkingDisplacementType), 1);
@@ -590,8 +593,11 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
         m_fRegionUMin = m_fRegionVMin = -INFINITY;
         m_fRegionUMax = m_fRegionVMax = INFINITY;
         Log("\tEdge bleeding\n");
-        for (int pass = 0; pass < m_aEdgeBleeding.GetValue(); ++pass)
+        for (int pass = 0; pass < m_aEdgeBleeding.GetValue(); ++pass) {
+            if (StopAsked())
+                return false;
             BleedEdges();
+        }
     }
     if (m_cRegionStatistics.m_bRange) {
         m_fDisplacementMin = std::min(m_fDisplacementMin, m_cRegionStatistics.m_fMin);
@@ -606,6 +612,8 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
                      m_cDisplacementMap.GetChannelCount() ? &m_cDisplacementMap : nullptr, table);
         }
     }
+    if (StopAsked())
+        return false;
     Log("\tSaving maps\n");
     const uint64_t written = m_cRegionStatistics.m_iWritten + m_cRegionStatistics.m_iFilled;
     if (!m_cOutput.SaveMaps(m_cNormalMap.GetChannelCount() ? &m_cNormalMap : nullptr,
@@ -740,8 +748,9 @@ bool Mapper::ProcessPart(float uMin, float vMin, float uMax, float vMax, int dep
         }
         if (ok && subdivide && !m_aSelectedOnly.GetValue() && m_aEdgeBleeding.GetValue() > 0) {
             Log("\tEdge bleeding\n");
-            for (int pass = 0; pass < m_aEdgeBleeding.GetValue(); ++pass)
+            for (int pass = 0; pass < m_aEdgeBleeding.GetValue() && !StopAsked(); ++pass)
                 BleedEdges();
+            ok = !m_bStopRequested;
         }
         ReleaseWorkingMesh();
         if (!ok) {
@@ -756,6 +765,17 @@ bool Mapper::ProcessPart(float uMin, float vMin, float uMax, float vMax, int dep
         }
     }
     ++m_iRegionsDone;
+    return true;
+}
+
+bool Mapper::StopAsked()
+{
+    General::Shell().ProcessEvents();
+    if (General::Shell().TakeCancelRequest())
+        m_bStopRequested = true;
+    if (!m_bStopRequested)
+        return false;
+    m_sFailure = Tr("Map extraction was cancelled");
     return true;
 }
 

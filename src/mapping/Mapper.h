@@ -254,6 +254,10 @@ private:
     // The calling thread's share shows the finished count and honours a cancel request:
     // false once the user cancelled.
     bool ReportProgress();
+    // Between the long passes over a map's texels (its first fill, the bleeding, before the
+    // save): lets the window answer and says whether a stop was asked, which then ends the
+    // run there rather than after passes no one waits for.
+    bool StopAsked();
     // One part of a tile: its face tree, the memory check (splitting when short), the
     // high surface, rasterising and evaluating.
     bool ProcessPart(float uMin, float vMin, float uMax, float vMax, int depth);
