@@ -10,6 +10,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
+#include "interaction/benchmark/BenchmarkScript.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -26,8 +27,10 @@ constexpr int kFailure = 255;
 void Refuse(const QString &text)
 {
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    // Nobody would close the box of an unattended run.
     const QString platform = QGuiApplication::platformName();
-    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+    if (!CommandSwitches::s_bUnattended && platform != QLatin1String("offscreen") &&
+        platform != QLatin1String("minimal"))
         QMessageBox::critical(nullptr, QString::fromLatin1(General::ProgramTitle()), text);
 }
 
@@ -55,6 +58,14 @@ int RunEventLoop(const QWidget &window)
 
 int RunInteractive(const QString &fileArgument)
 {
+    // A script that cannot be played is told before a window is built for it.
+    if (CommandSwitches::s_bBenchmark) {
+        if (const QString error = ReadBenchmarkScript(QStringLiteral("benchmark")).error; !error.isEmpty()) {
+            Splash::Finish(nullptr);
+            Refuse(error);
+            return kFailure;
+        }
+    }
     Splash::Message(QStringLiteral("Loading application..."));
     Console("Creating main window...\n");
     std::unique_ptr<Tevrin> window;

@@ -9,6 +9,8 @@
 #include "browser/thumbnails/ThumbnailList.h"
 #include "browser/viewer/ImageArea.h"
 #include "browser/viewer/ImageWidget.h"
+#include "foundation/Diagnostics.h"
+#include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
@@ -28,8 +30,16 @@ void ImageBrowser::ShowZoom() { m_pZoomBox->setEditText(Browser::ZoomText(m_pIma
 void ImageBrowser::ShowImage(const QString &fileName)
 {
     const QString path = FilePath(fileName);
+    QString error;
+    if (!m_pImageWidget->Load(path, &error)) {
+        // The picture shown before stays, and so does its line: the person learns why this
+        // one is not shown instead of reading another's size under its name.
+        Log("%s\n", qPrintable(error));
+        General::Shell().ShowMessage(General::ShellServices::kWarning, QString::fromLatin1(General::ProgramTitle()),
+                                     error);
+        return;
+    }
     m_sShownPath = path;
-    m_pImageWidget->Load(path);
     m_pImageWidget->repaint();
     ShowZoom();
     const qint64 size = QFileInfo(path).size();

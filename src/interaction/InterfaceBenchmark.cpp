@@ -6,16 +6,14 @@
 #include "foundation/ShellServices.h"
 #include "interaction/benchmark/BenchmarkRecorder.h"
 #include "interaction/benchmark/BenchmarkReport.h"
+#include "interaction/benchmark/BenchmarkScript.h"
 #include "interaction/benchmark/ScriptReader.h"
-#include "platform/WholeFiles.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 
 namespace {
-constexpr qint64 kMaxScriptBytes = 64 << 20;
-constexpr qint64 kMaxScriptLine = 4096;
 
 // The numbers after a quoted path; missing ones (older scripts) read as -1.
 int FieldAfterQuote(const QStringList &fields, int index)
@@ -41,24 +39,16 @@ bool Interface::StartRecording(const QString &file)
 
 QString Interface::PlayBenchmark(const QString &name, bool *refused)
 {
-    // A missing script plays as an empty one; one that is no regular file, or past the
-    // bounds (a recorded script of an hour's input is a few megabytes; a line is one event
-    // or one section's name), or no text (whose words would be noise), is refused.
-    const SmallFile file = ReadSmallFile(name, kMaxScriptBytes, kMaxScriptLine);
-    QString error = file.error;
-    if (file.outcome == SmallFile::Read) {
-        const QString why = NotTextReason(file.bytes);
-        if (!why.isEmpty())
-            error = QCoreApplication::translate("Benchmark", "The benchmark script %1 cannot be played: %2.")
-                        .arg(name, why);
-    }
-    if (file.outcome == SmallFile::Refused || !error.isEmpty()) {
-        Log("%s\n", error.toUtf8().constData());
+    // The whole script is checked before any of it plays: one that cannot give a report is
+    // refused and changes nothing.
+    const BenchmarkScript script = ReadBenchmarkScript(name);
+    if (!script.error.isEmpty()) {
+        Log("%s\n", script.error.toUtf8().constData());
         if (refused)
             *refused = true;
-        return error + QLatin1Char('\n');
+        return script.error + QLatin1Char('\n');
     }
-    ScriptReader reader(QString::fromUtf8(file.bytes).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    ScriptReader reader(script.text);
     BenchmarkReport report;
     QElapsedTimer clock;
     clock.start();
@@ -121,7 +111,8 @@ QString Interface::PlayBenchmark(const QString &name, bool *refused)
         } else if (word == QLatin1String("sectionend")) {
             report.End(clock.elapsed());
         }
-        // Any other word is skipped; the next word is read.
+        // Any other word is skipped; the next word is read. (The script's check before the
+        // playback takes the words the same way: ScriptReader::NumbersAfter.)
         General::Shell().ProcessEvents();
     }
     m_bPlayback = false;

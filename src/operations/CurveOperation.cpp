@@ -1,6 +1,7 @@
 #include "operations/CurveOperation.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/Progress.h"
 #include "foundation/ShellServices.h"
 #include "foundation/curves/NURBSCurve.h"
 #include "foundation/Stream.h"
@@ -231,7 +232,18 @@ bool CurveOperation::DrawOnCurve()
     host.BeginCurveStroke(options.equalSpacing);
     const float last = m_pCurve->GetLastKnot();
     General::NURBSCurve *profile = m_pCurve->GetProfile();
+    // Each stamp is a pick and a brush sample: a long run shows its progress and stops at
+    // Escape, keeping the stamps drawn so far as the one action that undo takes back.
+    General::ProgressRun progress(QStringLiteral("Drawing on curve..."), positions.size(), 100);
+    size_t drawn = 0;
     for (float position : positions) {
+        if (drawn > 0) {
+            General::Progress().Advance();
+            // The request can only arrive while events run, which the meter does at its steps.
+            if (General::Shell().TakeCancelRequest())
+                break;
+        }
+        ++drawn;
         const float t = options.equalSpacing ? m_pCurve->GetParameterAtLength(position) : position;
         float pressure = 1.0f;
         if (profile && profile->GetControlPointCount() > profile->GetDegree() && last > 0.0f) {
@@ -240,9 +252,16 @@ bool CurveOperation::DrawOnCurve()
         }
         host.Stamp(*m_pCurve, m_pCurve->Evaluate(t), pressure);
     }
+    progress.End();
     const bool stamped = host.FinishCurveStroke();
     host.EndCurveStroke();
-    if (!stamped)
+    if (drawn < positions.size()) {
+        const QString stopped = QStringLiteral("Draw On Curve stopped at Escape: %1 of %2 stamps drawn.")
+                                    .arg(drawn)
+                                    .arg(positions.size());
+        Log("%s\n", stopped.toUtf8().constData());
+        General::Shell().SetStatusMessage(stopped, 1);
+    } else if (!stamped)
         General::Shell().SetStatusMessage(
             QStringLiteral("Nothing stroked: no stamp along the curve met an object the brush can change."), 2);
     return stamped;

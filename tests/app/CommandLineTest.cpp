@@ -78,9 +78,10 @@ TEST_F(CommandLineTest, MemoryLimitTakesAUnitAndRefusesWhatItCannotRead)
         {"99999999999g", false, 0},   {"8589934592g", false, 0},   {"18446744073709551616", false, 0},
         {"1.5g", false, 0},           {"+5", false, 0},            {"5 k", false, 0},
     };
+    // The batch road takes any limit it can read.
     for (const auto &c : cases) {
         General::SetMemoryLimit(~uint64_t(0));
-        CommandLine line = Split({"-limitmemory", c.value});
+        CommandLine line = Split({"-mapextraction", "-limitmemory", c.value});
         EXPECT_EQ(line.Apply(nullptr), c.ok) << c.value;
         EXPECT_EQ(General::GetMemoryLimit(), c.ok ? c.bytes : ~uint64_t(0)) << c.value;
         if (!c.ok)
@@ -90,6 +91,28 @@ TEST_F(CommandLineTest, MemoryLimitTakesAUnitAndRefusesWhatItCannotRead)
     General::SetMemoryLimit(4096);
     EXPECT_TRUE(Split({"-limitmemory"}).Apply(nullptr));
     EXPECT_EQ(General::GetMemoryLimit(), 4096u);
+}
+
+// A window run needs its tools, trays and default scene before anyone can act: a limit
+// below that is refused naming the switch and the least it takes, before any window.
+TEST_F(CommandLineTest, AWindowRunRefusesAMemoryLimitBelowWhatItNeedsToStart)
+{
+    const struct {
+        const char *value;
+        bool ok;
+    } cases[] = {{"1k", false}, {"100", false}, {"1023k", false}, {"1m", true}, {"2g", true}};
+    for (const auto &c : cases) {
+        General::SetMemoryLimit(~uint64_t(0));
+        CommandLine line = Split({"-limitmemory", c.value});
+        EXPECT_EQ(line.Apply(nullptr), c.ok) << c.value;
+        if (c.ok)
+            continue;
+        EXPECT_EQ(line.Error(), QStringLiteral("Bad value for -limitmemory: \"%1\" (expected at least 1m: a window "
+                                               "run needs that much to start).")
+                                    .arg(QLatin1String(c.value)));
+        EXPECT_EQ(General::GetMemoryLimit(), ~uint64_t(0)) << c.value;
+    }
+    General::SetMemoryLimit(~uint64_t(0));
 }
 
 TEST_F(CommandLineTest, SwitchesFillTheEngineSettings)

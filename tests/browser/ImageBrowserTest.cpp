@@ -304,6 +304,34 @@ TEST_F(ImageBrowserTest, TheInfoLineShowsSizeDepthAndFileSize)
     EXPECT_EQ(loads.count(), 1);
 }
 
+// A picture cut short (a copy or a download that stopped) is told with its name and the
+// reason; the picture shown before stays, and so does its line, rather than the old size
+// under the new name.
+TEST_F(ImageBrowserTest, APictureThatCannotBeReadIsToldAndThePictureBeforeStays)
+{
+    QImage picture(96, 96, QImage::Format_ARGB32);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < 96; ++x)
+            picture.setPixel(x, y, qRgba(x * 2, y * 2, 50, 200));
+    ASSERT_TRUE(picture.save(m_dir.File("p100.png")));
+    QFile cut(m_dir.File("p100.png"));
+    ASSERT_TRUE(cut.resize(cut.size() / 2));
+    Open();
+    Go(m_dir.Path());
+    QTest::mouseClick(Item("b.png"), Qt::LeftButton);
+    const QString param = Label("Param");
+    const QImage shown = *m_browser->GetImageWidget()->GetImage().GetImage();
+    Recorder().Clear();
+    ASSERT_NE(Item("p100.png"), nullptr);
+    QTest::mouseClick(Item("p100.png"), Qt::LeftButton);
+    ASSERT_EQ(Recorder().boxes.size(), 1) << qPrintable(Recorder().boxes.join('\n'));
+    EXPECT_TRUE(Recorder().boxes[0].contains(QStringLiteral("The picture %1 cannot be read: ").arg(Path("p100.png"))))
+        << qPrintable(Recorder().boxes[0]);
+    EXPECT_EQ(Label("FileName"), QStringLiteral("b.png"));
+    EXPECT_EQ(Label("Param"), param);
+    EXPECT_EQ(*m_browser->GetImageWidget()->GetImage().GetImage(), shown);
+}
+
 TEST_F(ImageBrowserTest, KeysStepTheZoomBrowseImagesAndToggleChannels)
 {
     Open();

@@ -88,7 +88,7 @@ TEST_F(OptionDialogs, DrawOnCurveNeedsAtLeastTwoStamps)
         EXPECT_EQ(dialog.m_iStamps, 12);
         EXPECT_FALSE(dialog.m_bEqualSpacing);
     }
-    for (const char *text : {"", "1", "0", "-3", "x"}) {
+    for (const char *text : {"", "1", "0", "-3", "x", "10001", "99999999"}) {
         Recorder().Clear();
         GUI::DrawOnCurveOptions dialog(nullptr);
         Child<QLineEdit>(dialog, "NumberOfStamps")->setText(QString::fromLatin1(text));

@@ -67,6 +67,44 @@ TEST(TrayFile, UnmarkedFilesAreReadAsTheOlderPlainForm)
     }
 }
 
+// A file this program wrote is whole: every item line has its four fields and its line
+// feed. One cut off or damaged since is not read in part; it is refused naming the line.
+TEST(TrayFile, AWrittenFileWithALineCutOffOrDamagedIsRefusedNamingTheLine)
+{
+    TempDir dir;
+    const QByteArray whole = GUI::FormatTrayFile({{"Tool", "Soft", "Icons/tool_soft.png", "Soft"},
+                                                  {"Tool", "Hard", "Icons/tool_hard.png", "Hard"}});
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+        int line;  // 0: read
+    };
+    const Case cases[] = {
+        {"whole", whole, 0},
+        {"cut inside the last line's icon path", whole.left(whole.lastIndexOf('/')), 3},
+        {"cut just before the last line feed", whole.left(whole.size() - 1), 3},
+        {"a line of three fields", whole + "Stamp;OFF;icons\n", 4},
+        {"a line of five fields", QByteArray(whole).replace("Soft;Icons", "So;ft;Icons"), 2},
+        {"the older form cut off is still read", "Tool;Soft;Icons/tool", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.File("tray.txt");
+        TempDir::Write(path, c.bytes);
+        QString error;
+        bool notTray = false;
+        const std::vector<TrayLine> lines = GUI::ReadTrayFile(path, &error, &notTray);
+        if (c.line == 0) {
+            EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+            EXPECT_FALSE(lines.empty());
+            continue;
+        }
+        EXPECT_TRUE(lines.empty());
+        EXPECT_TRUE(notTray);
+        EXPECT_EQ(error, QStringLiteral("%1 was not read: line %2 is cut off or damaged.").arg(path).arg(c.line));
+    }
+}
+
 TEST(TrayFile, IsWrittenWholeIntoTheLowerCaseTraysFolder)
 {
     TempDir dir;

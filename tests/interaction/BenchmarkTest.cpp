@@ -121,9 +121,12 @@ TEST_F(Benchmark, PlaybackReplaysEventsAtTheRecordedPositions)
     EXPECT_EQ(m_toolLog.first(), QStringLiteral("begin 0.25 0.5"));
     EXPECT_EQ(report, QStringLiteral("No section ran: no overall score\n"));
     EXPECT_FALSE(m_interface->m_bPlayback);
-    // A missing script plays as an empty one.
-    EXPECT_EQ(m_interface->PlayBenchmark(Path(QStringLiteral("none"))),
-              QStringLiteral("No section ran: no overall score\n"));
+    // A missing script gives no report: it is refused, naming it.
+    bool refused = false;
+    const QString none = Path(QStringLiteral("none"));
+    EXPECT_EQ(m_interface->PlayBenchmark(none, &refused),
+              QStringLiteral("The benchmark script %1 cannot be played: there is no such file.\n").arg(none));
+    EXPECT_TRUE(refused);
 }
 
 TEST_F(Benchmark, AScriptThatIsNoRegularFileOrPastTheBoundsIsRefusedAndNothingPlays)

@@ -219,7 +219,9 @@ TEST_F(StrokeTest, StrokesDrawTheirRandomNumbersInTurnFromOneGenerator)
     ASSERT_TRUE(m_interface->StartRecording(empty));
     EXPECT_TRUE(SameNumbers(m_interface->m_cRandom, Stroke::Random(m_interface->m_iStrokeSeed)));
     Stroke({Vector(4.0f, 4.2f, 0), Vector(4.3f, 4.2f, 0)});
-    m_interface->PlayBenchmark(m_dir.File("none"));
+    // (A script of a comment alone plays; a missing one is refused and changes nothing.)
+    TempDir::Write(m_dir.File("quiet"), "a comment only\n");
+    m_interface->PlayBenchmark(m_dir.File("quiet"));
     EXPECT_TRUE(SameNumbers(m_interface->m_cRandom, Stroke::Random(m_interface->m_iStrokeSeed)));
 }
 

@@ -1,6 +1,7 @@
 #include "browser/viewer/ImageWidget.h"
 
 #include "browser/BusyCursor.h"
+#include "foundation/images/ImageLimits.h"
 #include "foundation/images/QTvImage.h"
 
 #include <QImage>
@@ -22,15 +23,18 @@ bool ImageWidget::HasImage() const { return m_pImage->GetImage() != nullptr && !
 
 int ImageWidget::GetBitDepth() const { return m_pImage->GetBitDepth(); }
 
-bool ImageWidget::Load(const QString &path)
+bool ImageWidget::Load(const QString &path, QString *error)
 {
     const BusyCursor busy(Qt::WaitCursor);
+    // A file that does not load leaves the image shown before, with its rotation and channels.
+    auto loaded = std::make_unique<QTvImage>();
+    if (!loaded->Load(path, false) || !loaded->GetImage() || loaded->GetImage()->isNull()) {
+        if (error)
+            *error = loaded->GetError().isEmpty() ? General::PictureUnreadable(path, QString()) : loaded->GetError();
+        return false;
+    }
     std::fill(std::begin(m_aChannels), std::end(m_aChannels), true);
     m_iRotation = m_iInitRotation;
-    // A file that does not load leaves the image shown before.
-    auto loaded = std::make_unique<QTvImage>();
-    if (!loaded->Load(path, false) || !loaded->GetImage() || loaded->GetImage()->isNull())
-        return false;
     loaded->SetExposure(m_pImage->GetExposure());
     if (m_pImage->IsMarkingNegative())
         loaded->ToggleConversionFlag();

@@ -18,9 +18,9 @@ public:
     explicit ImageWidget(QWidget *parent);
     ~ImageWidget() override;
 
-    // Loads and shows a file; false (and nothing changed but the channel flags and the
-    // rotation) when it does not load.
-    bool Load(const QString &path);
+    // Loads and shows a file; false (nothing changed, `error` says why, naming the file)
+    // when it does not load.
+    bool Load(const QString &path, QString *error = nullptr);
     // Each of the following does nothing before the first successful load.
     void SetZoom(double zoom);
     // Sets the fit flag and area, then zooms to fit the area (also when the flag is false).

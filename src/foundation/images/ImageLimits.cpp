@@ -1,5 +1,8 @@
 #include "foundation/images/ImageLimits.h"
 
+#include "foundation/images/QTvImage.h"
+#include "foundation/images/QTvTiff.h"
+
 #include <QCoreApplication>
 #include <QFile>
 
@@ -208,11 +211,33 @@ QString ImageTooLarge(const QString &fileName, qint64 width, qint64 height)
         .arg(height);
 }
 
+QString PictureUnreadable(const QString &fileName, const QString &why)
+{
+    QString reason = why.trimmed();
+    if (reason.isEmpty())
+        reason = QCoreApplication::translate("ImageLimits", "it is no picture this program reads");
+    if (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return QCoreApplication::translate("ImageLimits", "The picture %1 cannot be read: %2.").arg(fileName, reason);
+}
+
 BoundedImage ReadBoundedImage(const QString &fileName, qint64 maxPixels, const QSize &fit, bool keepAspect)
 {
     BoundedImage result;
     if (fileName.isEmpty())
         return result;  // no picture, and nothing wrong
+    if (IsTiffFile(fileName)) {
+        QTvImage tiff;
+        if (!tiff.LoadTiff(fileName, maxPixels)) {
+            result.tooLarge = tiff.IsTooLarge();
+            result.error = tiff.GetError();
+            return result;
+        }
+        result.image = tiff.GetImage()->copy();
+        result.declared = result.image.size();
+        result.depth = result.image.depth();
+        return result;
+    }
     PictureReader picture(fileName);
     if (!picture.Refusal().isEmpty()) {
         result.tooLarge = true;
@@ -235,8 +260,7 @@ BoundedImage ReadBoundedImage(const QString &fileName, qint64 maxPixels, const Q
         reader.setScaledSize(keepAspect ? size.scaled(fit, Qt::KeepAspectRatio) : fit);
     result.image = reader.read();
     if (result.image.isNull()) {
-        result.error = QCoreApplication::translate("ImageLimits", "The picture %1 cannot be read: %2")
-                           .arg(fileName, reader.errorString());
+        result.error = PictureUnreadable(fileName, reader.errorString());
         return result;
     }
     if (!size.isValid())

@@ -60,7 +60,11 @@ struct BoundedImage {
     QString error;      // why the image is null, naming the file
 };
 
-// Reads `fileName` through Qt's readers: a picture larger than `fit` (when valid) in either
+// "The picture <file> cannot be read: <why>." (a reason of its own when `why` is empty).
+QString PictureUnreadable(const QString &fileName, const QString &why);
+
+// Reads `fileName` through Qt's readers, and a TIFF file through the program's own reader
+// (QTvImage), whatever image formats Qt has: a picture larger than `fit` (when valid) in either
 // direction is decoded at `fit` (`keepAspect`: fitting within it) where the decoder scales
 // as it reads, and at its own size otherwise (the caller scales it). A declared size past
 // `maxPixels` (kMaxScaledReadPixels when decoded scaled) is refused before decoding. An empty

@@ -83,62 +83,78 @@ bool QTvImage::Load(const QString &fileName, bool limitSize)
     Free();
     m_pImage.reset();
     m_fGamma = 1.0f;
+    m_sError.clear();
+    // TIFF files go through the program's own reader: it keeps float values, and the
+    // platform's readers may have no TIFF reader at all.
+    if (IsTiffFile(fileName))
+        return LoadTiff(fileName, limitSize ? General::kMaxScaledPixels : General::MaxImagePixels());
 
     // A picture cut to 1024 x 1024 is decoded at that size where the reader can.
     General::BoundedImage read = General::ReadBoundedImage(
         fileName, limitSize ? General::kMaxScaledPixels : General::MaxImagePixels(),
         limitSize ? QSize(kSizeLimit, kSizeLimit) : QSize());
-    if (read.tooLarge) {
-        Log("%s\n", qPrintable(read.error));
+    QImage image = std::move(read.image);
+    if (image.isNull()) {
+        m_sError = read.error.isEmpty() ? General::PictureUnreadable(fileName, QString()) : read.error;
+        Log("%s\n", qPrintable(m_sError));
         return false;
     }
-    QImage image = std::move(read.image);
-    if (!image.isNull()) {
-        m_iBitDepth = int16_t(read.depth);
-        if (limitSize && (image.width() > kSizeLimit || image.height() > kSizeLimit))
-            image = image.scaled(kSizeLimit, kSizeLimit, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        if (!Allocate(image.width(), image.height(), 4))
-            return false;
-        const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-        for (int y = 0; y < argb.height(); ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-            // Row pointers once per row: indexing the nested vectors per pixel is slow.
-            float *r = m_Channels[0][y].data(), *g = m_Channels[1][y].data(), *b = m_Channels[2][y].data(),
-                  *a = m_Channels[3][y].data();
-            for (int x = 0; x < argb.width(); ++x) {
-                r[x] = float(qRed(line[x])) / 255.0f;
-                g[x] = float(qGreen(line[x])) / 255.0f;
-                b[x] = float(qBlue(line[x])) / 255.0f;
-                a[x] = float(qAlpha(line[x])) / 255.0f;
-            }
-        }
-        // Shown as loaded until the next conversion.
-        m_pImage = std::make_unique<QImage>(std::move(image));
-        return true;
+    m_iBitDepth = int16_t(read.depth);
+    if (limitSize && (image.width() > kSizeLimit || image.height() > kSizeLimit))
+        image = image.scaled(kSizeLimit, kSizeLimit, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    if (!Allocate(image.width(), image.height(), 4)) {
+        m_sError = General::PictureUnreadable(fileName, QStringLiteral("not enough memory"));
+        return false;
     }
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        // Row pointers once per row: indexing the nested vectors per pixel is slow.
+        float *r = m_Channels[0][y].data(), *g = m_Channels[1][y].data(), *b = m_Channels[2][y].data(),
+              *a = m_Channels[3][y].data();
+        for (int x = 0; x < argb.width(); ++x) {
+            r[x] = float(qRed(line[x])) / 255.0f;
+            g[x] = float(qGreen(line[x])) / 255.0f;
+            b[x] = float(qBlue(line[x])) / 255.0f;
+            a[x] = float(qAlpha(line[x])) / 255.0f;
+        }
+    }
+    // Shown as loaded until the next conversion.
+    m_pImage = std::make_unique<QImage>(std::move(image));
+    return true;
+}
 
+bool QTvImage::LoadTiff(const QString &fileName, qint64 maxPixels)
+{
+    m_bFloat = false;
+    Free();
+    m_pImage.reset();
+    m_fGamma = 1.0f;
+    m_sError.clear();
+    m_bTooLarge = false;
+    const auto fail = [&](const QString &why) {
+        m_sError = General::PictureUnreadable(fileName, why);
+        Log("%s\n", qPrintable(m_sError));
+        return false;
+    };
     QTvTiff tiff(fileName);
     const TvTiffInfo &info = tiff.GetInfo();
-    if (!tiff.IsOpen()) {
-        Log("%s\n", qPrintable(read.error));
-        return false;
-    }
-    if (limitSize && uint64_t(info.m_iWidth) * info.m_iLength > uint64_t(General::kMaxScaledPixels)) {
-        Log("%s\n", qPrintable(General::ImageTooLarge(fileName, info.m_iWidth, info.m_iLength)));
+    if (!tiff.IsOpen())
+        return fail(LastTiffError());
+    if (uint64_t(info.m_iWidth) * info.m_iLength > uint64_t(maxPixels)) {
+        m_bTooLarge = true;
+        m_sError = General::ImageTooLarge(fileName, info.m_iWidth, info.m_iLength);
+        Log("%s\n", qPrintable(m_sError));
         return false;
     }
     TvChannels channels;
     if (tiff.readImage(channels)) {
         const uint32_t width = info.m_iWidth, height = info.m_iLength;
-        if (double(width) * height * 4.0 > double(General::GetAvailableMemory())) {
-            Log("Cannot allocate the %u x %u display image of %s\n", width, height, qPrintable(fileName));
-            return false;
-        }
+        if (double(width) * height * 4.0 > double(General::GetAvailableMemory()))
+            return fail(QStringLiteral("no memory for the %1 x %2 display image").arg(width).arg(height));
         auto display = std::make_unique<QImage>(int(width), int(height), QImage::Format_ARGB32);
-        if (display->isNull()) {
-            Log("Cannot allocate the %u x %u display image of %s\n", width, height, qPrintable(fileName));
-            return false;
-        }
+        if (display->isNull())
+            return fail(QStringLiteral("no memory for the %1 x %2 display image").arg(width).arg(height));
         m_Channels = std::move(channels);
         m_iChannels = int(m_Channels.size());
         m_ChannelScale.fill(1.0f, m_iChannels);
@@ -149,11 +165,13 @@ bool QTvImage::Load(const QString &fileName, bool limitSize)
         SetGamma(tiff.GetGamma());
         return true;
     }
-    if (info.m_iBitsPerSample != 1 || !tiff.IsOpen())
-        return false;
-    m_iBitDepth = 1;
-    m_pImage.reset(tiff.read1bitTIFFImageToMono());
-    return m_pImage != nullptr;
+    if (info.m_iBitsPerSample == 1) {
+        m_iBitDepth = 1;
+        m_pImage.reset(tiff.read1bitTIFFImageToMono());
+        if (m_pImage)
+            return true;
+    }
+    return fail(LastTiffError());
 }
 
 void QTvImage::Convert()

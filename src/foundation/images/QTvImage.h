@@ -21,8 +21,14 @@ public:
     QTvImage &operator=(const QTvImage &) = delete;
 
     // Replaces everything; `limitSize` scales platform-loaded images larger than
-    // 1024 in either direction to exactly 1024 x 1024. False when nothing could read the file.
+    // 1024 in either direction to exactly 1024 x 1024. False when nothing could read the
+    // file: GetError() then says why, naming it.
     bool Load(const QString &fileName, bool limitSize);
+    // Replaces everything with a TIFF file read through QTvTiff; one that declares more
+    // than `maxPixels` is refused unread (IsTooLarge()).
+    bool LoadTiff(const QString &fileName, qint64 maxPixels);
+    const QString &GetError() const { return m_sError; }
+    bool IsTooLarge() const { return m_bTooLarge; }
     // Channel count, scale (1.0) and offset (0.0) per channel, and zeroed channel data.
     // False (and no channels) when the memory is not there.
     bool Allocate(int width, int height, int channels);
@@ -62,4 +68,6 @@ private:
     QVector<float> m_ChannelOffset;
     int m_iChannels = 0;
     TvChannels m_Channels;
+    QString m_sError;
+    bool m_bTooLarge = false;
 };

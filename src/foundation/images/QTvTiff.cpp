@@ -4,6 +4,8 @@
 #include "foundation/Memory.h"
 #include "foundation/images/ImageLimits.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include <tiffio.h>
@@ -15,24 +17,30 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace {
 
-void LogTiffMessage(const char *kind, const char *module, const char *format, va_list args)
+// The last error libtiff reported on this thread, for a message that names the file.
+thread_local std::string t_lastError;
+
+void LogTiffMessage(const char *kind, const char *module, const char *format, va_list args, bool error)
 {
     char text[2048];
     std::vsnprintf(text, sizeof text, format, args);
     Log("TIFF %s in %s: %s\n", kind, module ? module : "libtiff", text);
+    if (error)
+        t_lastError = text;
 }
 
 void TiffErrorHandler(const char *module, const char *format, va_list args)
 {
-    LogTiffMessage("error", module, format, args);
+    LogTiffMessage("error", module, format, args, true);
 }
 
 void TiffWarningHandler(const char *module, const char *format, va_list args)
 {
-    LogTiffMessage("warning", module, format, args);
+    LogTiffMessage("warning", module, format, args, false);
 }
 
 // a × b, or the largest value when that does not fit: a saturated size never fits in memory.
@@ -153,10 +161,22 @@ void RouteTiffMessagesToLog()
     TIFFSetWarningHandler(TiffWarningHandler);
 }
 
+bool IsTiffFile(const QString &fileName)
+{
+    QFile file(fileName);
+    char head[4] = {};
+    if (!QFileInfo(fileName).isFile() || !file.open(QIODevice::ReadOnly) || file.read(head, 4) != 4)
+        return false;
+    return std::memcmp(head, "II*\0", 4) == 0 || std::memcmp(head, "MM\0*", 4) == 0;
+}
+
+QString LastTiffError() { return QString::fromLocal8Bit(t_lastError.c_str()); }
+
 QTvTiff::QTvTiff(const QString &fileName)
 {
     // Process-wide: every later libtiff call of the program reports to the log too.
     RouteTiffMessagesToLog();
+    t_lastError.clear();
     m_pTiff = TIFFOpen(fileName.toLocal8Bit().constData(), "r");
     if (m_pTiff)
         m_Info.readTiffFields(m_pTiff);

@@ -15,6 +15,10 @@ class QImage;
 
 // Sends libtiff's errors and warnings (process-wide) to the log.
 void RouteTiffMessagesToLog();
+// The last error libtiff reported on this thread since a QTvTiff was opened on it; empty when none.
+QString LastTiffError();
+// Whether the file starts as a TIFF file does ("II*\0" or "MM\0*").
+bool IsTiffFile(const QString &fileName);
 
 // value[channel][row][column]; row 0 is the file's first scanline.
 using TvChannels = QVector<QVector<QVector<float>>>;

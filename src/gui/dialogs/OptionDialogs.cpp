@@ -16,7 +16,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <climits>
 
 namespace GUI {
 
@@ -157,10 +156,13 @@ DrawOnCurveOptions::DrawOnCurveOptions(QWidget *parent) : OptionDialog(parent, t
     equal->setChecked(m_bEqualSpacing);
     m_pLayout->addWidget(equal);
     m_pLayout->addSpacing(6);
-    m_pLayout->addWidget(Named(new QLabel(tr("Number of Stamps"), this), "NumberOfStamps_label"));
+    m_pLayout->addWidget(Named(
+        new QLabel(tr("Number of Stamps (%1-%2)").arg(kMinimumStamps).arg(kMaximumStamps), this), "NumberOfStamps_label"));
     auto *stamps = Named(new QLineEdit(QStringLiteral("12"), this), "NumberOfStamps");
     stamps->setMaximumWidth(65);
-    stamps->setValidator(new QIntValidator(kMinimumStamps, INT_MAX, stamps));
+    // Whole numbers of either sign may be typed: one out of range is refused with the range
+    // named, not silently cut to what the validator lets through.
+    stamps->setValidator(new QIntValidator(stamps));
     m_pLayout->addWidget(stamps);
     m_pLayout->addSpacing(14);
     AddButtons();
@@ -170,8 +172,9 @@ void DrawOnCurveOptions::OnOK()
 {
     bool ok = false;
     const int stamps = TextOf(*this, "NumberOfStamps").toInt(&ok, 10);
-    if (!ok || stamps < kMinimumStamps) {
-        General::Shell().CriticalMessage(tr("The number of stamps must be at least %1.").arg(kMinimumStamps));
+    if (!ok || stamps < kMinimumStamps || stamps > kMaximumStamps) {
+        General::Shell().CriticalMessage(
+            tr("The number of stamps must be from %1 to %2.").arg(kMinimumStamps).arg(kMaximumStamps));
         return;
     }
     m_bEqualSpacing = IsChecked(*this, "EqualSpacing");

@@ -60,9 +60,12 @@ class DrawOnCurveOptions : public OptionDialog {
 public:
     // Fewer stamps leave no step between the first and the last.
     static constexpr int kMinimumStamps = 2;
+    // The stamps are picked in the view, a pixel apart at best: a curve wound several
+    // times across a large screen has fewer pixels along it than this.
+    static constexpr int kMaximumStamps = 10000;
 
     explicit DrawOnCurveOptions(QWidget *parent);
-    // A number below the minimum is refused with a message; the dialog stays open.
+    // A number outside the range is refused with a message naming it; the dialog stays open.
     void OnOK() override;
 
     bool m_bEqualSpacing = false;

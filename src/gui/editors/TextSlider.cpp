@@ -66,16 +66,18 @@ void TextSlider::setValue(float value)
     if (m_bUpdating)
         return;
     m_bUpdating = true;
-    m_pEdit->setText(Format(value));
-    FitField(value);
     if (m_bRangeFollowsValue) {
         if (value < m_pSlider->GetMinimum())
             m_pSlider->SetRange(value, m_pSlider->GetMaximum());
         if (value > m_pSlider->GetMaximum())
             m_pSlider->SetRange(m_pSlider->GetMinimum(), value);
-    } else if (value > m_pSlider->GetMaximum()) {
-        m_pEdit->setText(Format(m_pSlider->GetMaximum()));
+    } else {
+        // The range is the quantity's own: what takes effect, and what the field shows, is
+        // the value held within it.
+        value = std::clamp(value, m_pSlider->GetMinimum(), m_pSlider->GetMaximum());
     }
+    m_pEdit->setText(Format(value));
+    FitField(value);
     m_pSlider->setValue(value);
     m_bUpdating = false;
 }
@@ -96,10 +98,16 @@ void TextSlider::FitField(float value)
 
 void TextSlider::textChanged()
 {
+    if (m_bUpdating)
+        return;
     bool ok = false;
     const float value = m_pEdit->text().toFloat(&ok);
-    if (ok && !m_bUpdating)
+    if (ok && std::isfinite(value)) {
         setValue(value);
+        return;
+    }
+    // No number (or none a slider can hold): the field shows the value still in effect.
+    m_pEdit->setText(Format(GetValue()));
 }
 
 }  // namespace GUI

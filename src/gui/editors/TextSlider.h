@@ -22,8 +22,9 @@ public:
     float GetValue() const;
     FloatSlider *GetSlider() const { return m_pSlider; }
     QLineEdit *GetEdit() const { return m_pEdit; }
-    // True by default: a value set outside the range widens it. When false, a value above
-    // the maximum shows the maximum in the field.
+    // True by default: a value set outside the range widens it. When false the range is the
+    // quantity's own: a value outside it is held at its nearer end, which the field shows,
+    // the slider takes and valueChanged reports.
     void SetRangeFollowsValue(bool follows) { m_bRangeFollowsValue = follows; }
     bool GetRangeFollowsValue() const { return m_bRangeFollowsValue; }
 
@@ -34,7 +35,8 @@ signals:
     void doubleClicked();
 
 public slots:
-    // Reads the field after an edit; text that is not a number changes nothing.
+    // Reads the field after an edit; text that is not a finite number changes nothing (the
+    // field shows the value in effect again).
     void textChanged();
     // Shows `value` in the field, widens the range when asked to, and passes the value on
     // to the slider.

@@ -273,6 +273,7 @@ LightProperties::LightProperties(PropertiesDialog *owner) : PropertyList(owner)
     CollapsableFrame *colours = AddGroup(this, layout, QString());
     auto *intensity = new TextSlider(0, colours, "Intensity");
     intensity->SetRange(0.0f, 100.0f);
+    intensity->SetRangeFollowsValue(false);  // a percentage of the light's colours
     AddCaptionRow(colours, tr("Intensity"), intensity);
     TV_CHECK(connect(intensity, &TextSlider::valueChanged, this, &LightProperties::Update));
     AddCaptionRow(colours, tr("Diffuse"), MakeColorSwatch(colours, QStringLiteral("Diffuse"), this));

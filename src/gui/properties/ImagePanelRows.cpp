@@ -17,6 +17,9 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
+
 namespace GUI {
 
 namespace {
@@ -24,6 +27,7 @@ namespace {
 // Angles convert with this value of pi throughout the panels.
 constexpr float kPi = 3.1415f;
 constexpr int kPreviewSide = 130;
+constexpr float kMinimumScale = 0.01f, kMaximumScale = 100.0f;
 
 QLineEdit *NumberField(QWidget *parent, const char *name)
 {
@@ -44,7 +48,7 @@ float Edited(const QLineEdit *field, float kept, float unit = 1.0f)
         return kept;
     bool ok = false;
     const float value = field->text().toFloat(&ok);
-    return ok ? value / unit : kept;
+    return ok && std::isfinite(value) ? value / unit : kept;
 }
 
 }  // namespace
@@ -131,13 +135,15 @@ void PlacementFields::Read(General::ImagePlacement &placement) const
     placement.m_fOffsetX = Edited(m_aFields[0], placement.m_fOffsetX);
     placement.m_fOffsetY = Edited(m_aFields[1], placement.m_fOffsetY);
     placement.m_fRotation = Edited(m_aFields[2], placement.m_fRotation, 180.0f / kPi);
-    placement.m_fScale = Edited(m_aFields[3], placement.m_fScale);
+    // A scale of 0 or below, or past the bound, would leave the picture nowhere to sample.
+    placement.m_fScale = std::clamp(Edited(m_aFields[3], placement.m_fScale), kMinimumScale, kMaximumScale);
 }
 
 TextSlider *AddPercentSlider(CollapsableFrame *frame, const QString &caption, const char *name)
 {
     auto *slider = new TextSlider(0, frame, name);
     slider->SetRange(0.0f, 100.0f);
+    slider->SetRangeFollowsValue(false);  // a percentage
     AddCaptionRow(frame, caption, slider);
     return slider;
 }

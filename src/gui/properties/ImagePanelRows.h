@@ -55,8 +55,8 @@ public:
 
     // Three decimals each; the rotation in degrees.
     void Show(const General::ImagePlacement &placement) const;
-    // The fields into the placement; a field whose text reads as no number keeps the
-    // placement's value.
+    // The fields into the placement; a field whose text reads as no finite number keeps the
+    // placement's value, and the scale is held within 0.01 to 100.
     void Read(General::ImagePlacement &placement) const;
     QLineEdit *Field(int index) const { return m_aFields[index]; }
 
@@ -67,7 +67,7 @@ private:
     QLineEdit *m_aFields[4] = {};  // translate x, translate y, rotate, scale
 };
 
-// A "Visibility" slider of 0 to 100 with its caption.
+// A percentage slider of 0 to 100 with its caption: a value typed outside is held within.
 TextSlider *AddPercentSlider(CollapsableFrame *frame, const QString &caption, const char *name);
 // The "Reset Transform" button row ("ResetTransform").
 QPushButton *AddResetRow(CollapsableFrame *frame);

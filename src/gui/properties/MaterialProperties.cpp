@@ -57,9 +57,11 @@ MaterialProperties::MaterialProperties(PropertiesDialog *owner) : PropertyList(o
         AddCaptionRow(frame, tr(name), MakeColorSwatch(frame, QLatin1String(name), this));
     auto *glossiness = new TextSlider(2, frame, "Glossiness");
     glossiness->SetRange(0.0f, 128.0f);
+    glossiness->SetRangeFollowsValue(false);  // the shininess exponent OpenGL takes
     AddCaptionRow(frame, tr("Glossiness"), glossiness);
     auto *opacity = new TextSlider(2, frame, "Opacity");
     opacity->SetRange(0.0f, 100.0f);
+    opacity->SetRangeFollowsValue(false);  // a percentage
     AddCaptionRow(frame, tr("Opacity"), opacity);
     auto *spacer = new QLabel(frame);
     spacer->setMinimumWidth(52);

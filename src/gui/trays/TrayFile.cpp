@@ -70,6 +70,27 @@ QString Decode(const QByteArray &bytes)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+// The line (from 1) at which a file this program wrote is damaged, or 0. Such a file is
+// written whole: every item line holds its four fields and ends with a line feed, so a line
+// without them was cut off or changed since. Older unmarked files keep their looser form.
+int DamagedLine(const QByteArray &bytes)
+{
+    QList<QByteArray> raw = bytes.split('\n');
+    if (raw.isEmpty() || raw.first().trimmed() != TrayFileMarker())
+        return 0;
+    const bool ended = raw.last().isEmpty();
+    if (ended)
+        raw.removeLast();
+    for (qsizetype i = 1; i < raw.size(); ++i) {
+        QByteArray line = raw[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if ((!line.isEmpty() && line.count(';') != 3) || (!ended && i + 1 == raw.size()))
+            return int(i + 1);
+    }
+    return 0;
+}
+
 }  // namespace
 
 QByteArray FormatTrayFile(const std::vector<TrayLine> &lines)
@@ -136,6 +157,8 @@ std::vector<TrayLine> ReadTrayFile(const QString &path, QString *error, bool *no
     }
     // Files written before the marker may hold Latin-1; marked ones are UTF-8.
     QString why = NotTextReason(file.bytes, file.bytes.startsWith(TrayFileMarker()));
+    if (const int damaged = why.isEmpty() ? DamagedLine(file.bytes) : 0)
+        why = QCoreApplication::translate("TrayFile", "line %1 is cut off or damaged").arg(damaged);
     std::vector<TrayLine> lines = why.isEmpty() ? ParseTrayFile(file.bytes) : std::vector<TrayLine>();
     if (why.isEmpty() && !lines.empty() && !knownTypes.isEmpty() &&
         std::none_of(lines.begin(), lines.end(), [&](const TrayLine &line) { return knownTypes.contains(line.type); }))

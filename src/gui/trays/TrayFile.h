@@ -39,7 +39,8 @@ constexpr size_t kMaxTrayItems = 1000;
 // `error` set when given, when it could not.
 bool WriteTrayFile(const QString &path, const std::vector<TrayLine> &lines, QString *error = nullptr);
 // Empty when the file is missing, cannot be read, is past the bounds, or is not tray text
-// (a NUL byte, or a marked file that is not UTF-8; `notTray` is then set): `error` then
+// (a NUL byte, a marked file that is not UTF-8 or one with a line cut off or damaged;
+// `notTray` is then set): `error` then
 // says why, naming the file. `knownTypes`, when not empty, are the kinds a line may name:
 // a file of lines of which none names one is not tray text either.
 std::vector<TrayLine> ReadTrayFile(const QString &path, QString *error = nullptr, bool *notTray = nullptr,

@@ -48,6 +48,29 @@ QString ScriptReader::RestOfLine()
     return line;
 }
 
+int ScriptReader::LineNumber()
+{
+    SkipSpace();
+    // Counted on from where the last call stopped: the reader only moves forward.
+    for (; m_iCounted < m_iPos; ++m_iCounted)
+        if (m_sText[m_iCounted] == QLatin1Char('\n'))
+            ++m_iLine;
+    return m_iLine;
+}
+
+int ScriptReader::NumbersAfter(const QString &word)
+{
+    if (word == QLatin1String("keypress") || word == QLatin1String("keyrelease"))
+        return 3;
+    if (word == QLatin1String("inputmove"))
+        return 7;
+    if (word == QLatin1String("inputbutton"))
+        return 8;
+    if (word == QLatin1String("importobj") || word == QLatin1String("loadtev") || word == QLatin1String("sectionstart"))
+        return -1;
+    return 0;
+}
+
 QString ScriptReader::Quoted(const QString &line)
 {
     const qsizetype open = line.indexOf(QLatin1Char('"'));

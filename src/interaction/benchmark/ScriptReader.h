@@ -18,6 +18,13 @@ public:
     float NextFloat();
     // The rest of the current line, without its line break.
     QString RestOfLine();
+    // The line (from 1) the next word is on.
+    int LineNumber();
+
+    // How many number words follow a keyword as playback reads them (keypress 3, inputmove 7,
+    // inputbutton 8, sectionend and other words 0); -1 for the keywords that take the rest of
+    // their line (importobj, loadtev, sectionstart).
+    static int NumbersAfter(const QString &word);
 
     // From a rest of line: the text between the first two double quotes (empty without
     // them), and the whitespace-separated words after the closing quote.
@@ -28,4 +35,6 @@ private:
     void SkipSpace();
     QString m_sText;
     qsizetype m_iPos = 0;
+    qsizetype m_iCounted = 0;
+    int m_iLine = 1;
 };

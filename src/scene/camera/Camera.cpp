@@ -566,8 +566,8 @@ bool Camera::LoadImagePlane(ImagePlane &plane, const QString &fileName, float op
         Host().Redraw();
         return true;
     }
-    plane.m_fOpacity = opacity;
     if (fileName == plane.m_sFileName && opacity == plane.m_fTextureOpacity && plane.HasImage()) {
+        plane.m_fOpacity = opacity;
         // The picture is there already; asked to, the plane still comes on.
         if (activate && !plane.m_bActive) {
             plane.m_bActive = true;
@@ -576,26 +576,39 @@ bool Camera::LoadImagePlane(ImagePlane &plane, const QString &fileName, float op
         }
         return true;
     }
-    if (activate)
-        plane.m_bActive = true;
-    plane.SetFileName(fileName);
 
     // Only plain files: a stored name may point at a device or a pipe that never ends.
-    // Its declared size is checked before it is decoded.
+    // Its declared size is checked before it is decoded, and nothing changes before it is.
     General::BoundedImage read;
     if (QFileInfo(fileName).isFile())
         read = General::ReadBoundedImage(fileName, General::MaxImagePixels());
+    else
+        read.error = General::PictureUnreadable(fileName, QFileInfo::exists(fileName)
+                                                              ? QStringLiteral("it is no regular file")
+                                                              : QStringLiteral("there is no such file"));
     const QImage image = std::move(read.image);
     if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        // No picture: nothing to show and no aspect to divide by; the last aspect stays.
-        Log("Image plane: cannot read %s\n", qPrintable(fileName));
-        if (read.tooLarge)
+        if (read.error.isEmpty())
+            read.error = General::PictureUnreadable(fileName, QString());
+        Log("Image plane: %s\n", qPrintable(read.error));
+        // A new picture that cannot be read is said, and the plane keeps the one it shows.
+        const bool other = fileName != plane.m_sFileName;
+        if (other || read.tooLarge)
             General::Shell().CriticalMessage(read.error);
+        if (other)
+            return false;
+        // Its own picture is gone (a scene names it): the name stays, nothing is shown, and
+        // the last aspect stays (no aspect to divide by).
+        plane.m_fOpacity = opacity;
         plane.m_iImageWidth = plane.m_iImageHeight = 0;
         plane.m_bActive = false;
         Host().Redraw();
         return false;
     }
+    plane.m_fOpacity = opacity;
+    if (activate)
+        plane.m_bActive = true;
+    plane.SetFileName(fileName);
     plane.m_fAspect = float(double(image.width()) / double(image.height()));
     plane.m_iImageWidth = uint32_t(image.width());
     plane.m_iImageHeight = uint32_t(image.height());

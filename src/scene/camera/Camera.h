@@ -89,7 +89,8 @@ public:
 
     // --- image plane ---------------------------------------------------------
     void SetImagePlane(const QString &fileName);
-    // False when the file gave no image (the plane is then left without one).
+    // False when the file gave no image: a new file is refused with a message and the plane
+    // keeps its picture; its own file (named by a scene) leaves it without one.
     bool LoadImagePlane(ImagePlane &plane, const QString &fileName, float opacity, bool activate);
     void UpdateImagePlane(ImagePlane &plane);
     General::Matrix GetImagePlaneMatrix(const ImagePlane &plane) const;

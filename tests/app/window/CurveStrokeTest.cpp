@@ -28,11 +28,15 @@
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -58,6 +62,28 @@ public:
     }
     int stamps = 24;
     QStringList titles;
+};
+
+// "Draw On Curve" answered as a person does: the number typed into its field and Return.
+// A refusal keeps the dialog open; the person then cancels it.
+class TypingModals : public GUI::ModalDialogs {
+public:
+    bool Run(QDialog &dialog) override
+    {
+        auto *count = dialog.findChild<QLineEdit *>(QStringLiteral("NumberOfStamps"));
+        label = dialog.findChild<QLabel *>(QStringLiteral("NumberOfStamps_label"))->text();
+        dialog.show();
+        count->setFocus();
+        count->selectAll();
+        QTest::keyClicks(count, typed);
+        shown = count->text();
+        QTest::keyClick(count, Qt::Key_Return);
+        if (dialog.result() != QDialog::Accepted)
+            dialog.findChild<QPushButton *>(QStringLiteral("Cancel"))->click();
+        dialog.hide();
+        return dialog.result() == QDialog::Accepted;
+    }
+    QString typed, shown, label;
 };
 
 QAction *ActionNamed(QWidget *menu, const QString &text)
@@ -439,6 +465,72 @@ TEST_F(CurveStrokeTest, StrokeOnCurveThatStrokesNothingSaysWhy)
             << qPrintable(m_window->GetStatusMessage());
         EXPECT_TRUE(Positions(*m_level) == before);
     }
+}
+
+// The number of stamps a person types reaches the stroke only within the range the dialog
+// names: 0, a negative and a number far too large are refused with the range at once, the
+// field showing what was typed, and nothing is stamped; 2 strokes.
+TEST_F(CurveStrokeTest, DrawOnCurveRefusesANumberOfStampsOutsideItsRange)
+{
+    REQUIRE_WINDOW_GL();
+    TypingModals typing;
+    UseModals(typing);
+    m_window->OnCreate(ActionNamed(ActionNamed(Menu("Create"), QStringLiteral("Curves"))->menu(), QStringLiteral("Wave")));
+    ASSERT_NE(Current(), nullptr);
+    const QString refusal = QStringLiteral("The number of stamps must be from 2 to 10000.");
+    struct Case {
+        const char *typed;
+        bool draws;
+    };
+    for (const Case &c : {Case{"0", false}, Case{"-5", false}, Case{"99999999", false}, Case{"10001", false},
+                          Case{"2", true}}) {
+        SCOPED_TRACE(c.typed);
+        Recorder().Clear();
+        const std::vector<Vector> before = Positions(*m_level);
+        typing.typed = QLatin1String(c.typed);
+        Key(Qt::Key_C, Qt::ShiftModifier);
+        ASSERT_EQ(typing.shown, typing.typed) << "the field did not take what was typed";
+        EXPECT_EQ(typing.label, QStringLiteral("Number of Stamps (2-10000)"));
+        if (c.draws) {
+            EXPECT_TRUE(Recorder().messages.isEmpty()) << qPrintable(Recorder().messages.join(QLatin1Char('\n')));
+            EXPECT_FALSE(Positions(*m_level) == before) << "nothing was stamped";
+        } else {
+            ASSERT_EQ(Recorder().messages, QStringList{refusal});
+            ASSERT_TRUE(Positions(*m_level) == before) << "a refused number stamped";
+        }
+    }
+}
+
+// The largest number of stamps runs with the progress display and an Escape stops it: the
+// status line says how far it came and one undo takes back what was stamped.
+TEST_F(CurveStrokeTest, ALongDrawOnCurveStopsAtEscape)
+{
+    REQUIRE_WINDOW_GL();
+    m_window->OnCreate(ActionNamed(ActionNamed(Menu("Create"), QStringLiteral("Curves"))->menu(), QStringLiteral("Wave")));
+    ASSERT_NE(Current(), nullptr);
+    m_modals.stamps = 10000;
+    const std::vector<Vector> before = Positions(*m_level);
+    // The Escape waits in the queue from the moment the command starts; the first pass of
+    // events of the stamping takes it in (a pass is due once its pause has gone by).
+    QTest::qWait(100);
+    bool posted = false;
+    Recorder().onBusyCursor = [&](bool busy) {
+        if (busy && !posted)
+            QCoreApplication::postEvent(m_window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        posted = true;
+    };
+    Key(Qt::Key_C, Qt::ShiftModifier);
+    Recorder().onBusyCursor = nullptr;
+    ASSERT_EQ(m_modals.titles, QStringList({QStringLiteral("Draw On Curve")}));
+    const QString status = m_window->GetStatusMessage();
+    const QRegularExpressionMatch stopped =
+        QRegularExpression(QStringLiteral("^Draw On Curve stopped at Escape: (\\d+) of 10000 stamps drawn\\.$"))
+            .match(status);
+    ASSERT_TRUE(stopped.hasMatch()) << qPrintable(status);
+    EXPECT_LT(stopped.captured(1).toInt(), 10000);
+    EXPECT_FALSE(Positions(*m_level) == before) << "the stamps before the Escape were lost";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(Positions(*m_level) == before) << "one undo did not take back the stamps drawn";
 }
 
 // Move drags what its first sample grabbed, and every stamp of a curve feeds one stroke: the

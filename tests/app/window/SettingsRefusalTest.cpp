@@ -3,6 +3,7 @@
 // left where it is, or kept aside whole.
 #include "WindowFixture.h"
 #include "app/settings/Preferences.h"
+#include "gui/trays/MTray.h"
 
 #include <QApplication>
 #include <QDir>
@@ -117,6 +118,44 @@ TEST_F(SettingsRefusalTest, EachRefusedFileIsNamedOnceAfterTheWindowShowsAndSurv
             QFile::remove(kept);
         }
     }
+}
+
+// A tray file cut in the middle of a line (a disk that filled, a copy that stopped) is not
+// read in part: the start says which line, keeps the file aside whole, shows the tray's
+// default items, and the exit writes those, never the cut tray.
+TEST_F(SettingsRefusalTest, ATrayFileCutMidLineIsToldKeptAsideAndTheDefaultsShown)
+{
+    REQUIRE_WINDOW_GL();
+    FindFiles();
+    const QString tray = m_files[4];
+    QFile::remove(tray);
+    Build();
+    const size_t items = GUI::FindTray(QStringLiteral("My Tools"))->GetItems().size();
+    ConsoleLines([this] { m_window.reset(); });
+    const QByteArray whole = ReadAll(tray);
+    ASSERT_GT(whole.count('\n'), 4) << whole.constData();
+    // Two thirds in, inside a line's icon path.
+    const qsizetype at = whole.indexOf('/', whole.size() * 2 / 3);
+    ASSERT_GT(at, 0) << "no icon path to cut in";
+    const QByteArray cut = whole.left(at);
+    const int line = int(cut.count('\n')) + 1;
+    {
+        QFile file(tray);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(cut), cut.size());
+    }
+
+    Recorder().Clear();
+    Build();
+    ASSERT_EQ(Recorder().boxes.size(), 1) << Recorder().boxes.join('\n').toStdString();
+    EXPECT_TRUE(Recorder().boxes.front().contains(
+        QStringLiteral("%1 was not read: line %2 is cut off or damaged. It was moved to %1.kept.").arg(tray).arg(line)))
+        << Recorder().boxes.front().toStdString();
+    EXPECT_EQ(GUI::FindTray(QStringLiteral("My Tools"))->GetItems().size(), items) << "the defaults are not shown";
+    ConsoleLines([this] { m_window.reset(); });
+    EXPECT_EQ(ReadAll(tray + QStringLiteral(".kept")), cut);
+    EXPECT_EQ(ReadAll(tray), whole) << "the exit did not write the tray's defaults";
+    QFile::remove(tray + QStringLiteral(".kept"));
 }
 
 // A restore of the layout that ended a start leaves its marker: the next start moves that

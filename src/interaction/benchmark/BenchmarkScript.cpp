@@ -1,0 +1,80 @@
+#include "interaction/benchmark/BenchmarkScript.h"
+
+#include "interaction/benchmark/ScriptReader.h"
+#include "platform/WholeFiles.h"
+
+#include <QCoreApplication>
+
+namespace {
+constexpr qint64 kMaxScriptBytes = 64 << 20;
+constexpr qint64 kMaxScriptLine = 4096;
+
+QString Tr(const char *text) { return QCoreApplication::translate("Benchmark", text); }
+
+// Why the sections of `text` give no report, or empty. The words are taken as the
+// playback takes them, so a number or a quoted path that reads like a keyword is no section.
+QString SectionProblem(const QString &text)
+{
+    ScriptReader reader(text);
+    QString open;
+    int openLine = 0;
+    bool anyWord = false;
+    while (!reader.AtEnd()) {
+        const int line = reader.LineNumber();
+        const QString word = reader.NextWord();
+        anyWord = true;
+        const int numbers = ScriptReader::NumbersAfter(word);
+        if (numbers < 0) {
+            const QString rest = reader.RestOfLine();
+            if (word != QLatin1String("sectionstart"))
+                continue;
+            if (openLine > 0)
+                return Tr("the section \"%1\" begun on line %2 does not end before the section on line %3 begins")
+                    .arg(open)
+                    .arg(openLine)
+                    .arg(line);
+            open = ScriptReader::Quoted(rest);
+            openLine = line;
+            continue;
+        }
+        for (int i = 0; i < numbers; ++i)
+            reader.NextWord();
+        if (word != QLatin1String("sectionend"))
+            continue;
+        if (openLine == 0)
+            return Tr("the sectionend on line %1 ends no section").arg(line);
+        openLine = 0;
+    }
+    if (!anyWord)
+        return Tr("it is empty");
+    if (openLine > 0)
+        return Tr("the section \"%1\" begun on line %2 never ends (no sectionend follows it)").arg(open).arg(openLine);
+    return {};
+}
+}  // namespace
+
+BenchmarkScript ReadBenchmarkScript(const QString &name)
+{
+    BenchmarkScript script;
+    // Bounds: a recorded script of an hour's input is a few megabytes; a line is one event
+    // or one section's name. A FIFO or folder is refused without waiting on it.
+    const SmallFile file = ReadSmallFile(name, kMaxScriptBytes, kMaxScriptLine);
+    QString why;
+    if (file.outcome == SmallFile::Refused) {
+        script.error = file.error;
+        return script;
+    }
+    if (file.outcome == SmallFile::Missing)
+        why = Tr("there is no such file");
+    else
+        why = NotTextReason(file.bytes);
+    if (why.isEmpty()) {
+        script.text = QString::fromUtf8(file.bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        why = SectionProblem(script.text);
+    }
+    if (!why.isEmpty()) {
+        script.text.clear();
+        script.error = Tr("The benchmark script %1 cannot be played: %2.").arg(name, why);
+    }
+    return script;
+}
