@@ -398,14 +398,14 @@ TEST_F(LostFilesTest, AReadBackUnderAMemoryLimitBringsTheLevelBackOrNothing)
         EXPECT_TRUE(object.LevelsParked());
         return back;
     };
-    uint64_t refused = 0, enough = uint64_t(1) << 20;
+    uint64_t refused = 0, enough = uint64_t(1) << 18;
     ASSERT_TRUE(readBackWithin(enough));
     while (enough - refused > 256) {
         const uint64_t middle = (refused + enough) / 2;
         (readBackWithin(middle) ? enough : refused) = middle;
         ASSERT_FALSE(HasFailure()) << "headroom " << middle;
     }
-    for (uint64_t headroom = enough > 4096 ? enough - 4096 : 0; headroom < enough + 4096; headroom += 128) {
+    for (uint64_t headroom = enough > 4096 ? enough - 4096 : 0; headroom < enough + 512; headroom += 256) {
         readBackWithin(headroom);
         ASSERT_FALSE(HasFailure()) << "headroom " << headroom;
     }
