@@ -296,5 +296,6 @@ TEST_F(LevelTest, SwapToAFolderThatCannotTakeFilesFailsAndKeepsTheData)
     // The swap only makes room, and its callers carry on in memory: no box (a full drive would
     // show one per level), and the log names the folder and the reason.
     EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
-    EXPECT_TRUE(Recorder().LogContains("Cannot write temp file " + m_dir.Path() + "/missing")) << Recorder().log.toStdString();
+    EXPECT_TRUE(Recorder().LogContains("Cannot write temp file " + m_dir.Path() + "/missing"))
+        << Recorder().log.toStdString();
 }

@@ -183,13 +183,20 @@ private:
 
 QString Folder(const QString &base) { return QDir::toNativeSeparators(QFileInfo(base).absolutePath()); }
 
+// Why the parked faces of a level cannot come back; `what` names the file and what is wrong.
+QString LostReason(const SubdivLevel &level, unsigned count, const QString &what)
+{
+    return Tr("level %1 has %2 faces on the hard drive, and its file %3").arg(level.GetLevelIndex()).arg(count).arg(what);
+}
+
 }  // namespace
 
 bool ParkedFaces::Park(SubdivLevel &level, QString &why)
 {
     if (!IsEmpty() || !level.m_iFaceCount || !Parkable(level))
         return true;
-    const QString noMemory = Tr("there is not enough memory to move level %1 to the hard drive").arg(level.GetLevelIndex());
+    const QString noMemory =
+        Tr("there is not enough memory to move level %1 to the hard drive").arg(level.GetLevelIndex());
     const std::vector<uint32_t> states = States(level);
     // Worked faces that the finer level covers: hidden, not mapped. Hidden faces the person
     // hid stay mapped, and stay in memory with everything shown.
@@ -228,7 +235,9 @@ bool ParkedFaces::Park(SubdivLevel &level, QString &why)
     if (!level.RemoveFaces(list, true)) {
         why = LevelSwapFiles::TakeWriteFailure();
         if (why.isEmpty())
-            why = Tr("level %1 could not be written to its files in %2").arg(level.GetLevelIndex()).arg(Folder(level.m_sSwapBase));
+            why = Tr("level %1 could not be written to its files in %2")
+                      .arg(level.GetLevelIndex())
+                      .arg(Folder(level.m_sSwapBase));
         return false;
     }
     m_bRemovedBefore = removedBefore;
@@ -256,10 +265,10 @@ bool ParkedFaces::FilesIntact(const SubdivLevel &level, QString &reason) const
     if (IsEmpty())
         return true;
     if (m_sLost.isEmpty()) {
-        QString why = Tr("%1 has no name").arg(level.GetLevelIndex());
+        QString why = Tr("has no name");
         if (!level.m_sSwapBase.isEmpty() && m_cChecks.Match(level.m_sSwapBase, why))
             return true;
-        m_sLost = Tr("level %1 has %2 faces on the hard drive, and its file %3").arg(level.GetLevelIndex()).arg(Count()).arg(why);
+        m_sLost = LostReason(level, Count(), why);
     }
     reason = m_sLost;
     return false;
@@ -270,7 +279,7 @@ void ParkedFaces::Rewritten(const SubdivLevel &level)
     if (IsEmpty() || !m_sLost.isEmpty())
         return;
     if (QString why; !m_cChecks.Take(level.m_sSwapBase, why))
-        m_sLost = Tr("level %1 has %2 faces on the hard drive, and its file %3").arg(level.GetLevelIndex()).arg(Count()).arg(why);
+        m_sLost = LostReason(level, Count(), why);
 }
 
 bool ParkedFaces::Unpark(SubdivLevel &level, QString &reason)
@@ -312,7 +321,8 @@ bool ParkedFaces::Restore(SubdivLevel &level, QString &reason)
             m_cChecks.Clear();
             // The level is whole; records left over only cost room on the drive and in saves.
             if (QString why; !LevelSwapFiles::CutBack(base, m_aLengths, why)) {
-                const QString text = Tr("Level %1 was read back, but its files keep what it held: %2.").arg(index).arg(why);
+                const QString text =
+                    Tr("Level %1 was read back, but its files keep what it held: %2.").arg(index).arg(why);
                 Log("%s\n", text.toUtf8().constData());
                 General::Shell().SetStatusMessage(text, 1);
             }
@@ -326,7 +336,9 @@ bool ParkedFaces::Restore(SubdivLevel &level, QString &reason)
                             .arg(Count())
                             .arg(index)
                             .arg(Folder(base))
-                      : Tr("the faces of level %1 could not be read back from its files in %2").arg(index).arg(Folder(base));
+                      : Tr("the faces of level %1 could not be read back from its files in %2")
+                            .arg(index)
+                            .arg(Folder(base));
     }
     // Faces that came back go to the drive again: the level stays as it was, all of it parked.
     if (restored) {
