@@ -56,12 +56,13 @@ bool OpenSceneOrMesh(Scene &scene, const QString &name, const QString &suffix, b
     return scene.Import(name, import, suffix == QLatin1String("BIO"), true) != nullptr;
 }
 // The objects whose levels cannot come back whole from the hard drive (a file their parked
-// faces wait in is gone), with the reasons, one line each.
-std::vector<const Object *> ObjectsWithLostLevels(const Scene &scene, QStringList &reasons)
+// faces wait in is gone, cut short or changed), with the reasons, one line each. With
+// `selectedOnly`, of the objects an export of the selection writes.
+std::vector<const Object *> ObjectsWithLostLevels(const Scene &scene, QStringList &reasons, bool selectedOnly = false)
 {
     std::vector<const Object *> lost;
     for (const Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
-        if (QString reason; object->ParkedFilesMissing(reason)) {
+        if (QString reason; (!selectedOnly || object->HasSelectedFaces()) && object->ParkedFilesLost(reason)) {
             lost.push_back(object);
             reasons << Tr("%1: %2.").arg(object->GetObjectName(), reason);
         }
@@ -72,24 +73,27 @@ std::vector<const Object *> ObjectsWithLostLevels(const Scene &scene, QStringLis
 // A scene whose every object lost them is offered too: the file then holds the rest (the
 // cameras, lights, materials and tools) and opens, where a refusal would keep nothing.
 bool AgreeToLeaveOut(const Scene &scene, const std::vector<const Object *> &lost, const QStringList &reasons,
-                     const QString &file)
+                     const QString &file, bool exporting = false)
 {
     const QString told = Tr("The levels of these objects could not be read back from the hard drive:\n%1")
                              .arg(reasons.join(QLatin1Char('\n')));
     QStringList names;
     for (const Object *object : lost)
         names << object->GetObjectName();
-    const QString what = int(lost.size()) == scene.GetObjectCount()
-                             ? Tr("Saving now writes the scene to %1 without %2, so the file holds no object: what "
-                                  "those objects hold is lost from the file, and they stay here as they are.")
-                             : Tr("Saving now writes the rest of the scene to %1 without %2: what those objects hold "
-                                  "is lost from the file, and they stay here as they are.");
+    const QString what =
+        exporting ? Tr("Exporting now writes the selected faces to %1 without those of %2: they stay here as they are.")
+        : int(lost.size()) == scene.GetObjectCount()
+            ? Tr("Saving now writes the scene to %1 without %2, so the file holds no object: what "
+                 "those objects hold is lost from the file, and they stay here as they are.")
+            : Tr("Saving now writes the rest of the scene to %1 without %2: what those objects hold "
+                 "is lost from the file, and they stay here as they are.");
     enum { kLeaveOut, kCancel };
     const QString text = told + QLatin1Char('\n') + what.arg(file, names.join(QStringLiteral(", ")));
     const int answer =
         General::Shell().AskQuestion(Tr("Save"), text, {Tr("Save without them"), Tr("Cancel")}, kCancel, kCancel);
     if (answer != kLeaveOut) {
-        General::Shell().SetStatusMessage(Tr("Not saved: the levels of %1 could not be read back.")
+        General::Shell().SetStatusMessage((exporting ? Tr("Not exported: the levels of %1 could not be read back.")
+                                                     : Tr("Not saved: the levels of %1 could not be read back."))
                                               .arg(names.join(QStringLiteral(", "))),
                                           2);
         return false;
@@ -373,6 +377,17 @@ void Interface::Export(bool levels)
             scene->ExportLevels(name, choice.perLevelFiles, choice.regenerate, choice.texCoords, list);
         return;
     }
+    if (suffix != QLatin1String("tev") && suffix != QLatin1String("obj")) {
+        Status("Incorrect file type for Export Selection", 2);
+        return;
+    }
+    // Objects whose levels the hard drive lost are left out when the person agrees, as a save
+    // leaves them out: the selected faces of the others are written.
+    QStringList reasons;
+    const std::vector<const Object *> lost = ObjectsWithLostLevels(*scene, reasons, true);
+    if (!lost.empty() && !AgreeToLeaveOut(*scene, lost, reasons, name, true))
+        return;
+    scene->m_aLeftOutOfSaves = lost;
     if (suffix == QLatin1String("tev")) {
         // A partial export is no save: the scene keeps its own name and unsaved state.
         const QString sceneName = scene->m_sFileName;
@@ -380,11 +395,10 @@ void Interface::Export(bool levels)
         scene->Save(name, false);
         scene->m_sFileName = sceneName;
         scene->m_bModified = modified;
-    } else if (suffix == QLatin1String("obj")) {
-        scene->ExportFaces(name, true);
     } else {
-        Status("Incorrect file type for Export Selection", 2);
+        scene->ExportFaces(name, true);
     }
+    scene->m_aLeftOutOfSaves.clear();
 }
 
 void Interface::RunCommandOption(const char *name)

@@ -295,9 +295,13 @@ bool Scene::ExportFaces(const QString &file, bool selectedOnly)
     Log("Exporting faces to file %s\n", QFile::encodeName(file).constData());
     // Only the objects that take part come back from the drive: one whose files are lost
     // stops the export only when it is written.
+    // Objects the person agreed to leave out (their levels were lost) are not written.
+    auto leftOut = [this](const Object *object) {
+        return std::find(m_aLeftOutOfSaves.begin(), m_aLeftOutOfSaves.end(), object) != m_aLeftOutOfSaves.end();
+    };
     std::vector<Object *> objects;
     for (Object *object = m_pObjects; object; object = object->m_pNextObject)
-        if (!selectedOnly || object->HasSelectedFaces())
+        if ((!selectedOnly || object->HasSelectedFaces()) && !leftOut(object))
             objects.push_back(object);
     const LevelsInMemory whole(objects);
     if (!whole.CheckWhole()) {
@@ -306,7 +310,9 @@ bool Scene::ExportFaces(const QString &file, bool selectedOnly)
     }
     Status("exporting...");
     const float scale = LinearUnitScale();  // files are written in the linear unit
-    auto takesPart = [selectedOnly](SubdivLevel *level) { return !selectedOnly || HasShownSelection(*level); };
+    auto takesPart = [&](SubdivLevel *level) {
+        return (!selectedOnly || HasShownSelection(*level)) && !leftOut(level->m_pObject);
+    };
     uint64_t total = 0;
     for (Object *object = m_pObjects; object; object = object->m_pNextObject)
         for (SubdivLevel *level = object; level; level = level->m_pNext)

@@ -293,5 +293,9 @@ TEST_F(LevelTest, SwapToAFolderThatCannotTakeFilesFailsAndKeepsTheData)
     auto cube = MakeCube(1);
     EXPECT_FALSE(cube->SaveVerticesToDisk());
     EXPECT_EQ(cube->m_pVertices.GetItemCount(), 8u);
-    EXPECT_TRUE(Recorder().messages.contains("Cannot write temp files"));
+    // The swap only makes room, and its callers carry on in memory: no box (a full drive would
+    // show one per level), and the log names the folder and the reason.
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    EXPECT_TRUE(Recorder().LogContains("Cannot write temp file " + m_dir.Path() + "/missing"))
+        << Recorder().log.toStdString();
 }

@@ -12,6 +12,8 @@
 #include "mesh/object/ShownSelection.h"
 #include "mesh/subdivision/ChildNumbers.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <vector>
 
@@ -165,14 +167,24 @@ void DeleteFaces(Interface &controller, Scene &scene)
         return;
     Log("Delete selected faces\n");
     General::Shell().SetStatusMessage(Tr("deleting..."), 0);
-    const Targets targets = FindTargets(controller, scene);
-    // The command gate reads parked levels back before a delete; reached some other way, a
-    // delete on levels half on the drive is refused before anything changes.
-    if (targets.anySelectedFaces &&
-        std::any_of(targets.objects.begin(), targets.objects.end(), [](const Object *object) {
-            return object->LevelsParked() && object->HasSelectedFaces();
-        })) {
-        General::Shell().SetStatusMessage(Tr(kPartialOnDisk), 2);
+    Targets targets = FindTargets(controller, scene);
+    // The command gate reads parked levels back before a delete. An object whose levels stay
+    // on the drive (their files were lost, or it was reached some other way) is refused alone,
+    // named with the reason, before anything changes; the other objects' faces go.
+    QStringList refused;
+    if (targets.anySelectedFaces)
+        std::erase_if(targets.objects, [&refused](const Object *object) {
+            if (!object->LevelsParked() || !object->HasSelectedFaces())
+                return false;
+            QString why;
+            refused << (object->ParkedFilesLost(why) ? Tr("%1: %2").arg(object->GetObjectName(), why)
+                                                     : object->GetObjectName());
+            return true;
+        });
+    const QString refusal =
+        refused.isEmpty() ? QString() : Tr(kPartialOnDisk) + QLatin1Char(' ') + refused.join(QStringLiteral("; "));
+    if (!refusal.isEmpty() && targets.objects.empty()) {
+        General::Shell().SetStatusMessage(refusal, 2);
         return;
     }
     Operations::DeleteFaceOperation faces;
@@ -227,7 +239,9 @@ void DeleteFaces(Interface &controller, Scene &scene)
     // the delete changed after the operation told them: an emptied level goes last.
     InteractionHost().RefreshLayers();
     MeshHost::Get().RefreshObjectInfo();
-    if (historyEmptied)
+    if (!refusal.isEmpty())
+        General::Shell().SetStatusMessage(refusal, 2);
+    else if (historyEmptied)
         General::Shell().SetStatusMessage(
             Tr("done. The delete emptied a level, which cannot be undone: the undo history was cleared."), 1);
     else

@@ -195,7 +195,14 @@ void MoveLevelsData(Object &object)
                                      kCancel) != kOK)
         return;
     if (!object.m_bLevelsOnDisk) {
-        object.MoveLevelsToDisk();
+        // A full drive is told once, with the file and the system's reason; the levels stay
+        // whole in memory and the object is not taken for one on the drive.
+        if (QString reason; !object.MoveLevelsToDisk(&reason)) {
+            const QString text = Tr("The levels of %1 could not be moved to the hard drive: %2.\nThey stay in memory.")
+                                     .arg(name, reason);
+            General::Shell().SetStatusMessage(text, 2);
+            General::Shell().CriticalMessage(text);
+        }
         return;
     }
     // A read-back that fails leaves the levels on the drive, where the next save refuses to

@@ -2,12 +2,16 @@
 
 #include "foundation/Globals.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -30,7 +34,31 @@ QStringList &ClaimedBases()
     static QStringList bases;
     return bases;
 }
+
+QString &FirstWriteFailure()
+{
+    static QString failure;
+    return failure;
+}
+
+int s_iWriteFault = 0;
+
+QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 }  // namespace
+
+void LevelSwapFiles::NoteWriteFailure(const QString &path, int error)
+{
+    Log("Cannot write swap file %s: %s\n", QFile::encodeName(path).constData(), std::strerror(error));
+    if (FirstWriteFailure().isEmpty())
+        FirstWriteFailure() = QCoreApplication::translate("LevelSwapFiles", "%1 could not be written: %2")
+                                  .arg(QDir::toNativeSeparators(path), SystemReason(error));
+}
+
+QString LevelSwapFiles::TakeWriteFailure() { return std::exchange(FirstWriteFailure(), QString()); }
+
+void LevelSwapFiles::SetWriteFault(int error) { s_iWriteFault = error; }
+
+int LevelSwapFiles::WriteFault() { return s_iWriteFault; }
 
 QString LevelSwapFiles::ClaimBase(const QString &wanted)
 {
@@ -76,13 +104,15 @@ bool LevelSwapFiles::AppendIndex(const QString &path, const General::Store<Gener
     fseeko(file, 0, SEEK_END);
     const off_t length = ftello(file);
     const size_t count = pairs.GetItemCount();
-    bool ok = std::fwrite(pairs.begin(), 8, count, file) == count;
-    ok = std::fflush(file) == 0 && ok;
+    errno = s_iWriteFault;
+    bool ok = !s_iWriteFault && std::fwrite(pairs.begin(), 8, count, file) == count;
+    ok = ok && std::fflush(file) == 0;
+    const int error = errno;
     if (!ok && length >= 0)
         (void)ftruncate(fileno(file), length);
     ok = std::fclose(file) == 0 && ok;
     if (!ok)
-        Log("Cannot write swap file %s\n", QFile::encodeName(path).constData());
+        NoteWriteFailure(path, error ? error : errno);
     return ok;
 }
 
@@ -96,17 +126,24 @@ LevelSwapFiles::Lengths LevelSwapFiles::LengthsOf(const QString &base)
     return lengths;
 }
 
-void LevelSwapFiles::CutBack(const QString &base, const Lengths &lengths)
+bool LevelSwapFiles::CutBack(const QString &base, const Lengths &lengths, QString &why)
 {
     if (base.isEmpty())
-        return;
+        return true;
     for (Kind kind : {kFaceIndex, kVertexIndex, kFaces, kVertices, kVertexMarks}) {
         const QString path = Path(base, kind);
         const QFileInfo info(path);
         // Only the level's own files: never through a link to something else.
-        if (info.isFile() && !info.isSymLink() && info.size() > lengths[kind])
-            QFile::resize(path, lengths[kind]);
+        if (!info.isFile() || info.isSymLink() || info.size() <= lengths[kind])
+            continue;
+        QFile file(path);
+        if (!file.resize(lengths[kind])) {
+            why = QCoreApplication::translate("LevelSwapFiles", "%1 could not be cut back: %2")
+                      .arg(QDir::toNativeSeparators(path), file.errorString());
+            return false;
+        }
     }
+    return true;
 }
 
 bool SwapRecordFile::Open(const QString &path, const char *mode, unsigned recordSize)
@@ -148,10 +185,11 @@ bool SwapRecordFile::WriteRecords(unsigned first, unsigned count, const void *da
     m_bWriting = true;
     if (!m_pFile || m_bError || !SeekTo(first))
         return false;
-    if (std::fwrite(data, m_iRecordSize, count, m_pFile) != count) {
+    errno = s_iWriteFault;
+    if (s_iWriteFault || std::fwrite(data, m_iRecordSize, count, m_pFile) != count) {
         m_bError = true;
         m_iPosition = -1;
-        Log("Cannot write swap file %s\n", QFile::encodeName(m_sPath).constData());
+        LevelSwapFiles::NoteWriteFailure(m_sPath, errno ? errno : EIO);
         return false;
     }
     m_iPosition += int64_t(count) * m_iRecordSize;
@@ -235,10 +273,12 @@ bool SwapRecordFile::Close()
     if (!m_pFile)
         return !m_bError;
     bool ok = std::fflush(m_pFile) == 0;
+    int error = ok ? 0 : errno;
     ok = std::fclose(m_pFile) == 0 && ok;
+    error = error ? error : errno;
     m_pFile = nullptr;
     if (!ok && !m_bError)
-        Log("Cannot write swap file %s\n", QFile::encodeName(m_sPath).constData());
+        LevelSwapFiles::NoteWriteFailure(m_sPath, error ? error : EIO);
     m_bError = m_bError || !ok;
     return !m_bError;
 }

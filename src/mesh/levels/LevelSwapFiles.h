@@ -58,7 +58,17 @@ public:
     // that a cut ended midway leaves no index naming a record that is gone. For faces read
     // back whole: the records they took would otherwise go, unread, with every step snapshot
     // and every save of the scene.
-    static void CutBack(const QString &base, const Lengths &lengths);
+    // False, with why (naming the file), when a file could not be cut back.
+    static bool CutBack(const QString &base, const Lengths &lengths, QString &why);
+
+    // The first write to a level's files that failed since the last TakeWriteFailure: the file
+    // and the system's words for `error` (an errno). The caller that gives up tells it once.
+    static void NoteWriteFailure(const QString &path, int error);
+    static QString TakeWriteFailure();
+    // For tests, the program's own write path on a full drive: every write to a level's files
+    // fails with `error` (an errno) until it is set back to 0.
+    static void SetWriteFault(int error);
+    static int WriteFault();
 };
 
 // One file of fixed-size records, written and read by record number with the file

@@ -5,6 +5,7 @@
 // brings back exactly those faces as they were, and never the faces a person removed.
 
 #include "foundation/Containers.h"
+#include "mesh/levels/LevelFileChecks.h"
 #include "mesh/levels/LevelSwapFiles.h"
 
 #include <QString>
@@ -15,22 +16,31 @@ class SubdivLevel;
 
 class ParkedFaces {
 public:
-    // Moves the level's covered faces to its swap files; the faces it keeps keep their state
-    // (the selection too). False, with the level as it was, when the removal fails or
-    // refuses (polygon levels keep their faces).
-    bool Park(SubdivLevel &level);
+    // Moves the level's covered faces to its swap files and takes the files' checks; the faces
+    // it keeps keep their state (the selection too). Polygon levels keep their faces. False,
+    // with why (the file and the system's reason when a write failed) and the level as it
+    // was, when the removal fails or refuses.
+    bool Park(SubdivLevel &level, QString &why);
     // Brings back the parked faces with their state. False, with a reason and the faces still
-    // parked, when a level file is missing or cannot give every parked face back.
+    // parked, when a level file is lost or cannot give every parked face back.
     bool Unpark(SubdivLevel &level, QString &reason);
 
-    // Whether the files the parked faces wait in are all there; false, with a reason, when
-    // one is missing (a temp cleaner or a disk fault took it).
-    bool FilesPresent(const SubdivLevel &level, QString &reason) const;
+    // Whether the files the parked faces wait in are all there and hold what was written;
+    // false, with a reason naming the level, the file and what is wrong (missing, shorter than
+    // written, changed), when one is lost (a temp cleaner or a disk fault). Files once found
+    // lost stay lost: they are not read again.
+    bool FilesIntact(const SubdivLevel &level, QString &reason) const;
+    // The level's files were rewritten while its faces are parked (records rewritten in place,
+    // a layer applied to the vertices waiting there): the checks take them as they are now.
+    void Rewritten(const SubdivLevel &level);
 
     bool IsEmpty() const { return !m_aFaces.HasItems(); }
     unsigned Count() const { return m_aFaces.GetItemCount(); }
 
 private:
+    // Brings back the parked faces without checking the files first.
+    bool Restore(SubdivLevel &level, QString &reason);
+
     struct Face {
         uint32_t global;
         uint32_t bits;
@@ -44,4 +54,7 @@ private:
     // The lengths of the level's files before the faces went: the records the parking added
     // are dropped when the faces come back, and nothing else writes them meanwhile.
     LevelSwapFiles::Lengths m_aLengths{};
+    // What the files held once the faces went, and why they were found lost (empty while not).
+    LevelFileChecks m_cChecks;
+    mutable QString m_sLost;
 };

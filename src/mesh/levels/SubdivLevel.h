@@ -173,7 +173,8 @@ public:
     // stream's direction. False when the record could not be read or written whole.
     bool Serialize(Stream &stream);
     // One level alone (level-chain flag cleared). Loading removes the file only once it was read.
-    bool SaveLevelFile(const QString &fileName);
+    // False, with why (the file and the system's reason) when given, when it could not be written whole.
+    bool SaveLevelFile(const QString &fileName, QString *why = nullptr);
     bool LoadLevelFile(const QString &fileName);
 
     // The owning object's name, which its level 0 (the object itself) carries.

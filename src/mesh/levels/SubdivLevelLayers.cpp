@@ -70,10 +70,18 @@ void SubdivLevel::ApplyLayer(LayerLevel *layerLevel, float factor)
     if (!TV_CHECK(layerLevel))
         return;
     m_aVertexMap.Sort(General::Map::kByFirst);
-    if (!ApplyToSwappedVertices(*this, *layerLevel, factor)) {
+    // Vertices of parked faces wait in the file too: it is changed only while it holds what
+    // was written, and its checks then take the new records.
+    QString lost;
+    const bool intact = m_cParked.FilesIntact(*this, lost);
+    const bool applied = intact && ApplyToSwappedVertices(*this, *layerLevel, factor);
+    m_cParked.Rewritten(*this);
+    if (!applied) {
         // Applied in memory only, the layer would leave the swapped vertices behind.
         General::Shell().SetStatusMessage(
-            QCoreApplication::translate("SubdivLevel", "The layer could not be applied: its swap files cannot be written."),
+            intact ? QCoreApplication::translate("SubdivLevel",
+                                                 "The layer could not be applied: its swap files cannot be written.")
+                   : QCoreApplication::translate("SubdivLevel", "The layer could not be applied: %1.").arg(lost),
             2);
         return;
     }

@@ -483,10 +483,17 @@ bool SubdivLevel::RemoveFaces(General::Store<unsigned int> &list, bool updateVie
     }
     const unsigned n = all ? m_iFaceCount : list.GetItemCount();
     TV_ASSERT(m_iFaceCount >= n);
+    // The files faces of this level wait in while parked are written only while they hold what
+    // was written, and their checks then take the records written.
+    if (QString lost; !m_cParked.FilesIntact(*this, lost)) {
+        Log(" Faces of level %d are not removed: %s\n", GetLevelIndex(), lost.toUtf8().constData());
+        return false;
+    }
     const bool done = WithFaces([&](auto &faces) {
         using Face = std::remove_reference_t<decltype(faces[0])>;
         return Removal<Face>(*this, faces).Run(list, all, n, updateView);
     });
+    m_cParked.Rewritten(*this);
     if (!done)
         return false;
 

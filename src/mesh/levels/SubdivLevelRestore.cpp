@@ -12,11 +12,10 @@
 #include "mesh/levels/SubdivLevel.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cstring>
-#include <new>
-#include <vector>
 
 using namespace LevelBits;
 
@@ -209,7 +208,9 @@ bool Restoration<Face>::ReadVertices(const QString &base)
     if (!file.Open(LevelSwapFiles::Path(base, LevelSwapFiles::kVertices), "rb",
                    withCC ? LevelSwapFiles::kVertexRecordWithCC : LevelSwapFiles::kVertexRecord))
         return false;
-    marks.Open(LevelSwapFiles::Path(base, LevelSwapFiles::kVertexMarks), "rb", 2);
+    const QString marksPath = LevelSwapFiles::Path(base, LevelSwapFiles::kVertexMarks);
+    if (!marks.Open(marksPath, "rb", 2) && QFileInfo(marksPath).size() > 0)
+        return false;
     if (!LevelSwapFiles::ReadIndex(LevelSwapFiles::Path(base, LevelSwapFiles::kVertexIndex), file.GetRecordCount(),
                                    m_vertexIndex))
         return false;
@@ -273,10 +274,14 @@ bool Restoration<Face>::ReadVertices(const QString &base)
         while (marked < order.GetItemCount() && unsigned(order[marked].first) < marks.GetRecordCount())
             ++marked;
         order.SetItemCount(marked, true);
-        marks.ReadSorted(order, [&](unsigned i, const unsigned char *mark) {
-            m_aVertices[i].m_cFreeze = mark[0];
-            m_aVertices[i].m_cMask = mark[1];
-        });
+        // A read that fails would bring the vertices back without their freeze and mask.
+        if (!marks.ReadSorted(order, [&](unsigned i, const unsigned char *mark) {
+                m_aVertices[i].m_cFreeze = mark[0];
+                m_aVertices[i].m_cMask = mark[1];
+            })) {
+            Log(" Cannot read the vertex marks of level %d\n", L.GetLevelIndex());
+            return false;
+        }
     }
     return true;
 }
@@ -391,13 +396,11 @@ void Restoration<Face>::Commit(const General::Store<bool> *firstMarks, bool reli
     // Many corners look up their vertex in a table by global index (a search per corner of
     // a whole level costs more than the table); few search the map.
     const unsigned bound = L.m_iGlobalVertexBound ? L.m_iGlobalVertexBound : L.m_iTotalVertexCount;
-    std::vector<unsigned> local;
-    if (uint64_t(faceCount - m_iOldFaces) * n * 8 > bound) {
-        try {
-            local.assign(bound, ~0u);
-        } catch (const std::bad_alloc &) {
-            local.clear();  // the searches below need no memory
-        }
+    // The table is counted as the level's stores are; when it is refused the searches, which
+    // need no memory, do its work.
+    General::Store<unsigned int> local("subdiv restorefaces local");
+    if (uint64_t(faceCount - m_iOldFaces) * n * 8 > bound && local.SetItemCount(bound, false)) {
+        local.Fill(~0u);
         for (const General::IntPair &pair : L.m_aVertexMap)
             if (unsigned(pair.second) < bound)
                 local[unsigned(pair.second)] = unsigned(pair.first);
@@ -406,7 +409,7 @@ void Restoration<Face>::Commit(const General::Store<bool> *firstMarks, bool reli
         for (unsigned c = 0; c < n; ++c) {
             const unsigned global = CornerVertex(m_faces[f], c);
             unsigned at = ~0u;
-            if (!local.empty()) {
+            if (local.HasItems()) {
                 at = global < bound ? local[global] : ~0u;
             } else if (const General::IntPair *found = FindSecond(L.m_aVertexMap, global)) {
                 at = unsigned(found->first);

@@ -36,9 +36,10 @@ bool SaveSnapshots(SubdivLevel &lower, SubdivLevel &higher)
     const bool lowerModified = lower.m_bModified, higherModified = higher.m_bModified;
     lower.m_bModified = false;
     higher.m_bModified = false;
-    const bool ok = lower.SaveLevelFile(SnapshotName("/tempL"));
+    QString why;
+    const bool ok = lower.SaveLevelFile(SnapshotName("/tempL"), &why);
     General::Shell().ProcessEvents();
-    if (ok && higher.SaveLevelFile(SnapshotName("/tempH"))) {
+    if (ok && higher.SaveLevelFile(SnapshotName("/tempH"), &why)) {
         General::Shell().ProcessEvents();
         return true;
     }
@@ -48,7 +49,8 @@ bool SaveSnapshots(SubdivLevel &lower, SubdivLevel &higher)
     higher.m_bModified = higherModified;
     Log(" Cannot write the level snapshots\n");
     if (MeshSwitches::s_bVerbose)
-        General::Shell().CriticalMessage(QCoreApplication::translate("SubdivLevel", "Cannot write temp files"));
+        General::Shell().CriticalMessage(
+            QCoreApplication::translate("SubdivLevel", "Cannot write temp files: %1.").arg(why));
     return false;
 }
 

@@ -12,8 +12,12 @@
 #include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/levels/SubdivLevel.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -207,24 +211,35 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
     return true;
 }
 
-bool SubdivLevel::SaveLevelFile(const QString &fileName)
+bool SubdivLevel::SaveLevelFile(const QString &fileName, QString *why)
 {
     // Written next to the target and renamed over it only whole: a failed save leaves no
     // half file behind that a later load could take for the level.
     const QString partial = fileName + QStringLiteral(".part");
     bool ok = false;
+    int error = 0;
     {
         Stream stream(partial, true);
         stream.SetLevelChain(false);
+        // The caller tells a failure once, with the system's reason.
+        stream.SetTellsFailures(false);
+        errno = 0;
         ok = stream.IsOpen() && Serialize(stream) && stream.Flush();
+        error = ok ? 0 : errno;
     }
     if (ok) {
         QFile::remove(fileName);
         ok = QFile::rename(partial, fileName);
+        error = ok ? 0 : errno;
     }
     if (!ok) {
         QFile::remove(partial);
-        Log("Cannot write level file %s\n", QFile::encodeName(fileName).constData());
+        const QString reason = error ? QString::fromLocal8Bit(std::strerror(error))
+                                     : QCoreApplication::translate("SubdivLevel", "the level could not be written");
+        Log("Cannot write level file %s: %s\n", QFile::encodeName(fileName).constData(), reason.toUtf8().constData());
+        if (why)
+            *why = QCoreApplication::translate("SubdivLevel", "%1 could not be written: %2")
+                       .arg(QDir::toNativeSeparators(fileName), reason);
     }
     return ok;
 }

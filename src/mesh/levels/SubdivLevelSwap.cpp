@@ -3,33 +3,45 @@
 #include "foundation/ShellServices.h"
 #include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/object/MeshHost.h"
-#include "mesh/core/MeshSwitches.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "foundation/TempFileNames.h"
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 namespace {
 
 // Writes `count` records of a store to a new unique temporary file; the name, or empty
-// when the file could not be made or written whole (it is then removed).
+// when the file could not be made or written whole (it is then removed). The swap only
+// makes room: when it fails the store stays in memory and the caller carries on, so it is
+// logged, with the file and the reason, and told to no one.
 template <class T>
 QString WriteToTempFile(const General::Store<T> &store, unsigned count)
 {
     const QString name = General::NewTempFile(QStringLiteral("tmp"));
     std::FILE *file = name.isEmpty() ? nullptr : std::fopen(QFile::encodeName(name).constData(), "w+b");
+    int error = file ? 0 : errno;
     bool ok = file != nullptr && count <= store.GetItemCount();
-    if (ok && count)
-        ok = std::fwrite(store.begin(), sizeof(T), count, file) == count;
-    if (file)
-        ok = std::fclose(file) == 0 && ok;
+    if (ok && LevelSwapFiles::WriteFault()) {
+        ok = false;
+        error = LevelSwapFiles::WriteFault();
+    }
+    if (ok && count && std::fwrite(store.begin(), sizeof(T), count, file) != count) {
+        ok = false;
+        error = errno;
+    }
+    if (file && std::fclose(file) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
     if (ok)
         return name;
     if (!name.isEmpty())
         QFile::remove(name);
-    if (MeshSwitches::s_bVerbose)
-        General::Shell().CriticalMessage(QStringLiteral("Cannot write temp files"));
-    Log("Cannot write temp files\n");
+    const QString where = name.isEmpty() ? General::Shell().TempFolder() : name;
+    Log("Cannot write temp file %s: %s\n", QFile::encodeName(where).constData(), std::strerror(error ? error : EIO));
     return QString();
 }
 

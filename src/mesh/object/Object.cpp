@@ -475,10 +475,10 @@ void Object::SelectMaterial(int identifier)
             m_aMaterial.SetValue(materials.At(i), true);
 }
 
-bool Object::ParkedFilesMissing(QString &reason) const
+bool Object::ParkedFilesLost(QString &reason) const
 {
     for (const SubdivLevel *level = this; level; level = level->m_pNext)
-        if (!level->m_cParked.FilesPresent(*level, reason))
+        if (!level->m_cParked.FilesIntact(*level, reason))
             return true;
     return false;
 }
@@ -609,7 +609,9 @@ bool Object::Serialize(Stream &stream)
         // Saved whole from the drive, the levels read back go to it again, where the person had them.
         if (onDisk && !stream.HasError()) {
             m_bLevelsOnDisk = false;
-            MoveLevelsToDisk();
+            if (QString why; !MoveLevelsToDisk(&why))
+                General::Shell().SetStatusMessage(
+                    QCoreApplication::translate("Object", "The levels of %1 stay in memory: %2.").arg(m_sName, why), 2);
         }
     }
     return !stream.HasError();

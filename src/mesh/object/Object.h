@@ -70,22 +70,26 @@ public:
     // Deletes the highest level with every layer's data for it; refused for the active level.
     bool RemoveHighestLevel();
     // The person's choice to keep the levels on the hard drive (m_bLevelsOnDisk) and back:
-    // to the drive parks the covered faces of every level (ParkLevels). Back to memory reads
-    // them back; when that fails the levels stay on the drive, the reason given.
-    void MoveLevelsToDisk();
+    // to the drive parks the covered faces of every level (ParkLevels); when that fails the
+    // levels stay whole in memory and unmarked, the reason (the file, the system's words)
+    // given. Back to memory reads them back; when that fails the levels stay on the drive,
+    // the reason given.
+    bool MoveLevelsToDisk(QString *reason = nullptr);
     bool MoveLevelsToRAM(QString *reason = nullptr);
     // Parking is what the choice keeps while nothing works on the levels: the faces that
     // finer levels cover wait in the levels' files (ParkedFaces). Whatever reads or changes
     // the levels unparks them first, through LevelsInMemory, and they are parked again after.
     // The shown level and those below it park their covered faces; with `above`, the levels
-    // above the shown one too.
-    void ParkLevels(bool above = true);
+    // above the shown one too. False, with the reason and every level whole in memory, when
+    // a level could not go (a full drive).
+    bool ParkLevels(QString &reason, bool above = true);
     bool ParkedAboveShown() const;
     bool UnparkLevels(QString &reason);
     bool LevelsParked() const;
-    // Whether a file that parked faces wait in is gone, so that the levels cannot come back
-    // whole; the reason names the level and the file.
-    bool ParkedFilesMissing(QString &reason) const;
+    // Whether a file that parked faces wait in is gone or no longer holds what was written
+    // (cut short, changed), so that the levels cannot come back whole; the reason names the
+    // level, the file and what is wrong.
+    bool ParkedFilesLost(QString &reason) const;
     // Faces of a level, those parked included.
     static unsigned WholeFaceCount(const SubdivLevel &level);
     // Copies texture coordinates level by level from another object: mode 0 face by face

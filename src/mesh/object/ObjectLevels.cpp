@@ -400,13 +400,21 @@ bool Object::RemoveHighestLevel()
     return true;
 }
 
-void Object::MoveLevelsToDisk()
+bool Object::MoveLevelsToDisk(QString *reason)
 {
     if (m_bLevelsOnDisk)
-        return;
+        return true;
     Log("Moving levels to disk on %s\n", m_sName.toLocal8Bit().constData());
+    QString why;
+    if (!ParkLevels(why)) {
+        // Marked as on the drive, every later command would try again, and fail again.
+        Log("The levels of %s stay in memory: %s\n", m_sName.toLocal8Bit().constData(), why.toLocal8Bit().constData());
+        if (reason)
+            *reason = why;
+        return false;
+    }
     m_bLevelsOnDisk = true;
-    ParkLevels();
+    return true;
 }
 
 bool Object::MoveLevelsToRAM(QString *reason)
@@ -427,15 +435,21 @@ bool Object::MoveLevelsToRAM(QString *reason)
     return true;
 }
 
-void Object::ParkLevels(bool above)
+bool Object::ParkLevels(QString &reason, bool above)
 {
     const SubdivLevel *shown = m_pActiveLevel ? m_pActiveLevel : this;
     bool past = false;
     for (SubdivLevel *level = this; level; level = level->m_pNext) {
-        if (!past || above)
-            level->m_cParked.Park(*level);
+        if ((!past || above) && !level->m_cParked.Park(*level, reason)) {
+            // The levels that went come back: the object is whole in memory, or as it was.
+            for (SubdivLevel *back = this; back != level; back = back->m_pNext)
+                if (QString why; !back->m_cParked.Unpark(*back, why))
+                    reason += QStringLiteral("; ") + why;
+            return false;
+        }
         past = past || level == shown;
     }
+    return true;
 }
 
 bool Object::ParkedAboveShown() const
@@ -454,7 +468,8 @@ bool Object::UnparkLevels(QString &reason)
     for (SubdivLevel *level = this; level; level = level->m_pNext)
         if (!level->m_cParked.Unpark(*level, reason)) {
             for (SubdivLevel *back = this; back != level; back = back->m_pNext)
-                back->m_cParked.Park(*back);
+                if (QString why; !back->m_cParked.Park(*back, why))
+                    reason += Tr("; level %1 stays in memory: %2").arg(back->GetLevelIndex()).arg(why);
             return false;
         }
     return true;
@@ -506,12 +521,21 @@ LevelsInMemory::~LevelsInMemory()
     // Levels the person moved back to memory meanwhile stay there. Levels above the shown one
     // go back to the drive only when they were there: after a step down the next step up
     // would read them back at once.
+    QString failed;
     for (const Held &held : m_aHeld) {
-        if (held.object->m_bLevelsOnDisk)
-            held.object->ParkLevels(held.above);
+        QString why;
+        if (held.object->m_bLevelsOnDisk && !held.object->ParkLevels(why, held.above)) {
+            // Whole in memory and no longer marked: the next command does not try again.
+            held.object->m_bLevelsOnDisk = false;
+            failed = Tr("The levels of %1 could not go back to the hard drive and stay in memory: %2.")
+                         .arg(held.object->GetObjectName(), why);
+            Log("%s\n", failed.toLocal8Bit().constData());
+        }
         Release(held.object);
     }
-    shell.SetStatusMessage(said, state);
+    shell.SetStatusMessage(failed.isEmpty() ? said : failed, failed.isEmpty() ? state : 2);
+    if (!failed.isEmpty())
+        shell.CriticalMessage(failed);
 }
 
 void LevelsInMemory::Release(const Object *object)

@@ -14,7 +14,7 @@
 // leave out). Exports go to a
 // scratch folder; Stroke On Curve runs along a curve clicked across the grids. A failure, or
 // a crash under the sanitizers, prints the steps so far.
-#include "LevelCommandsTest.h"
+#include "LevelsOnDiskTest.h"
 
 #include "app/dialogs/MapperDlg.h"
 #include "app/window/Tevrin.h"
@@ -128,8 +128,12 @@ Step Bake() { return {Kind::kBake, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "bak
 // A scene from the test data opened in place of the walk's grids.
 Step Open(const char *file) { return {Kind::kOpen, 0, 0, 0, 0, 0, {}, nullptr, file, 1, "open"}; }
 // The level files of the first object whose levels wait on the drive, removed from the
-// temporary folder as a temp cleaner or a disk fault would.
-Step LoseFiles() { return {Kind::kLoseFiles, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "lose level files"}; }
+// temporary folder as a temp cleaner or a disk fault would, or damaged in place (`key` holds
+// the apptest::Damage).
+Step LoseFiles(apptest::Damage damage = apptest::Damage::kMissing, const char *name = "lose level files")
+{
+    return {Kind::kLoseFiles, 0, 0, 0, 0, int(damage), {}, nullptr, nullptr, -1, name};
+}
 
 const Step kFaces = Key("V", Qt::Key_V);
 const Step kSubdivide = Key("Shift+D", Qt::Key_D, Qt::ShiftModifier);
@@ -252,6 +256,21 @@ const std::vector<Opener> kOpeners = {
     {Base::kQuads,
      {kFaces, kLeftHalf, kSubdivide, kToDisk, LoseFiles(), Key("1", Qt::Key_1), Drag(1.4f, 0.5f, 2.0f, 0.5f),
       kExportSelection, kUndo, SaveOpen(), Drag(0.3f, 0.5f, 0.7f, 0.5f), NewScene()},
+     2},
+    // The same with the files damaged in place: cut short, zeroed, one byte changed. The rest
+    // is worked on, exported and saved, and the save opens as it was saved.
+    {Base::kQuads,
+     {kFaces, kLeftHalf, kSubdivide, kToDisk, LoseFiles(apptest::Damage::kCutShort, "cut level files short"),
+      Key("1", Qt::Key_1), Drag(1.4f, 0.5f, 2.0f, 0.5f), kAll, kExportSelection, kDelete, kUndo, SaveOpen()},
+     2},
+    {Base::kQuads,
+     {kFaces, kLeftHalf, kSubdivide, kToDisk, LoseFiles(apptest::Damage::kZeroed, "zero level files"),
+      Key("1", Qt::Key_1), Drag(1.4f, 0.5f, 2.0f, 0.5f), kAll, kExportSelection, SaveOpen(),
+      Menu("Mesh", "Move Levels Data", 0), SaveOpen()},
+     2},
+    {Base::kQuads,
+     {kFaces, kLeftHalf, kSubdivide, kToDisk, LoseFiles(apptest::Damage::kByteFlipped, "flip a byte of level files"),
+      Key("1", Qt::Key_1), Drag(1.4f, 0.5f, 2.0f, 0.5f), kAll, kDelete, SaveOpen(), kLevelDown, SaveOpen()},
      2},
 };
 
@@ -579,9 +598,7 @@ protected:
         case Kind::kLoseFiles:
             for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
                 if (object->LevelsParked()) {
-                    for (SubdivLevel *level = object; level; level = level->m_pNext)
-                        for (int kind = 0; kind < LevelSwapFiles::kKindCount; ++kind)
-                            QFile::remove(LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::Kind(kind)));
+                    apptest::DamageLevelFiles(*object, apptest::Damage(step.key));
                     break;
                 }
             break;
@@ -707,7 +724,7 @@ protected:
     {
         std::vector<Object *> objects;
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
-            if (QString reason; !object->ParkedFilesMissing(reason))
+            if (QString reason; !object->ParkedFilesLost(reason))
                 objects.push_back(object);
         return objects;
     }

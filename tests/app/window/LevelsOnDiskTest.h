@@ -5,12 +5,14 @@
 
 #include "app/window/Tevrin.h"
 #include "interaction/Interface.h"
+#include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "support/RecordingShell.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -100,6 +102,46 @@ inline void ExpectSame(const ShownLevels &disk, const ShownLevels &memory)
     EXPECT_EQ(disk.mask, memory.mask) << "mask on the shown faces per level";
     EXPECT_EQ(disk.layers, memory.layers);
     EXPECT_LT(Farthest(disk.centres, memory.centres), 1e-5f) << "the shown faces lie elsewhere";
+}
+
+// What befalls the level files of an object on the hard drive.
+enum class Damage { kMissing, kCutShort, kZeroed, kByteFlipped };
+
+// Damages one level file as a temp cleaner, a full drive or a failing disk would; true when
+// the file changed. A byte is flipped only in vertex files, whose records are taken as read.
+inline bool DamageFile(const QString &path, LevelSwapFiles::Kind kind, Damage damage)
+{
+    const qint64 size = QFileInfo(path).size();
+    if (!QFileInfo::exists(path) || (damage != Damage::kMissing && size < 2))
+        return false;
+    QFile file(path);
+    switch (damage) {
+    case Damage::kMissing:
+        return QFile::remove(path);
+    case Damage::kCutShort:
+        return file.resize(size / 2);
+    case Damage::kZeroed:
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(QByteArray(size, '\0')) == size;
+    case Damage::kByteFlipped: {
+        if (kind != LevelSwapFiles::kVertices || !file.open(QIODevice::ReadWrite) || !file.seek(size / 2))
+            return false;
+        char byte = 0;
+        return file.getChar(&byte) && file.seek(size / 2) && file.putChar(char(byte ^ 0x5A));
+    }
+    }
+    return false;
+}
+
+// Damages every level file of the object; true when one changed.
+inline bool DamageLevelFiles(Object &object, Damage damage)
+{
+    bool damaged = false;
+    for (SubdivLevel *level = &object; level; level = level->m_pNext)
+        for (int kind = 0; kind < LevelSwapFiles::kKindCount && !level->m_sSwapBase.isEmpty(); ++kind)
+            damaged = DamageFile(LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::Kind(kind)),
+                                 LevelSwapFiles::Kind(kind), damage) ||
+                      damaged;
+    return damaged;
 }
 
 class LevelsOnDiskTest : public LevelCommandsTest {

@@ -5,6 +5,7 @@
 // one), and the file opens; a refusal writes nothing and says why.
 #include "LevelsOnDiskTest.h"
 
+#include "foundation/Memory.h"
 #include "gui/common/ModalDialogs.h"
 #include "mesh/levels/LevelSwapFiles.h"
 #include "viewport/view/SceneView.h"
@@ -13,9 +14,11 @@
 #include <QMenu>
 
 #include <algorithm>
-
+#include <cerrno>
+#include <cstring>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace apptest {
@@ -46,11 +49,30 @@ struct SaveCase {
 
 void PrintTo(const SaveCase &c, std::ostream *out) { *out << c.name; }
 
+const char *DamageName(Damage damage)
+{
+    static const char *const names[] = {"Missing", "CutShort", "Zeroed", "ByteFlipped"};
+    return names[int(damage)];
+}
+
+// What the messages say of the file.
+QString DamageWords(Damage damage)
+{
+    switch (damage) {
+    case Damage::kMissing:
+        return QStringLiteral("is missing");
+    case Damage::kCutShort:
+        return QStringLiteral("is shorter than written");
+    default:
+        return QStringLiteral("was changed since it was written");
+    }
+}
+
 class LostFilesTest : public LevelsOnDiskTest {
 protected:
     // Grids side by side; the first subdivided on its left half, its levels moved to the drive
-    // and their files removed.
-    void LoseTheFirstObjectsFiles(int grids = 2)
+    // and their files damaged (removed, unless told otherwise).
+    void LoseTheFirstObjectsFiles(int grids = 2, Damage damage = Damage::kMissing)
     {
         BuildGrids(grids);
         Press(Qt::Key_V);
@@ -61,9 +83,7 @@ protected:
         ASSERT_TRUE(first.m_bLevelsOnDisk);
         ASSERT_TRUE(first.LevelsParked());
         ASSERT_TRUE(!first.m_pNextObject || !first.m_pNextObject->m_bLevelsOnDisk);
-        for (SubdivLevel *level = &first; level; level = level->m_pNext)
-            for (int kind = 0; kind < LevelSwapFiles::kKindCount; ++kind)
-                QFile::remove(LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::Kind(kind)));
+        ASSERT_TRUE(DamageLevelFiles(first, damage)) << "no level file of the first object was damaged";
     }
 
     // The middle of the second object on the view, found by the program's own pick.
@@ -195,6 +215,201 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveCase{"OnlyObjectExitSave", Route::kExit, {0, 0}, true, 1},
                     SaveCase{"OnlyObjectCancelled", Route::kCtrlS, {1}, false, 1}),
     [](const testing::TestParamInfo<SaveCase> &info) { return std::string(info.param.name); });
+
+// A damaged level file is a lost file, whatever the damage: each command either works on the
+// other object or refuses the damaged one alone, naming it, the file and what is wrong, and
+// the damaged object keeps its shown level as it was and its other levels on the drive.
+enum class Command { kStroke, kCtrlS, kExportSelection, kMoveBack, kDelete };
+
+const char *CommandName(Command command)
+{
+    static const char *const names[] = {"StrokeOnTheOther", "CtrlS", "ExportSelection", "MoveLevelsDataBack",
+                                        "DeleteBoth"};
+    return names[int(command)];
+}
+
+class DamagedLevelFilesTest : public LostFilesTest, public testing::WithParamInterface<std::tuple<Damage, Command>> {
+protected:
+    SaveAsModals m_modals;
+};
+
+TEST_P(DamagedLevelFilesTest, CostOnlyTheirObject)
+{
+    REQUIRE_WINDOW_GL();
+    UseModals(m_modals);
+    const Damage damage = std::get<0>(GetParam());
+    const Command command = std::get<1>(GetParam());
+    ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles(2, damage));
+    Object &first = *Scene::GetCurrent()->m_pObjects;
+    Object &second = *first.m_pNextObject;
+    const QString lostName = first.GetObjectName(), keptName = second.GetObjectName();
+    const Shapes lostShown = LevelPositions(first);
+    // What is told of the damaged object names it and what is wrong with its file.
+    const auto tells = [&](const QStringList &said) {
+        const QString text = said.join(QLatin1Char('\n'));
+        return text.contains(lostName) && text.contains(QLatin1String("tmp")) && text.contains(DamageWords(damage));
+    };
+    Recorder().Clear();
+    switch (command) {
+    case Command::kStroke: {
+        const QPoint middle = SecondObjectsMiddle();
+        ASSERT_TRUE(View().rect().contains(middle));
+        const std::vector<General::Vector> before = Positions(second);
+        Key(Qt::Key_1);
+        Stroke(middle - QPoint(30, 0), middle + QPoint(30, 5));
+        EXPECT_NE(Positions(second), before) << "the stroke did not reach the other object";
+        break;
+    }
+    case Command::kCtrlS: {
+        const QString file = File(QStringLiteral("rest.tev"));
+        Scene::GetCurrent()->m_sFileName = file;
+        Recorder().answers = {0};
+        Press(Qt::Key_S, Qt::ControlModifier);
+        Recorder().answers.clear();
+        EXPECT_TRUE(tells(Recorder().boxes)) << (Recorder().boxes + Recorder().messages).join('\n').toStdString();
+        ASSERT_TRUE(QFileInfo::exists(file)) << StatusLine().toStdString();
+        // The file opens with the other object whole.
+        Recorder().Clear();
+        Recorder().answers = {1};
+        Object *opened = Open(file);
+        EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+        ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(opened->GetObjectName(), keptName);
+        EXPECT_EQ(opened->m_iFaceCount, 256u);
+        return;
+    }
+    case Command::kExportSelection: {
+        Press(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(first.HasSelectedFaces() && second.HasSelectedFaces());
+        const QString file = File(QStringLiteral("selection.obj"));
+        m_modals.save = file;
+        Recorder().answers = {0};
+        Menu("File", "Export Selection");
+        Recorder().answers.clear();
+        EXPECT_TRUE(tells(Recorder().boxes)) << (Recorder().boxes + Recorder().messages).join('\n').toStdString();
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << StatusLine().toStdString();
+        int faces = 0;
+        for (const QByteArray &line : written.readAll().split('\n'))
+            faces += line.startsWith("f ");
+        EXPECT_EQ(faces, 256) << "the other object's faces are not all in the file";
+        break;
+    }
+    case Command::kMoveBack:
+        MoveLevelsData();
+        EXPECT_TRUE(first.m_bLevelsOnDisk);
+        EXPECT_TRUE(tells(Recorder().messages)) << (Recorder().boxes + Recorder().messages).join('\n').toStdString();
+        break;
+    case Command::kDelete:
+        Press(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_TRUE(first.HasSelectedFaces() && second.HasSelectedFaces());
+        Press(Qt::Key_Delete);
+        EXPECT_EQ(Scene::GetCurrent()->GetObjectCount(), 1) << StatusLine().toStdString();
+        EXPECT_EQ(Scene::GetCurrent()->m_pObjects, &first);
+        EXPECT_TRUE(tells({StatusLine()})) << StatusLine().toStdString();
+        break;
+    }
+    EXPECT_TRUE(first.LevelsParked());
+    EXPECT_LT(Farthest(LevelPositions(first), lostShown), 1e-6f) << "the damaged object's shown level changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DamageByCommand, DamagedLevelFilesTest,
+    testing::Combine(testing::Values(Damage::kMissing, Damage::kCutShort, Damage::kZeroed, Damage::kByteFlipped),
+                     testing::Values(Command::kStroke, Command::kCtrlS, Command::kExportSelection, Command::kMoveBack,
+                                     Command::kDelete)),
+    [](const testing::TestParamInfo<std::tuple<Damage, Command>> &info) {
+        return std::string(DamageName(std::get<0>(info.param))) + "_" + CommandName(std::get<1>(info.param));
+    });
+
+// The program's own writes to the level files fail as on a full drive while it lives.
+class FullDrive {
+public:
+    FullDrive() { LevelSwapFiles::SetWriteFault(ENOSPC); }
+    ~FullDrive() { LevelSwapFiles::SetWriteFault(0); }
+    FullDrive(const FullDrive &) = delete;
+    FullDrive &operator=(const FullDrive &) = delete;
+};
+
+// Move Levels Data onto a full drive: one box naming the file and the system's reason, the
+// levels whole in memory and the object not taken for one on the drive, so that the commands
+// after it, the drive still full, try nothing again and say nothing.
+TEST_F(LostFilesTest, AFullDriveAtMoveLevelsDataIsToldOnceAndTheLevelsStayInMemory)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Press(Qt::Key_V);
+    Rect(-0.1f, -0.1f, 0.5f, 1.1f);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    const Shapes before = LevelPositions(object);
+    const FullDrive full;
+    Recorder().Clear();
+    MoveLevelsData();
+    const QString told = Recorder().messages.join(QLatin1Char('\n'));
+    EXPECT_EQ(Recorder().messages.size(), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << told.toStdString();
+    EXPECT_TRUE(told.contains(object.m_sSwapBase)) << "the file is not named: " << told.toStdString();
+    EXPECT_FALSE(object.m_bLevelsOnDisk);
+    EXPECT_FALSE(object.LevelsParked());
+    EXPECT_LT(Farthest(LevelPositions(object), before), 1e-6f);
+
+    Recorder().Clear();
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_PageDown);
+    Press(Qt::Key_PageUp);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    EXPECT_FALSE(object.m_bLevelsOnDisk);
+}
+
+// A read-back under memory limits around the one it needs: it either brings the level back as
+// it went, or refuses with the levels still on the drive as they were. Just below that limit
+// the table of vertices by global number, which a large read-back asks for last, is refused,
+// and the searches do its work.
+TEST_F(LostFilesTest, AReadBackUnderAMemoryLimitBringsTheLevelBackOrNothing)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    const Shapes before = LevelPositions(object);
+    MoveLevelsData();
+    ASSERT_TRUE(object.LevelsParked());
+    const Shapes parked = LevelPositions(object);
+    struct Unlimited {
+        ~Unlimited() { General::SetMemoryLimit(~uint64_t(0)); }
+    } unlimited;
+    // Each try starts from levels freshly moved to the drive: a refused read-back may keep room
+    // it was given, which would move where the next one is refused.
+    const auto readBackWithin = [&](uint64_t headroom) {
+        General::SetMemoryLimit(General::GetCountedMemory() + headroom);
+        MoveLevelsData();
+        General::SetMemoryLimit(~uint64_t(0));
+        // Faces read back that could not go to the drive again stay in memory, whole.
+        const bool back = !object.LevelsParked();
+        EXPECT_LT(Farthest(LevelPositions(object), back ? before : parked), 1e-5f) << "headroom " << headroom;
+        if (object.m_bLevelsOnDisk)
+            MoveLevelsData();
+        EXPECT_FALSE(object.m_bLevelsOnDisk);
+        MoveLevelsData();
+        EXPECT_TRUE(object.LevelsParked());
+        return back;
+    };
+    uint64_t refused = 0, enough = uint64_t(1) << 18;
+    ASSERT_TRUE(readBackWithin(enough));
+    while (enough - refused > 256) {
+        const uint64_t middle = (refused + enough) / 2;
+        (readBackWithin(middle) ? enough : refused) = middle;
+        ASSERT_FALSE(HasFailure()) << "headroom " << middle;
+    }
+    for (uint64_t headroom = enough > 4096 ? enough - 4096 : 0; headroom < enough + 512; headroom += 256) {
+        readBackWithin(headroom);
+        ASSERT_FALSE(HasFailure()) << "headroom " << headroom;
+    }
+}
 
 }  // namespace
 
