@@ -68,17 +68,26 @@ move_levels() {
     idle
 }
 
-# idle: waits until the program has used no processor time for a moment (the command and
-# the redraws it asked for are over). Nothing moves the pointer or sends a key meanwhile.
+# idle: waits until the program has used no processor time, waited on no disk and logged
+# nothing for a moment (the command and the redraws it asked for are over). A read-back from
+# a slow drive blocks on the disk without using the processor, so the time alone would call
+# the program idle in the middle of it. Nothing moves the pointer or sends a key meanwhile.
 idle() {
-    local i last now still=0
+    local i last now lines was state still=0
     last=$(xs_cpu_ticks)
-    for i in $(seq 100); do
+    was=$(xs_log_lines)
+    for i in $(seq 150); do
         sleep 0.2
         now=$(xs_cpu_ticks)
-        if [ $((now - last)) -le 1 ]; then still=$((still + 1)); else still=0; fi
+        lines=$(xs_log_lines)
+        state=$(awk '{ print $3 }' "/proc/$XS_PID/stat" 2>/dev/null)
+        if [ $((now - last)) -le 1 ] && [ "$lines" = "$was" ] && [ "$state" != D ]; then
+            still=$((still + 1))
+        else
+            still=0
+        fi
         [ "$still" -ge 3 ] && return 0
-        last=$now
+        last=$now was=$lines
     done
 }
 
@@ -96,12 +105,24 @@ act() {
 # shot NAME: the screen, and the parts of it a person reads: the first row of the object
 # panel under the layers (the active object's level and faces shown), the same row of the
 # Properties panel, the status bar's counts of faces shown and selected, and the view.
-shot() {
+# The figures are taken once two shots half a second apart agree: a panel refreshed by a
+# queued event after the program went quiet is read as a person would read it, settled.
+grab() {
     import -window root -display "$DISPLAY" "$XS_WORK/$1.png"
     convert "$XS_WORK/$1.png" \( -clone 0 -crop 300x24+935+552 +repage -write "$XS_WORK/$1.panel.png" \) \
         \( -clone 0 -crop 300x24+935+708 +repage -write "$XS_WORK/$1.properties.png" \) \
         \( -clone 0 -crop 380x20+915+1003 +repage -write "$XS_WORK/$1.status.png" \) \
         \( -clone 0 -crop 920x740+10+70 +repage -write "$XS_WORK/$1.view.png" \) null:
+}
+shot() {
+    local try part
+    grab "$1"
+    for try in 1 2 3 4 5 6 7 8 9 10; do
+        sleep 0.5
+        grab settle
+        same "$1" settle panel properties status && break
+        for part in "" .panel .properties .status .view; do mv "$XS_WORK/settle$part.png" "$XS_WORK/$1$part.png"; done
+    done
     [ -n "$shots" ] && cp "$XS_WORK/$1.png" "$shots/"
     return 0
 }
@@ -115,6 +136,14 @@ same() {
     local a=$1 b=$2 part
     shift 2
     for part in "$@"; do [ "$(pixels "$a" "$b" "$part")" = 0 ] || return 1; done
+}
+# differing A B: the parts holding figures that differ between two shots, with their pixels.
+differing() {
+    local part out=
+    for part in panel properties status; do
+        out+="$part $(pixels "$1" "$2" "$part") "
+    done
+    echo "pixels differing: ${out% }"
 }
 # A level read back from the drive may shade a few pixels otherwise.
 same_view() { [ "$(pixels "$1" "$2" view 3)" -le 200 ]; }
@@ -215,7 +244,7 @@ for step in "${steps[@]}"; do
     same "memory_$previous" "memory_$name" panel status &&
         fail "in memory the figures after '$name' are those of the step before"
     same "drive_$name" "memory_$name" panel properties status ||
-        fail "on the drive the figures after '$name' are not those the step shows in memory"
+        fail "on the drive the figures after '$name' are not those the step shows in memory ($(differing "drive_$name" "memory_$name"))"
     same_view "drive_$name" "memory_$name" ||
         fail "on the drive the view after '$name' is not what the step shows in memory ($(pixels "drive_$name" "memory_$name" view 3) pixels)"
     previous=$name
@@ -228,7 +257,7 @@ xs_launch "$program" "$XS_WORK/plane.tev" -test || fail "no second start on plan
 xdotool mousemove 700 1010
 idle
 shot reopened
-same reopened drive_shown panel status || fail "the saved plane opens with other figures than were shown at the save"
+same reopened drive_shown panel status || fail "the saved plane opens with other figures than were shown at the save ($(differing reopened drive_shown))"
 same_view reopened drive_shown || fail "the saved plane opens looking other than at the save ($(pixels reopened drive_shown view 3) pixels)"
 quit || fail "the second start did not end"
 
