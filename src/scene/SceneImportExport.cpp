@@ -110,7 +110,8 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         // nothing when the importer could say.
         General::Shell().SetStatusMessage(QStringLiteral("import failed."), 2);
         General::Shell().CriticalMessage(
-            error.isEmpty() ? QStringLiteral("Not enough memory to import this file or file not exist") : error);
+            error.isEmpty() ? QStringLiteral("Not enough memory to import the file %1, or it does not exist.").arg(file)
+                            : error);
         return nullptr;
     }
     // Only now that the file is read may the scene it replaces go.
@@ -157,6 +158,7 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         host.ImportFinished();
         m_iObjectCount = GetObjectCount();
         host.ClearHistory();
+        Log(" Import completed\n");
     }
     if (addToScene)
         m_bModified = true;
