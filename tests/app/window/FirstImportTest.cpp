@@ -523,6 +523,7 @@ TEST_F(FirstImportTest, AnOpenedSceneRefitsTheBrushFittedToTheSceneItReplaces)
     const Case cases[] = {{0.002f, false, false}, {2000.0f, false, false}, {0.002f, true, false},
                           {2000.0f, true, false}, {2.0f, true, true}};
     Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    std::string table = "side      stepped  size      moved, % of the side\n";
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.side << (c.stepped ? " after ]" : ""));
         // The cube's scene, saved at level 2.
@@ -559,9 +560,16 @@ TEST_F(FirstImportTest, AnOpenedSceneRefitsTheBrushFittedToTheSceneItReplaces)
         }
         EXPECT_NEAR(soft->GetSize(), 0.1f * c.side, 1e-3f * c.side);
         const float share = SoftStrokeShare(*opened);
+        table += QStringLiteral("%1 %2 %3 %4%\n")
+                     .arg(double(c.side), -9, 'g', 6)
+                     .arg(c.stepped ? QStringLiteral("yes") : QStringLiteral("no"), -8)
+                     .arg(double(soft->GetSize()), -9, 'g', 4)
+                     .arg(double(share) * 100.0, 7, 'f', 3)
+                     .toStdString();
         EXPECT_GE(share, 0.01f);
         EXPECT_LE(share, 0.05f);
     }
+    std::printf("%s", table.c_str());
 }
 
 // The size and strength steps (] and ') and both Brush page sliders' ends on meshes of 0.002,
