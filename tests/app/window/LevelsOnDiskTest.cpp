@@ -10,7 +10,6 @@
 #include "mesh/object/Object.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
-#include "scene/ToolFit.h"
 #include "viewport/view/SceneView.h"
 #include "support/RecordingShell.h"
 
@@ -250,8 +249,6 @@ TEST_F(LevelsOnDiskTest, ASceneOpenedIntoAnEmptyWindowSizesTheBrushToItsLevels)
         SCOPED_TRACE(file.toStdString());
         m_window.reset();
         Build();
-        // A fresh start knows no earlier fit: the first window's would name these tools.
-        ToolFit::Forget();
         Key(Qt::Key_1);
         Brush *soft = Controller().m_pCurrentTool;
         ASSERT_NE(soft, nullptr);

@@ -8,7 +8,6 @@
 #include "mesh/core/MeshRecords.h"
 #include "interaction/Interface.h"
 #include "mesh/core/PickInfo.h"
-#include "scene/ToolFit.h"
 #include "viewport/view/SceneView.h"
 
 #include <QAction>
@@ -158,8 +157,6 @@ void MainWindowTest::SetUp()
     // Boxes and answers of an earlier test in the same process are not this one's.
     Recorder().Clear();
     WindowShell::SetModalOverride(&Recorder());
-    // The tools start as at a program start: no fit has set their values yet.
-    ToolFit::Forget();
 }
 
 void MainWindowTest::UseModals(GUI::ModalDialogs &modals)
