@@ -24,12 +24,12 @@ void PrintTo(const DeleteCase &c, std::ostream *out) { *out << c.name; }
 
 class DeleteUndoLevelsTest : public LevelsOnDiskTest, public testing::WithParamInterface<DeleteCase> {};
 
-// Each level's faces, base first.
+// Each level's faces, those on the drive included, base first.
 std::vector<unsigned> FaceCounts(const Object &object)
 {
     std::vector<unsigned> counts;
     for (const SubdivLevel *level = &object; level; level = level->m_pNext)
-        counts.push_back(level->m_iFaceCount);
+        counts.push_back(Object::WholeFaceCount(*level));
     return counts;
 }
 
@@ -94,7 +94,7 @@ TEST_P(DeleteUndoLevelsTest, UndoGivesEveryLevelItsFacesBackUnlessALevelWasEmpti
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(FaceCounts(grid), faces);
     ExpectSame(ShownOf(grid), before);
-    EXPECT_LT(Farthest(LevelPositions(grid), shapes), 1e-5f);
+    EXPECT_LT(Farthest(ShapesInMemory(), shapes), 1e-5f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Deletes, DeleteUndoLevelsTest,
