@@ -8,10 +8,12 @@
 #include "interaction/benchmark/BenchmarkRecorder.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
+#include "mesh/object/VertexIdRefusal.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -264,7 +266,9 @@ void Interface::OpenFile(bool import, const QString &fileName, int mode)
         FileHost().SetSceneFolder(QFileInfo(name).absolutePath());
         const QString suffix = QFileInfo(name).suffix().toUpper();
         if (suffix != QLatin1String("TEV") && suffix != QLatin1String("OBJ") && suffix != QLatin1String("BIO")) {
-            Warn(Tr("Unknown file format"));
+            Warn(Tr("Unknown file format: %1 cannot be read. Tevrin reads meshes from OBJ (.obj) and BIO (.bio) "
+                    "files and scenes from .tev files.")
+                     .arg(QDir::toNativeSeparators(name)));
             break;
         }
         if (mode != 0) {
@@ -314,15 +318,23 @@ bool Interface::ImportInto(const QString &name, const QString &suffix, int mode,
     if (!first)
         return false;
     Object *target = m_pActiveObject;
+    bool imported = true;
     if (mode == 1) {
-        target->ImportLayer(*first, choice.matchMode, choice.isolate, choice.tolerance);
+        imported = target->ImportLayer(*first, choice.matchMode, choice.isolate, choice.tolerance);
+        // The status line says what failed; a file the ids cannot pair says why in a box.
+        if (const QString why = imported || choice.matchMode != 0 ? QString() : VertexIdRefusal(*target, *first);
+            !why.isEmpty())
+            General::Shell().CriticalMessage(
+                Tr("The file %1 cannot be imported as a layer. %2").arg(QDir::toNativeSeparators(name), why));
     } else {
         target->ImportUV(first, choice.matchMode, choice.tolerance);
         if (SubdivLevel *highest = target->GetHighestLevel(); highest && highest != target)
             highest->RecreateUVs(false);
     }
     DeleteChain(first);
-    return true;
+    if (imported)
+        Log(" Import completed\n");
+    return imported;
 }
 
 void Interface::Export(bool levels)

@@ -84,7 +84,9 @@ public:
     static void ApplyImportUnits(Object *object);
     // Sizes the current tool, and the tools sharing its size, to a mesh whose largest side is
     // `largest`, as a scene's first mesh does: the size by the import size factor, and the
-    // pushing brushes' strength with it, their sliders widened where the mesh needs more.
+    // pushing brushes' strength with it; their sliders' ends scale with the mesh. A size or
+    // strength the person set since the last fit stays while it lies between the steps'
+    // floor and the new end.
     static void FitToolsTo(float largest);
     // Inserts every face of every object from `first` on into its octree, with progress.
     static void BuildOctrees(Object *first);

@@ -295,7 +295,6 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         m_bModified = true;
         return true;
     }
-    const bool firstOpen = m_pObjects == nullptr;
     TakeContents(scratch);
     // The old scene's materials go with it; the file's stay.
     for (Surface::Material *material : oldMaterials)
@@ -305,12 +304,13 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
     m_sFileName = sceneName;
     if (m_pObjects && !HasOctree())
         BuildOctrees(m_pObjects);
-    // A scene opened into an empty one sizes the brush to its meshes as a first import does:
-    // a scene of a small ball opened at a first start would otherwise meet a brush many times
-    // its size. A scene opened over another keeps the tools the person works with, and tools
-    // the file was asked to bring stay as it brought them. Every level is measured: with the
-    // levels on the drive the base gave its faces to the level files and holds none.
-    if (firstOpen && m_pObjects && !SceneHost().GetLoadTools()) {
+    // An opened scene sizes the brush to its meshes as a first import does, whatever scene it
+    // replaces: a brush fitted to a ball of 2 units would be a thousand times the size of a
+    // mesh of 0.002. The fit keeps a size the person set while it suits the new meshes, and
+    // tools the file was asked to bring (a benchmark's playback) stay as it brought them.
+    // Every level is measured: with the levels on the drive the base gave its faces to the
+    // level files and holds none.
+    if (m_pObjects && !SceneHost().GetLoadTools()) {
         AABB box;
         for (Object *object = m_pObjects; object; object = object->m_pNextObject)
             for (SubdivLevel *level = object; level; level = level->m_pNext)

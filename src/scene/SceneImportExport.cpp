@@ -14,6 +14,7 @@
 #include "scene/LevelFileText.h"
 #include "scene/SceneServices.h"
 #include "scene/SelectionSet.h"
+#include "scene/ToolFit.h"
 #include "scene/Transformation.h"
 #include "scene/camera/Camera.h"
 #include "scene/readers/BioImporter.h"
@@ -110,7 +111,8 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         // nothing when the importer could say.
         General::Shell().SetStatusMessage(QStringLiteral("import failed."), 2);
         General::Shell().CriticalMessage(
-            error.isEmpty() ? QStringLiteral("Not enough memory to import this file or file not exist") : error);
+            error.isEmpty() ? QStringLiteral("Not enough memory to import the file %1, or it does not exist.").arg(file)
+                            : error);
         return nullptr;
     }
     // Only now that the file is read may the scene it replaces go.
@@ -157,6 +159,7 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         host.ImportFinished();
         m_iObjectCount = GetObjectCount();
         host.ClearHistory();
+        Log(" Import completed\n");
     }
     if (addToScene)
         m_bModified = true;
@@ -167,51 +170,66 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
     return first;
 }
 
+namespace {
+
+// The side of the mesh the tools' table and their sliders' ends were made for: on it the
+// ends stay at the table's 100; on any other they scale with the mesh.
+constexpr float kReferenceSide = 2.0f;
+constexpr float kReferenceEnd = 100.0f;
+
+// A value the person set stays while it lies within what the fit allows the new mesh: from
+// the steps' floor to the slider's end.
+bool Suits(float value, float end) { return value >= end * ToolFit::kStepFloorOfEnd && value <= end; }
+
+}  // namespace
+
 void Scene::FitToolsTo(float largest)
 {
     SceneServices &host = SceneHost();
     Brush *tool = host.GetCurrentTool();
-    if (!tool)
+    const float scale = largest / kReferenceSide;
+    if (!tool || tool->m_bWindowSpace || !std::isfinite(scale) || scale <= 0.0f)
         return;
+    const float end = kReferenceEnd * scale;
+    const float wanted = std::min(end, largest * host.GetImportSizeFactor());
+    // One decision for the size every reached tool takes, made on the current tool: a shared
+    // size is one value.
+    const bool keepSize = ToolFit::PersonSetSize(*tool) && Suits(tool->GetSize(), end);
     const float before = tool->GetSize();
-    const float wanted = largest * host.GetImportSizeFactor();
-    // A mesh larger than the brushes were made for widens the size slider of every tool that
-    // takes the new size, as a typed size does, rather than leaving a brush too small to see
-    // on it.
-    if (std::isfinite(wanted) && !tool->m_bWindowSpace)
-        for (const std::unique_ptr<Brush> &each : Brush::Tools())
-            if (each.get() == tool || (tool->m_bSharedSize && each->m_bSharedSize))
-                each->m_fSizeMaximum = std::max(each->m_fSizeMaximum, wanted);
-    const float after = std::min(tool->m_fSizeMaximum, wanted);
-    tool->SetSize(after);
+    const float size = keepSize ? before : wanted;
     // The soft, scratch, bulge and smear brushes push by their strength as a world length: it
     // follows the size, on every tool the new size reached, so a default stroke stays in
     // proportion to the mesh. The soft and bulge kinds, spaced dabs among them, take six times
     // their table's strength per size, so that one default stroke moves about 2 % of the mesh:
     // enough to show, too little to wreck. A smear moves by its step over the size each
     // sample: ten sizes carry the surface under its centre about half of each step the pointer
-    // takes, so that what it carries never overruns the surface ahead and folds over it. Set
-    // from the table, neither grows with each first import. On a mesh large enough that this
-    // length passes the strength slider's end, the slider widens to it as the size's does:
-    // held at the end, a stroke on a mesh of thousands of units would not show.
+    // takes, so that what it carries never overruns the surface ahead and folds over it. Both
+    // sliders' ends keep their distance from these defaults at any scale.
     constexpr float kFirstStrokeGain = 6.0f;
     constexpr float kSmearFollow = 10.0f;
-    if (before <= 0.0f || tool->m_bWindowSpace)
-        return;
-    for (const std::unique_ptr<Brush> &each : Brush::Tools()) {
-        const bool sized = each.get() == tool || (tool->m_bSharedSize && each->m_bSharedSize);
+    const auto fit = [&](Brush *each) {
+        const bool keepStrength = ToolFit::PersonSetStrength(*each) && Suits(each->GetStrength(), end);
+        each->m_fSizeMaximum = end;
+        each->SetSize(size);
         const int type = each->m_iType;
-        const bool pushes = type == 1 || type == 7 || type == 17;
-        if (!sized || each->m_bWindowSpace || !pushes)
-            continue;
-        const float perSize = type == 7 ? 0.0f : DefaultStrengthPerSize(each->m_sName);
-        float strength = perSize > 0.0f ? kFirstStrokeGain * perSize * after : each->GetStrength() * after / before;
-        if (each->m_iDirection == 3)
-            strength = kSmearFollow * after;
-        if (std::isfinite(strength))
-            each->m_fStrengthMaximum = std::max(each->m_fStrengthMaximum, strength);
-        each->SetStrength(std::min(each->m_fStrengthMaximum, strength));
-    }
+        if (type == 1 || type == 7 || type == 17) {
+            const float perSize = type == 7 ? 0.0f : DefaultStrengthPerSize(each->m_sName);
+            float strength = perSize > 0.0f ? kFirstStrokeGain * perSize * size
+                                            : before > 0.0f ? each->GetStrength() * size / before : each->GetStrength();
+            if (each->m_iDirection == 3)
+                strength = kSmearFollow * size;
+            each->m_fStrengthMaximum = end;
+            if (keepStrength)
+                strength = each->GetStrength();
+            if (std::isfinite(strength))
+                each->SetStrength(std::min(end, strength));
+        }
+        ToolFit::Note(*each);
+    };
+    fit(tool);
+    for (const std::unique_ptr<Brush> &each : Brush::Tools())
+        if (each.get() != tool && tool->m_bSharedSize && each->m_bSharedSize && !each->m_bWindowSpace)
+            fit(each.get());
 }
 
 bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerate, bool texCoords,

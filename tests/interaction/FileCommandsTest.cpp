@@ -229,7 +229,10 @@ TEST_F(FileCommands, AnUnknownFileStopsTheOpenAfterTheFilesBeforeIt)
     m_interface->OpenFile(true, QString(), 0);
     EXPECT_EQ(m_files.calls, QStringList({QStringLiteral("open many Import file")}));
     EXPECT_EQ(m_scene->GetObjectCount(), 1);
-    EXPECT_EQ(Recorder().boxes, QStringList({QStringLiteral("Error: Unknown file format")}));
+    ASSERT_EQ(Recorder().boxes.size(), 1);
+    EXPECT_TRUE(Recorder().boxes[0].startsWith(QStringLiteral("Error: Unknown file format: ") +
+                                               Path(QStringLiteral("notes.txt"))))
+        << Recorder().boxes[0].toStdString();
     EXPECT_EQ(m_files.recent, QStringList({Cube()}));
     // The folder of the last file named, whatever its kind.
     EXPECT_EQ(m_files.sceneFolder, QFileInfo(Path(QStringLiteral("notes.txt"))).absolutePath());

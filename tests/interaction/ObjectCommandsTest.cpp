@@ -623,23 +623,33 @@ TEST_F(ObjectCommands, MovingLevelsAsksPerObjectAndDeletionRefusesLevelsOnDisk)
     EXPECT_TRUE(m_interface->m_lSelection.size() == 2);
     EXPECT_FALSE(m_objects[1]->m_bLevelsOnDisk);
 
-    // The levels come back whole for a delete, which deletes as in memory and can be undone;
-    // the levels go back to the drive after it.
+    // The levels come back whole for a delete, which deletes as in memory; they stay in memory
+    // after it (parked again, their faces would move under its records), and its undo puts
+    // back what it took.
     SubdivLevel &top = *m_objects[0]->GetLevel(2);
     Select(top, {0});
     const QByteArray before = Records();
+    std::vector<unsigned> whole;  // each level's faces, in memory and on the drive
+    for (SubdivLevel *level = m_objects[0]; level; level = level->m_pNext)
+        whole.push_back(Object::WholeFaceCount(*level));
     Run("Delete faces");
     EXPECT_NE(Records(), before);
     const QString refusal = QStringLiteral("Cannot delete if any level is partially on disk!");
     EXPECT_FALSE(Recorder().messages.contains(refusal) || Recorder().statusMessages.contains(refusal));
     EXPECT_TRUE(CanUndo());
-    EXPECT_TRUE(m_objects[0]->m_bLevelsOnDisk);
+    EXPECT_FALSE(m_objects[0]->m_bLevelsOnDisk);
+    EXPECT_TRUE(Recorder().statusMessages.last().contains(QStringLiteral("stay in memory")));
+    Run("Undo");
+    std::vector<unsigned> back;
+    for (SubdivLevel *level = m_objects[0]; level; level = level->m_pNext)
+        back.push_back(level->m_iFaceCount);
+    EXPECT_EQ(back, whole);
 
     Recorder().answers = {0};
     selectBoth();
     Run("Move Levels Data");
-    EXPECT_FALSE(m_objects[0]->m_bLevelsOnDisk);
-    EXPECT_TRUE(Recorder().boxes.last().contains(QStringLiteral("is currently stored on the Hard Drive")));
+    EXPECT_TRUE(m_objects[0]->m_bLevelsOnDisk);
+    EXPECT_TRUE(Recorder().boxes.last().contains(QStringLiteral("is currently stored in RAM")));
 }
 
 }  // namespace

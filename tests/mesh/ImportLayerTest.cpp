@@ -160,7 +160,9 @@ TEST_F(ImportLayer, RefusalsCreateNothingAndMoveNothing)
          "ERROR: Vertex counts on the active object and the imported mesh should be identical!"},
         {"other vertex ids", 0,
          [&] {
+             // Part of a larger level, whose ids name none of the target's vertices.
              auto copy = Copy(Vector(0, 0, 1));
+             copy->m_iTotalVertexCount = copy->m_iVertexCount + 100;
              for (unsigned v = 0; v < copy->m_iVertexCount; ++v)
                  copy->m_aVertexMap.Add({int(v), int(v + 100)});
              return copy;

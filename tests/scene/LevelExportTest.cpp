@@ -158,9 +158,9 @@ TEST_F(LevelExport, ALevelWithoutTextureCoordinatesWritesPlainCorners)
     EXPECT_EQ(tcOffset, 2);
     const QByteArray text = TempDir::Read(path);
     EXPECT_FALSE(text.contains("vt "));
-    // Vertices are numbered in the order the faces first use them, after the four already in the file.
-    EXPECT_TRUE(text.contains("\nf 5 6 7 8\nf 9 10 11 12\n")) << text.constData();
-    EXPECT_TRUE(text.contains("\nf 8 7 11 10\n")) << text.constData();
+    // Vertices are numbered in the order of the level's vertex ids, after the four already in
+    // the file: a mesh read back from the group lists them as the level does.
+    EXPECT_TRUE(text.contains("\nf 5 7 8 6\nf 9 10 12 11\nf 5 6 10 9\n")) << text.constData();
 }
 
 TEST_F(LevelExport, AFailedExportWritesNothingAndKeepsTheOffsets)

@@ -6,6 +6,7 @@
 #include "scene/Brush.h"
 #include "scene/LevelFileBin.h"
 #include "scene/SelectionSet.h"
+#include "scene/ToolFit.h"
 #include "scene/readers/Importer.h"
 #include "scene/camera/Camera.h"
 #include "mesh/surface/Material.h"
@@ -44,6 +45,8 @@ protected:
         m_tool.m_bSharedSize = false;
         m_tool.SetSize(3.0f);
         m_services.tool = &m_tool;
+        // A tool of an earlier test may have lived at this one's address.
+        ToolFit::Forget();
     }
     void TearDown() override { m_scene.reset(); }
 

@@ -46,6 +46,7 @@
 #include "scene/Brush.h"
 #include "scene/Scene.h"
 #include "scene/SceneGlobals.h"
+#include "scene/ToolFit.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
 #include "viewport/view/SceneView.h"
@@ -166,8 +167,10 @@ Tevrin::Tevrin(QWidget *parent, Qt::WindowFlags flags, PreferencesPrompts *promp
         m_bShowMaximized = ApplyPlacement(*this, placement);
     // The colours, grid, level display, draft and status texts the settings hold (or the defaults).
     ApplyViewPreferences();
-    // Whatever the settings held, the tools get what the program relies on.
+    // Whatever the settings held, the tools get what the program relies on. They hold the
+    // settings' values now, which no fit chose: the first scene fits them as a start does.
     FixUpTools();
+    ToolFit::Forget();
     Console("Settings loaded.\n");
     RunLog::Start(*m_pPreferences, General::InstanceSuffix());
 

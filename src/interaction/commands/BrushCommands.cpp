@@ -11,6 +11,7 @@
 #include "mesh/core/Placement.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
+#include "scene/ToolFit.h"
 #include "scene/camera/Camera.h"
 
 
@@ -45,8 +46,8 @@ void Refresh()
 
 float StepUp(float value, float step, float maximum)
 {
-    if (value <= 0.01f)
-        return 0.02f;
+    if (value <= maximum * ToolFit::kStepFloorOfEnd)
+        return 2.0f * maximum * ToolFit::kStepFloorOfEnd;
     const float next = value + value * step;
     return next >= maximum ? maximum : next;
 }

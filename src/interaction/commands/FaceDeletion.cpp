@@ -145,8 +145,14 @@ bool ClearEmptiedTopLevels(Object &object)
     if (object.m_aGenericFaces.HasItems())
         return false;
     bool changed = false;
+    const int active = object.m_pActiveLevel ? object.m_pActiveLevel->GetLevelIndex() : 0;
+    // The levels above the active one show nothing since the step down that left them: of
+    // those, only one the delete left without any face is emptied.
+    const auto emptied = [active](const SubdivLevel &level) {
+        return level.GetLevelIndex() > active ? !level.m_iFaceCount : level.m_iFaceCount <= level.m_iHiddenFaces;
+    };
     SubdivLevel *top = object.GetHighestLevel();
-    while (top != &object && top->m_iFaceCount <= top->m_iHiddenFaces) {
+    while (top != &object && emptied(*top)) {
         // Nothing of the level is shown: the level below becomes the one tools work on.
         SubdivLevel *below = top->m_pPrev;
         if (object.m_pActiveLevel == top)
@@ -188,7 +194,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
         return;
     }
     Operations::DeleteFaceOperation faces;
-    std::vector<Object *> whole;
+    std::vector<Object *> whole, touched;
     if (targets.anySelectedFaces || targets.underMouse) {
         for (Object *object : targets.objects) {
             if (!targets.anySelectedFaces) {
@@ -208,6 +214,8 @@ void DeleteFaces(Interface &controller, Scene &scene)
             case Collected::kFaces:
                 for (auto &mesh : own.m_aMeshes)
                     faces.m_aMeshes.push_back(std::move(mesh));
+                if (!own.m_aMeshes.empty())
+                    touched.push_back(object);
                 break;
             }
         }
@@ -215,7 +223,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
     // Faces first, while the mesh ids still name the objects' places; undo brings the
     // objects back before it restores the faces.
     bool recorded = false;
-    bool historyEmptied = false;
+    bool historyEmptied = false, keptInMemory = false;
     if (!faces.m_aMeshes.empty()) {
         recorded = RunAction(faces);
         ClearWorkingLists(scene);
@@ -229,6 +237,15 @@ void DeleteFaces(Interface &controller, Scene &scene)
             recorded = false;
             historyEmptied = true;
         }
+        // Parking the levels on the drive again after the command would move the faces the
+        // records name, and an undo would put back others: an object whose levels live there
+        // keeps them in memory, where the delete can be undone.
+        for (Object *object : touched)
+            if (recorded && object->m_bLevelsOnDisk && object->MoveLevelsToRAM()) {
+                Log("The levels of %s stay in memory so that the delete can be undone\n",
+                    object->GetObjectName().toLocal8Bit().constData());
+                keptInMemory = true;
+            }
     }
     if (!whole.empty()) {
         Operations::DeleteObjectOperation objects(whole);
@@ -244,6 +261,11 @@ void DeleteFaces(Interface &controller, Scene &scene)
     else if (historyEmptied)
         General::Shell().SetStatusMessage(
             Tr("done. The delete emptied a level, which cannot be undone: the undo history was cleared."), 1);
+    else if (keptInMemory)
+        General::Shell().SetStatusMessage(
+            Tr("done. The levels stay in memory so that the delete can be undone (Mesh > Move Levels Data moves "
+               "them to the hard drive again)."),
+            0);
     else
         General::Shell().SetStatusMessage(Tr("done."), 0);
     controller.Repick();

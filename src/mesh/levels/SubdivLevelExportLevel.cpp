@@ -208,7 +208,9 @@ bool SubdivLevel::ExportLevel(LevelFile *file, int32_t *vertexOffset, int32_t *t
     General::Store<unsigned int> global("subdiv exportlevel orig");
     auto numberGlobally = [&]() {
         global.Clear();
-        if (m_bFull || !m_aVertexMap.HasItems())
+        // A whole level numbers its vertices by its ids too, when its map names every vertex:
+        // the group then lists them in the order a layer import pairs them.
+        if (!m_aVertexMap.HasItems() || (m_bFull && m_aVertexMap.GetItemCount() != m_iVertexCount))
             return true;
         if (!global.SetItemCount(m_iVertexCount, false))
             return false;
@@ -332,7 +334,9 @@ bool SubdivLevel::ExportLevel(LevelFile *file, int32_t *vertexOffset, int32_t *t
     if (!positions.Flush() || !tcs.Flush() || !corners.Flush())
         return fail();
 
-    // Group-local vertex numbers, in order of first use.
+    // Group-local vertex numbers in increasing global number, as the face export writes a
+    // whole level: a mesh read back from the group lists its vertices in the order of the
+    // level's ids, which is how a layer import pairs them with the level's own.
     General::Store<int> map("subdiv exportlevel map");
     if (!map.SetItemCount(unsigned(largestNumber) + 1u, false))
         return fail();
@@ -342,11 +346,16 @@ bool SubdivLevel::ExportLevel(LevelFile *file, int32_t *vertexOffset, int32_t *t
         RecordReader<PositionRecord> reader(positionStream.Get(), positions.GetCount());
         PositionRecord record;
         while (reader.Next(record))
-            if (map[unsigned(record.m_iNumber)] < 0)
-                map[unsigned(record.m_iNumber)] = vertexCount++;
+            map[unsigned(record.m_iNumber)] = 0;
         if (reader.Failed())
             return fail();
     }
+    for (int &number : map)
+        if (number == 0)
+            number = vertexCount++;
+    General::Store<General::Vector> byNumber("subdiv exportlevel positions");
+    if (!byNumber.SetItemCount(unsigned(vertexCount), false))
+        return fail();
     const int32_t tcCount = int32_t(tcs.GetCount());
 
     // One encoding whatever the locale, so the name reads back as it was written.
@@ -355,21 +364,19 @@ bool SubdivLevel::ExportLevel(LevelFile *file, int32_t *vertexOffset, int32_t *t
 
     bool read = true;
     meter.Start(QStringLiteral("exporting vertices..."), positions.GetCount(), 100);
-    map.Fill(-1);
     {
         RecordReader<PositionRecord> reader(positionStream.Get(), positions.GetCount());
         PositionRecord record;
-        int32_t next = 0;
         while (reader.Next(record)) {
             meter.Advance();
-            if (map[unsigned(record.m_iNumber)] >= 0)
-                continue;
-            map[unsigned(record.m_iNumber)] = next++;
-            const float xyz[3] = {record.m_aPosition[0] * scale, record.m_aPosition[1] * scale,
-                                  record.m_aPosition[2] * scale};
-            file->WriteVertex(xyz);
+            byNumber[unsigned(map[unsigned(record.m_iNumber)])] =
+                General::Vector(record.m_aPosition[0], record.m_aPosition[1], record.m_aPosition[2]);
         }
         read = !reader.Failed();
+    }
+    for (unsigned v = 0; read && v < byNumber.GetItemCount(); ++v) {
+        const float xyz[3] = {byNumber[v].x * scale, byNumber[v].y * scale, byNumber[v].z * scale};
+        file->WriteVertex(xyz);
     }
     meter.End();
 

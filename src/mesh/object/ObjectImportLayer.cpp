@@ -6,9 +6,11 @@
 #include "mesh/object/LayerLevel.h"
 #include "mesh/object/MeshEdits.h"
 #include "mesh/object/Object.h"
+#include "mesh/object/VertexIdRefusal.h"
 #include "mesh/core/Placement.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +63,37 @@ public:
 
 private:
     SubdivLevel &m_rLevel;
+};
+
+// Which source vertex pairs with the target's i-th vertex in id order. A source that holds
+// every vertex of its level (a mesh file, a whole level) pairs by rank: a whole-level export
+// writes the vertices in increasing id, so its i-th is the target's i-th. The ids of a
+// partial source name the target's own vertices and are looked up.
+class VertexIdPairing {
+public:
+    VertexIdPairing(const GlobalOrder &target, const GlobalOrder &source, const SubdivLevel &sourceLevel)
+        : m_rTarget(target), m_rSource(source),
+          m_bByRank(!sourceLevel.m_iTotalVertexCount || sourceLevel.m_iVertexCount == sourceLevel.m_iTotalVertexCount)
+    {
+    }
+    // -1 when none.
+    int SourceOf(unsigned i) const
+    {
+        if (m_bByRank)
+            return i < m_rSource.Count() ? m_rSource.At(i).first : -1;
+        return m_rSource.Find(m_rTarget.At(i).second, i);
+    }
+    bool PairsAll(const SubdivLevel &sourceLevel) const
+    {
+        for (unsigned i = 0; i < m_rTarget.Count(); ++i)
+            if (const int vertex = SourceOf(i); vertex < 0 || unsigned(vertex) >= sourceLevel.m_iVertexCount)
+                return false;
+        return true;
+    }
+
+private:
+    const GlobalOrder &m_rTarget, &m_rSource;
+    bool m_bByRank;
 };
 
 // The other visible layers locked to the level, their offsets off the mesh while they are isolated.
@@ -149,14 +182,12 @@ bool Object::ImportLayer(Object &imported, int mode, bool isolate, float toleran
 
     // Every refusal comes before anything is made or moved.
     GlobalOrder targetOrder(*target), sourceOrder(*source);
+    const VertexIdPairing pairing(targetOrder, sourceOrder, *source);
     if (mode == 0) {
         if (target->m_iVertexCount != source->m_iVertexCount)
             return Refuse("ERROR: Vertex counts on the active object and the imported mesh should be identical!");
-        for (unsigned i = 0; i < targetOrder.Count(); ++i) {
-            const int vertex = sourceOrder.Find(targetOrder.At(i).second, i);
-            if (vertex < 0 || unsigned(vertex) >= source->m_iVertexCount)
-                return Refuse("ERROR: The vertex IDs cannot be matched!");
-        }
+        if (!pairing.PairsAll(*source))
+            return Refuse("ERROR: The vertex IDs cannot be matched!");
     } else {
         if (target->m_eType != typeQuadric || source->m_eType != typeQuadric)
             return Refuse("ERROR: This operation works yet on quadric meshes only!");
@@ -183,7 +214,7 @@ bool Object::ImportLayer(Object &imported, int mode, bool isolate, float toleran
         for (unsigned i = 0; i < targetOrder.Count(); ++i) {
             const General::IntPair pair = targetOrder.At(i);
             const unsigned vertex = unsigned(pair.first);
-            const unsigned from = unsigned(sourceOrder.Find(pair.second, i));
+            const unsigned from = unsigned(pairing.SourceOf(i));
             records[i] = {sourcePosition(from) - target->m_pVertices[vertex].m_vPosition, 1.0f, pair.second};
         }
     } else {
@@ -295,4 +326,33 @@ bool Object::ImportLayer(Object &imported, int mode, bool isolate, float toleran
     target->CalculateNormals(false);
     target->BuildOctree();
     return true;
+}
+
+QString VertexIdRefusal(Object &target, Object &imported)
+{
+    SubdivLevel &level = target.m_pActiveLevel ? *target.m_pActiveLevel : target;
+    SubdivLevel &source = imported.m_pActiveLevel ? *imported.m_pActiveLevel : imported;
+    const QString object = target.GetObjectName();
+    if (level.m_iVertexCount != source.m_iVertexCount) {
+        QStringList levels;
+        for (const SubdivLevel *each = &target; each; each = each->m_pNext)
+            if (each->m_iVertexCount == source.m_iVertexCount)
+                levels << QString::number(each->GetLevelIndex());
+        return Tr("It holds %1 vertices and level %2 of %3, the level shown, holds %4: vertices are paired only "
+                  "with a level of as many. %5")
+            .arg(source.m_iVertexCount)
+            .arg(level.GetLevelIndex())
+            .arg(object)
+            .arg(level.m_iVertexCount)
+            .arg(levels.isEmpty() ? Tr("No level of %1 holds as many.").arg(object)
+                                  : Tr("It can be paired with level %1 of %2.").arg(levels.join(QStringLiteral(", ")), object));
+    }
+    const GlobalOrder targetOrder(level), sourceOrder(source);
+    if (!VertexIdPairing(targetOrder, sourceOrder, source).PairsAll(source))
+        return Tr("Its %1 vertices have ids that level %2 of %3 (%4 vertices) does not hold.")
+            .arg(source.m_iVertexCount)
+            .arg(level.GetLevelIndex())
+            .arg(object)
+            .arg(level.m_iVertexCount);
+    return {};
 }

@@ -125,7 +125,7 @@ Object *BioImporter::DoImport()
                                 type == Mesh::typeQuadric);
         } catch (const std::bad_alloc &) {
             DeleteChain(first);
-            return Fail(QStringLiteral("Not enough memory to import this file."));
+            return Fail(QStringLiteral("Not enough memory to import the file %1.").arg(m_sPath));
         }
         object->SetObjectName(name);
         (previous ? previous->m_pNextObject : first) = object;

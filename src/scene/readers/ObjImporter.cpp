@@ -23,6 +23,31 @@ namespace {
 
 constexpr uint32_t kUnused = 0xFFFFFFFFu;
 constexpr uint32_t kInside = 0x80000000u;
+
+// Number `part` (0 the vertex, 1 the texture coordinate) of corner `corner` of a face line as
+// the file writes it; `parsed` when the text is not at hand.
+QString CornerNumberText(const char *line, uint32_t corner, int part, int32_t parsed)
+{
+    const auto space = [](char c) { return c == ' ' || c == '\t'; };
+    const char *c = line;
+    if (!c || *c != 'f')
+        return QString::number(parsed);
+    ++c;
+    for (uint32_t k = 0;; ++k) {
+        while (space(*c))
+            ++c;
+        if (!*c)
+            return QString::number(parsed);
+        const char *start = c;
+        while (*c && !space(*c))
+            ++c;
+        if (k != corner)
+            continue;
+        const QList<QByteArray> parts = QByteArray(start, int(c - start)).split('/');
+        return part < parts.size() && !parts[part].isEmpty() ? QString::fromLatin1(parts[part])
+                                                            : QString::number(parsed);
+    }
+}
 // Face corners keep vertex indices in 30 bits; larger meshes cannot be held.
 constexpr uint32_t kMaxVertices = MeshFlags::kIndexMask;
 constexpr uint32_t kMaxFaces = 0x7FFFFFFFu;
@@ -86,7 +111,8 @@ ObjImporter::~ObjImporter() = default;
 
 bool ObjImporter::Refuse(const QString &reason)
 {
-    Fail(reason);
+    // A box that quotes a line names the file it is a line of.
+    Fail(QStringLiteral("The file %1 was not read. %2").arg(m_sPath, reason));
     return false;
 }
 
@@ -251,24 +277,26 @@ QString ObjImporter::FaceError(ParsedBlock &block, const ParsedLine &line, uint6
 {
     Corner *corners = block.corners.data() + line.first;
     face = std::span<Corner>(corners, line.count);
+    // The parse saturates an index past 32 bits: a refusal quotes the line's own text.
+    const char *text = line.offset < block.text.text.size() ? block.text.text.data() + line.offset : nullptr;
     for (uint32_t i = 0; i < line.count; ++i) {
         const int32_t p = corners[i].p, t = corners[i].t;
         const int64_t absolute = p < 0 ? int64_t(vertexLines) + p + 1 : p;
         if (absolute < 1 || absolute > int64_t(vertexLines))
             return QStringLiteral("Line %1: vertex index %2 is out of range (%3 vertices read so far).")
                 .arg(lineNumber)
-                .arg(p)
+                .arg(CornerNumberText(text, i, 0, p))
                 .arg(vertexLines);
         if (uint64_t(absolute - 1) < mesh.m_iVertexListStart)
             return QStringLiteral("Line %1: vertex index %2 refers to an earlier block of vertices.")
                 .arg(lineNumber)
-                .arg(p);
+                .arg(CornerNumberText(text, i, 0, p));
         // Texture index 0 stands for none; a relative one is resolved now, while the count is right.
         const int64_t tc = t < 0 ? int64_t(tcLines) + t + 1 : t;
         if (t != 0 && (tc < 1 || tc > int64_t(m_iTexCoordCount)))
             return QStringLiteral("Line %1: texture index %2 is out of range (%3 texture coordinates in the file).")
                 .arg(lineNumber)
-                .arg(t)
+                .arg(CornerNumberText(text, i, 1, t))
                 .arg(m_iTexCoordCount);
         corners[i] = Corner{int32_t(absolute), int32_t(tc)};
     }
@@ -731,8 +759,9 @@ Object *ObjImporter::DoImport()
             CreateObjects();
             if (!m_pFirst && m_pSpace && m_iFaceLines) {
                 m_iFacesOutsideSpace = m_iFaceLines;
-                Fail(QStringLiteral("None of the file's %1 faces lies near the space it is read for.")
-                         .arg(m_iFaceLines));
+                Fail(QStringLiteral("None of the %1 faces of the file %2 lies near the space it is read for.")
+                         .arg(m_iFaceLines)
+                         .arg(m_sPath));
             } else if (!m_pFirst && StartsAsUtf16(m_sPath)) {
                 Fail(QStringLiteral("The file %1 is UTF-16 text, which cannot be read: save it as UTF-8 or ASCII "
                                     "text to import it.")
@@ -746,7 +775,7 @@ Object *ObjImporter::DoImport()
             }
         }
     } catch (const std::bad_alloc &) {
-        Fail(QStringLiteral("Not enough memory to import this file."));
+        Fail(QStringLiteral("Not enough memory to import the file %1.").arg(m_sPath));
     }
     if (!done) {
         DeleteChain(m_pFirst);
@@ -760,6 +789,7 @@ Object *ObjImporter::DoImport()
                         .arg(m_iFirstShortFace);
         Log(" %s\n", m_sNotice.toLocal8Bit().constData());
     }
-    Log(" Import completed\n");
+    // The import completes with what the caller makes of the objects (a layer may be refused).
+    Log(" File read\n");
     return m_pFirst;
 }

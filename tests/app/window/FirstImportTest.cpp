@@ -6,6 +6,7 @@
 #include "app/settings/Preferences.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/dialogs/PropertyList.h"
+#include "gui/editors/FloatSlider.h"
 #include "gui/editors/TextSlider.h"
 #include "interaction/Interface.h"
 #include "mesh/core/PickInfo.h"
@@ -13,6 +14,7 @@
 #include "mesh/object/Object.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
+#include "scene/ToolFit.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
@@ -48,6 +50,9 @@ protected:
         return QCoreApplication::applicationDirPath() + QStringLiteral("/Meshes/") + QLatin1String(name) +
                QStringLiteral(".obj");
     }
+    // The largest move of one default Soft stroke of 120 pixels on the active level of
+    // `object`, as a share of its largest side (-1 without a place for it); undone after.
+    float SoftStrokeShare(Object &object);
     // Imports the file into an empty scene, as the first import of a start.
     Object *ImportFirst(const QString &file)
     {
@@ -384,6 +389,7 @@ void ToolsAsTheTableMakesThem()
                 pair = Brush::Pair{kTableSize, perSize * kTableSize};
     }
     std::fill(std::begin(Brush::s_fSharedSize), std::end(Brush::s_fSharedSize), kTableSize);
+    ToolFit::Forget();
 }
 
 }  // namespace
@@ -481,5 +487,126 @@ TEST_F(FirstImportTest, TheBrushPageShowsTheSizeAndStrengthOfATinyBrushWithTheir
         ASSERT_NE(strength, nullptr);
         EXPECT_EQ(size->GetEdit()->text(), QLatin1String(c.size));
         EXPECT_EQ(strength->GetEdit()->text(), QLatin1String(c.strength));
+    }
+}
+
+float FirstImportTest::SoftStrokeShare(Object &object)
+{
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    Interface::Redraw();
+    Settle();
+    Mesh &mesh = object.m_pActiveLevel ? *object.m_pActiveLevel : object;
+    QPoint start, end;
+    if (!FindStroke(&mesh, start, end, 120))
+        return -1.0f;
+    const std::vector<Vector> before = Positions(mesh);
+    Stroke(start, end, 30);
+    float largest = 0.0f;
+    for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
+        largest = std::max(largest, (mesh.m_pVertices[v].m_vPosition - before[v]).Length());
+    Interface::UndoRedo(Interface::UndoStack());
+    return largest / LargestSide(mesh);
+}
+
+// A scene opened over another, as Ctrl+O does: the brush the program fitted to a ball of 2
+// units follows the cube of the new scene, and one default Soft stroke moves between a
+// hundredth and a twentieth of its side. A size the person stepped to stays when it suits
+// the new mesh and gives way when it does not.
+TEST_F(FirstImportTest, AnOpenedSceneRefitsTheBrushFittedToTheSceneItReplaces)
+{
+    REQUIRE_WINDOW_GL();
+    struct Case {
+        float side;
+        bool stepped;  // the person pressed ] once on the ball
+        bool sizeKept;
+    };
+    const Case cases[] = {{0.002f, false, false}, {2000.0f, false, false}, {0.002f, true, false},
+                          {2000.0f, true, false}, {2.0f, true, true}};
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    std::string table = "side      stepped  size      moved, % of the side\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.side << (c.stepped ? " after ]" : ""));
+        // The cube's scene, saved at level 2.
+        WriteScaled(Shipped("Cube"), File(QStringLiteral("cube.obj")), c.side);
+        Object *cube = ImportFirst(File(QStringLiteral("cube.obj")));
+        ASSERT_NE(cube, nullptr);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(cube->Subdivide());
+        const QString scene = File(QStringLiteral("cube.tev"));
+        ASSERT_TRUE(m_window->GetScene()->Save(scene, true, QString()));
+
+        // The ball of 2 units, its brush fitted by the program (and stepped when asked).
+        ToolsAsTheTableMakesThem();
+        WriteScaled(Shipped("Sphere"), File(QStringLiteral("ball.obj")), 2.0f);
+        ASSERT_NE(ImportFirst(File(QStringLiteral("ball.obj"))), nullptr);
+        Brush *soft = Brush::Find(QStringLiteral("Soft"));
+        ASSERT_EQ(Controller().m_pCurrentTool, soft);
+        ASSERT_NEAR(soft->GetSize(), 0.2f, 1e-4f);
+        if (c.stepped) {
+            QTest::keyClick(m_window.get(), Qt::Key_BracketRight);
+            ASSERT_NEAR(soft->GetSize(), 0.22f, 1e-4f);
+        }
+        const float set = soft->GetSize();
+
+        m_window->GetScene()->m_bModified = false;
+        Controller().OpenFile(false, scene, 0);
+        Interface::Redraw();
+        Settle();
+        Object *opened = m_window->GetScene()->m_pObjects;
+        ASSERT_NE(opened, nullptr);
+        if (c.sizeKept) {
+            EXPECT_FLOAT_EQ(soft->GetSize(), set);
+            continue;
+        }
+        EXPECT_NEAR(soft->GetSize(), 0.1f * c.side, 1e-3f * c.side);
+        const float share = SoftStrokeShare(*opened);
+        table += QStringLiteral("%1 %2 %3 %4%\n")
+                     .arg(double(c.side), -9, 'g', 6)
+                     .arg(c.stepped ? QStringLiteral("yes") : QStringLiteral("no"), -8)
+                     .arg(double(soft->GetSize()), -9, 'g', 4)
+                     .arg(double(share) * 100.0, 7, 'f', 3)
+                     .toStdString();
+        EXPECT_GE(share, 0.01f);
+        EXPECT_LE(share, 0.05f);
+    }
+    std::printf("%s", table.c_str());
+}
+
+// The size and strength steps (] and ') and both Brush page sliders' ends on meshes of 0.002,
+// 2 and 200,000 units: a step adds a tenth of the value whatever the scale, and the ends sit
+// as far from the fitted default as on the mesh of 2 units (the table's 100 there).
+TEST_F(FirstImportTest, TheStepsAndTheSlidersEndsFollowTheMeshsScale)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::PropertiesDialog *docked = GUI::PropertiesDialog::First();
+    ASSERT_NE(docked, nullptr);
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    for (const float side : {0.002f, 2.0f, 200000.0f}) {
+        SCOPED_TRACE(side);
+        ToolsAsTheTableMakesThem();
+        WriteScaled(Shipped("Sphere"), File(QStringLiteral("scaled.obj")), side);
+        ASSERT_NE(ImportFirst(File(QStringLiteral("scaled.obj"))), nullptr);
+        Brush *soft = Brush::Find(QStringLiteral("Soft"));
+        ASSERT_EQ(Controller().m_pCurrentTool, soft);
+        const float size = soft->GetSize(), strength = soft->GetStrength();
+        const float scale = side / 2.0f;
+        EXPECT_NEAR(soft->m_fSizeMaximum, 100.0f * scale, 1e-3f * scale);
+        EXPECT_NEAR(soft->m_fStrengthMaximum, 100.0f * scale, 1e-3f * scale);
+        auto *sizeSlider = docked->GetPanel()->findChild<GUI::TextSlider *>(QStringLiteral("Size"));
+        auto *strengthSlider = docked->GetPanel()->findChild<GUI::TextSlider *>(QStringLiteral("Strength"));
+        ASSERT_NE(sizeSlider, nullptr);
+        ASSERT_NE(strengthSlider, nullptr);
+        const float unit = sizeSlider->GetSlider()->GetMaximum() / soft->m_fSizeMaximum;
+        EXPECT_NEAR(strengthSlider->GetSlider()->GetMaximum(), soft->m_fStrengthMaximum * unit,
+                    1e-3f * scale * unit);
+
+        QTest::keyClick(m_window.get(), Qt::Key_BracketRight);
+        EXPECT_NEAR(soft->GetSize(), size * 1.1f, size * 1e-4f);
+        QTest::keyClick(m_window.get(), Qt::Key_Apostrophe);
+        EXPECT_NEAR(soft->GetStrength(), strength * 1.1f, strength * 1e-4f);
+        // From far down, a step goes to twice the floor, a fifty-thousandth of the end.
+        soft->SetSize(size * 1e-3f);
+        QTest::keyClick(m_window.get(), Qt::Key_BracketRight);
+        EXPECT_NEAR(soft->GetSize(), soft->m_fSizeMaximum * 2e-4f, soft->m_fSizeMaximum * 1e-7f);
     }
 }

@@ -103,19 +103,21 @@ public:
                 EXPECT_LT(object.m_iFaceCount, held) << "no face of the base went to the drive";
         }
         Run(s.after);
+        // A delete keeps the levels in memory, where it can be undone.
+        const bool stays = onDisk && std::string(s.after).find('X') == std::string::npos;
         const ShownLevels live = ShownOf(object);
         const QString file = File(onDisk ? QStringLiteral("disk.tev") : QStringLiteral("memory.tev"));
         Recorder().Clear();
         Save(file);
         EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
-        EXPECT_EQ(object.m_bLevelsOnDisk, onDisk);
+        EXPECT_EQ(object.m_bLevelsOnDisk, stays);
         SCOPED_TRACE("the live scene after its save");
         ExpectSame(ShownOf(object), live);
         Object *opened = Open(file);
         EXPECT_NE(opened, nullptr);
         if (!opened)
             return {live, {}};
-        EXPECT_EQ(opened->m_bLevelsOnDisk, onDisk);
+        EXPECT_EQ(opened->m_bLevelsOnDisk, stays);
         return {live, ShownOf(*opened)};
     }
 };
@@ -143,7 +145,8 @@ TEST_P(LevelsOnDiskEqualityTest, TheSceneIsTheSameWithTheLevelsInMemoryOrOnTheDr
         ExpectSame(diskOpened, memoryOpened);
     }
     // Moved back to memory, the opened levels are those of the scene saved in memory.
-    MoveLevelsData();
+    if (Scene::GetCurrent()->m_pObjects->m_bLevelsOnDisk)
+        MoveLevelsData();
     SCOPED_TRACE("opened and moved back to memory");
     ExpectSame(ShownOf(*Scene::GetCurrent()->m_pObjects), memoryOpened);
     EXPECT_FALSE(Logged().contains(QLatin1String("Assertion failed")));

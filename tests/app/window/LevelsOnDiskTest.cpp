@@ -119,7 +119,8 @@ public:
         }
         Recorder().Clear();
         GetParam().run(*this);
-        EXPECT_EQ(grid.m_bLevelsOnDisk, onDisk);
+        // Every sequence deletes, and a delete keeps the levels in memory, where it can be undone.
+        EXPECT_FALSE(grid.m_bLevelsOnDisk);
         EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
         EXPECT_EQ(StaleReferences(), QString());
         return ShownOf(grid);
@@ -137,7 +138,9 @@ TEST_P(CommandsOnDiskTest, EachSequenceGivesWhatItGivesInMemory)
     const QString logged = Logged();
     for (const char *fault : {"Assertion failed", "Cannot read", "could not be read back", "failed in"})
         EXPECT_FALSE(logged.contains(QLatin1String(fault))) << fault << "\n" << logged.toStdString();
-    // Moved back, the levels are those the same commands left in memory.
+    // Moved to the drive and back, the levels are those the same commands left in memory.
+    MoveLevelsData();
+    EXPECT_TRUE(Scene::GetCurrent()->m_pObjects->m_bLevelsOnDisk);
     MoveLevelsData();
     EXPECT_FALSE(Scene::GetCurrent()->m_pObjects->m_bLevelsOnDisk);
     ExpectSame(ShownOf(*Scene::GetCurrent()->m_pObjects), memory);

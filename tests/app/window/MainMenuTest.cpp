@@ -135,6 +135,13 @@ TEST_F(MainMenuTest, TheShippedHelpCoversTheMenusTheDocumentationAndAbout)
                 continue;
             EXPECT_FALSE(action->whatsThis().isEmpty()) << title << " > " << action->text().toStdString();
         }
+    // Move Levels Data says what it moves and where: the levels' data, between memory and the drive.
+    QString moveLevels;
+    if (auto *mesh = qobject_cast<QTvMenu *>(Menu("Mesh")))
+        for (QTvAction *action : mesh->Actions())
+            if (action->text() == QStringLiteral("Move Levels Data"))
+                moveLevels = action->whatsThis();
+    EXPECT_TRUE(moveLevels.contains(QStringLiteral("between memory and the hard drive"))) << moveLevels.toStdString();
     EXPECT_TRUE(QFileInfo(WelcomeDlg::DocumentationIndex()).isFile());
     QFile about(GUI::HelpFile(QStringLiteral("about.html")));
     ASSERT_TRUE(about.open(QIODevice::ReadOnly));

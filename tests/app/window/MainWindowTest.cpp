@@ -639,6 +639,13 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedSayWhyAndLeaveAnEmptyScene)
         file.write(bytes);
     };
     write("points.obj", "# only points\nv 0 0 0\nv 1 0 0\n");
+    // Indices out of range, each quoted as the file writes it.
+    for (const char *index : {"99", "0", "-30", "4294967297"})
+        write(qPrintable(QStringLiteral("index %1.obj").arg(QLatin1String(index))),
+              "v 0 0 0\nv 1 0 0\nv 1 1 0\nf 1 2 " + QByteArray(index) + "\n");
+    // Kinds of file it does not read, whatever they hold.
+    for (const char *name : {"shape.off", "shape.3ds", "shape.ply"})
+        write(name, "OFF\n3 1 0\n0 0 0\n1 0 0\n1 1 0\n3 0 1 2\n");
     QByteArray wide(reinterpret_cast<const char *>(triangle.utf16()), triangle.size() * 2);
     write("wide.obj", wide);
     write("wide mark.obj", QByteArray("\xFF\xFE") + wide);
@@ -648,9 +655,16 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedSayWhyAndLeaveAnEmptyScene)
     };
     const Case cases[] = {
         {File("missing.obj"), "cannot be opened"},
-        {File("bad.obj"), "ine 3"},
+        {File("bad.obj"), "Line 3: vertex index 3 is out of range (2 vertices read so far)."},
+        {File("index 99.obj"), "Line 4: vertex index 99 is out of range (3 vertices read so far)."},
+        {File("index 0.obj"), "Line 4: vertex index 0 is out of range (3 vertices read so far)."},
+        {File("index -30.obj"), "Line 4: vertex index -30 is out of range (3 vertices read so far)."},
+        {File("index 4294967297.obj"), "Line 4: vertex index 4294967297 is out of range (3 vertices read so far)."},
         {File("missing.tev"), "Cannot open file for input!"},
         {File("notes.txt"), "Error: Unknown file format"},
+        {File("shape.off"), "OBJ (.obj) and BIO (.bio) files and scenes from .tev files"},
+        {File("shape.3ds"), "OBJ (.obj) and BIO (.bio) files and scenes from .tev files"},
+        {File("shape.ply"), "OBJ (.obj) and BIO (.bio) files and scenes from .tev files"},
         {File("points.obj"), "The file " + File("points.obj") + " holds no faces."},
         {File("wide.obj"), "The file " + File("wide.obj") + " is UTF-16 text"},
         {File("wide mark.obj"), "The file " + File("wide mark.obj") + " is UTF-16 text"},
@@ -660,6 +674,8 @@ TEST_F(MainWindowTest, FilesThatCannotBeOpenedSayWhyAndLeaveAnEmptyScene)
         controller.OpenFile(false, c.file, 0);
         const QString shown = (Recorder().messages + Recorder().boxes).join(QLatin1Char('|'));
         EXPECT_TRUE(shown.contains(c.box)) << c.file.toStdString() << ": " << shown.toStdString();
+        // Each box names the file it refuses.
+        EXPECT_TRUE(shown.contains(c.file)) << c.file.toStdString() << ": " << shown.toStdString();
         EXPECT_FALSE(shown.startsWith("Not enough memory")) << shown.toStdString();
         EXPECT_EQ(m_window->GetScene()->GetObjectCount(), 0);
         EXPECT_NE(m_window->GetStatusMessage(), "importing...");

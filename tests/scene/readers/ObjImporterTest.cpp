@@ -293,7 +293,7 @@ TEST(ObjImporter, ALineBeyondTheReadersLimitRefusesTheFileNamingIt)
     text += "\nf 1 2 3\n";
     const Result result = ImportText(text);
     EXPECT_FALSE(result.first);
-    EXPECT_TRUE(result.error.startsWith("Line 4 is longer than")) << result.error.toStdString();
+    EXPECT_TRUE(result.error.contains("was not read. Line 4 is longer than")) << result.error.toStdString();
 }
 
 TEST(ObjImporter, TextureIndicesResolveOrFallBackWithoutEverLeavingTheMesh)
@@ -359,7 +359,10 @@ TEST(ObjImporter, BadFacesRefuseTheFileNamingTheLine)
         {block + "f 0 1 2\n", "Line 4: vertex index 0 is out of range"},
         {block + "f 1 2 4\n", "Line 4: vertex index 4 is out of range"},
         {block + "f 1 2 -4\n", "Line 4: vertex index -4 is out of range"},
-        {block + "f 1 2 99999999999\n", "Line 4: vertex index 2147483647 is out of range"},
+        {block + "f 1 2 99999999999\n", "Line 4: vertex index 99999999999 is out of range"},
+        {block + "f 1 2 4294967297\n", "Line 4: vertex index 4294967297 is out of range (3 vertices"},
+        {block + "f 1 -2147483649 3\n", "Line 4: vertex index -2147483649 is out of range"},
+        {block + "vt 0 0\nf 1/1 2/4294967297 3/1\n", "Line 5: texture index 4294967297 is out of range"},
         {block + "f 1 2 3x\n", "Line 4: unexpected text in a face"},
         {block + "vt 0 0\nvt 1 0\nf 1/1 2/2 3/3\n", "Line 6: texture index 3 is out of range (2 texture"},
         {block + "vt 0 0\nvt 1 0\nv 0 1 0\nf 1/1 2/2 3/1 4/9\n", "Line 7: texture index 9 is out of range"},
@@ -606,8 +609,9 @@ TEST(ObjImporter, ThreadsAndBlockSizesChangeNothing)
             EXPECT_TRUE(single.error.contains(QLatin1String(c.error))) << single.error.toStdString();
             const int lines = int(c.text.count('\n') + c.text.count('\r') - c.text.count("\r\n")) +
                               (c.text.endsWith('\n') ? 0 : 1);
-            EXPECT_TRUE(single.error.startsWith(QStringLiteral("Line %1:").arg(lines - c.back)) ||
-                        single.error.startsWith(QStringLiteral("Line %1 ").arg(lines - c.back)))
+            // The file first, then the line.
+            EXPECT_TRUE(single.error.startsWith(QStringLiteral("The file %1 was not read. Line %2:").arg(path).arg(lines - c.back)) ||
+                        single.error.startsWith(QStringLiteral("The file %1 was not read. Line %2 ").arg(path).arg(lines - c.back)))
                 << single.error.toStdString();
         } else {
             ASSERT_TRUE(single.error.isEmpty()) << single.error.toStdString();

@@ -1,0 +1,111 @@
+// Delete on a grid subdivided twice, with its levels in memory or on the hard drive: a delete
+// on the highest level or on one below it leaves every level some faces, and Ctrl+Z gives
+// each level its faces back; only a delete that empties a level clears the undo history,
+// and says so.
+#include "LevelsOnDiskTest.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace apptest {
+
+namespace {
+
+enum class Where { kHighest, kBelowHighest, kEmptiesTheTop };
+
+struct DeleteCase {
+    const char *name;
+    Where where;
+    bool onDrive;
+};
+
+void PrintTo(const DeleteCase &c, std::ostream *out) { *out << c.name; }
+
+class DeleteUndoLevelsTest : public LevelsOnDiskTest, public testing::WithParamInterface<DeleteCase> {};
+
+// Each level's faces, those on the drive included, base first.
+std::vector<unsigned> FaceCounts(const Object &object)
+{
+    std::vector<unsigned> counts;
+    for (const SubdivLevel *level = &object; level; level = level->m_pNext)
+        counts.push_back(Object::WholeFaceCount(*level));
+    return counts;
+}
+
+TEST_P(DeleteUndoLevelsTest, UndoGivesEveryLevelItsFacesBackUnlessALevelWasEmptied)
+{
+    REQUIRE_WINDOW_GL();
+    const DeleteCase &c = GetParam();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    if (c.where == Where::kEmptiesTheTop) {
+        // Levels 0 and 1 whole, level 2 over the upper left quarter only.
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        Press(Qt::Key_V);
+        Rect(-0.1f, -0.1f, 0.5f, 0.5f);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+    } else {
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+    }
+    Press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(grid.LevelCount(), 3);
+    Press(Qt::Key_V);
+    if (c.where == Where::kBelowHighest) {
+        Press(Qt::Key_PageDown);
+        Rect(0.3f, 0.3f, 0.6f, 0.6f);
+    } else if (c.where == Where::kHighest) {
+        Rect(0.3f, 0.3f, 0.6f, 0.6f);
+    } else {
+        Rect(-0.1f, -0.1f, 0.5f, 0.5f);
+    }
+    const ShownLevels before = ShownOf(grid);
+    const std::vector<unsigned> faces = FaceCounts(grid);
+    const Shapes shapes = LevelPositions(grid);
+    ASSERT_GT(before.selected[grid.m_pActiveLevel ? unsigned(grid.m_pActiveLevel->GetLevelIndex()) : 0u], 0u);
+    if (c.onDrive) {
+        MoveLevelsData();
+        ASSERT_TRUE(grid.m_bLevelsOnDisk);
+    }
+
+    Press(Qt::Key_Delete);
+    if (c.where == Where::kEmptiesTheTop) {
+        EXPECT_EQ(grid.LevelCount(), 2);
+        EXPECT_EQ(StatusLine(),
+                  QStringLiteral("done. The delete emptied a level, which cannot be undone: the undo history was cleared."));
+        return;
+    }
+    // Levels that lived on the drive stay in memory, where the delete can be undone, and the
+    // status line says so.
+    EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("done."))) << StatusLine().toStdString();
+    EXPECT_EQ(StatusLine().contains(QLatin1String("stay in memory")), c.onDrive) << StatusLine().toStdString();
+    EXPECT_FALSE(grid.m_bLevelsOnDisk);
+    const std::vector<unsigned> left = FaceCounts(grid);
+    ASSERT_EQ(left.size(), 3u);
+    for (size_t level = 0; level < 3; ++level) {
+        EXPECT_LT(left[level], faces[level]) << "level " << level << " lost none of its faces";
+        EXPECT_GT(left[level], 0u) << "level " << level;
+    }
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(FaceCounts(grid), faces);
+    ExpectSame(ShownOf(grid), before);
+    EXPECT_LT(Farthest(ShapesInMemory(), shapes), 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletes, DeleteUndoLevelsTest,
+                         testing::Values(DeleteCase{"OnTheHighestLevel", Where::kHighest, false},
+                                         DeleteCase{"OnTheHighestLevelOnTheDrive", Where::kHighest, true},
+                                         DeleteCase{"BelowTheHighestLevel", Where::kBelowHighest, false},
+                                         DeleteCase{"BelowTheHighestLevelOnTheDrive", Where::kBelowHighest, true},
+                                         DeleteCase{"EmptyingTheTopLevel", Where::kEmptiesTheTop, false},
+                                         DeleteCase{"EmptyingTheTopLevelOnTheDrive", Where::kEmptiesTheTop, true}),
+                         [](const testing::TestParamInfo<DeleteCase> &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace apptest

@@ -1,0 +1,276 @@
+// File > Import As Layer of what File > Export Levels wrote, back onto the same object at the
+// same level: two boxes whose vertices the file lists interleaved, subdivided three times.
+// The import pairs every vertex with itself, so nothing moves; a vertex moved in the file
+// moves alone; Ctrl+Z gives back the surface and the layer list; a file that cannot be
+// paired says why in a box.
+#include "LevelsOnDiskTest.h"
+
+#include "gui/common/ModalDialogs.h"
+#include "gui/layers/LayerCommands.h"
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QFile>
+#include <QPushButton>
+#include <QTextStream>
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+
+namespace apptest {
+
+namespace {
+
+// Two boxes side by side, each 0.8 wide, their vertex lines interleaved (a0 b0 a1 b1 ...).
+void WriteInterleavedBoxes(const QString &file)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream text(&out);
+    for (int v = 0; v < 8; ++v)
+        for (const float shift : {-0.5f, 0.5f})
+            text << "v " << ((v & 1) ? 0.4f : -0.4f) + shift << ' ' << ((v & 2) ? 0.4f : -0.4f) << ' '
+                 << ((v & 4) ? 0.4f : -0.4f) << '\n';
+    // Corners (0..7) of each side, counter-clockwise seen from outside.
+    const int sides[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    for (int box = 0; box < 2; ++box)
+        for (const auto &side : sides) {
+            text << 'f';
+            for (const int corner : side)
+                text << ' ' << corner * 2 + box + 1;
+            text << '\n';
+        }
+}
+
+// The export and import dialogs: a file name, then OK with the options as they open.
+class RoundTripModals : public GUI::ModalDialogs {
+public:
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
+                            QString &chosenFilter) override
+    {
+        chosenFilter = filter;
+        return save;
+    }
+    bool Run(QDialog &dialog) override
+    {
+        dialog.findChild<QPushButton *>(QStringLiteral("OK"))->click();
+        return dialog.result() == QDialog::Accepted;
+    }
+    QString save;
+};
+
+// The file's "v" line `index` (from 0) moved by `by` in z; the moved position.
+General::Vector MoveVertexLine(const QString &file, int index, float by)
+{
+    QFile in(file);
+    EXPECT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+    QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    int seen = 0;
+    General::Vector moved;
+    for (QByteArray &line : lines) {
+        if (!line.startsWith("v ") || seen++ != index)
+            continue;
+        const QList<QByteArray> words = line.split(' ');
+        moved = General::Vector(words[1].toFloat(), words[2].toFloat(), words[3].toFloat() + by);
+        line = "v " + QByteArray::number(moved.x, 'f', 6) + ' ' + QByteArray::number(moved.y, 'f', 6) + ' ' +
+               QByteArray::number(moved.z, 'f', 6);
+    }
+    QFile out(file);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    out.write(lines.join('\n'));
+    return moved;
+}
+
+// How far any vertex of any level lies from where it lay, vertex by vertex (the import must
+// not trade places between vertices); huge when the levels differ in size.
+float Moved(const Shapes &now, const Shapes &was)
+{
+    if (now.size() != was.size())
+        return 1e30f;
+    float farthest = 0.0f;
+    for (size_t level = 0; level < now.size(); ++level) {
+        if (now[level].size() != was[level].size())
+            return 1e30f;
+        for (size_t v = 0; v < now[level].size(); ++v)
+            farthest = std::max(farthest, (now[level][v] - was[level][v]).Length());
+    }
+    return farthest;
+}
+
+enum class Source { kLevel0Export, kLevel3Export, kOriginal };
+
+struct RoundTrip {
+    const char *name;
+    Source source;
+    bool sculptedLayer;  // a layer sculpted on level 1 before the export
+};
+
+void PrintTo(const RoundTrip &c, std::ostream *out) { *out << c.name; }
+
+class LayerImportTest : public LevelsOnDiskTest {
+protected:
+    void SetUp() override
+    {
+        LevelsOnDiskTest::SetUp();
+        UseModals(m_modals);
+    }
+    // The boxes opened and subdivided three times, the active level `level`; a layer sculpted
+    // on level 1 when asked.
+    void OpenSubdivided(const QString &file, int level, bool sculpt)
+    {
+        Build();
+        WriteInterleavedBoxes(file);
+        ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
+        ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+        FindFirstObject();
+        Object &boxes = *Scene::GetCurrent()->m_pObjects;
+        Press(Qt::Key_A, Qt::ControlModifier);
+        for (int i = 0; i < 3; ++i)
+            Press(Qt::Key_D, Qt::ShiftModifier);
+        ASSERT_EQ(boxes.LevelCount(), 4);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        int at = 3;
+        if (sculpt) {
+            Press(Qt::Key_PageDown);
+            Press(Qt::Key_PageDown);
+            at = 1;
+            ASSERT_NE(GUI::LayerCommands::AddLayer(boxes, boxes.m_pActiveLayer), nullptr);
+            Press(Qt::Key_1);
+            const Shapes before = LevelPositions(boxes);
+            LevelCommandsTest::Stroke(m_grid.center() - QPoint(40, 0), m_grid.center() + QPoint(40, 8));
+            ASSERT_NE(LevelPositions(boxes), before) << "the stroke did not reach the boxes";
+            Press(Qt::Key_V);
+        }
+        for (; at > level; --at)
+            Press(Qt::Key_PageDown);
+        for (; at < level; ++at)
+            Press(Qt::Key_PageUp);
+        ASSERT_EQ(boxes.m_pActiveLevel ? boxes.m_pActiveLevel->GetLevelIndex() : 0, level);
+    }
+    // Ctrl+A and File > Export Levels of the active level into `file`.
+    void ExportLevel(const QString &file)
+    {
+        Press(Qt::Key_A, Qt::ControlModifier);
+        m_modals.save = file;
+        ConsoleLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Export Levels")}); });
+        Press(Qt::Key_D, Qt::ControlModifier);
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly | QIODevice::Text));
+        ASSERT_EQ(written.readAll().count("\ng "), 0) << "more than the active level was written";
+    }
+    // File > Import As Layer of `file`, the options as they open (by vertex id).
+    void ImportAsLayer(const QString &file)
+    {
+        Recorder().Clear();
+        ConsoleLines([&] { Controller().OpenFile(true, file, 1); });
+    }
+
+    RoundTripModals m_modals;
+};
+
+class LayerRoundTripTest : public LayerImportTest, public testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(LayerRoundTripTest, TheObjectsOwnExportPairsEveryVertexWithItself)
+{
+    REQUIRE_WINDOW_GL();
+    const RoundTrip &c = GetParam();
+    const int level = c.source == Source::kLevel3Export ? 3 : 0;
+    const QString original = File(QStringLiteral("boxes.obj"));
+    ASSERT_NO_FATAL_FAILURE(OpenSubdivided(original, level, c.sculptedLayer));
+    Object &boxes = *Scene::GetCurrent()->m_pObjects;
+    QString file = original;
+    if (c.source != Source::kOriginal) {
+        file = File(QStringLiteral("level.obj"));
+        ASSERT_NO_FATAL_FAILURE(ExportLevel(file));
+    }
+    const SubdivLevel &target = boxes.m_pActiveLevel ? *boxes.m_pActiveLevel : boxes;
+    // The levels as steps up and back down leave them: the measure is of the import alone.
+    for (int i = level; i < 3; ++i)
+        Press(Qt::Key_PageUp);
+    for (int i = level; i < 3; ++i)
+        Press(Qt::Key_PageDown);
+    const Shapes before = LevelPositions(boxes);
+    const int layers = boxes.LayerCount();
+
+    // Unchanged: a new layer and not a vertex moved; Ctrl+Z takes the layer away.
+    ImportAsLayer(file);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    ASSERT_EQ(boxes.LayerCount(), layers + 1) << StatusLine().toStdString();
+    EXPECT_LT(Moved(LevelPositions(boxes), before), 1e-4f);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(boxes.LayerCount(), layers);
+    EXPECT_LT(Moved(LevelPositions(boxes), before), 1e-4f);
+    // Nor on any level once the steps go back up.
+    ImportAsLayer(file);
+    for (int i = level; i < 3; ++i)
+        Press(Qt::Key_PageUp);
+    EXPECT_LT(Moved(LevelPositions(boxes), before), 1e-4f) << "after the steps up";
+    for (int i = level; i < 3; ++i)
+        Press(Qt::Key_PageDown);
+    const int withLayer = boxes.LayerCount();
+
+    // One vertex moved in the file: on the level imported onto, that vertex alone moves, to
+    // where the file puts it.
+    const General::Vector moved = MoveVertexLine(file, 5, 0.1f);
+    const std::vector<General::Vector> was = Positions(target);
+    const Shapes beforeMoved = LevelPositions(boxes);
+    ImportAsLayer(file);
+    ASSERT_EQ(boxes.LayerCount(), withLayer + 1) << StatusLine().toStdString();
+    const std::vector<General::Vector> now = Positions(target);
+    ASSERT_EQ(now.size(), was.size());
+    int changed = 0;
+    for (size_t v = 0; v < now.size(); ++v)
+        if ((now[v] - was[v]).Length() > 1e-4f) {
+            ++changed;
+            EXPECT_LT((now[v] - moved).Length(), 1e-4f) << "vertex " << v << " took another's place";
+        }
+    EXPECT_EQ(changed, 1);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(boxes.LayerCount(), withLayer);
+    EXPECT_LT(Moved(LevelPositions(boxes), beforeMoved), 1e-4f);
+}
+
+// The level-0 export imported onto level 3: refused in a box that names the file, the counts
+// and the level it pairs with; no layer is made and the log does not call it completed.
+TEST_F(LayerImportTest, AFileThatCannotBePairedSaysWhyInABox)
+{
+    REQUIRE_WINDOW_GL();
+    ASSERT_NO_FATAL_FAILURE(OpenSubdivided(File(QStringLiteral("boxes.obj")), 0, false));
+    Object &boxes = *Scene::GetCurrent()->m_pObjects;
+    const QString file = File(QStringLiteral("level0.obj"));
+    ASSERT_NO_FATAL_FAILURE(ExportLevel(file));
+    for (int i = 0; i < 3; ++i)
+        Press(Qt::Key_PageUp);
+    const Shapes before = LevelPositions(boxes);
+    const int layers = boxes.LayerCount();
+    const qint64 mark = LogLength();
+
+    ImportAsLayer(file);
+    EXPECT_EQ(boxes.LayerCount(), layers);
+    EXPECT_LT(Moved(LevelPositions(boxes), before), 1e-6f);
+    ASSERT_EQ(Recorder().messages.size(), 1) << Recorder().messages.join('\n').toStdString();
+    const QString box = Recorder().messages[0];
+    for (const QString &part : {file, QStringLiteral("holds 16 vertices"), QStringLiteral("level 3 of"),
+                                QStringLiteral("holds 772"), QStringLiteral("It can be paired with level 0")})
+        EXPECT_TRUE(box.contains(part)) << part.toStdString() << " not in: " << box.toStdString();
+    EXPECT_FALSE(LogSince(mark).contains(QLatin1String("Import completed"))) << LogSince(mark).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, LayerRoundTripTest,
+    testing::Values(RoundTrip{"Level0Export", Source::kLevel0Export, false},
+                    RoundTrip{"Level0ExportOverASculptedLayer", Source::kLevel0Export, true},
+                    RoundTrip{"Level3Export", Source::kLevel3Export, false},
+                    RoundTrip{"Level3ExportOverASculptedLayer", Source::kLevel3Export, true},
+                    RoundTrip{"OriginalFile", Source::kOriginal, false},
+                    RoundTrip{"OriginalFileOverASculptedLayer", Source::kOriginal, true}),
+    [](const testing::TestParamInfo<RoundTrip> &info) { return std::string(info.param.name); });
+
+}  // namespace
+
+}  // namespace apptest
