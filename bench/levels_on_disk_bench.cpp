@@ -11,7 +11,9 @@
 // TEVRIN_BENCH_MESH=file.obj takes that mesh instead of the sheet;
 // TEVRIN_BENCH_MEMORY=1 runs no timing but prints, at level 3 in memory and on the drive, the
 // process's resident memory, the program's counted memory and the object's "Memory Used"
-// after the move, after strokes, and after each of three rounds of PgDn, PgUp, Ctrl+Z, Ctrl+S.
+// after the move, after strokes, and after each of three rounds of PgDn, PgUp, a stroke,
+// Ctrl+Z, Ctrl+S; "memory" or "drive" in place of 1 runs that one alone (a process of its
+// own measures each without what the other left).
 #include "ViewFromAbove.h"
 #include "interaction/Interface.h"
 #include "interaction/undo/OperationFactory.h"
@@ -318,7 +320,10 @@ double MemoryUsedMB(const Object &object)
 void PrintMemory()
 {
     std::printf("\n%-7s %-34s %10s %12s %12s\n", "levels", "after", "VmRSS MB", "counted MB", "Memory Used");
+    const std::string only = std::getenv("TEVRIN_BENCH_MEMORY");
     for (const bool onDisk : {false, true}) {
+        if (only == (onDisk ? "memory" : "drive"))
+            continue;
         Setup &s = GetSetup(3, onDisk);
         const char *where = onDisk ? "drive" : "memory";
         const auto line = [&](const char *after) {

@@ -255,6 +255,8 @@ bool ParkedFaces::Park(SubdivLevel &level, QString &why)
     TV_ASSERT(level.m_iFaceCount == kept.size());
     SetStates(level, kept, selected);
     std::sort(parked.begin(), parked.end(), [](const Face &a, const Face &b) { return a.global < b.global; });
+    // Growth left room beyond the faces: a store of exactly them stays.
+    parked.Reserve(parked.GetItemCount(), true);
     m_aFaces.Take(parked);
     m_sLost.clear();
     // What the drive gives back is checked against what it was given; a file that cannot even

@@ -11,6 +11,7 @@
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
 #include "mesh/core/Octree.h"
+#include "platform/SystemMemory.h"
 
 #include <QCoreApplication>
 
@@ -449,6 +450,8 @@ bool Object::ParkLevels(QString &reason, bool above)
         }
         past = past || level == shown;
     }
+    // What the parked faces held is free now; the allocator would keep it for itself.
+    Platform::ReturnFreedMemory();
     return true;
 }
 

@@ -3,6 +3,7 @@
 // every command the screen shows the scene as it stands, as with the levels in memory.
 #include "LevelsOnDiskTest.h"
 
+#include "foundation/Memory.h"
 #include "gui/outliner/SceneInfoDialog.h"
 #include "scene/camera/Camera.h"
 #include "viewport/view/SceneView.h"
@@ -388,6 +389,38 @@ TEST_F(LevelsOnDiskGateTest, TheFocusKeysFrameTheSameOnTheDrive)
     ASSERT_EQ(framed[1].size(), framed[0].size());
     for (size_t i = 0; i < framed[0].size(); ++i)
         EXPECT_LT((framed[1][i] - framed[0][i]).Length(), 1e-4f) << "camera point " << i;
+}
+
+// Moving the levels to the drive gives back the room their parked faces and vertices held,
+// not only their count, and a read-back and re-park (a step down and up) leave the program's
+// counted memory where the move left it.
+TEST_F(LevelsOnDiskGateTest, ParkedLevelsGiveBackTheirRoom)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = ThreeLevels(false);
+    // What the faces and vertices of the levels below the shown one hold in memory.
+    uint64_t below = 0;
+    for (const SubdivLevel *level = &grid; level != grid.m_pActiveLevel; level = level->m_pNext)
+        below += uint64_t(level->m_pQuads.GetBlockSize() + level->m_pVertices.GetBlockSize() +
+                          level->m_aCCPositions.GetBlockSize());
+    ASSERT_GT(below, 0u);
+    const uint64_t inMemory = General::GetCountedMemory();
+    MoveLevelsData();
+    ASSERT_TRUE(grid.LevelsParked());
+    const uint64_t moved = General::GetCountedMemory();
+    EXPECT_GE(inMemory - std::min(inMemory, moved), below * 9 / 10)
+        << "the move gave back " << inMemory - std::min(inMemory, moved) << " of " << below << " bytes";
+    for (const SubdivLevel *level = &grid; level != grid.m_pActiveLevel; level = level->m_pNext) {
+        EXPECT_EQ(level->m_pVertices.GetCapacity(), level->m_iVertexCount) << "level " << level->GetLevelIndex();
+        EXPECT_EQ(level->m_pQuads.GetCapacity(), level->m_iFaceCount) << "level " << level->GetLevelIndex();
+    }
+    for (int round = 0; round < 2; ++round) {
+        Key(Qt::Key_PageDown);
+        Key(Qt::Key_PageUp);
+        ASSERT_EQ(grid.m_pActiveLevel, grid.GetLevel(2));
+        EXPECT_LE(General::GetCountedMemory(), moved + moved / 50)
+            << "after round " << round + 1 << ": " << General::GetCountedMemory() << " bytes against " << moved;
+    }
 }
 
 // A drag whose moves wait while the press is handled keeps every sample: the stroke changes
