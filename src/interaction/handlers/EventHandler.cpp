@@ -22,7 +22,6 @@ std::vector<Object *> SceneObjects(Scene &scene)
     return objects;
 }
 
-
 }  // namespace
 
 EventHandler::EventHandler(Interface &owner) : m_rOwner(owner) { InstallDefaultBodies(); }
