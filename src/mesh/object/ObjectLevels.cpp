@@ -415,6 +415,10 @@ bool Object::MoveLevelsToDisk(QString *reason)
         return false;
     }
     m_bLevelsOnDisk = true;
+    // What the parked faces held is free now, and the allocator would keep it for itself. Only
+    // here: after a read-back the next one takes the same room again, and handing it back
+    // after each would cost a level step more time than the step itself.
+    Platform::ReturnFreedMemory();
     return true;
 }
 
@@ -450,8 +454,6 @@ bool Object::ParkLevels(QString &reason, bool above)
         }
         past = past || level == shown;
     }
-    // What the parked faces held is free now; the allocator would keep it for itself.
-    Platform::ReturnFreedMemory();
     return true;
 }
 
