@@ -322,7 +322,8 @@ bool ParkedFaces::Restore(SubdivLevel &level, QString &reason)
         reason = Tr("there is not enough memory to read back level %1").arg(index);
         return false;
     }
-    const bool read = level.RestoreFaces(list, true, false, nullptr, false);
+    // A whole level's vertices come back all: those no face names (a delete leaves them) too.
+    const bool read = level.RestoreFaces(list, true, false, nullptr, false, &m_aVertexOrder);
     const unsigned restored = level.m_iFaceCount - held;
     if (read && restored == Count()) {
         for (const Face &face : m_aFaces)
