@@ -1,11 +1,19 @@
 // The commands a person sculpting the finest level of a large mesh uses all the time, with the
 // levels in memory and on the hard drive, through the controller's own key and mouse entry:
-// Ctrl+A select all, H hide the selection, U show all, a level step (PgDn and PgUp again) and
-// a stroke of 24 samples. The mesh has 69,666 triangles, subdivided to level 2 and to level 3.
-// With the levels on the drive each should take at most 1.2 times its time in memory; the
-// table at the end gives both times and their ratio. One thread.
+// Ctrl+A select all, H hide the selection, U show all, a level step (PgDn and PgUp again), a
+// stroke of 24 samples, F (focus on the mouse), A (focus on the selection, here everything),
+// Ctrl+D with nothing selected, and Ctrl+Z and Shift+Z of a stroke. The mesh has 69,666
+// triangles, subdivided to level 2 and to level 3. With the levels on the drive each should
+// take at most 1.2 times its time in memory; the table at the end gives both times and their
+// ratio. One thread.
 // TEVRIN_BENCH_QUICK=1 runs a mesh of 1,200 triangles only, as a smoke test;
-// TEVRIN_BENCH_CHECK=1 prints after each command what it left (heights, selection, hidden).
+// TEVRIN_BENCH_CHECK=1 prints after each command what it left (heights, selection, hidden);
+// TEVRIN_BENCH_MESH=file.obj takes that mesh instead of the sheet;
+// TEVRIN_BENCH_MEMORY=1 runs no timing but prints, at level 3 in memory and on the drive, the
+// process's resident memory, the program's counted memory and the object's "Memory Used"
+// after the move, after strokes, and after each of three rounds of PgDn, PgUp, a stroke,
+// Ctrl+Z, Ctrl+S; "memory" or "drive" in place of 1 runs that one alone (a process of its
+// own measures each without what the other left).
 #include "ViewFromAbove.h"
 #include "interaction/Interface.h"
 #include "interaction/undo/OperationFactory.h"
@@ -16,6 +24,8 @@
 #include "scene/Scene.h"
 #include "scene/SceneGlobals.h"
 #include "scene/SceneServices.h"
+
+#include "foundation/Memory.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,14 +101,16 @@ struct Setup {
         RegisterBrushOperations();
         scene = std::make_unique<Scene>();
         scene->CreateDefaultCameras();
-        object = scene->Import(WriteSheet(Quick() ? 1200 : 69666), true, false, true);
+        const char *mesh = std::getenv("TEVRIN_BENCH_MESH");
+        object = scene->Import(mesh ? QString::fromLocal8Bit(mesh) : WriteSheet(Quick() ? 1200 : 69666), true, false,
+                               true);
         if (!object)
             std::abort();
         const AABB box = object->GetWorldAABB(true);
         // Off the grid's lines: a pick right through a vertex may slip between its faces.
-        const Vector middle = (box.m_vMin + box.m_vMax) * 0.5f + Vector(0.37f, 0.29f, 0.0f);
-        const float size = std::max(box.m_vMax.x - box.m_vMin.x, box.m_vMax.y - box.m_vMin.y);
-        bench::ViewFromAbove::LookDownAt(*scene->m_pActiveCamera, Vector(middle.x, middle.y, 0), size * 1.2f);
+        middle = (box.m_vMin + box.m_vMax) * 0.5f + Vector(0.37f, 0.29f, 0.0f) * (mesh ? 0.0f : 1.0f);
+        size = std::max(box.m_vMax.x - box.m_vMin.x, box.m_vMax.y - box.m_vMin.y);
+        ResetView();
         controller = std::make_unique<Interface>();
         controller->SetActiveObject(object);
         tool.m_bSharedSize = false;
@@ -122,6 +134,11 @@ struct Setup {
     }
 
     SubdivLevel &Shown() { return object->m_pActiveLevel ? *object->m_pActiveLevel : *object; }
+    // The camera straight above the mesh again, after a focus moved it.
+    void ResetView()
+    {
+        bench::ViewFromAbove::LookDownAt(*scene->m_pActiveCamera, Vector(middle.x, middle.y, 0), size * 1.2f);
+    }
     void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QKeyEvent press(QEvent::KeyPress, key, modifiers);
@@ -164,6 +181,8 @@ struct Setup {
     bench::ViewFromAbove host;
     std::unique_ptr<Scene> scene;
     Object *object = nullptr;
+    Vector middle{0, 0, 0};
+    float size = 1.0f;
     std::unique_ptr<Interface> controller;
     Brush tool{"Bench", Operations::kSoftBrush};
 };
@@ -208,6 +227,18 @@ const Command kCommands[] = {
      },
      [](Setup &) {}},
     {"stroke", [](Setup &) {}, [](Setup &s) { s.Stroke(); }, [](Setup &) {}},
+    {"F", [](Setup &s) { s.Mouse(0.5f, 0.5f, 0, -1); }, [](Setup &s) { s.Key(Qt::Key_F); },
+     [](Setup &s) { s.ResetView(); }},
+    {"A", [](Setup &) {}, [](Setup &s) { s.Key(Qt::Key_A); }, [](Setup &s) { s.ResetView(); }},
+    {"Ctrl+D", [](Setup &) {}, [](Setup &s) { s.Key(Qt::Key_D, Qt::ControlModifier); }, [](Setup &) {}},
+    {"Ctrl+Z", [](Setup &s) { s.Stroke(); }, [](Setup &s) { s.Key(Qt::Key_Z, Qt::ControlModifier); },
+     [](Setup &) {}},
+    {"Shift+Z",
+     [](Setup &s) {
+         s.Stroke();
+         s.Key(Qt::Key_Z, Qt::ControlModifier);
+     },
+     [](Setup &s) { s.Key(Qt::Key_Z, Qt::ShiftModifier); }, [](Setup &) {}},
 };
 
 // Mean seconds per command, by level, command and place of the levels.
@@ -265,10 +296,69 @@ void PrintTable()
         }
 }
 
+// The process's resident memory now, in MB.
+double ResidentMB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
+    return 0;
+}
+
+// What the object's "Memory Used" says: its levels' stores, in MB.
+double MemoryUsedMB(const Object &object)
+{
+    double bytes = 0;
+    for (const SubdivLevel *level = &object; level; level = level->m_pNext)
+        bytes += double(level->GetMemorySize());
+    return bytes / 1048576.0;
+}
+
+void PrintMemory()
+{
+    std::printf("\n%-7s %-34s %10s %12s %12s\n", "levels", "after", "VmRSS MB", "counted MB", "Memory Used");
+    const std::string only = std::getenv("TEVRIN_BENCH_MEMORY");
+    for (const bool onDisk : {false, true}) {
+        if (only == (onDisk ? "memory" : "drive"))
+            continue;
+        Setup &s = GetSetup(3, onDisk);
+        const char *where = onDisk ? "drive" : "memory";
+        const auto line = [&](const char *after) {
+            std::printf("%-7s %-34s %10.1f %12.1f %12.1f\n", where, after, ResidentMB(),
+                        double(General::GetCountedMemory()) / 1048576.0, MemoryUsedMB(*s.object));
+            std::fflush(stdout);
+        };
+        line(onDisk ? "the move" : "level 3");
+        for (int stroke = 0; stroke < 5; ++stroke)
+            s.Stroke();
+        line("5 strokes");
+        s.scene->m_sFileName = QDir::temp().filePath(QStringLiteral("levels_on_disk_bench_%1.tev").arg(where));
+        for (int round = 1; round <= 3; ++round) {
+            s.Key(Qt::Key_PageDown);
+            if (round == 1)
+                line("PgDn");
+            s.Key(Qt::Key_PageUp);
+            s.Stroke();
+            s.Key(Qt::Key_Z, Qt::ControlModifier);
+            s.Key(Qt::Key_S, Qt::ControlModifier);
+            line(round == 1 ? "PgDn, PgUp, stroke, Ctrl+Z, Ctrl+S" : round == 2 ? "a second round" : "a third round");
+        }
+        QFile::remove(s.scene->m_sFileName);
+        g_pSetup.reset();
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    if (std::getenv("TEVRIN_BENCH_MEMORY")) {
+        PrintMemory();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

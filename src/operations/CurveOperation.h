@@ -36,6 +36,8 @@ public:
     // written the curve exists only there.
     void Serialize(Stream &stream) override;
     bool Execute() override;
+    // Curves only: no level is named.
+    bool NamedObjects(std::vector<Object *> &) const override { return true; }
     int GetType() const override { return kCurve; }
 
     // Curve parameters (or arc lengths with equal spacing) of `stamps` samples from the

@@ -7,6 +7,10 @@
 
 #include "foundation/OperationBuffer.h"
 
+#include <vector>
+
+class Object;
+
 namespace Operations {
 
 // The type ids that records carry and tools name (a tool's type builds its operation).
@@ -53,6 +57,11 @@ public:
     int GetType() const override;
 
     bool IsChanged() const { return m_bChanged; }
+
+    // Adds the objects whose levels the operation's records name by face or vertex number (an
+    // undo with the levels on the hard drive must find them numbered as when recorded); false
+    // when the operation does not say, so that it may name any object's levels.
+    virtual bool NamedObjects(std::vector<Object *> &) const { return false; }
 
 protected:
     // Called whenever the operation has changed the scene and holds state to swap back.

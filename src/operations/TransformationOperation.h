@@ -24,6 +24,8 @@ public:
     // made when the object has none). False, and nothing changed, when there is no such
     // object or a value is not finite.
     bool Execute() override;
+    // A placement only: no level is named.
+    bool NamedObjects(std::vector<Object *> &) const override { return true; }
     int GetType() const override { return Operations::kTransformation; }
 
     // The object's scale went from `from` to `to`: when that changed its proportions, every

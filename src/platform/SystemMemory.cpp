@@ -1,6 +1,9 @@
 #include "platform/SystemMemory.h"
 
 #include <sys/sysinfo.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -32,6 +35,13 @@ MemoryStatus QueryMemoryStatus()
     if (status.totalPhysical > 0 && status.availablePhysical <= status.totalPhysical)
         status.loadPercent = unsigned(100 - status.availablePhysical * 100 / status.totalPhysical);
     return status;
+}
+
+void ReturnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace Platform

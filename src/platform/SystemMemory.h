@@ -16,4 +16,8 @@ struct MemoryStatus {
 // what a "can I allocate this" question wants); falls back to sysinfo().
 MemoryStatus QueryMemoryStatus();
 
+// Hands the free pages the allocator keeps for reuse back to the machine: after a large part
+// of the data was let go (levels parked on the drive), the process shrinks by as much.
+void ReturnFreedMemory();
+
 }  // namespace Platform

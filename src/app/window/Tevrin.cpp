@@ -183,11 +183,12 @@ Tevrin::Tevrin(QWidget *parent, Qt::WindowFlags flags, PreferencesPrompts *promp
     Console("Recent files list populated.\n");
     LoadHotkeys();
     Console("Hotkeys file loaded.\n");
+    // The window's frames only: the levels stay where they are.
     m_pInterface->m_cEventHandler.SetBody("Expert mode", [this](int event) -> Function * {
         if (event == eventActivate || event == eventMenuCommand)
             ToggleExpertMode();
         return nullptr;
-    });
+    }, EventHandler::Reach::kShownOnly);
     Console("Status bar initialized.\n");
     BuildCentralWidget();
     Console("Tab panels created.\n");

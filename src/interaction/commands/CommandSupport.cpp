@@ -25,4 +25,12 @@ void ClearWorkingLists(Scene &scene)
     });
 }
 
+bool SelectionOnDrive(const Object &object, bool counted)
+{
+    for (const SubdivLevel *level = &object; level; level = level->m_pNext)
+        if ((!counted || level->m_iSelectedFaces) && level->m_cParked.AnySelected())
+            return true;
+    return false;
+}
+
 }  // namespace Commands

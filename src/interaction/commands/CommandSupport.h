@@ -40,6 +40,11 @@ bool RunAction(Operations::Operation &operation, char kind = 0);
 // visibility entries a command filled for its operations.
 void ClearWorkingLists(Scene &scene);
 
+// Whether a face of the object on the hard drive keeps its selection, on a level that counts
+// one when `counted` (dropping the selection passes over a level that counts none; inverting
+// it reaches every selected face).
+bool SelectionOnDrive(const Object &object, bool counted);
+
 }  // namespace Commands
 
 #include "mesh/object/Object.h"

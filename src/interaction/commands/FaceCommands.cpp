@@ -137,20 +137,22 @@ void InstallFaceCommands(EventHandler &handlers, Interface &controller)
             return nullptr;
         });
     }
+    // Dropping and inverting the selection reach the covered faces too, which keep their own
+    // selection on the drive.
     handlers.SetBody("Deselect all", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Select none faces\n");
             scene->ClearSelection();
         }
         return nullptr;
-    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
+    }, [](const Object &object) { return SelectionOnDrive(object, true); }, EventHandler::Acts::kOnPress);
     handlers.SetBody("Select invert", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Select invert faces\n");
             SelectEveryLevel(*scene, true);
         }
         return nullptr;
-    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
+    }, [](const Object &object) { return SelectionOnDrive(object, false); }, EventHandler::Acts::kOnPress);
     handlers.SetBody("Freeze selected", [&controller](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Freeze selected\n");

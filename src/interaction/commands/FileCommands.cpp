@@ -15,7 +15,9 @@ void InstallFileCommands(EventHandler &handlers, Interface &controller)
     Interface *c = &controller;
     // Each writer reads back the levels it writes itself, and an open or a new scene replaces
     // them: an object whose level files the drive lost stops none of these for the rest. An
-    // import onto an object's levels needs them whole.
+    // import onto an object's levels needs them whole. The bake and displacement windows
+    // only open: a bake reads back the levels when it runs, and a displacement works on the
+    // shown level.
     constexpr auto kOwn = EventHandler::Reach::kShownOnly, kWhole = EventHandler::Reach::kInstalling;
     const struct {
         const char *name;
@@ -31,9 +33,9 @@ void InstallFileCommands(EventHandler &handlers, Interface &controller)
         {"Export faces", [c] { c->Export(false); }, kOwn},
         {"Export levels", [c] { c->Export(true); }, kOwn},
         {"New scene", [c] { c->NewScene(); }, kOwn},
-        {"Texture bake", [] { FileHost().ShowTextureBake(); }, kWhole},
-        {"Mesh displace", [] { FileHost().ShowMeshDisplace(); }, kWhole},
-        {"Full screen", [] { FileHost().ToggleFullScreen(); }, kWhole},
+        {"Texture bake", [] { FileHost().ShowTextureBake(); }, kOwn},
+        {"Mesh displace", [] { FileHost().ShowMeshDisplace(); }, kOwn},
+        {"Full screen", [] { FileHost().ToggleFullScreen(); }, kOwn},
         {"Quit", [] { FileHost().Quit(); }, kOwn},
     };
     for (const auto &command : commands)

@@ -82,21 +82,24 @@ void SetCurvesVisible(Scene &scene, bool visible)
 void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
 {
     using Body = std::function<void(Scene &)>;
-    const auto install = [&handlers](const char *name, bool onRelease, Body body) {
-        handlers.SetBody(
-            name,
-            [onRelease, body](int event) -> Function * {
-                Scene *scene = Scene::GetCurrent();
-                if (scene && (onRelease ? OnRelease(event) : OnPress(event))) {
-                    body(*scene);
-                    // The object's figures, in its panels, count the faces shown.
-                    MeshHost::Get().RefreshObjectInfo();
-                    InteractionHost().RefreshLayers();
-                    Status("done");
-                }
-                return nullptr;
-            },
-            EventHandler::Reach::kInstalling, onRelease ? EventHandler::Acts::kOnRelease : EventHandler::Acts::kOnPress);
+    const auto install = [&handlers](const char *name, bool onRelease, Body body,
+                                     EventHandler::Needs needs = {}) {
+        EventHandler::Body command = [onRelease, body](int event) -> Function * {
+            Scene *scene = Scene::GetCurrent();
+            if (scene && (onRelease ? OnRelease(event) : OnPress(event))) {
+                body(*scene);
+                // The object's figures, in its panels, count the faces shown.
+                MeshHost::Get().RefreshObjectInfo();
+                InteractionHost().RefreshLayers();
+                Status("done");
+            }
+            return nullptr;
+        };
+        const auto acts = onRelease ? EventHandler::Acts::kOnRelease : EventHandler::Acts::kOnPress;
+        if (needs)
+            handlers.SetBody(name, std::move(command), std::move(needs), acts);
+        else
+            handlers.SetBody(name, std::move(command), EventHandler::Reach::kInstalling, acts);
     };
     {
         // Hides shown faces only; the faces on the drive are never shown.
@@ -120,11 +123,15 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
         Working("Hide all\n", "hiding...");
         scene.HideFaces(true, nullptr);
     });
-    install("Hide curves", false, [](Scene &scene) {
-        Working("Hide curves\n", "hiding...");
-        SetCurvesVisible(scene, false);
-        InteractionHost().RepaintView();
-    });
+    {
+        // Curves only.
+        const EventHandler::ShownOnly shown(handlers);
+        install("Hide curves", false, [](Scene &scene) {
+            Working("Hide curves\n", "hiding...");
+            SetCurvesVisible(scene, false);
+            InteractionHost().RepaintView();
+        });
+    }
     {
         // The faces a person hid stay in memory with what is shown; those on the drive are
         // covered by a finer level, and unhiding leaves them covered.
@@ -141,6 +148,8 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
         for (Object *object : selection)
             scene.HideFaces(false, object);
     });
+    // Locking drops the selection of every level, of the covered faces on the drive too;
+    // the lock flags alone reach no level.
     install("Lock selected", false, [&controller](Scene &scene) {
         Working("Lock objects\n", "locking");
         Operations::LockObjectOperation lock;
@@ -155,7 +164,8 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
         if (!deselect.GetTargets().empty())
             RunAction(deselect, locked ? 1 : 0);
         ClearWorkingLists(scene);
-    });
+    }, [](const Object &object) { return SelectionOnDrive(object, true); });
+    const EventHandler::ShownOnly flags(handlers);
     install("Invert locked", false, [](Scene &scene) {
         Working("Invert locked\n", "locking");
         Operations::LockObjectOperation lock;

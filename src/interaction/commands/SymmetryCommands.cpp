@@ -74,7 +74,7 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
             ViewCommands().SetMirror(mirror.m_iMode, mirror.m_vNormal);
             InteractionHost().RefreshBrushPage();
             return nullptr;
-        }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
+        }, EventHandler::Reach::kShownOnly, EventHandler::Acts::kOnPress);
     }
     handlers.SetBody("Set symmetry", [](int event) -> Function * {
         if (!Commands::OnPress(event))
@@ -107,7 +107,7 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         camera->FocusOn(owner.m_cHit.position, radius);
         AfterFocus(owner);
         return nullptr;
-    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
+    }, EventHandler::Reach::kShownOnly, EventHandler::Acts::kOnPress);
     handlers.SetBody("Focus on selection", [&owner](int event) -> Function * {
         if (!Commands::OnPress(event))
             return nullptr;
@@ -116,6 +116,7 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         Camera *camera = scene ? scene->m_pActiveCamera : nullptr;
         if (!camera)
             return nullptr;
+        // An object's box counts the faces of its base on the drive where they were parked.
         AABB box;
         const bool faces = scene->HasSelectedFaces();
         for (int i = 0; i < scene->GetObjectCount(); ++i) {
@@ -131,7 +132,7 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         camera->FocusOn((box.m_vMin + box.m_vMax) * 0.5f, box.GetMaxSize());
         AfterFocus(owner);
         return nullptr;
-    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
+    }, EventHandler::Reach::kShownOnly, EventHandler::Acts::kOnPress);
     handlers.SetBody("Recreate UVs", [](int event) -> Function * {
         Scene *scene = Scene::GetCurrent();
         if (!Commands::OnPress(event) || !scene || scene->GetObjectCount() == 0)
@@ -156,18 +157,19 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         }
         return nullptr;
     }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
+    // Undo and redo read back themselves the objects whose levels their records number whole.
     handlers.SetBody("Undo", [](int event) -> Function * {
         if (Commands::OnPress(event)) {
             Log("Undo\n");
             Interface::UndoRedo(Interface::UndoStack());
         }
         return nullptr;
-    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
+    }, EventHandler::Reach::kShownOnly, EventHandler::Acts::kOnPress);
     handlers.SetBody("Redo", [](int event) -> Function * {
         if (Commands::OnPress(event)) {
             Log("Redo\n");
             Interface::UndoRedo(Interface::RedoStack());
         }
         return nullptr;
-    }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
+    }, EventHandler::Reach::kShownOnly, EventHandler::Acts::kOnPress);
 }

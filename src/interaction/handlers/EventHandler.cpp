@@ -82,7 +82,10 @@ Function *EventHandler::OnUserEvent(int event, const char *name)
     // step, a subdivision, a delete, a save) holds its own gate and refuses it alone.
     if (event == eventDeactivate && m_mHeld.contains(name))
         return ReleaseHeld(name, called.body(event));
-    auto whole = std::make_unique<LevelsInMemory>(SceneObjects(*scene));
+    std::vector<Object *> reached = SceneObjects(*scene);
+    if (called.needs)
+        std::erase_if(reached, [&](const Object *object) { return !called.needs(*object); });
+    auto whole = std::make_unique<LevelsInMemory>(reached);
     whole->CheckWhole();  // tells the status line of an object left parked
     Function *tool = called.body(event);
     if (event == eventActivate && called.acts == Acts::kOnPressAndRelease && whole->Moved()) {
@@ -184,9 +187,14 @@ Handler *EventHandler::FindHandlerByName(const char *name)
 void EventHandler::SetBody(const char *name, Body body, Reach reach, Acts acts)
 {
     if (body)
-        m_mBodies[name] = {std::move(body), reach == Reach::kInstalling ? m_eInstalling : reach, acts};
+        m_mBodies[name] = {std::move(body), reach == Reach::kInstalling ? m_eInstalling : reach, acts, {}};
     else
         m_mBodies.erase(name);
+}
+
+void EventHandler::SetBody(const char *name, Body body, Needs needs, Acts acts)
+{
+    m_mBodies[name] = {std::move(body), Reach::kWholeLevels, acts, std::move(needs)};
 }
 
 void EventHandler::InstallDefaultBodies()
@@ -218,7 +226,8 @@ void EventHandler::InstallDefaultBodies()
         Commands::InstallViewToggleCommands(*this, m_rOwner);
         Commands::InstallCameraCommands(*this, m_rOwner);
     }
-    // Undo and redo, selection growth and symmetry reach the levels whole.
+    // Selection growth, symmetry and the rebuilds reach the levels whole; the mirror, the
+    // focus, undo and redo are installed as reaching what is shown.
     Commands::InstallSymmetryCommands(*this, m_rOwner);
     const ShownOnly shown(*this);
     Commands::InstallCurveCommands(*this);

@@ -15,6 +15,7 @@
 class Function;
 class Interface;
 class LevelsInMemory;
+class Object;
 
 class EventHandler {
 public:
@@ -47,8 +48,13 @@ public:
     // and the commands on the shown faces of the active level: the faces on the drive are
     // never shown): levels on the hard drive are read back for the command, once from a
     // key's press to its release, and parked again after it. Commands that change one
-    // object's levels read back that object's alone, through the object's own calls.
+    // object's levels read back that object's alone, through the object's own calls, and
+    // undo and redo read back the objects their records number whole.
     enum class Reach { kInstalling, kWholeLevels, kShownOnly };
+    // Which objects' levels a body reaches beyond what is shown, asked each time it acts (a
+    // command that drops every selection reaches the faces on the drive only where one of
+    // them keeps a selection).
+    using Needs = std::function<bool(const Object &)>;
 
     // When a body acts: at a key's press, at its release, or at either (a menu run is both).
     // A body that reaches the levels whole reads them back only when it acts: a quick key's
@@ -60,6 +66,8 @@ public:
     // layers fill in theirs as they are built. kInstalling takes the reach of the group
     // being installed (whole levels unless a ShownOnly scope says otherwise).
     void SetBody(const char *name, Body body, Reach reach = Reach::kInstalling, Acts acts = Acts::kOnPressAndRelease);
+    // Installs a body that reaches the levels of the objects `needs` picks.
+    void SetBody(const char *name, Body body, Needs needs, Acts acts);
 
     // While it lives, bodies installed reach only what is shown.
     class ShownOnly {
@@ -95,6 +103,7 @@ private:
         Body body;
         Reach reach;
         Acts acts;
+        Needs needs;  // empty: every object
     };
     std::unordered_map<std::string, Entry> m_mBodies;
     Reach m_eInstalling = Reach::kWholeLevels;

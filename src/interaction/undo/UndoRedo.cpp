@@ -7,10 +7,14 @@
 #include "foundation/ShellServices.h"
 #include "foundation/Timer.h"
 #include "interaction/Interface.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/MeshHost.h"
+#include "mesh/object/Object.h"
 #include "operations/Operation.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,14 +33,78 @@ OperationBuffer *OtherStack(OperationBuffer *stack)
     return stack == Interface::UndoStack() ? Interface::RedoStack() : Interface::UndoStack();
 }
 
+// Beside each record of the histories, the objects whose levels it numbers as they are
+// whole: those a gate had read back from the hard drive when it was written. An undo or redo
+// reads back those objects alone, and before it reads the records, whose face and vertex
+// numbers are checked against the levels as they stand; a stroke's record numbers only what
+// is shown and reads nothing back.
+struct Reach {
+    OperationBuffer *stack;
+    uint64_t end;  // where the record ends in its history
+    char kind;
+    std::vector<Object *> objects;
+};
+
+std::vector<Reach> &Reaches()
+{
+    static std::vector<Reach> reaches;
+    return reaches;
+}
+
+// Forgets what lies past the history's end: records undone, or a history rewound.
+void ForgetPast(OperationBuffer *stack, uint64_t end)
+{
+    std::erase_if(Reaches(), [&](const Reach &reach) { return reach.stack == stack && reach.end > end; });
+}
+
+// The objects whose levels the operation numbers whole now: objects with their levels on the
+// drive and none parked (a gate holds them, or they have nothing to park).
+std::vector<Object *> WholeNow(const Operations::Operation &operation)
+{
+    std::vector<Object *> named, whole;
+    const bool says = operation.NamedObjects(named);
+    Scene *scene = Scene::GetCurrent();
+    for (Object *object = scene ? scene->m_pObjects : nullptr; object; object = object->m_pNextObject)
+        if (object->m_bLevelsOnDisk && !object->LevelsParked() &&
+            (!says || std::find(named.begin(), named.end(), object) != named.end()))
+            whole.push_back(object);
+    return whole;
+}
+
+// The objects the newest action of the history numbers whole, of those in the scene.
+std::vector<Object *> ActionReach(OperationBuffer *stack)
+{
+    ForgetPast(stack, stack->Tell());
+    std::vector<Object *> objects;
+    const std::vector<Reach> &reaches = Reaches();
+    for (auto reach = reaches.rbegin(); reach != reaches.rend(); ++reach) {
+        if (reach->stack != stack)
+            continue;
+        objects.insert(objects.end(), reach->objects.begin(), reach->objects.end());
+        if (reach->kind != 1)
+            break;
+    }
+    Scene *scene = Scene::GetCurrent();
+    std::vector<Object *> present;
+    for (Object *object = scene ? scene->m_pObjects : nullptr; object; object = object->m_pNextObject)
+        if (std::find(objects.begin(), objects.end(), object) != objects.end())
+            present.push_back(object);
+    return present;
+}
+
 // Appends and reports whether the history still holds the change; a record that did not
 // go out whole leaves a change that cannot be undone.
 void Record(OperationBuffer *stack, Operations::Operation &operation, char kind)
 {
-    if (stack && !stack->Append(operation, kind)) {
+    if (!stack)
+        return;
+    ForgetPast(stack, stack->Tell());
+    if (!stack->Append(operation, kind)) {
         Log("The change of type %d could not be written to the undo history\n", operation.GetType());
         Interface::s_bUnrecordedChange = true;
+        return;
     }
+    Reaches().push_back({stack, stack->Tell(), kind, WholeNow(operation)});
 }
 }  // namespace
 
@@ -87,6 +155,15 @@ void Interface::UndoRedo(OperationBuffer *stack)
     if (!undo && !IsEmpty(*stack))
         MarkModified(true);
 
+    // The objects the action numbers whole come back from the drive first, and go back after
+    // it. One that cannot come back leaves the action in its history.
+    std::optional<LevelsInMemory> whole;
+    if (const std::vector<Object *> reached = ActionReach(stack); !reached.empty()) {
+        whole.emplace(reached);
+        if (!whole->CheckWhole())
+            return;
+    }
+
     // Every record of the action is rebuilt before any of it runs: a record that cannot be
     // rebuilt (an unknown type, damaged data) refuses the whole action. The older records
     // go with it: they name objects and faces by position as the refused action left them,
@@ -129,8 +206,15 @@ void Interface::UndoRedo(OperationBuffer *stack)
         }
         MarkModified(true);
     }
+    ForgetPast(stack, stack->Tell());
     if (undo && IsEmpty(*stack) && !s_bUnrecordedChange)
         MarkModified(false);
+    if (whole && whole->Moved()) {
+        whole.reset();
+        // The parking ran the event loop: the view and the object list show the scene as it stands.
+        Interface::Redraw();
+        InteractionHost().RefreshObjectList();
+    }
     // A transparency step refreshes no panel while a slider drags: the layer windows catch up
     // here, with the object's figures (the faces shown may have come or gone).
     InteractionHost().RefreshLayers();

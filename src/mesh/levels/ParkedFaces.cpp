@@ -225,6 +225,13 @@ bool ParkedFaces::Park(SubdivLevel &level, QString &why)
     level.MapFaceListToGlobal(globals);
     for (unsigned i = 0; i < parked.GetItemCount(); ++i)
         parked[i].global = globals[i];
+    AABB box;
+    level.WithFaces([&](auto &faces) {
+        for (const unsigned f : list)
+            for (unsigned c = 0; c < level.Corners(); ++c)
+                if (const unsigned v = CornerVertex(faces[f], c); v < level.m_pVertices.GetItemCount())
+                    box.Extend(level.m_pVertices[v].m_vPosition);
+    });
     const unsigned selected = level.m_iSelectedFaces;
     const bool removedBefore = level.m_bFacesRemoved;
     const LevelSwapFiles::Lengths lengths = LevelSwapFiles::LengthsOf(level.m_sSwapBase);
@@ -243,10 +250,13 @@ bool ParkedFaces::Park(SubdivLevel &level, QString &why)
     m_bRemovedBefore = removedBefore;
     m_aLengths = lengths;
     m_aVertexOrder.Take(order);
+    m_cBox = box;
     // The removal marks and unselects every face it touches: the faces kept get back their state.
     TV_ASSERT(level.m_iFaceCount == kept.size());
     SetStates(level, kept, selected);
     std::sort(parked.begin(), parked.end(), [](const Face &a, const Face &b) { return a.global < b.global; });
+    // Growth left room beyond the faces: a store of exactly them stays.
+    parked.Reserve(parked.GetItemCount(), true);
     m_aFaces.Take(parked);
     m_sLost.clear();
     // What the drive gives back is checked against what it was given; a file that cannot even
@@ -258,6 +268,11 @@ bool ParkedFaces::Park(SubdivLevel &level, QString &why)
         return false;
     }
     return true;
+}
+
+bool ParkedFaces::AnySelected() const
+{
+    return std::any_of(m_aFaces.begin(), m_aFaces.end(), [](const Face &face) { return face.bits & kSelected; });
 }
 
 bool ParkedFaces::FilesIntact(const SubdivLevel &level, QString &reason) const
@@ -307,7 +322,8 @@ bool ParkedFaces::Restore(SubdivLevel &level, QString &reason)
         reason = Tr("there is not enough memory to read back level %1").arg(index);
         return false;
     }
-    const bool read = level.RestoreFaces(list, true, false, nullptr, false);
+    // A whole level's vertices come back all: those no face names (a delete leaves them) too.
+    const bool read = level.RestoreFaces(list, true, false, nullptr, false, &m_aVertexOrder);
     const unsigned restored = level.m_iFaceCount - held;
     if (read && restored == Count()) {
         for (const Face &face : m_aFaces)
@@ -319,6 +335,7 @@ bool ParkedFaces::Restore(SubdivLevel &level, QString &reason)
             m_aVertexOrder.Clear();
             m_aFaces.Clear();
             m_cChecks.Clear();
+            m_cBox.Reset();
             // The level is whole; records left over only cost room on the drive and in saves.
             if (QString why; !LevelSwapFiles::CutBack(base, m_aLengths, why)) {
                 const QString text =

@@ -5,6 +5,7 @@
 // brings back exactly those faces as they were, and never the faces a person removed.
 
 #include "foundation/Containers.h"
+#include "foundation/math/AABB.h"
 #include "mesh/levels/LevelFileChecks.h"
 #include "mesh/levels/LevelSwapFiles.h"
 
@@ -36,6 +37,11 @@ public:
 
     bool IsEmpty() const { return !m_aFaces.HasItems(); }
     unsigned Count() const { return m_aFaces.GetItemCount(); }
+    // Whether a parked face keeps its selection: a command that drops or inverts every
+    // selection needs those faces back.
+    bool AnySelected() const;
+    // The box of the parked faces' corners as they were parked: nothing moves them meanwhile.
+    const AABB &Box() const { return m_cBox; }
 
 private:
     // Brings back the parked faces without checking the files first.
@@ -50,6 +56,7 @@ private:
     // A whole level numbers the vertices it shares with the whole level below as that level
     // does; the read-back lists them by global index, and puts them back in this order.
     General::Store<unsigned int> m_aVertexOrder{"parked vertex order"};
+    AABB m_cBox;
     bool m_bRemovedBefore = false;  // the level's own removed-faces mark, put back with the faces
     // The lengths of the level's files before the faces went: the records the parking added
     // are dropped when the faces come back, and nothing else writes them meanwhile.

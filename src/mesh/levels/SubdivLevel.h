@@ -113,8 +113,11 @@ public:
     // files; made by the subdivision code.
     bool Subdivide(General::Store<unsigned int> &parents);
     bool UpdateCC(bool adjust);
+    // `vertices` (global) come back too though no face read back names them: a delete leaves
+    // such vertices on a whole level, which numbers them among the rest.
     bool RestoreFaces(General::Store<unsigned int> &globals, bool relink, bool all,
-                      const General::Store<bool> *firstMarks, bool markHidden);
+                      const General::Store<bool> *firstMarks, bool markHidden,
+                      const General::Store<unsigned int> *vertices = nullptr);
     bool MapFaces(General::Store<unsigned int> &list, bool activate, bool unmapLower, bool recalculate);
     bool Unmap(General::Store<unsigned int> &list, bool all);
     bool RemapFaces(General::Store<unsigned int> &list, General::Store<unsigned int> &parents, bool missingOnly,

@@ -440,7 +440,8 @@ bool Removal<Face>::Run(const General::Store<unsigned int> &list, bool all, unsi
     } else {
         L.m_aCCPositions.Clear();
         L.m_aVertexMap.Clear();
-        L.m_pVertices.SetItemCount(0, false);
+        // The room goes with the vertices: a level gone whole to the drive holds none.
+        L.m_pVertices.Clear();
     }
     L.m_iVertexCount = m_iKeptVertices;
     m_vi.Clear();

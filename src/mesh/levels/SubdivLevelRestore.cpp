@@ -71,13 +71,13 @@ public:
     Restoration(SubdivLevel &level, General::Store<Face> &faces) : L(level), m_faces(faces) {}
 
     bool Run(General::Store<unsigned int> &list, bool relink, bool all, const General::Store<bool> *firstMarks,
-             bool markHidden);
+             bool markHidden, const General::Store<unsigned int> *vertices);
 
 private:
     unsigned Requested(unsigned j) const { return m_bListed ? (*m_pList)[j] : j; }
     bool ReadFaces(const QString &base);
     bool Plausible(Face &face) const;
-    bool ReadVertices(const QString &base);
+    bool ReadVertices(const QString &base, const General::Store<unsigned int> *also);
     bool Grow();
     bool Fits() const;
     void Commit(const General::Store<bool> *firstMarks, bool relink);
@@ -173,11 +173,11 @@ bool Restoration<Face>::Plausible(Face &face) const
 }
 
 template <class Face>
-bool Restoration<Face>::ReadVertices(const QString &base)
+bool Restoration<Face>::ReadVertices(const QString &base, const General::Store<unsigned int> *also)
 {
-    // The vertices the incoming faces need that the level does not hold, ascending: marked by
-    // global index rather than listed and sorted, as a whole level's faces name each vertex
-    // about four times. Plausible() kept every corner below the bound.
+    // The vertices the incoming faces need, and those asked for, that the level does not hold,
+    // ascending: marked by global index rather than listed and sorted, as a whole level's faces
+    // name each vertex about four times. Plausible() kept every corner below the bound.
     L.m_aVertexMap.Sort(General::Map::kBySecond);
     enum : unsigned char { kUnknown, kNeeded, kHeld };
     const unsigned bound = L.m_iGlobalVertexBound ? L.m_iGlobalVertexBound : L.m_iTotalVertexCount;
@@ -194,6 +194,12 @@ bool Restoration<Face>::ReadVertices(const QString &base)
                 needed += mark == kNeeded;
             }
         }
+    if (also)
+        for (const unsigned global : *also)
+            if (global < bound && state[global] == kUnknown) {
+                state[global] = FindSecond(L.m_aVertexMap, global) ? kHeld : kNeeded;
+                needed += state[global] == kNeeded;
+            }
     if (!needed)
         return true;
     if (!m_aVertexList.Reserve(needed, false))
@@ -429,7 +435,8 @@ void Restoration<Face>::Commit(const General::Store<bool> *firstMarks, bool reli
 
 template <class Face>
 bool Restoration<Face>::Run(General::Store<unsigned int> &list, bool relink, bool all,
-                            const General::Store<bool> *firstMarks, bool markHidden)
+                            const General::Store<bool> *firstMarks, bool markHidden,
+                            const General::Store<unsigned int> *vertices)
 {
     m_pList = &list;
     m_iOldFaces = std::min(L.m_iFaceCount, m_faces.GetItemCount());
@@ -463,7 +470,7 @@ bool Restoration<Face>::Run(General::Store<unsigned int> &list, bool relink, boo
     progress.Advance();
     if (!m_aIncoming.HasItems())
         return End(true);
-    if (!ReadVertices(base))
+    if (!ReadVertices(base, vertices))
         return End(false);
     progress.Advance();
     if (!m_aIncoming.HasItems())
@@ -491,13 +498,14 @@ bool Restoration<Face>::Run(General::Store<unsigned int> &list, bool relink, boo
 }  // namespace
 
 bool SubdivLevel::RestoreFaces(General::Store<unsigned int> &globals, bool relink, bool all,
-                               const General::Store<bool> *firstMarks, bool markHidden)
+                               const General::Store<bool> *firstMarks, bool markHidden,
+                               const General::Store<unsigned int> *vertices)
 {
     if (m_iFaceCount == m_iTotalFaceCount || m_aGenericFaces.HasItems() ||
         (m_pPrev && m_pPrev->m_aGenericFaces.HasItems()))
         return true;
     return WithFaces([&](auto &faces) {
         using Face = std::remove_reference_t<decltype(faces[0])>;
-        return Restoration<Face>(*this, faces).Run(globals, relink, all, firstMarks, markHidden);
+        return Restoration<Face>(*this, faces).Run(globals, relink, all, firstMarks, markHidden, vertices);
     });
 }

@@ -232,7 +232,9 @@ bool HasShownSelection(SubdivLevel &level)
 
 AABB Object::GetWorldAABB(bool recalculate)
 {
-    const AABB own = GetAABB(recalculate);
+    // The base's faces on the hard drive count where they were parked, as they would in memory.
+    AABB own = GetAABB(recalculate);
+    own.Extend(m_cParked.Box());
     AABB world;
     // The corners of an empty box would make a box of nothing.
     if (own.IsEmpty())

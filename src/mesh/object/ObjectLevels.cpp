@@ -11,6 +11,7 @@
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
 #include "mesh/core/Octree.h"
+#include "platform/SystemMemory.h"
 
 #include <QCoreApplication>
 
@@ -414,6 +415,10 @@ bool Object::MoveLevelsToDisk(QString *reason)
         return false;
     }
     m_bLevelsOnDisk = true;
+    // What the parked faces held is free now, and the allocator would keep it for itself. Only
+    // here: after a read-back the next one takes the same room again, and handing it back
+    // after each would cost a level step more time than the step itself.
+    Platform::ReturnFreedMemory();
     return true;
 }
 

@@ -48,6 +48,14 @@ Object *BrushOperation::OwnerOf(Mesh *mesh)
     return level ? level->m_pObject : nullptr;
 }
 
+bool BrushOperation::NamedObjects(std::vector<Object *> &objects) const
+{
+    for (const auto &target : m_aTargets)
+        if (Object *object = OwnerOf(target->m_pMesh))
+            objects.push_back(object);
+    return true;
+}
+
 LayerLevel *BrushOperation::ActiveLayerLevel(Mesh *mesh)
 {
     Object *object = OwnerOf(mesh);

@@ -72,6 +72,8 @@ public:
     static LayerLevel *ActiveLayerLevel(Mesh *mesh);
 
     const std::vector<std::unique_ptr<TargetInfo>> &GetTargets() const { return m_aTargets; }
+    // The objects of the targets.
+    bool NamedObjects(std::vector<Object *> &objects) const override;
     const AABB &GetDirtyBox() const { return m_cDirty; }
 
     // A live stroke: the tool it reads and the segment it advances, which it then owns.

@@ -197,6 +197,13 @@ void PaintLayerMaskOperation::ProcessVertex(Mesh &mesh, unsigned face, unsigned 
     mesh.m_pVertices[vertex].m_cMask = WeightByte(w);
 }
 
+bool PaintLayerMaskOperation::NamedObjects(std::vector<Object *> &objects) const
+{
+    if (Object *object = OwnerOf(m_pMesh))
+        objects.push_back(object);
+    return VertexOperation::NamedObjects(objects);
+}
+
 void PaintLayerMaskOperation::Serialize(Stream &stream)
 {
     Scene *scene = Scene::GetCurrent();

@@ -161,6 +161,8 @@ public:
     void OnAdjacentVertex(Mesh &mesh, unsigned vertex, unsigned face) override;
     // The mesh's packed id, the weights before the stroke, the layer's index.
     void Serialize(Stream &stream) override;
+    // The object of the painted mesh (the records name its vertices, not the targets').
+    bool NamedObjects(std::vector<Object *> &objects) const override;
     bool Execute() override;
     int GetType() const override { return kPaintLayerMask; }
 

@@ -15,6 +15,15 @@ void FaceChangeOperation::Add(SubdivLevel &level, unsigned face, bool wanted, bo
     m_aMeshes.back().faces.push_back({face, uint8_t(wanted), uint8_t(ordered)});
 }
 
+bool FaceChangeOperation::NamedObjects(std::vector<Object *> &objects) const
+{
+    Scene *scene = Scene::GetCurrent();
+    for (const MeshChanges &mesh : m_aMeshes)
+        if (SubdivLevel *level = scene ? scene->GetMeshById(mesh.mesh) : nullptr; level && level->m_pObject)
+            objects.push_back(level->m_pObject);
+    return true;
+}
+
 void FaceChangeOperation::Serialize(Stream &stream)
 {
     unsigned count = unsigned(m_aMeshes.size());

@@ -32,6 +32,8 @@ public:
     // per record: face, byte, ordered byte, 2 bytes of padding. A damaged record is refused
     // with the stream's error flag set and leaves no records.
     void Serialize(Stream &stream) override;
+    // The objects of the levels the records name.
+    bool NamedObjects(std::vector<Object *> &objects) const override;
 
     std::vector<MeshChanges> m_aMeshes;
 };

@@ -27,6 +27,8 @@ public:
     // Swaps every record's state with its object's flag; records that name no object are
     // passed over. Always true.
     bool Execute() override;
+    // Flags only: no level is named.
+    bool NamedObjects(std::vector<Object *> &) const override { return true; }
 
     std::vector<ObjectState> m_aStates;
 

@@ -161,6 +161,9 @@ INSTANTIATE_TEST_SUITE_P(
                     Sequence{"SelectAllAfterAPartialSubdivision", false, true, "LA", "a"},
                     Sequence{"PartialSubdivisionOnTheDrive", false, false, "S", "LAa"},
                     Sequence{"DeleteUndoRedoOnTheDrive", false, true, "LAS", "QXZY"},
+                    // A delete on whole levels leaves vertices no face uses: the levels parked
+                    // whole after it come back numbered as they went.
+                    Sequence{"DeleteOnWholeLevelsThenStepOnTheDrive", false, true, "aAAD", "QXWUZ"},
                     Sequence{"StepDownAndUpOnTheDrive", false, true, "LAS", "WUa"},
                     Sequence{"LayerAndMaskOnTheDrive", false, true, "LA", "MS"},
                     Sequence{"TriangleBaseThreeLevels", true, true, "aAaAaAM", ""},

@@ -3,13 +3,16 @@
 // every command the screen shows the scene as it stands, as with the levels in memory.
 #include "LevelsOnDiskTest.h"
 
+#include "foundation/Memory.h"
 #include "gui/outliner/SceneInfoDialog.h"
+#include "scene/camera/Camera.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace apptest {
@@ -18,7 +21,10 @@ namespace {
 
 class LevelsOnDiskGateTest : public LevelsOnDiskTest {
 public:
+    using LevelCommandsTest::Controller;
     using LevelCommandsTest::Key;
+    using LevelCommandsTest::Menu;
+    using LevelCommandsTest::MoveTo;
     using LevelCommandsTest::Stroke;
     // A grid of 256 quads, selected whole, subdivided twice (4,096 faces at level 2), the
     // selection dropped and a stroke over it; with `onDisk` its levels then go to the drive.
@@ -62,6 +68,46 @@ public:
         const qint64 mark = LogLength();
         run();
         return int(LogSince(mark).count(QLatin1String("read back from the hard drive")));
+    }
+
+    // The objects whose levels were read back while `run` ran, once per read-back, in order.
+    static QStringList ReadBackObjects(const std::function<void()> &run)
+    {
+        const qint64 mark = LogLength();
+        run();
+        static const QRegularExpression line(QStringLiteral("Levels of (\\S+) read back from the hard drive"));
+        QStringList objects;
+        for (auto it = line.globalMatch(LogSince(mark)); it.hasNext();)
+            objects << it.next().captured(1);
+        return objects;
+    }
+
+    // Two grids side by side, each subdivided twice whole and stroked, their levels on the drive.
+    void TwoGridsOnDisk()
+    {
+        m_window.reset();
+        BuildGrids(2);
+        Key(Qt::Key_V);
+        for (int step = 0; step < 2; ++step) {
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_D, Qt::ShiftModifier);
+        }
+        // Inverted twice, no face keeps a selection, the covered ones neither.
+        Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        Key(Qt::Key_1);
+        Stroke(At(0.2f, 0.3f), At(0.8f, 0.35f));
+        Key(Qt::Key_V);
+        // Mesh > Move Levels Data asks once for each object.
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Recorder().answers = {0, 0};
+        Menu("Mesh", "Move Levels Data");
+        Recorder().answers.clear();
+        Key(Qt::Key_D, Qt::ControlModifier);
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject) {
+            ASSERT_EQ(object->LevelCount(), 3);
+            ASSERT_TRUE(object->m_bLevelsOnDisk && BelowShownParked(*object)) << "nothing went to the drive";
+        }
     }
 
     // A left-button drag whose press, moves and release all wait in the event queue, as
@@ -143,13 +189,237 @@ TEST_F(LevelsOnDiskGateTest, WhatIsShownIsWorkedOnWithoutReadingTheLevelsBack)
         // The level commands read back the object they change, once from press to release.
         {"PgDn a level down", 1, [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_PageDown); }},
         {"PgUp a level up", 1, [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_PageUp); }},
-        {"Ctrl+Z undo", 1, [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }},
+        // The steps emptied the history: an undo has no records to number the levels whole.
+        {"Ctrl+Z undo", 0, [](LevelsOnDiskGateTest &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }},
     };
     ThreeLevels(true);
     for (const Reading &reading : readings) {
         SCOPED_TRACE(reading.name);
         EXPECT_EQ(ReadBacks([&] { reading.run(*this); }), reading.readBacks);
         EXPECT_TRUE(BelowShownParked(*Scene::GetCurrent()->m_pObjects)) << "the levels stayed in memory";
+    }
+}
+
+// With two objects' levels on the drive, each key and the objects whose levels it read back.
+// The view, the window, the tools, the mirror, locks and strokes, and the selection commands
+// while no face on the drive keeps a selection read back nothing; an undo or redo reads back
+// only the objects its records number whole (a delete, made with the levels read back), and
+// a stroke's undo nothing.
+TEST_F(LevelsOnDiskGateTest, EachKeyReadsBackOnlyTheObjectsItReaches)
+{
+    REQUIRE_WINDOW_GL();
+    TwoGridsOnDisk();
+    Object &first = *Scene::GetCurrent()->m_pObjects;
+    Object &second = *first.m_pNextObject;
+    const QString one = first.GetObjectName(), two = second.GetObjectName();
+    using T = LevelsOnDiskGateTest;
+    const struct {
+        const char *name;
+        std::function<void(T &)> run;
+        QStringList readBack;
+    } keys[] = {
+        {"Ctrl+D, nothing selected", [](T &t) { t.Key(Qt::Key_D, Qt::ControlModifier); }, {}},
+        {"T twice",
+         [](T &t) {
+             t.Key(Qt::Key_T);
+             t.Key(Qt::Key_T);
+         },
+         {}},
+        {"Ctrl+T twice",
+         [](T &t) {
+             t.Key(Qt::Key_T, Qt::ControlModifier);
+             t.Key(Qt::Key_T, Qt::ControlModifier);
+         },
+         {}},
+        {"Shift+X, Shift+O",
+         [](T &t) {
+             t.Key(Qt::Key_X, Qt::ShiftModifier);
+             t.Key(Qt::Key_O, Qt::ShiftModifier);
+         },
+         {}},
+        {"Ctrl+H", [](T &t) { t.Key(Qt::Key_H, Qt::ControlModifier); }, {}},
+        {"Shift+F over the first grid, Ctrl+Shift+F",
+         [](T &t) {
+             t.MoveTo(t.At(0.4f, 0.6f));
+             t.Key(Qt::Key_F, Qt::ShiftModifier);
+             t.Key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         {}},
+        {"Edit > Invert Locked twice",
+         [](T &t) {
+             t.Menu("Edit", "Invert Locked");
+             t.Menu("Edit", "Invert Locked");
+         },
+         {}},
+        {"Utilities > Texture Baking Window", [](T &t) { t.Menu("Utilities", "Texture Baking Window"); }, {}},
+        {"the displacement window", [](T &t) { t.Controller().RunCommand("Mesh displace"); }, {}},
+        {"a stroke",
+         [](T &t) {
+             t.Key(Qt::Key_1);
+             t.Stroke(t.At(0.2f, 0.6f), t.At(0.8f, 0.65f));
+             t.Key(Qt::Key_V);
+         },
+         {}},
+        {"Ctrl+Z of the stroke", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {}},
+        {"Shift+Z of the stroke", [](T &t) { t.Key(Qt::Key_Z, Qt::ShiftModifier); }, {}},
+        {"Ctrl+Shift+I", [](T &t) { t.Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier); }, {}},
+        {"Ctrl+Z of the inversion", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {}},
+        // The delete reads back every object; its records number the first grid's levels whole.
+        {"Delete on the first grid",
+         [](T &t) {
+             t.Rect(-0.1f, -0.1f, 0.5f, 0.5f);
+             t.Key(Qt::Key_Delete);
+         },
+         {one, two}},
+        {"Ctrl+Z of the delete", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {one}},
+        {"Shift+Z of the delete", [](T &t) { t.Key(Qt::Key_Z, Qt::ShiftModifier); }, {one}},
+        {"Ctrl+Z of the delete again", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {one}},
+        {"a rectangle on the first grid, PgDn",
+         [](T &t) {
+             t.Key(Qt::Key_D, Qt::ControlModifier);
+             t.Rect(0.55f, 0.55f, 1.1f, 1.1f);
+             t.Key(Qt::Key_PageDown);
+         },
+         {one}},
+        {"Ctrl+Z after the step (nothing left to undo)", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {}},
+        {"a rectangle on the first grid, PgUp",
+         [](T &t) {
+             t.Key(Qt::Key_D, Qt::ControlModifier);
+             t.Rect(0.55f, 0.55f, 1.1f, 1.1f);
+             t.Key(Qt::Key_PageUp);
+         },
+         {one}},
+        // Last: they move the camera away from where the rows above point.
+        {"F over the first grid",
+         [](T &t) {
+             t.MoveTo(t.At(0.4f, 0.6f));
+             t.Key(Qt::Key_F);
+         },
+         {}},
+        {"A", [](T &t) { t.Key(Qt::Key_A); }, {}},
+    };
+    for (const auto &key : keys) {
+        SCOPED_TRACE(key.name);
+        EXPECT_EQ(ReadBackObjects([&] { key.run(*this); }).join(QLatin1Char(' ')).toStdString(),
+                  key.readBack.join(QLatin1Char(' ')).toStdString());
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            EXPECT_TRUE(BelowShownParked(*object)) << object->GetObjectName().toStdString() << " stayed in memory";
+    }
+    EXPECT_EQ(StaleReferences(), QString());
+}
+
+// Dropping, inverting or locking away the selection reaches the covered faces, whose own
+// selection the drive keeps: the object whose faces there keep one is read back for it, and
+// each level's selection is then what it is with the levels in memory.
+TEST_F(LevelsOnDiskGateTest, TheSelectionCommandsReachTheCoveredFacesOnTheDrive)
+{
+    REQUIRE_WINDOW_GL();
+    using T = LevelsOnDiskGateTest;
+    const struct {
+        const char *name;
+        std::function<void(T &)> run;
+        int readBacks;  // with the levels on the drive
+    } commands[] = {
+        // The covered faces keep their mark but count as no selection: as in memory, the
+        // drop passes over their levels.
+        {"Ctrl+D", [](T &t) { t.Key(Qt::Key_D, Qt::ControlModifier); }, 0},
+        {"Ctrl+Shift+I", [](T &t) { t.Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier); }, 1},
+        {"Shift+F, Ctrl+Shift+F",
+         [](T &t) {
+             t.MoveTo(t.At(0.4f, 0.6f));
+             t.Key(Qt::Key_F, Qt::ShiftModifier);
+             t.Key(Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+         },
+         0},
+    };
+    for (const auto &command : commands) {
+        SCOPED_TRACE(command.name);
+        std::vector<std::vector<unsigned>> selected[2];
+        for (const bool onDisk : {false, true}) {
+            // Subdivided twice with every face selected: the covered faces keep their selection.
+            m_window.reset();
+            BuildGrids(1);
+            Key(Qt::Key_V);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_D, Qt::ShiftModifier);
+            Key(Qt::Key_D, Qt::ShiftModifier);
+            Object &grid = *Scene::GetCurrent()->m_pObjects;
+            if (onDisk) {
+                MoveLevelsData();
+                bool kept = false;
+                for (const SubdivLevel *level = &grid; level; level = level->m_pNext)
+                    kept = kept || level->m_cParked.AnySelected();
+                ASSERT_TRUE(kept) << "no covered face on the drive keeps a selection";
+            }
+            const int readBacks = ReadBacks([&] { command.run(*this); });
+            if (onDisk) {
+                EXPECT_EQ(readBacks, command.readBacks);
+                EXPECT_TRUE(BelowShownParked(grid));
+                MoveLevelsData();
+                ASSERT_FALSE(grid.m_bLevelsOnDisk);
+            }
+            for (const SubdivLevel *level = &grid; level; level = level->m_pNext) {
+                unsigned faces = 0;
+                for (unsigned f = 0; f < level->m_iFaceCount; ++f)
+                    faces += level->IsFaceSelected(f);
+                selected[onDisk].push_back({level->m_iFaceCount, faces, level->m_iSelectedFaces});
+            }
+        }
+        EXPECT_EQ(selected[1], selected[0]) << "per level: faces, selected faces, the selection count";
+    }
+}
+
+// F and A frame the same with the levels on the drive as in memory, reading nothing back:
+// an object's box takes in its base's faces on the drive.
+TEST_F(LevelsOnDiskGateTest, TheFocusKeysFrameTheSameOnTheDrive)
+{
+    REQUIRE_WINDOW_GL();
+    std::vector<General::Vector> framed[2];
+    for (const bool onDisk : {false, true}) {
+        ThreeLevels(onDisk);
+        const Camera &camera = *Scene::GetCurrent()->m_pActiveCamera;
+        EXPECT_EQ(ReadBacks([&] { Key(Qt::Key_A); }), 0);
+        framed[onDisk].push_back(camera.GetPosition());
+        framed[onDisk].push_back(camera.m_vTarget);
+        MoveTo(At(0.4f, 0.6f));
+        EXPECT_EQ(ReadBacks([&] { Key(Qt::Key_F); }), 0);
+        framed[onDisk].push_back(camera.GetPosition());
+        framed[onDisk].push_back(camera.m_vTarget);
+    }
+    ASSERT_EQ(framed[1].size(), framed[0].size());
+    for (size_t i = 0; i < framed[0].size(); ++i)
+        EXPECT_LT((framed[1][i] - framed[0][i]).Length(), 1e-4f) << "camera point " << i;
+}
+
+// Moving the levels to the drive gives back the room their parked faces and vertices held,
+// not only their count, and a read-back and re-park (a step down and up) leave the program's
+// counted memory where the move left it.
+TEST_F(LevelsOnDiskGateTest, ParkedLevelsGiveBackTheirRoom)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = ThreeLevels(false);
+    // What the faces and vertices of the levels below the shown one hold in memory.
+    uint64_t below = 0;
+    for (const SubdivLevel *level = &grid; level != grid.m_pActiveLevel; level = level->m_pNext)
+        below += uint64_t(level->m_pQuads.GetBlockSize() + level->m_pVertices.GetBlockSize() +
+                          level->m_aCCPositions.GetBlockSize());
+    ASSERT_GT(below, 0u);
+    const uint64_t inMemory = General::GetCountedMemory();
+    MoveLevelsData();
+    ASSERT_TRUE(grid.LevelsParked());
+    const uint64_t moved = General::GetCountedMemory();
+    EXPECT_GE(inMemory - std::min(inMemory, moved), below * 9 / 10)
+        << "the move gave back " << inMemory - std::min(inMemory, moved) << " of " << below << " bytes";
+    for (const SubdivLevel *level = &grid; level != grid.m_pActiveLevel; level = level->m_pNext) {
+        EXPECT_EQ(level->m_pVertices.GetCapacity(), level->m_iVertexCount) << "level " << level->GetLevelIndex();
+        EXPECT_EQ(level->m_pQuads.GetCapacity(), level->m_iFaceCount) << "level " << level->GetLevelIndex();
+    }
+    for (int round = 0; round < 2; ++round) {
+        Key(Qt::Key_PageDown);
+        Key(Qt::Key_PageUp);
+        ASSERT_EQ(grid.m_pActiveLevel, grid.GetLevel(2));
+        EXPECT_LE(General::GetCountedMemory(), moved + moved / 50)
+            << "after round " << round + 1 << ": " << General::GetCountedMemory() << " bytes against " << moved;
     }
 }
 
