@@ -175,6 +175,16 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
     controller.Repick();
 }
 
+// A delete keeps the faces it took past the end of each level, where its undo finds them.
+// Moving the levels to the drive writes only the faces in use, so those would be lost.
+bool HoldsDeletedFaces(const Object &object)
+{
+    for (const SubdivLevel *level = &object; level; level = level->m_pNext)
+        if (level->WithFaces([&](const auto &records) { return records.GetItemCount() > level->m_iFaceCount; }))
+            return true;
+    return false;
+}
+
 void MoveLevelsData(Object &object)
 {
     if (object.m_bLocked) {
@@ -191,8 +201,11 @@ void MoveLevelsData(Object &object)
     // Enter answers OK, as the question says; Cancel is the answer of Escape and of the close
     // button: the levels stay where they are.
     enum { kOK, kCancel };
-    if (General::Shell().AskQuestion(Tr("Move Levels Data"), text.arg(name), {Tr("OK"), Tr("Cancel")}, kOK,
-                                     kCancel) != kOK)
+    const bool deletesLost = !object.m_bLevelsOnDisk && HoldsDeletedFaces(object);
+    const QString warning =
+        deletesLost ? Tr("\nThe faces deleted from it can no longer be brought back by Undo after the move.") : QString();
+    if (General::Shell().AskQuestion(Tr("Move Levels Data"), text.arg(name) + warning, {Tr("OK"), Tr("Cancel")},
+                                     kOK, kCancel) != kOK)
         return;
     if (!object.m_bLevelsOnDisk) {
         // A full drive is told once, with the file and the system's reason; the levels stay
@@ -202,6 +215,14 @@ void MoveLevelsData(Object &object)
                                      .arg(name, reason);
             General::Shell().SetStatusMessage(text, 2);
             General::Shell().CriticalMessage(text);
+        } else if (deletesLost) {
+            // An undo of those deletes would now put back other faces than it took.
+            Interface::ClearHistory();
+            General::Shell().SetStatusMessage(
+                Tr("The levels of %1 are on the hard drive; the faces deleted from it are gone, and the undo "
+                   "history was cleared.")
+                    .arg(name),
+                1);
         }
         return;
     }

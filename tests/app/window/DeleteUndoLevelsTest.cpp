@@ -97,6 +97,41 @@ TEST_P(DeleteUndoLevelsTest, UndoGivesEveryLevelItsFacesBackUnlessALevelWasEmpti
     EXPECT_LT(Farthest(ShapesInMemory(), shapes), 1e-5f);
 }
 
+// The levels a delete kept in memory moved to the drive again: the question says the delete
+// can no longer be undone, and after OK the history is empty. Ctrl+Z used to put back other
+// faces than the delete took (the move writes only the faces in use).
+TEST_F(DeleteUndoLevelsTest, MovingTheLevelsToTheDriveAfterADeleteSaysItsUndoIsGone)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    MoveLevelsData();
+    ASSERT_TRUE(grid.m_bLevelsOnDisk);
+    EXPECT_FALSE(Recorder().boxes.join('\n').contains(QLatin1String("Undo"))) << "a move with no delete warns";
+    Press(Qt::Key_V);
+    Press(Qt::Key_PageDown);
+    Rect(0.3f, 0.3f, 0.6f, 0.6f);
+    Press(Qt::Key_Delete);
+    ASSERT_FALSE(grid.m_bLevelsOnDisk);
+    const std::vector<unsigned> left = FaceCounts(grid);
+
+    Recorder().boxes.clear();
+    MoveLevelsData();
+    ASSERT_TRUE(grid.m_bLevelsOnDisk);
+    EXPECT_TRUE(Recorder().boxes.join('\n').contains(QLatin1String("can no longer be brought back by Undo")))
+        << Recorder().boxes.join('\n').toStdString();
+    EXPECT_TRUE(StatusLine().contains(QLatin1String("undo history was cleared"))) << StatusLine().toStdString();
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(FaceCounts(grid), left);
+    MoveLevelsData();
+    ASSERT_FALSE(grid.m_bLevelsOnDisk);
+    EXPECT_EQ(FaceCounts(grid), left);
+}
+
 INSTANTIATE_TEST_SUITE_P(Deletes, DeleteUndoLevelsTest,
                          testing::Values(DeleteCase{"OnTheHighestLevel", Where::kHighest, false},
                                          DeleteCase{"OnTheHighestLevelOnTheDrive", Where::kHighest, true},
