@@ -202,9 +202,9 @@ TEST_F(LevelsOnDiskGateTest, WhatIsShownIsWorkedOnWithoutReadingTheLevelsBack)
 
 // With two objects' levels on the drive, each key and the objects whose levels it read back.
 // The view, the window, the tools, the mirror, locks and strokes, and the selection commands
-// while no face on the drive keeps a selection read back nothing; an undo or redo reads back
-// only the objects its records number whole (a delete, made with the levels read back), and
-// a stroke's undo nothing.
+// while no face on the drive keeps a selection read back nothing, and so does a stroke's undo;
+// a delete reads back every object and keeps its own levels in memory, where its undo and
+// redo find them.
 TEST_F(LevelsOnDiskGateTest, EachKeyReadsBackOnlyTheObjectsItReaches)
 {
     REQUIRE_WINDOW_GL();
@@ -217,6 +217,7 @@ TEST_F(LevelsOnDiskGateTest, EachKeyReadsBackOnlyTheObjectsItReaches)
         const char *name;
         std::function<void(T &)> run;
         QStringList readBack;
+        bool firstInMemory = false;  // a delete keeps its object's levels in memory for its undo
     } keys[] = {
         {"Ctrl+D, nothing selected", [](T &t) { t.Key(Qt::Key_D, Qt::ControlModifier); }, {}},
         {"T twice",
@@ -264,46 +265,54 @@ TEST_F(LevelsOnDiskGateTest, EachKeyReadsBackOnlyTheObjectsItReaches)
         {"Shift+Z of the stroke", [](T &t) { t.Key(Qt::Key_Z, Qt::ShiftModifier); }, {}},
         {"Ctrl+Shift+I", [](T &t) { t.Key(Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier); }, {}},
         {"Ctrl+Z of the inversion", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {}},
-        // The delete reads back every object; its records number the first grid's levels whole.
+        // The delete reads back every object; the first grid keeps its levels in memory after
+        // it, where its undo finds the faces it took, and nothing after reads back.
         {"Delete on the first grid",
          [](T &t) {
              t.Rect(-0.1f, -0.1f, 0.5f, 0.5f);
              t.Key(Qt::Key_Delete);
          },
-         {one, two}},
-        {"Ctrl+Z of the delete", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {one}},
-        {"Shift+Z of the delete", [](T &t) { t.Key(Qt::Key_Z, Qt::ShiftModifier); }, {one}},
-        {"Ctrl+Z of the delete again", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {one}},
+         {one, two},
+         true},
+        {"Ctrl+Z of the delete", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {}, true},
+        {"Shift+Z of the delete", [](T &t) { t.Key(Qt::Key_Z, Qt::ShiftModifier); }, {}, true},
+        {"Ctrl+Z of the delete again", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {}, true},
         {"a rectangle on the first grid, PgDn",
          [](T &t) {
              t.Key(Qt::Key_D, Qt::ControlModifier);
              t.Rect(0.55f, 0.55f, 1.1f, 1.1f);
              t.Key(Qt::Key_PageDown);
          },
-         {one}},
-        {"Ctrl+Z after the step (nothing left to undo)", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {}},
+         {},
+         true},
+        {"Ctrl+Z after the step (nothing left to undo)", [](T &t) { t.Key(Qt::Key_Z, Qt::ControlModifier); }, {},
+         true},
         {"a rectangle on the first grid, PgUp",
          [](T &t) {
              t.Key(Qt::Key_D, Qt::ControlModifier);
              t.Rect(0.55f, 0.55f, 1.1f, 1.1f);
              t.Key(Qt::Key_PageUp);
          },
-         {one}},
+         {},
+         true},
         // Last: they move the camera away from where the rows above point.
         {"F over the first grid",
          [](T &t) {
              t.MoveTo(t.At(0.4f, 0.6f));
              t.Key(Qt::Key_F);
          },
-         {}},
-        {"A", [](T &t) { t.Key(Qt::Key_A); }, {}},
+         {},
+         true},
+        {"A", [](T &t) { t.Key(Qt::Key_A); }, {}, true},
     };
     for (const auto &key : keys) {
         SCOPED_TRACE(key.name);
         EXPECT_EQ(ReadBackObjects([&] { key.run(*this); }).join(QLatin1Char(' ')).toStdString(),
                   key.readBack.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(first.m_bLevelsOnDisk, !key.firstInMemory);
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
-            EXPECT_TRUE(BelowShownParked(*object)) << object->GetObjectName().toStdString() << " stayed in memory";
+            if (object != &first || !key.firstInMemory)
+                EXPECT_TRUE(BelowShownParked(*object)) << object->GetObjectName().toStdString() << " stayed in memory";
     }
     EXPECT_EQ(StaleReferences(), QString());
 }
