@@ -15,6 +15,7 @@
 // scratch folder; Stroke On Curve runs along a curve clicked across the grids. A failure, or
 // a crash under the sanitizers, prints the steps so far.
 #include "LevelsOnDiskTest.h"
+#include "PickedExtent.h"
 
 #include "app/dialogs/MapperDlg.h"
 #include "app/window/Tevrin.h"
@@ -505,14 +506,11 @@ protected:
         Scene *scene = Scene::GetCurrent();
         Object *first = scene ? scene->m_pObjects : nullptr;
         const QRect view = View().rect();
-        int x0 = view.right(), y0 = view.bottom(), x1 = -1, y1 = -1;
-        for (int y = 0; first && y < view.height(); y += 8)
-            for (int x = 0; x < view.width(); x += 8)
-                if (InteractionHost().Pick(float(x), float(y)).object == first) {
-                    x0 = std::min(x0, x), x1 = std::max(x1, x);
-                    y0 = std::min(y0, y), y1 = std::max(y1, y);
-                }
-        m_grid = x1 > x0 ? QRect(QPoint(x0, y0), QPoint(x1, y1)) : View().rect();
+        const QRect box = first ? apptest::PickedExtent(view, 8, [&](int x, int y) {
+            return InteractionHost().Pick(float(x), float(y)).object == first;
+        })
+                                : QRect();
+        m_grid = box.width() > 1 ? box : View().rect();
         Controller().m_cHit = PickHit();
         Controller().m_cPicker.Clear();
     }

@@ -3,6 +3,8 @@
 // that still names a destroyed level is met on the next paint.
 #include "LevelCommandsTest.h"
 
+#include "PickedExtent.h"
+
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/services/WindowShell.h"
 #include "app/settings/Preferences.h"
@@ -76,19 +78,15 @@ void LevelCommandsTest::FindFirstObject()
     // The first object's pixels, found by the program's own pick.
     Object *first = Scene::GetCurrent()->m_pObjects;
     const QRect view = View().rect();
-    int x0 = view.right(), y0 = view.bottom(), x1 = -1, y1 = -1;
-    for (int y = 0; y < view.height(); y += 3)
-        for (int x = 0; x < view.width(); x += 3)
-            if (InteractionHost().Pick(float(x), float(y)).object == first) {
-                x0 = std::min(x0, x), x1 = std::max(x1, x);
-                y0 = std::min(y0, y), y1 = std::max(y1, y);
-            }
+    const QRect box = PickedExtent(view, 3, [&](int x, int y) {
+        return InteractionHost().Pick(float(x), float(y)).object == first;
+    });
     Controller().m_cHit = PickHit();
     Controller().m_cPicker.Clear();
-    ASSERT_GT(x1 - x0, 64) << "the object is not in the view";
-    ASSERT_GT(y1 - y0, 64) << "the object is not in the view";
-    m_grid = QRect(QPoint(x0, y0), QPoint(x1, y1));
-    m_middle = (x0 + x1) / 2;
+    ASSERT_GT(box.width(), 65) << "the object is not in the view";
+    ASSERT_GT(box.height(), 65) << "the object is not in the view";
+    m_grid = box;
+    m_middle = (box.left() + box.right()) / 2;
 }
 
 namespace {

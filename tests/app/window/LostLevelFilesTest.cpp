@@ -4,6 +4,7 @@
 // the person agrees (nothing but the cameras, lights and tools when that object was the only
 // one), and the file opens; a refusal writes nothing and says why.
 #include "LevelsOnDiskTest.h"
+#include "PickedExtent.h"
 
 #include "foundation/Memory.h"
 #include "gui/common/ModalDialogs.h"
@@ -91,14 +92,10 @@ protected:
     {
         const Object *second = Scene::GetCurrent()->m_pObjects->m_pNextObject;
         const QRect view = View().rect();
-        int x0 = view.right(), x1 = -1, y0 = view.bottom(), y1 = -1;
-        for (int y = 0; y < view.height(); y += 3)
-            for (int x = 0; x < view.width(); x += 3)
-                if (InteractionHost().Pick(float(x), float(y)).object == second) {
-                    x0 = std::min(x0, x), x1 = std::max(x1, x);
-                    y0 = std::min(y0, y), y1 = std::max(y1, y);
-                }
-        return {(x0 + x1) / 2, (y0 + y1) / 2};
+        const QRect box = PickedExtent(view, 3, [&](int x, int y) {
+            return InteractionHost().Pick(float(x), float(y)).object == second;
+        });
+        return {(box.left() + box.right()) / 2, (box.top() + box.bottom()) / 2};
     }
 };
 
