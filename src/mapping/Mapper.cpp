@@ -548,6 +548,8 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
     if (newMaps)
         ++m_iTilesBegun;
     const unsigned splitsBefore = m_iRegionsSplit;
+    // The tile's rays, counted as the run counts them for its notice of texels that missed.
+    const uint64_t raysBefore = m_iRunRays, hitsBefore = m_iRunHits;
 
     Log("Processing tile %d:%d (%f-%f, %f-%f)\n", m_iTileU, m_iTileV, double(uMin), double(uMax), double(vMin),
         double(vMax));
@@ -637,6 +639,8 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
             m_pProgress->SetDisplacementMapName(m_cOutput.m_sSavedDisplacement);
         if (m_iRegionsSplit == splitsBefore)
             m_pProgress->SetTime(unsigned(std::min<qint64>(timer.elapsed(), 0xFFFFFFFF)));
+        if (const uint64_t rays = m_iRunRays - raysBefore)
+            m_pProgress->SetSurfaceRate(double(m_iRunHits - hitsBefore) / double(rays));
     }
     const Statistics &s = m_cRegionStatistics;
     const uint64_t pixels = std::max<uint64_t>(s.m_iPixels, 1);
@@ -678,8 +682,6 @@ bool Mapper::ProcessPart(float uMin, float vMin, float uMax, float vMax, int dep
         return false;
     }
     const unsigned regionFaces = faces.GetItemCount();
-    if (m_pProgress && depth == 0 && low.m_iFaceCount)
-        m_pProgress->SetSurfaceRate(double(regionFaces) / double(low.m_iFaceCount));
     if (regionFaces) {
         m_pRegionTree = std::make_unique<BTree::Tree>();
         const float d = m_aSearchDistance.GetValue();

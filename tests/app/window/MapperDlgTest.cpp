@@ -1237,6 +1237,15 @@ TEST_F(MapperDlgTest, TheResultBoxNamesTheShareOfTexelsThatMissed)
     EXPECT_GE(match.captured(1).toInt(), 25);
     EXPECT_LE(match.captured(1).toInt(), 35);
     EXPECT_EQ(qRound(100.0 * match.captured(2).toDouble() / match.captured(3).toDouble()), match.captured(1).toInt());
+    // The results table's surface rate of the one tile is the share that found the surface,
+    // not the share of the low mesh's faces in the tile (all of them).
+    const QTableWidget *table = dialog->GetResults()->GetTable();
+    ASSERT_EQ(table->rowCount(), 1);
+    ASSERT_EQ(table->horizontalHeaderItem(5)->text(), QStringLiteral("Surface rate"));
+    const double rays = match.captured(3).toDouble();
+    ASSERT_NE(table->item(0, 5), nullptr);
+    EXPECT_EQ(table->item(0, 5)->text(),
+              QStringLiteral("%1%").arg(int((rays - match.captured(2).toDouble()) / rays * 100.0)));
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("dialog/n.tif"))));
     m_modals.open = File(QStringLiteral("high.obj"));
     QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);
