@@ -445,6 +445,16 @@ TEST_F(BatchRoad, ABenchmarkScriptThatCannotBePlayedEndsTheRunWith255AndOneLine)
          "benchmark is not a regular file and was not read."},
         {"random bytes", [&] { return write(noise); },
          "The benchmark script benchmark cannot be played: it holds a NUL byte."},
+        // Would play as key 0 and score as if keys had been pressed.
+        {"letters for a key code",
+         [&] { return write("sectionstart \"keys\"\nkeypress 0 0 A\nkeyrelease 0 0 A\nsectionend\n"); },
+         "The benchmark script benchmark cannot be played: the keypress on line 2 holds \"A\" where a number "
+         "belongs."},
+        // Would time an import of nothing.
+        {"a mesh that is not there",
+         [&] { return write("sectionstart \"import\"\nimportobj \"none.obj\" 1 0 0\nsectionend\n"); },
+         "The benchmark script benchmark cannot be played: the importobj on line 2 opens \"none.obj\", which cannot "
+         "be read: there is no such file."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);
