@@ -8,6 +8,7 @@
 #include "interaction/benchmark/BenchmarkReport.h"
 #include "interaction/benchmark/BenchmarkScript.h"
 #include "interaction/benchmark/ScriptReader.h"
+#include "scene/Scene.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -23,6 +24,24 @@ int FieldAfterQuote(const QStringList &fields, int index)
     bool ok = false;
     const int value = fields[index].toInt(&ok);
     return ok ? value : 0;
+}
+
+int ObjectCount()
+{
+    const Scene *scene = Scene::GetCurrent();
+    return scene ? scene->GetObjectCount() : 0;
+}
+
+// A file whose open added nothing to the scene: it could not be read, and the sections after
+// it would time work on what is not there.
+QString FileFailure(const QString &script, const QString &word, int line, const QString &path)
+{
+    return QCoreApplication::translate("Benchmark",
+                                       "The benchmark script %1 cannot be played: the %2 on line %3 opens \"%4\", "
+                                       "which cannot be read.")
+        .arg(script, word)
+        .arg(line)
+        .arg(path);
 }
 }  // namespace
 
@@ -57,7 +76,9 @@ QString Interface::PlayBenchmark(const QString &name, bool *refused)
     m_bStrokeMetMesh = false;
     m_cRandom.Seed(m_iStrokeSeed);
     InteractionServices &host = InteractionHost();
+    QString failure;
     while (!reader.AtEnd()) {
+        const int lineNumber = reader.LineNumber();
         const QString word = reader.NextWord();
         if (word == QLatin1String("keypress") || word == QLatin1String("keyrelease")) {
             const bool press = word == QLatin1String("keypress");
@@ -72,6 +93,7 @@ QString Interface::PlayBenchmark(const QString &name, bool *refused)
                 OnKeyRelease(event);
                 m_iCurrentKey = 0;
             }
+            report.Act();
         } else if (word == QLatin1String("inputbutton") || word == QLatin1String("inputmove")) {
             // The event loop does not run here: the frame a session would have drawn since
             // the last line (after an import the view has moved) is drawn now, so the pick
@@ -89,6 +111,7 @@ QString Interface::PlayBenchmark(const QString &name, bool *refused)
                 OnInputMove(state);
             else
                 OnInputButton(state, reader.NextInt() == 1);
+            report.Act();
         } else if (word == QLatin1String("importobj")) {
             const QString line = reader.RestOfLine();
             const QString path = ScriptReader::Quoted(line);
@@ -100,11 +123,23 @@ QString Interface::PlayBenchmark(const QString &name, bool *refused)
             if (mode < 0)
                 mode = layer ? 1 : 0;
             // As the open command did it: the active object and the view follow the import.
+            const int before = ObjectCount();
             OpenFile(mode != 0 || import, path, mode);
+            if (mode == 0 && import && ObjectCount() <= before) {
+                failure = FileFailure(name, word, lineNumber, path);
+                break;
+            }
+            report.Act();
         } else if (word == QLatin1String("loadtev")) {
             const QString line = reader.RestOfLine();
             const bool merge = FieldAfterQuote(ScriptReader::AfterQuote(line), 0) == 1;
+            const int before = ObjectCount();
             OpenFile(merge, ScriptReader::Quoted(line), 0);
+            if (merge && ObjectCount() <= before) {
+                failure = FileFailure(name, word, lineNumber, ScriptReader::Quoted(line));
+                break;
+            }
+            report.Act();
         } else if (word == QLatin1String("sectionstart")) {
             report.Start(ScriptReader::Quoted(reader.RestOfLine()), clock.elapsed());
             host.SetSceneCaption(report.SectionName());
@@ -116,6 +151,14 @@ QString Interface::PlayBenchmark(const QString &name, bool *refused)
         General::Shell().ProcessEvents();
     }
     m_bPlayback = false;
+    // A file the script opens was checked before the playback; one that opened but could
+    // not be read leaves the sections after it timing what was not there.
+    if (!failure.isEmpty()) {
+        Log("%s\n", failure.toUtf8().constData());
+        if (refused)
+            *refused = true;
+        return failure + QLatin1Char('\n');
+    }
     // Strokes that met no mesh timed an empty view: such a score would measure nothing.
     if (m_iStrokesBegun > 0 && !m_bStrokeMetMesh) {
         const QString why = QCoreApplication::translate("Benchmark",

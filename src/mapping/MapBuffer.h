@@ -39,13 +39,16 @@ public:
 
     // Reads fileName + ".tif" into the allocated buffer: the size and sample width must
     // match; a file with other samples per texel is mapped channel by channel. False (the
-    // buffer unchanged) when the file cannot be read or does not fit.
+    // buffer unchanged) when the file cannot be read or does not fit; throws General::Error
+    // (code 1, naming the file) when the memory to read it is refused, so a run never takes
+    // a map it could not read for one that is not there.
     bool Load(const QString &fileName);
     // Writes fileName plus the file type's extension (0 TIF, 1 BMP, 2 PNG, 3 JPG, 4 TGA):
     // to a temporary file next to it, renamed over it once every write succeeded. With
     // expandGrey a 1-channel map goes out as grey RGB. False, with the reason in the log,
     // when the file cannot be written or the format cannot hold the map. Throws
-    // General::Error "Invalid texture format" for BMP, PNG or JPG of a map that is not bytes.
+    // General::Error "Invalid texture format" for BMP, PNG or JPG of a map that is not bytes,
+    // and a General::Error naming the file when the memory to write it is refused.
     bool Save(const QString &fileName, bool expandGrey, int fileType) const;
 
     int GetType() const { return m_eType; }

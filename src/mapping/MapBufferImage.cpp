@@ -2,6 +2,7 @@
 #include "foundation/Diagnostics.h"
 #include "mapping/MapBuffer.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QSaveFile>
 
@@ -72,7 +73,11 @@ bool MapBuffer::SaveImage(const QString &path, const char *format) const
     QImage image(int(m_iWidth), int(m_iHeight), m_iChannelCount == 4 ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull() && m_iWidth && m_iHeight) {
         Log("No memory for the image of %s\n", qPrintable(path));
-        return false;
+        throw General::Error(1, QCoreApplication::translate("MapExtraction::MapBuffer",
+                                                            "Not enough memory to write the map %1 (%2 x %3 texels)")
+                                    .arg(path)
+                                    .arg(m_iWidth)
+                                    .arg(m_iHeight));
     }
     for (unsigned y = 0; y < m_iHeight; ++y) {
         const unsigned char *from = Row(y);

@@ -3,6 +3,7 @@
 #include "foundation/images/QTvTiff.h"
 #include "mapping/MapBuffer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include <tiffio.h>
@@ -75,9 +76,14 @@ bool MapBuffer::Load(const QString &fileName)
     const unsigned sampleSize = bits / 8;
     General::Store<unsigned char> fileRow("mapextraction mapdata");
     General::Store<unsigned char> image("mapextraction mapdata");
+    // Short of memory the map is there but cannot be had: the run must not take it for a
+    // map that was never written and go on without it.
     if (!fileRow.SetItemCount(unsigned(fileRowBytes), false) || RowBytes() * m_iHeight > 0xFFFFFFFFu ||
         !image.SetItemCount(unsigned(RowBytes() * m_iHeight), false))
-        return false;
+        throw General::Error(1, QCoreApplication::translate("MapExtraction::MapBuffer",
+                                                            "Not enough memory to read the map %1 (%2 bytes)")
+                                    .arg(path)
+                                    .arg(RowBytes() * m_iHeight + fileRowBytes));
     for (uint32_t i = 0; i < height; ++i) {
         if (TIFFReadScanline(tiff.get(), fileRow.begin(), i, 0) < 0) {
             Log("Map %s: row %u cannot be read\n", qPrintable(path), i);
@@ -130,7 +136,11 @@ bool MapBuffer::SaveTiff(const QString &path, bool expandGrey) const
     if (expand && !expanded.SetItemCount(unsigned(RowBytes() * 3), false)) {
         tiff.reset();
         QFile::remove(temporary);
-        return false;
+        // Not the disk's fault: said as what it is.
+        throw General::Error(1, QCoreApplication::translate("MapExtraction::MapBuffer",
+                                                            "Not enough memory to write the map %1 (%2 bytes)")
+                                    .arg(path)
+                                    .arg(RowBytes() * 3));
     }
     bool ok = true;
     for (unsigned i = 0; i < m_iHeight && ok; ++i) {

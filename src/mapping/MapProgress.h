@@ -1,6 +1,6 @@
 #pragma once
 // What a run tells the person watching it, tile by tile: one row per tile with its region,
-// time, map files and the share of the low surface it covers. The engine calls it on the
+// time, map files and the share of its texels that found the high surface. The engine calls it on the
 // thread that started the run; the progress dialog implements it, tests record it.
 
 #include <QString>
@@ -19,6 +19,7 @@ public:
     virtual void SetSkipped() = 0;
     virtual void SetNormalMapName(const QString &path) = 0;
     virtual void SetDisplacementMapName(const QString &path) = 0;
+    // The share (0..1) of the tile's texels whose rays met the high surface.
     virtual void SetSurfaceRate(double rate) = 0;
     virtual void Finish() = 0;
 };

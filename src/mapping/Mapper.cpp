@@ -548,6 +548,8 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
     if (newMaps)
         ++m_iTilesBegun;
     const unsigned splitsBefore = m_iRegionsSplit;
+    // The tile's rays, counted as the run counts them for its notice of texels that missed.
+    const uint64_t raysBefore = m_iRunRays, hitsBefore = m_iRunHits;
 
     Log("Processing tile %d:%d (%f-%f, %f-%f)\n", m_iTileU, m_iTileV, double(uMin), double(uMax), double(vMin),
         double(vMax));
@@ -604,13 +606,14 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
         m_fDisplacementMax = std::max(m_fDisplacementMax, m_cRegionStatistics.m_fMax);
     }
     if (m_aFillWholeMaps.GetValue()) {
+        // Maps saved unfilled would pass for what was asked.
         General::Store<int> table("map extraction fill table");
-        if (table.SetItemCount(width * height, false)) {
-            for (unsigned i = 0; i < width * height; ++i)
-                table[i] = m_aFaceIndexTable[i] == kNoFace ? -1 : int(m_aFaceIndexTable[i] & 0x3FFFFFFFu);
-            FillMaps(m_cNormalMap.GetChannelCount() ? &m_cNormalMap : nullptr,
-                     m_cDisplacementMap.GetChannelCount() ? &m_cDisplacementMap : nullptr, table);
-        }
+        if (!table.SetItemCount(width * height, false))
+            throw General::Error(1, Tr("Not enough memory to fill the maps (%1 bytes)").arg(uint64_t(width) * height * 4));
+        for (unsigned i = 0; i < width * height; ++i)
+            table[i] = m_aFaceIndexTable[i] == kNoFace ? -1 : int(m_aFaceIndexTable[i] & 0x3FFFFFFFu);
+        FillMaps(m_cNormalMap.GetChannelCount() ? &m_cNormalMap : nullptr,
+                 m_cDisplacementMap.GetChannelCount() ? &m_cDisplacementMap : nullptr, table);
     }
     if (StopAsked())
         return false;
@@ -636,6 +639,8 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
             m_pProgress->SetDisplacementMapName(m_cOutput.m_sSavedDisplacement);
         if (m_iRegionsSplit == splitsBefore)
             m_pProgress->SetTime(unsigned(std::min<qint64>(timer.elapsed(), 0xFFFFFFFF)));
+        if (const uint64_t rays = m_iRunRays - raysBefore)
+            m_pProgress->SetSurfaceRate(double(m_iRunHits - hitsBefore) / double(rays));
     }
     const Statistics &s = m_cRegionStatistics;
     const uint64_t pixels = std::max<uint64_t>(s.m_iPixels, 1);
@@ -671,11 +676,12 @@ bool Mapper::ProcessPart(float uMin, float vMin, float uMax, float vMax, int dep
     ReleaseWorkingMesh();
     Mesh &low = *m_pLowMesh;
     General::Store<unsigned int> faces("mapper facelist");
-    if (!CollectRegionFaces(low, faces, uMin, vMin, uMax, vMax, m_aSelectedOnly.GetValue()))
+    if (!CollectRegionFaces(low, faces, uMin, vMin, uMax, vMax, m_aSelectedOnly.GetValue())) {
+        if (low.m_iTCCount)
+            m_sFailure = Tr("Not enough memory for the list of the region's faces");
         return false;
+    }
     const unsigned regionFaces = faces.GetItemCount();
-    if (m_pProgress && depth == 0 && low.m_iFaceCount)
-        m_pProgress->SetSurfaceRate(double(regionFaces) / double(low.m_iFaceCount));
     if (regionFaces) {
         m_pRegionTree = std::make_unique<BTree::Tree>();
         const float d = m_aSearchDistance.GetValue();

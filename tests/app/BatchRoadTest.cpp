@@ -307,6 +307,44 @@ TEST_F(BatchRoad, ARunThatCannotSucceedSaysWhyOnOneLineAndWritesNothing)
     }
 }
 
+// The README's bake of examples/ at 256 x 256 texels: with 1 MB the tile is baked (regions
+// split to fit) but the final pass over the displacement map cannot have its memory. That
+// fails the run, saying what could not be had, and leaves no map, not a normal map alone
+// beside "finished"; with room, both maps are written.
+TEST_F(BatchRoad, ABakeShortOfMemoryFailsWholeAndOneWithRoomWritesBothMaps)
+{
+    ASSERT_TRUE(QDir(RunFolder()).mkpath(QStringLiteral("maps")));
+    const QString examples = QStringLiteral(TEVRIN_TEST_DATA "/../../examples/");
+    const QStringList bake = {QStringLiteral("-mapextraction"), QStringLiteral("-lowmesh"), examples + QStringLiteral("low.obj"),
+                              QStringLiteral("-highmesh"), examples + QStringLiteral("high.obj"), QStringLiteral("-mapdirectory"),
+                              QStringLiteral("maps"), QStringLiteral("-displacementfilename"), QStringLiteral("disp"),
+                              QStringLiteral("-normalfilename"), QStringLiteral("normal"), QStringLiteral("-width"),
+                              QStringLiteral("256"), QStringLiteral("-height"), QStringLiteral("256")};
+    const struct {
+        const char *limit;
+        int exitCode;
+        const char *line;  // the first line on standard error, a pattern
+        QStringList maps;
+    } cases[] = {
+        {"1m", 255, "^Map extraction failed: Not enough memory to read the map /.*/maps/disp_temp\\.tif \\([0-9]+ bytes\\)$", {}},
+        {"64m", 0, nullptr, {QStringLiteral("disp.tif"), QStringLiteral("normal.tif")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.limit);
+        const Outcome run = Start(bake + QStringList{QStringLiteral("-limitmemory"), QLatin1String(c.limit)});
+        EXPECT_EQ(run.exitCode, c.exitCode) << qPrintable(run.err.join('\n'));
+        if (c.line) {
+            ASSERT_EQ(run.err.size(), 1) << qPrintable(run.err.join('\n'));
+            EXPECT_TRUE(QRegularExpression(QLatin1String(c.line)).match(run.err[0]).hasMatch()) << qPrintable(run.err[0]);
+            EXPECT_FALSE(run.out.contains(QStringLiteral("Map extraction finished.")));
+        } else {
+            EXPECT_TRUE(run.err.isEmpty()) << qPrintable(run.err.join('\n'));
+            EXPECT_TRUE(run.out.contains(QStringLiteral("Map extraction finished.")));
+        }
+        EXPECT_EQ(Files(QDir(RunFolder()).filePath(QStringLiteral("maps"))), c.maps);
+    }
+}
+
 // Runs that did what was asked keep exit 0, yet what they could not make is said on one
 // line: a skipped tile without faces, maps that stay flat; a high mesh out of reach fails
 // naming the switch that lengthens the reach.
@@ -407,6 +445,16 @@ TEST_F(BatchRoad, ABenchmarkScriptThatCannotBePlayedEndsTheRunWith255AndOneLine)
          "benchmark is not a regular file and was not read."},
         {"random bytes", [&] { return write(noise); },
          "The benchmark script benchmark cannot be played: it holds a NUL byte."},
+        // Would play as key 0 and score as if keys had been pressed.
+        {"letters for a key code",
+         [&] { return write("sectionstart \"keys\"\nkeypress 0 0 A\nkeyrelease 0 0 A\nsectionend\n"); },
+         "The benchmark script benchmark cannot be played: the keypress on line 2 holds \"A\" where a number "
+         "belongs."},
+        // Would time an import of nothing.
+        {"a mesh that is not there",
+         [&] { return write("sectionstart \"import\"\nimportobj \"none.obj\" 1 0 0\nsectionend\n"); },
+         "The benchmark script benchmark cannot be played: the importobj on line 2 opens \"none.obj\", which cannot "
+         "be read: there is no such file."},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.kind);

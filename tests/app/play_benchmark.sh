@@ -32,6 +32,8 @@ inputbutton 0 0 0 1 0.55 0.5 0 0
 keypress 0 67108864 90
 keyrelease 0 67108864 90
 sectionend
+sectionstart "nothing"
+sectionend
 SCRIPT
 run() {
     cd "$work/run"
@@ -51,4 +53,6 @@ echo "$report"
 grep -q '^Orvexa Tevrin 1.0: Tevrin will open in benchmarking mode' "$work/errors"
 grep -q '^import: .* secs$' <<<"$report"
 grep -q '^select and subdivide: .* secs$' <<<"$report"
+# A section in which nothing played is named and left out of the score.
+grep -q '^nothing: no action timed$' <<<"$report"
 grep -q '^Overall score: [0-9]*$' <<<"$report"

@@ -306,7 +306,8 @@ TEST_F(ImageBrowserTest, TheInfoLineShowsSizeDepthAndFileSize)
 
 // A picture cut short (a copy or a download that stopped) is told with its name and the
 // reason; the picture shown before stays, and so does its line, rather than the old size
-// under the new name.
+// under the new name. The same for 8-bit grey and RGB TIFFs that lost their last strips,
+// which libtiff's picture reader would otherwise hand back with black where they were.
 TEST_F(ImageBrowserTest, APictureThatCannotBeReadIsToldAndThePictureBeforeStays)
 {
     QImage picture(96, 96, QImage::Format_ARGB32);
@@ -314,22 +315,30 @@ TEST_F(ImageBrowserTest, APictureThatCannotBeReadIsToldAndThePictureBeforeStays)
         for (int x = 0; x < 96; ++x)
             picture.setPixel(x, y, qRgba(x * 2, y * 2, 50, 200));
     ASSERT_TRUE(picture.save(m_dir.File("p100.png")));
-    QFile cut(m_dir.File("p100.png"));
-    ASSERT_TRUE(cut.resize(cut.size() / 2));
+    for (const char *name : {"strips_grey8.tif", "strips_rgb8.tif"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEVRIN_TEST_DATA "/tiff/") + QLatin1String(name), m_dir.File(name)));
+    for (const char *name : {"p100.png", "strips_grey8.tif", "strips_rgb8.tif"}) {
+        QFile cut(m_dir.File(name));
+        ASSERT_TRUE(cut.setPermissions(cut.permissions() | QFileDevice::WriteOwner));
+        ASSERT_TRUE(cut.resize(cut.size() / 2));
+    }
     Open();
     Go(m_dir.Path());
     QTest::mouseClick(Item("b.png"), Qt::LeftButton);
     const QString param = Label("Param");
     const QImage shown = *m_browser->GetImageWidget()->GetImage().GetImage();
-    Recorder().Clear();
-    ASSERT_NE(Item("p100.png"), nullptr);
-    QTest::mouseClick(Item("p100.png"), Qt::LeftButton);
-    ASSERT_EQ(Recorder().boxes.size(), 1) << qPrintable(Recorder().boxes.join('\n'));
-    EXPECT_TRUE(Recorder().boxes[0].contains(QStringLiteral("The picture %1 cannot be read: ").arg(Path("p100.png"))))
-        << qPrintable(Recorder().boxes[0]);
-    EXPECT_EQ(Label("FileName"), QStringLiteral("b.png"));
-    EXPECT_EQ(Label("Param"), param);
-    EXPECT_EQ(*m_browser->GetImageWidget()->GetImage().GetImage(), shown);
+    for (const char *name : {"p100.png", "strips_grey8.tif", "strips_rgb8.tif"}) {
+        SCOPED_TRACE(name);
+        Recorder().Clear();
+        ASSERT_NE(Item(name), nullptr);
+        QTest::mouseClick(Item(name), Qt::LeftButton);
+        ASSERT_EQ(Recorder().boxes.size(), 1) << qPrintable(Recorder().boxes.join('\n'));
+        EXPECT_TRUE(Recorder().boxes[0].contains(QStringLiteral("The picture %1 cannot be read: ").arg(Path(name))))
+            << qPrintable(Recorder().boxes[0]);
+        EXPECT_EQ(Label("FileName"), QStringLiteral("b.png"));
+        EXPECT_EQ(Label("Param"), param);
+        EXPECT_EQ(*m_browser->GetImageWidget()->GetImage().GetImage(), shown);
+    }
 }
 
 TEST_F(ImageBrowserTest, KeysStepTheZoomBrowseImagesAndToggleChannels)

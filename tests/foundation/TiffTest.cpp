@@ -281,10 +281,14 @@ TEST(TiffReader, FailsOnDamagedPixelData)
         int cut;         // bytes dropped from the end, where these files keep their strip
         int garbleFrom;  // or bytes overwritten from here on (the LZW strip starts at 8)
         int garbleTo;
+        const char *logged;
     } cases[] = {
-        {"float32_rgb.tif", 20, 0, 0},
-        {"half.tif", 4, 0, 0},
-        {"float32_lzw.tif", 0, 8, 70},
+        {"float32_rgb.tif", 20, 0, 0, "QTvTiff::readImage: Error \"TIFFReadScanline\""},
+        {"half.tif", 4, 0, 0, "QTvTiff::readImage: Error \"TIFFReadScanline\""},
+        {"float32_lzw.tif", 0, 8, 70, "QTvTiff::readImage: Error \"TIFFReadScanline\""},
+        // 8-bit files go through libtiff's RGBA reader; cut to half, they lose strips 2 and 3.
+        {"strips_grey8.tif", 1128, 0, 0, "QTvTiff::read8bitTIFFImageTo32bit: Tiff read image error: Read error"},
+        {"strips_rgb8.tif", 3184, 0, 0, "QTvTiff::read8bitTIFFImageTo32bit: Tiff read image error: Read error"},
     };
     for (const auto &c : cases) {
         QFile source(Fixture(c.file));
@@ -305,7 +309,7 @@ TEST(TiffReader, FailsOnDamagedPixelData)
         TvChannels channels;
         EXPECT_FALSE(tiff.readImage(channels)) << c.file;
         EXPECT_TRUE(channels.isEmpty()) << c.file;
-        EXPECT_TRUE(Recorder().LogContains(QStringLiteral("QTvTiff::readImage: Error \"TIFFReadScanline\"")))
+        EXPECT_TRUE(Recorder().LogContains(QLatin1String(c.logged)))
             << c.file << " logged:\n" << Recorder().log.toStdString();
     }
 }

@@ -19,12 +19,19 @@ TEST(BenchmarkReport, SectionsAreTimedAndScored)
 {
     BenchmarkReport report;
     report.Start(QStringLiteral("first"), 1000);
+    report.Act();
     EXPECT_TRUE(report.End(3000));
+    // A section in which nothing played timed nothing: it is named, and its time not scored.
+    report.Start(QStringLiteral("idle"), 3000);
+    EXPECT_FALSE(report.End(5000));
     report.Start(QString(), 5000);
+    report.Act();
+    report.Act();
     EXPECT_TRUE(report.End(8000));
     // An end without a start measures nothing.
     EXPECT_FALSE(report.End(9000));
-    EXPECT_EQ(report.Finish(), QStringLiteral("first: 2.000000 secs\n: 3.000000 secs\nOverall score: 1000\n"));
+    EXPECT_EQ(report.Finish(),
+              QStringLiteral("first: 2.000000 secs\nidle: no action timed\n: 3.000000 secs\nOverall score: 1000\n"));
 }
 
 // 5000 divided by no time at all has no value: the report says that no section ran.
@@ -33,8 +40,14 @@ TEST(BenchmarkReport, WithoutSectionsThereIsNoScore)
     EXPECT_EQ(BenchmarkReport().Finish(), QStringLiteral("No section ran: no overall score\n"));
     BenchmarkReport instant;
     instant.Start(QStringLiteral("instant"), 10);
+    instant.Act();
     instant.End(10);
     EXPECT_TRUE(instant.Finish().endsWith(QLatin1String("Overall score: 0\n")));
+    // Sections that timed no action give no score either, rather than 5000 over no time.
+    BenchmarkReport idle;
+    idle.Start(QStringLiteral("idle"), 10);
+    idle.End(10);
+    EXPECT_EQ(idle.Finish(), QStringLiteral("idle: no action timed\nNo section timed an action: no overall score\n"));
 }
 
 class Benchmark : public FileTest {
@@ -178,6 +191,61 @@ TEST_F(Benchmark, FileLinesReplayTheirModeAndQuotedPathsWithSpaces)
     WriteScript(QStringLiteral("loadtev \"%1\" 1\n").arg(saved));
     m_interface->PlayBenchmark(Script());
     EXPECT_EQ(m_scene->GetObjectCount(), 4);
+}
+
+// A script that cannot do what it says is refused with one line naming the line and the
+// fault, rather than scored: numbers that are not numbers would play as key 0 or a pointer in
+// the corner, and a file that cannot be read would leave its section timing nothing. The
+// checks before the playback leave everything as it was; a file that opens yet adds no
+// object stops the playback there.
+TEST_F(Benchmark, AScriptThatCannotDoWhatItSaysIsRefusedNamingTheLine)
+{
+    Watch("Draw", true);
+    const QString damaged = Path(QStringLiteral("damaged.obj"));
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("f 1 2 3\n");
+    }
+    const QString missing = Path(QStringLiteral("none.obj"));
+    const struct {
+        const char *what;
+        QString script;
+        QString why;
+        bool played;  // the lines before the fault played
+    } cases[] = {
+        {"letters for a key code", QStringLiteral("sectionstart \"keys\"\nkeypress 0 0 A\nkeyrelease 0 0 A\nsectionend\n"),
+         QStringLiteral("the keypress on line 2 holds \"A\" where a number belongs"), false},
+        {"a decimal for a button",
+         QStringLiteral("comment words 12\ninputbutton 1.5 0 0 1 0.25 0.5 0 1\n"),
+         QStringLiteral("the inputbutton on line 2 holds \"1.5\" where a number belongs"), false},
+        {"a position that is no number", QStringLiteral("inputmove 0 0 0 1 left 0.5 0\n"),
+         QStringLiteral("the inputmove on line 1 holds \"left\" where a number belongs"), false},
+        {"a line cut short", QStringLiteral("inputbutton 1 0 0 1 0.25 0.5 0 1\ninputbutton 0 0 0"),
+         QStringLiteral("the inputbutton on line 2 lacks its numbers: the script ends"), false},
+        {"a mesh that is not there", QStringLiteral("sectionstart \"import\"\nimportobj \"%1\" 1 0 0\nsectionend\n").arg(missing),
+         QStringLiteral("the importobj on line 2 opens \"%1\", which cannot be read: there is no such file").arg(missing),
+         false},
+        {"a mode that is no number", QStringLiteral("importobj \"%1\" 1 x 0\n").arg(Cube()),
+         QStringLiteral("the importobj on line 1 holds \"x\" where a number belongs"), false},
+        {"a mesh that opens but holds nothing",
+         QStringLiteral("inputbutton 1 0 0 1 0.25 0.5 0 1\ninputbutton 0 0 0 1 0.25 0.5 0 0\nsectionstart \"import\"\n"
+                        "importobj \"%1\" 1 0 0\nsectionend\n")
+             .arg(damaged),
+         QStringLiteral("the importobj on line 4 opens \"%1\", which cannot be read").arg(damaged), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_events.clear();
+        WriteScript(c.script);
+        bool refused = false;
+        const QString report = m_interface->PlayBenchmark(Script(), &refused);
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(report, QStringLiteral("The benchmark script %1 cannot be played: %2.\n").arg(Script(), c.why));
+        EXPECT_EQ(m_events.isEmpty(), !c.played) << qPrintable(m_events.join(','));
+        EXPECT_EQ(m_scene->GetObjectCount(), 0);
+        EXPECT_FALSE(m_interface->m_bPlayback);
+    }
 }
 
 // A recorded Ctrl+O replays no dialog: the recorded file line that follows does the open.

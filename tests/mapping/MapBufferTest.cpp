@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 using MapExtraction::MapBuffer;
@@ -116,21 +117,49 @@ TEST(MapBuffer, ChannelsAndTexelsOutsideTheMapAreIgnored)
     EXPECT_EQ(map.GetMemorySize(), 12u);
 }
 
-TEST(MapBuffer, ARefusedAllocationThrowsAndLeavesNoMap)
+// Memory refused to a map, to reading a map file or to writing one is an error that names
+// what could not be had, never the false of a file that is not there or a full disk: a run
+// must not go on as though the map had been read or skip it. The map is left as it was
+// (an allocation leaves none) and no file is written.
+TEST(MapBuffer, ARefusedAllocationThrowsNamingWhatCouldNotBeHad)
 {
-    MapBuffer map;
-    map.Allocate(4, 4, MapBuffer::typeFloat, 1);
-    General::SetMemoryLimit(General::GetCountedMemory() + 100);
-    try {
-        map.Allocate(1000, 1000, MapBuffer::typeFloat, 4);
-        ADD_FAILURE() << "no error";
-    } catch (const General::Error &error) {
-        EXPECT_EQ(error.GetMessage(), QStringLiteral("Not enough memory for map"));
-        EXPECT_EQ(error.GetCode(), 1);
+    TempDir dir;
+    const QString saved = SavePattern(dir, "saved", 1, false, MapExtraction::fileTIF);
+    const QString written = dir.File("written");
+    const struct {
+        const char *what;
+        std::function<void(MapBuffer &)> run;
+        QString message;
+    } cases[] = {
+        {"allocate", [](MapBuffer &map) { map.Allocate(1000, 1000, MapBuffer::typeFloat, 4); },
+         QStringLiteral("Not enough memory for map")},
+        {"load", [&](MapBuffer &map) { map.Load(saved); },
+         QStringLiteral("Not enough memory to read the map %1.tif (").arg(saved)},
+        {"save grey as RGB", [&](MapBuffer &map) { map.Save(written, true, MapExtraction::fileTIF); },
+         QStringLiteral("Not enough memory to write the map %1.tif (").arg(written)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        MapBuffer map;
+        map.Allocate(3, 2, MapBuffer::typeByte, 1);
+        General::SetMemoryLimit(General::GetCountedMemory() + 4);
+        try {
+            c.run(map);
+            ADD_FAILURE() << "no error";
+        } catch (const General::Error &error) {
+            EXPECT_TRUE(error.GetMessage().startsWith(c.message)) << qPrintable(error.GetMessage());
+            EXPECT_EQ(error.GetCode(), 1);
+        }
+        General::SetMemoryLimit(~uint64_t(0));
+        if (QLatin1String(c.what) == QLatin1String("allocate")) {
+            EXPECT_EQ(map.GetType(), MapBuffer::typeNone);
+            EXPECT_EQ(map.GetMemorySize(), 0u);
+        } else {
+            EXPECT_EQ(map.GetWidth(), 3u);
+            EXPECT_EQ(ByteAt(map, 0, 0, 0), 0);
+        }
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files), QStringList{QStringLiteral("saved.tif")});
     }
-    General::SetMemoryLimit(~uint64_t(0));
-    EXPECT_EQ(map.GetType(), MapBuffer::typeNone);
-    EXPECT_EQ(map.GetMemorySize(), 0u);
 }
 
 TEST(MapFiles, TiffTagsAndSamplesReadBackIndependently)

@@ -437,11 +437,17 @@ QImage *QTvTiff::read8bitTIFFImageTo32bit()
         TIFFError(module, "Refused: cannot allocate the raster of %llu bytes", (unsigned long long)bytes);
         return nullptr;
     }
-    // Strips that fail to decode are skipped by libtiff and stay transparent black.
     _TIFFmemset(raster.data, 0, tmsize_t(bytes));
     uint32_t *pixels = reinterpret_cast<uint32_t *>(raster.data);
-    if (!TIFFReadRGBAImageOriented(m_pTiff, width, height, pixels, ORIENTATION_TOPLEFT, 0)) {
-        TIFFError(module, "Tiff read image error");
+    // Stops at the first strip or tile that cannot be read: a file cut short is refused,
+    // not shown as its first rows over black, and the refusal keeps libtiff's reason.
+    t_lastError.clear();
+    if (!TIFFReadRGBAImageOriented(m_pTiff, width, height, pixels, ORIENTATION_TOPLEFT, 1)) {
+        const std::string cause = t_lastError;
+        if (cause.empty())
+            TIFFError(module, "Tiff read image error");
+        else
+            TIFFError(module, "Tiff read image error: %s", cause.c_str());
         return nullptr;
     }
     // libtiff packs red in the lowest byte; the image keeps blue there.

@@ -4,6 +4,8 @@
 #include "platform/WholeFiles.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
 
 namespace {
 constexpr qint64 kMaxScriptBytes = 64 << 20;
@@ -11,9 +13,29 @@ constexpr qint64 kMaxScriptLine = 4096;
 
 QString Tr(const char *text) { return QCoreApplication::translate("Benchmark", text); }
 
-// Why the sections of `text` give no report, or empty. The words are taken as the
-// playback takes them, so a number or a quoted path that reads like a keyword is no section.
-QString SectionProblem(const QString &text)
+// Why the file a line opens cannot be read, or empty. Relative names are taken from the
+// current folder, as the playback opens them.
+QString UnreadableFile(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return Tr("it names no file in double quotes");
+    if (!info.exists())
+        return Tr("there is no such file");
+    if (!info.isFile())
+        return Tr("it is not a regular file");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return file.errorString();
+    return {};
+}
+
+// Why `text` cannot be played or its sections give no report, or empty. The words are taken
+// as the playback takes them, so a number or a quoted path that reads like a keyword is no
+// section. A number that is none would play as 0 (key 0, a pointer in the corner) and a file
+// that cannot be opened would leave the sections timing nothing: both are refused, naming
+// the line.
+QString ScriptProblem(const QString &text)
 {
     ScriptReader reader(text);
     QString open;
@@ -26,6 +48,14 @@ QString SectionProblem(const QString &text)
         const int numbers = ScriptReader::NumbersAfter(word);
         if (numbers < 0) {
             const QString rest = reader.RestOfLine();
+            if (word == QLatin1String("importobj") || word == QLatin1String("loadtev")) {
+                const QString path = ScriptReader::Quoted(rest);
+                if (const QString why = UnreadableFile(path); !why.isEmpty())
+                    return Tr("the %1 on line %2 opens \"%3\", which cannot be read: %4").arg(word).arg(line).arg(path, why);
+                for (const QString &field : ScriptReader::AfterQuote(rest))
+                    if (!ScriptReader::IsNumberField(word, 0, field))
+                        return Tr("the %1 on line %2 holds \"%3\" where a number belongs").arg(word).arg(line).arg(field);
+            }
             if (word != QLatin1String("sectionstart"))
                 continue;
             if (openLine > 0)
@@ -37,8 +67,13 @@ QString SectionProblem(const QString &text)
             openLine = line;
             continue;
         }
-        for (int i = 0; i < numbers; ++i)
-            reader.NextWord();
+        for (int i = 0; i < numbers; ++i) {
+            const QString field = reader.NextWord();
+            if (field.isEmpty())
+                return Tr("the %1 on line %2 lacks its numbers: the script ends").arg(word).arg(line);
+            if (!ScriptReader::IsNumberField(word, i, field))
+                return Tr("the %1 on line %2 holds \"%3\" where a number belongs").arg(word).arg(line).arg(field);
+        }
         if (word != QLatin1String("sectionend"))
             continue;
         if (openLine == 0)
@@ -70,7 +105,7 @@ BenchmarkScript ReadBenchmarkScript(const QString &name)
         why = NotTextReason(file.bytes);
     if (why.isEmpty()) {
         script.text = QString::fromUtf8(file.bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        why = SectionProblem(script.text);
+        why = ScriptProblem(script.text);
     }
     if (!why.isEmpty()) {
         script.text.clear();

@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include <cmath>
+
 void ScriptReader::SkipSpace()
 {
     while (m_iPos < m_sText.size() && m_sText[m_iPos].isSpace())
@@ -69,6 +71,17 @@ int ScriptReader::NumbersAfter(const QString &word)
     if (word == QLatin1String("importobj") || word == QLatin1String("loadtev") || word == QLatin1String("sectionstart"))
         return -1;
     return 0;
+}
+
+bool ScriptReader::IsNumberField(const QString &word, int index, const QString &field)
+{
+    bool ok = false;
+    const bool decimal = (word == QLatin1String("inputmove") || word == QLatin1String("inputbutton")) && index >= 3 &&
+                         index <= 5;
+    if (decimal)
+        return std::isfinite(field.toFloat(&ok)) && ok;
+    field.toInt(&ok);
+    return ok;
 }
 
 QString ScriptReader::Quoted(const QString &line)

@@ -1,7 +1,8 @@
 #pragma once
 // Reads a benchmark script word by word: keywords and numbers are whitespace-delimited
 // words, a quoted field runs to the end of its line. A field that is no number reads as 0
-// (and is consumed), so a damaged line never stalls the reader.
+// (and is consumed), so a damaged line never stalls the reader; the check before playback
+// (BenchmarkScript) refuses such a script, so playback never meets one.
 
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,10 @@ public:
     // inputbutton 8, sectionend and other words 0); -1 for the keywords that take the rest of
     // their line (importobj, loadtev, sectionstart).
     static int NumbersAfter(const QString &word);
+    // Whether `field` reads as the number that playback takes as number `index` after `word`:
+    // a whole number, or for the pressure and the pointer position of inputmove and
+    // inputbutton (numbers 3 to 5) any decimal number.
+    static bool IsNumberField(const QString &word, int index, const QString &field);
 
     // From a rest of line: the text between the first two double quotes (empty without
     // them), and the whitespace-separated words after the closing quote.

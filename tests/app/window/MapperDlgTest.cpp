@@ -7,6 +7,7 @@
 #include "app/dialogs/MapperProgressDlg.h"
 #include "app/dialogs/SpiderDlg.h"
 #include "app/startup/CommandLine.h"
+#include "foundation/Memory.h"
 #include "mapping/SpiderJob.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/editors/PathSelector.h"
@@ -41,6 +42,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -104,6 +106,20 @@ protected:
         m_window->GetInterface()->RunCommand("Texture bake");
         const QList<GUI::MapperDlg *> dialogs = m_window->findChildren<GUI::MapperDlg *>();
         return dialogs.isEmpty() ? nullptr : dialogs.back();
+    }
+
+    // The window set to bake the sheets at 32 texels with an 8-bit displacement map, whose
+    // tiles are kept as floats until the range of all of them is known; null without it.
+    GUI::MapperDlg *OpenEightBitBake()
+    {
+        GUI::MapperDlg *dialog = Open();
+        if (!dialog)
+            return nullptr;
+        Enter(*dialog, 32);
+        dialog->m_pDisplacementType->setCurrentIndex(0);
+        m_modals.open = File(QStringLiteral("high.obj"));
+        QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);
+        return dialog;
     }
 
     // The settings of the batch comparison, entered as a person enters them.
@@ -369,13 +385,8 @@ TEST_F(MapperDlgTest, ABakeFromTheWindowWritesTheBytesOfTheBatchBake)
 TEST_F(MapperDlgTest, ABakeClearsWhatAKilledRunOfItsNamesLeftAndItsTableNamesFilesThatExist)
 {
     REQUIRE_WINDOW_GL();
-    GUI::MapperDlg *dialog = Open();
+    GUI::MapperDlg *dialog = OpenEightBitBake();
     ASSERT_TRUE(dialog);
-    Enter(*dialog, 32);
-    // 8-bit displacement: the tiles are kept as floats until the range of all of them is known.
-    dialog->m_pDisplacementType->setCurrentIndex(0);
-    m_modals.open = File(QStringLiteral("high.obj"));
-    QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);
     // What a run of the same names that was killed while writing its maps left, beside a
     // file of the person's own.
     const QString folder = File(QStringLiteral("dialog"));
@@ -692,6 +703,63 @@ TEST_F(MapperDlgTest, AFailedRunSaysWhyInTheWindow)
         "Error: Map extraction failed: No face of the high resolution mesh lies within the search distance")))
         << qPrintable(Recorder().boxes[0]);
     EXPECT_FALSE(QFile::exists(File(QStringLiteral("dialog/n.tif"))));
+}
+
+// Short of memory, a bake in the window fails as a whole: the box says what could not be had
+// and no map is left. As in the README's bake under -limitmemory 1m, the tile is done and the
+// memory runs out in the final pass over the 8-bit displacement map, whose working map must
+// be read back: that pass went on without it and the run said it finished, with the normal
+// map alone. The limit is set as the tile's displacement map shows in the results table, at
+// the memory the tile held then less what the run frees before the final pass (measured in a
+// run with room), plus room for the final pass's two maps but not for reading the file.
+TEST_F(MapperDlgTest, ABakeShortOfMemoryFailsInTheBoxAndLeavesNoMap)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::MapperDlg *dialog = OpenEightBitBake();
+    ASSERT_TRUE(dialog);
+    const QString folder = File(QStringLiteral("dialog"));
+    struct Unlimited {
+        ~Unlimited() { General::SetMemoryLimit(~uint64_t(0)); }
+    } unlimited;
+    QStringList maps;
+    const auto bake = [&] {
+        for (const QString &file : QDir(folder).entryList(QDir::Files))
+            QFile::remove(folder + QLatin1Char('/') + file);
+        Recorder().Clear();
+        QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+        General::SetMemoryLimit(~uint64_t(0));
+        maps = QDir(folder).entryList(QDir::Files, QDir::Name);
+        return Recorder().boxes.join(QLatin1Char('\n'));
+    };
+    // With room: both maps. The run makes the results window the next runs are watched in.
+    const QStringList both{QStringLiteral("d.tif"), QStringLiteral("n.tif")};
+    ASSERT_EQ(bake(), QStringLiteral("Finished: Map extraction finished without errors"));
+    ASSERT_EQ(maps, both);
+    ASSERT_NE(dialog->GetResults(), nullptr);
+    uint64_t atTile = 0;
+    std::function<void()> onTile;
+    QObject::connect(dialog->GetResults()->GetTable()->model(), &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &index) {
+                         if (index.column() == 4 && onTile)
+                             onTile();
+                     });
+    // What the tile holds when its maps are saved, and what is left once the run is over.
+    onTile = [&] { atTile = General::GetCountedMemory(); };
+    ASSERT_EQ(bake(), QStringLiteral("Finished: Map extraction finished without errors"));
+    ASSERT_EQ(maps, both);
+    // The tile's own maps (float normals, float working displacement, the face index table)
+    // are freed after the final pass; all else the tile held goes before it.
+    const uint64_t tileMaps = 32 * 32 * (3 * 4 + 4 + 4);
+    const uint64_t freedBefore = atTile - (General::GetCountedMemory() + tileMaps);
+    // The final pass: a float map and an 8-bit map, then the file's rows and whole image.
+    const uint64_t passMaps = 32 * 32 * (4 + 1), fileImage = 32 * 32 * 4;
+    onTile = [&] { General::SetMemoryLimit(General::GetCountedMemory() - freedBefore + passMaps + fileImage / 2); };
+    const QString refused = bake();
+    EXPECT_TRUE(refused.startsWith(QStringLiteral("Error: Map extraction failed: Not enough memory to read the map %1/d_temp.tif (")
+                                       .arg(folder)))
+        << qPrintable(refused);
+    EXPECT_FALSE(refused.contains(QLatin1Char('\n'))) << qPrintable(refused);
+    EXPECT_TRUE(maps.isEmpty()) << qPrintable(maps.join(QLatin1Char(' ')));
 }
 
 TEST_F(MapperDlgTest, ClosingDuringABakeStopsTheRunAndTheWindowGoesAfterIt)
@@ -1169,6 +1237,15 @@ TEST_F(MapperDlgTest, TheResultBoxNamesTheShareOfTexelsThatMissed)
     EXPECT_GE(match.captured(1).toInt(), 25);
     EXPECT_LE(match.captured(1).toInt(), 35);
     EXPECT_EQ(qRound(100.0 * match.captured(2).toDouble() / match.captured(3).toDouble()), match.captured(1).toInt());
+    // The results table's surface rate of the one tile is the share that found the surface,
+    // not the share of the low mesh's faces in the tile (all of them).
+    const QTableWidget *table = dialog->GetResults()->GetTable();
+    ASSERT_EQ(table->rowCount(), 1);
+    ASSERT_EQ(table->horizontalHeaderItem(5)->text(), QStringLiteral("Surface rate"));
+    const double rays = match.captured(3).toDouble();
+    ASSERT_NE(table->item(0, 5), nullptr);
+    EXPECT_EQ(table->item(0, 5)->text(),
+              QStringLiteral("%1%").arg(int((rays - match.captured(2).toDouble()) / rays * 100.0)));
     EXPECT_TRUE(QFile::exists(File(QStringLiteral("dialog/n.tif"))));
     m_modals.open = File(QStringLiteral("high.obj"));
     QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);

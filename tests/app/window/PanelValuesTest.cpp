@@ -185,8 +185,9 @@ TEST_F(PanelValuesTest, TheImagePlaneShowsTiffFilesThroughTheProgramsOwnReader)
     }
 }
 
-// A picture that cannot be read (a PNG cut short, a damaged TIFF, no file at all) is told
-// with its name and the reason; the plane, its field and its preview keep the picture before.
+// A picture that cannot be read (a PNG cut short, a damaged TIFF, an 8-bit TIFF that lost
+// its last strips, no file at all) is told with its name and the reason; the plane, its
+// field and its preview keep the picture before.
 TEST_F(PanelValuesTest, APictureThePlaneCannotReadIsToldAndTheOldPictureStays)
 {
     REQUIRE_WINDOW_GL();
@@ -204,12 +205,21 @@ TEST_F(PanelValuesTest, APictureThePlaneCannotReadIsToldAndTheOldPictureStays)
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
     broken.write(QByteArray("II*\0", 4) + QByteArray(60, '\x7f'));
     broken.close();
+    // 8-bit grey and RGB files of four strips, cut to half: their header and first strips
+    // read, the rest is gone.
+    for (const char *name : {"strips_grey8.tif", "strips_rgb8.tif"}) {
+        const QString copy = File(QStringLiteral("cut_") + QLatin1String(name));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TEVRIN_TEST_DATA "/tiff/") + QLatin1String(name), copy));
+        QFile file(copy);
+        ASSERT_TRUE(file.setPermissions(file.permissions() | QFileDevice::WriteOwner));
+        ASSERT_TRUE(file.resize(file.size() / 2));
+    }
 
     ImportPlane(*page, File("good.png"));
     const ImagePlane &plane = ActiveCamera().m_cImagePlane;
     ASSERT_TRUE(plane.HasImage());
     const QImage preview = Preview(*page);
-    for (const char *name : {"cut.png", "broken.tif", "missing.png"}) {
+    for (const char *name : {"cut.png", "broken.tif", "cut_strips_grey8.tif", "cut_strips_rgb8.tif", "missing.png"}) {
         SCOPED_TRACE(name);
         Recorder().Clear();
         ImportPlane(*page, File(QLatin1String(name)));

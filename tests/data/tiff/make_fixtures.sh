@@ -59,6 +59,13 @@ write("int16.tif", np.array([[-32768, -32767, 0, 32767]], np.int16))
 write("int32.tif", np.array([[-2147483648, -1, 0, 2147483647]], np.int32))
 write("uint32.tif", np.array([[0, 1, 2147483648, 4294967295]], np.uint32))
 
+# 8-bit grey and RGB of four strips of 16 rows, the directory ahead of the strips (as most
+# writers other than libtiff place it): cut to half their length, they open and lose strips.
+y, x = np.mgrid[0:64, 0:32]
+write("strips_grey8.tif", ((x * 8 + y * 4) % 256).astype(np.uint8), photometric="minisblack", rowsperstrip=16)
+write("strips_rgb8.tif", np.stack([(x * 8) % 256, (y * 4) % 256, ((x + y) * 3) % 256], axis=-1).astype(np.uint8),
+      photometric="rgb", rowsperstrip=16)
+
 # Handmade little-endian TIFFs with one strip; tags are (tag, type, value).
 SHORT, LONG = 3, 4
 def handmade(name, tags, strip):
