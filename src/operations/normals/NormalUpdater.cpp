@@ -160,9 +160,12 @@ void NormalUpdater::FirstPass(Mesh &mesh, unsigned face)
         std::memcpy(index, m_aTestedCorners, sizeof index);
     for (unsigned c = 0; c < n; ++c)
         p[c] = vertices[index[c]].m_vPosition;
-    // The same normal the whole mesh's calculation gives the face, flat faces zero.
-    const General::Vector normal =
-        n == 4 ? FaceNormals::Quad(p[0], p[1], p[2], p[3]) : FaceNormals::Triangle(p[0], p[1], p[2]);
+    General::Vector normal = n == 4 ? (p[0] - p[2]).Cross(p[1] - p[3]) : (p[0] - p[1]).Cross(p[0] - p[2]);
+    // A flat face gets no direction, as in the whole mesh's calculation.
+    if (n == 4 ? normal.IsZero() : FaceNormals::IsFlat(normal, p[0], p[1], p[2]))
+        normal = General::Vector(0, 0, 0);
+    else
+        normal.Normalize();
     mesh.WithFaces([&](auto &faces) {
         if (m_pHistory)
             m_pHistory->NoteFace(face, faces[face].m_aNormal);
