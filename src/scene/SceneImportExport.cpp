@@ -177,8 +177,9 @@ namespace {
 constexpr float kReferenceSide = 2.0f;
 constexpr float kReferenceEnd = 100.0f;
 
-// A value the person set stays while it lies within what the fit allows the new mesh: from
-// the steps' floor to the slider's end.
+// A value the person set stays only on meshes of like size to those it was set on, and
+// while it lies within what the fit allows the new mesh: from the steps' floor to the
+// slider's end. A size chosen for a ball of 2 units would be the whole of a mesh of 0.2.
 bool Suits(float value, float end) { return value >= end * ToolFit::kStepFloorOfEnd && value <= end; }
 
 }  // namespace
@@ -194,7 +195,8 @@ void Scene::FitToolsTo(float largest)
     const float wanted = std::min(end, largest * host.GetImportSizeFactor());
     // One decision for the size every reached tool takes, made on the current tool: a shared
     // size is one value.
-    const bool keepSize = ToolFit::PersonSetSize(*tool) && Suits(tool->GetSize(), end);
+    const bool keepSize =
+        ToolFit::PersonSetSize(*tool) && ToolFit::LikeSide(*tool, largest) && Suits(tool->GetSize(), end);
     const float before = tool->GetSize();
     const float size = keepSize ? before : wanted;
     // The soft, scratch, bulge and smear brushes push by their strength as a world length: it
@@ -208,7 +210,8 @@ void Scene::FitToolsTo(float largest)
     constexpr float kFirstStrokeGain = 6.0f;
     constexpr float kSmearFollow = 10.0f;
     const auto fit = [&](Brush *each) {
-        const bool keepStrength = ToolFit::PersonSetStrength(*each) && Suits(each->GetStrength(), end);
+        const bool keepStrength = ToolFit::PersonSetStrength(*each) && ToolFit::LikeSide(*each, largest) &&
+                                  Suits(each->GetStrength(), end);
         each->m_fSizeMaximum = end;
         each->SetSize(size);
         const int type = each->m_iType;
@@ -224,7 +227,7 @@ void Scene::FitToolsTo(float largest)
             if (std::isfinite(strength))
                 each->SetStrength(std::min(end, strength));
         }
-        ToolFit::Note(*each);
+        ToolFit::Note(*each, largest);
     };
     fit(tool);
     for (const std::unique_ptr<Brush> &each : Brush::Tools())

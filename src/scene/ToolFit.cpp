@@ -9,7 +9,7 @@ namespace ToolFit {
 namespace {
 
 struct Fitted {
-    float size, strength;
+    float size, strength, side;
 };
 
 std::map<const Brush *, Fitted> &Notes()
@@ -26,7 +26,7 @@ const Fitted *Find(const Brush &tool)
 
 }  // namespace
 
-void Note(const Brush &tool) { Notes()[&tool] = {tool.GetSize(), tool.GetStrength()}; }
+void Note(const Brush &tool, float side) { Notes()[&tool] = {tool.GetSize(), tool.GetStrength(), side}; }
 
 bool PersonSetSize(const Brush &tool)
 {
@@ -38,6 +38,12 @@ bool PersonSetStrength(const Brush &tool)
 {
     const Fitted *fitted = Find(tool);
     return fitted && fitted->strength != tool.GetStrength();
+}
+
+bool LikeSide(const Brush &tool, float side)
+{
+    const Fitted *fitted = Find(tool);
+    return fitted && side <= fitted->side * kLikeSideFactor && fitted->side <= side * kLikeSideFactor;
 }
 
 void Forget() { Notes().clear(); }

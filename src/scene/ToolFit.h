@@ -11,12 +11,19 @@ namespace ToolFit {
 // to, so the floor does too (0.01 on the end of 100 a mesh 2 units across gives).
 inline constexpr float kStepFloorOfEnd = 1e-4f;
 
-// Notes the size and strength the fit gave `tool`.
-void Note(const Brush &tool);
+// How far apart two scenes' largest sides may lie and still be of like size: a value the
+// person chose for one suits the other only within this factor.
+inline constexpr float kLikeSideFactor = 2.0f;
+
+// Notes the size and strength the fit gave `tool` for meshes whose largest side is `side`.
+void Note(const Brush &tool, float side);
 // Whether the person set `tool`'s size (or strength) since the last fit noted it; a tool the
 // fit never reached holds the program's values.
 bool PersonSetSize(const Brush &tool);
 bool PersonSetStrength(const Brush &tool);
+// Whether meshes whose largest side is `side` are of like size to those the last fit of
+// `tool` was made for: what the person set since is kept only for them.
+bool LikeSide(const Brush &tool, float side);
 // Forgets every fit, as fresh settings do.
 void Forget();
 

@@ -4,12 +4,15 @@
 #include "app/dialogs/PreferencesDialog.h"
 #include "app/dialogs/PreferencesDialogHost.h"
 #include "app/settings/Preferences.h"
+#include "app/settings/RecentFiles.h"
+#include "app/settings/Settings.h"
 #include "app/settings/WindowPrompts.h"
 #include "gui/dialogs/DialogFactory.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/dialogs/PathPreferences.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/layouts/CollapsableFrame.h"
+#include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "support/RecordingShell.h"
 #include "viewport/view/ViewToggles.h"
@@ -29,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <map>
 #include <memory>
 
 namespace {
@@ -293,6 +297,98 @@ TEST_F(PreferencesWindow, WithoutACameraOrViewTheirEditorsRestAndChangeNothing)
     Child<GUI::TextSlider>("TrackSensitivity")->setValue(9.0f);
     m_pDialog->Update();
     EXPECT_EQ(m_cCamera.m_fTrackSensitivity, 2.0f);
+}
+
+// What every editor of the window shows, by its object name.
+std::map<QString, QString> Shown(const GUI::PreferencesDialog &dialog)
+{
+    std::map<QString, QString> shown;
+    for (const QLineEdit *edit : dialog.findChildren<QLineEdit *>())
+        if (!edit->objectName().isEmpty() && !qobject_cast<const GUI::TextSlider *>(edit->parentWidget()))
+            shown[edit->objectName()] = edit->text();
+    for (const QCheckBox *box : dialog.findChildren<QCheckBox *>())
+        shown[box->objectName()] = box->isChecked() ? QStringLiteral("on") : QStringLiteral("off");
+    for (const QSpinBox *spin : dialog.findChildren<QSpinBox *>())
+        shown[spin->objectName()] = QString::number(spin->value());
+    for (const QComboBox *combo : dialog.findChildren<QComboBox *>())
+        shown[combo->objectName()] = combo->currentText();
+    for (const GUI::TextSlider *slider : dialog.findChildren<GUI::TextSlider *>())
+        shown[slider->objectName()] = QString::number(double(slider->GetValue()));
+    for (const QFrame *frame : dialog.findChildren<QFrame *>())
+        if (frame->property("swatch").toBool())
+            shown[frame->objectName()] = frame->palette().color(QPalette::Window).name();
+    return shown;
+}
+
+// Every value of every page, set through the window as a person sets it, is shown again
+// after a restart: the window writes back, the settings file is written as at the close,
+// and a new start's preferences, cameras and view read it as the main window does.
+TEST_F(PreferencesWindow, EveryValueOfEveryPageSurvivesARestart)
+{
+    const int doubleClick = QApplication::doubleClickInterval();
+    Scene before;
+    before.CreateDefaultCameras();
+    m_cHost.camera = before.m_pActiveCamera;
+    m_pDialog->Refresh();
+    const std::map<QString, QString> defaults = Shown(*m_pDialog);
+
+    const std::pair<const char *, const char *> numbers[] = {
+        {"DoubleClick", "700"}, {"DragBoxSize", "35"}, {"MaximumTextureSize", "4096"}, {"ReminderTime", "5"}};
+    for (const auto &[key, text] : numbers)
+        Enter(key, QString::fromLatin1(text));
+    for (QCheckBox *box : m_pDialog->findChildren<QCheckBox *>())
+        box->toggle();
+    Child<QSpinBox>("DraftPoints")->setValue(4);
+    Child<QSpinBox>("FaceCountLimit")->setValue(5000);
+    const std::pair<const char *, int> combos[] = {
+        {"LinearUnit", 2}, {"ImportAutoFocus", 1}, {"Control", 1}, {"InactiveLevels", 0}};
+    for (const auto &[key, index] : combos)
+        Choose(key, index);
+    const std::pair<const char *, float> sliders[] = {
+        {"DollyAmount", 40.0f},     {"RollArea", 25.0f},         {"StencilRotateSensitivity", 60.0f},
+        {"DollySensitivity", 9.0f}, {"TrackSensitivity", 4.0f}, {"RotateSensitivity", 5.0f}};
+    for (const auto &[key, value] : sliders)
+        Child<GUI::TextSlider>(key)->setValue(value);
+    QTemporaryDir folders;
+    for (const char *key : {"TempFiles", "LogFiles", "StampFiles", "StencilFiles", "ShaderFiles", "SettingFiles"}) {
+        const QString folder = folders.filePath(QString::fromLatin1(key));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        Enter(key, folder);
+    }
+    int shade = 0;
+    for (QFrame *frame : m_pDialog->findChildren<QFrame *>())
+        if (frame->property("swatch").toBool()) {
+            m_cModals.colours = {QColor(10 + shade, 200 - shade, 30 + 2 * shade)};
+            shade += 7;
+            Click(frame->objectName().toLatin1().constData());
+        }
+    m_pDialog->Refresh();
+    const std::map<QString, QString> set = Shown(*m_pDialog);
+    for (const auto &[key, value] : set)
+        EXPECT_NE(value, defaults.at(key)) << qPrintable(key) << ": the table leaves it at its default";
+
+    // The close writes the settings; the start after it reads them.
+    m_pDialog.reset();
+    WindowPlacement placement;
+    RecentFiles recent;
+    ASSERT_TRUE(SaveSettings(SettingsParts{m_pPreferences.get(), &placement, &m_cView}, recent));
+    m_pPreferences.reset();
+    QApplication::setDoubleClickInterval(doubleClick);
+    m_cView = ViewToggles{};
+    m_pPreferences = std::make_unique<Preferences>();
+    m_pPreferences->MaximumTextureSize = 2048;
+    Scene after;
+    after.CreateDefaultCameras();
+    m_cHost.camera = after.m_pActiveCamera;
+    ASSERT_EQ(LoadSettings(SettingsParts{m_pPreferences.get(), &placement, &m_cView}).outcome, SettingsLoad::Loaded);
+    m_pDialog = std::make_unique<GUI::PreferencesDialog>(nullptr, "prefs");
+    const std::map<QString, QString> back = Shown(*m_pDialog);
+    EXPECT_EQ(back.size(), set.size());
+    for (const auto &[key, value] : set)
+        EXPECT_EQ((back.count(key) ? back.at(key) : QString()).toStdString(), value.toStdString()) << qPrintable(key);
+    QApplication::setDoubleClickInterval(doubleClick);
+    m_cHost.camera = &m_cCamera;
+    m_pDialog.reset();
 }
 
 TEST(PathPreferences, BothFoldersMustExistAndTakeAFile)

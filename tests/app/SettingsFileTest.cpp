@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -351,6 +352,67 @@ TEST_F(SettingsFile, CutOrHugeCountFilesLoadNothingAndSayWhy)
         EXPECT_EQ(Brush::Tools().size(), tools);
         EXPECT_EQ(Brush::s_fSharedSize[0], shared);
         EXPECT_EQ(m_cWindow.height, 0);
+    }
+}
+
+// After the falloffs, a file of ours holds what the preferences window sets and the record
+// has no field for, written by hand here: a tag, the byte count, the double-click interval,
+// the three camera sensitivities, the inactive-level and locked colours. A file without it
+// (an older writer's) loads with this run's values; a cut or changed one is refused whole.
+TEST_F(SettingsFile, ThePreferencesTailIsReadWholeOrRefused)
+{
+    const auto tail = [](const char *tag, uint32_t size, int doubleClick, float sensitivity, float red) {
+        Bytes b;
+        b.Raw(tag, 4).I32(int32_t(size)).I32(doubleClick).F32(sensitivity).F32(1.5f).F32(0.25f);
+        Colour(b, red, 0.5f, 0.5f, 1.0f);
+        Colour(b, 0.125f, 0.25f, 0.75f, 0.5f);
+        for (uint32_t extra = 48; extra < size; ++extra)
+            b.U8(0);
+        return b.Get();
+    };
+    const QByteArray whole = tail("TvP1", 48, 700, 3.0f, 0.375f);
+    struct Case {
+        const char *what;
+        QByteArray tail;
+        bool loaded;
+    };
+    const Case cases[] = {
+        {"no tail, as an older writer left the file", QByteArray(), true},
+        {"the whole tail", whole, true},
+        {"a later tail with more fields", tail("TvP1", 56, 700, 3.0f, 0.375f), true},
+        {"cut in its colours", whole.left(whole.size() - 3), false},
+        {"cut after its tag", whole.left(4), false},
+        {"another tag", tail("XvP1", 48, 700, 3.0f, 0.375f), false},
+        {"fewer bytes than its fields", tail("TvP1", 44, 700, 3.0f, 0.375f), false},
+        {"a double-click no window sets", tail("TvP1", 48, 1, 3.0f, 0.375f), false},
+        {"a sensitivity that is no number", tail("TvP1", 48, 700, std::nanf(""), 0.375f), false},
+        {"a colour that is no number", tail("TvP1", 48, 700, 3.0f, INFINITY), false},
+    };
+    const QString path = Path("settings.sav");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pPreferences.reset();
+        m_pPreferences = std::make_unique<Preferences>();
+        m_pPreferences->PathsJustSet = false;
+        const PreferenceValues before = *m_pPreferences;
+        TempDir::Write(path, HandFile(228) + c.tail);
+        QFile::remove(path + QStringLiteral(".kept"));
+        const SettingsLoad load = LoadSettingsFile(path, Parts());
+        ASSERT_EQ(load.outcome, c.loaded ? SettingsLoad::Loaded : SettingsLoad::Refused) << qPrintable(load.message);
+        if (!c.loaded) {
+            EXPECT_EQ(m_pPreferences->LinearUnit, before.LinearUnit) << "nothing of the file applies";
+            EXPECT_EQ(m_pPreferences->DoubleClick, before.DoubleClick);
+            continue;
+        }
+        EXPECT_EQ(m_pPreferences->LinearUnit, 3);
+        const bool tailed = !c.tail.isEmpty();
+        EXPECT_EQ(m_pPreferences->DoubleClick, tailed ? 700 : before.DoubleClick);
+        EXPECT_EQ(m_pPreferences->DollySensitivity, tailed ? 3.0f : before.DollySensitivity);
+        EXPECT_EQ(m_pPreferences->TrackSensitivity, tailed ? 1.5f : before.TrackSensitivity);
+        EXPECT_EQ(m_pPreferences->RotateSensitivity, tailed ? 0.25f : before.RotateSensitivity);
+        EXPECT_EQ(m_pPreferences->InactiveLevel,
+                  tailed ? General::Color(0.375f, 0.5f, 0.5f, 1.0f) : before.InactiveLevel);
+        EXPECT_EQ(m_pPreferences->Locked, tailed ? General::Color(0.125f, 0.25f, 0.75f, 0.5f) : before.Locked);
     }
 }
 

@@ -67,8 +67,9 @@ TEST(TrayFile, UnmarkedFilesAreReadAsTheOlderPlainForm)
     }
 }
 
-// A file this program wrote is whole: every item line has its four fields and its line
-// feed. One cut off or damaged since is not read in part; it is refused naming the line.
+// A file this program wrote is whole: every item line has its four fields. One cut off or
+// damaged since is not read in part; it is refused naming the line. What an editor does to
+// a whole file (the last line feed left off, a byte-order mark put in front) is read.
 TEST(TrayFile, AWrittenFileWithALineCutOffOrDamagedIsRefusedNamingTheLine)
 {
     TempDir dir;
@@ -81,8 +82,13 @@ TEST(TrayFile, AWrittenFileWithALineCutOffOrDamagedIsRefusedNamingTheLine)
     };
     const Case cases[] = {
         {"whole", whole, 0},
+        {"the last line without its line feed", whole.left(whole.size() - 1), 0},
+        {"the last line without its line feed, carriage returns", QByteArray(whole).replace("\n", "\r\n").chopped(2), 0},
+        {"a UTF-8 byte-order mark before the marker", "\xEF\xBB\xBF" + whole, 0},
+        {"a byte-order mark and no last line feed", "\xEF\xBB\xBF" + whole.left(whole.size() - 1), 0},
         {"cut inside the last line's icon path", whole.left(whole.lastIndexOf('/')), 3},
-        {"cut just before the last line feed", whole.left(whole.size() - 1), 3},
+        {"cut inside the last line's icon path, after a byte-order mark",
+         "\xEF\xBB\xBF" + whole.left(whole.lastIndexOf('/')), 3},
         {"a line of three fields", whole + "Stamp;OFF;icons\n", 4},
         {"a line of five fields", QByteArray(whole).replace("Soft;Icons", "So;ft;Icons"), 2},
         {"the older form cut off is still read", "Tool;Soft;Icons/tool", 0},
@@ -96,7 +102,14 @@ TEST(TrayFile, AWrittenFileWithALineCutOffOrDamagedIsRefusedNamingTheLine)
         const std::vector<TrayLine> lines = GUI::ReadTrayFile(path, &error, &notTray);
         if (c.line == 0) {
             EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-            EXPECT_FALSE(lines.empty());
+            EXPECT_FALSE(notTray);
+            if (c.bytes.contains("Hard")) {
+                ASSERT_EQ(lines.size(), 2u);
+                EXPECT_TRUE(Same(lines[0], {"Tool", "Soft", "Icons/tool_soft.png", "Soft"}));
+                EXPECT_TRUE(Same(lines[1], {"Tool", "Hard", "Icons/tool_hard.png", "Hard"}));
+            } else {
+                EXPECT_FALSE(lines.empty());
+            }
             continue;
         }
         EXPECT_TRUE(lines.empty());

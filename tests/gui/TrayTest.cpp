@@ -310,6 +310,43 @@ TEST_F(TrayTest, ARefusedTrayFileIsToldAndNotReplacedAtClose)
     EXPECT_EQ(QFileInfo(path).size(), 2LL << 30) << "the empty tray shown did not replace the file";
 }
 
+// A tray file as a text editor saves it after a person's change: the last line without its
+// line feed, a byte-order mark before the marker line, carriage returns. The tray reads
+// every item, sets nothing aside, and no check fails.
+TEST_F(TrayTest, ATrayFileSavedByAnEditorIsReadWhole)
+{
+    const QByteArray body = QByteArray(GUI::TrayFileMarker()) + "\nFalloff;2;;two\nFalloff;5;;five\n";
+    struct Case {
+        const char *what;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"no line feed after the last line", body.chopped(1)},
+        {"a byte-order mark before the marker", "\xEF\xBB\xBF" + body},
+        {"both, with carriage returns", "\xEF\xBB\xBF" + QByteArray(body).replace("\n", "\r\n").chopped(2)},
+    };
+    const QString path = GUI::TrayFilePath(m_folder.Path(), QStringLiteral("Edited"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir::Write(path, c.bytes);
+        QFile::remove(path + QStringLiteral(".kept"));
+        Recorder().Clear();
+        const int assertions = Recorder().AssertionFailures();
+        {
+            auto tray = Tray(QStringLiteral("Edited"));
+            EXPECT_EQ(Names(*tray), QStringList({"2", "5"}));
+            if (tray->GetItems().size() == 2)
+                EXPECT_EQ(tray->GetItems()[1]->GetLabel(), QStringLiteral("five"));
+        }
+        EXPECT_TRUE(Recorder().boxes.empty()) << qPrintable(Recorder().boxes.join(QLatin1Char('|')));
+        EXPECT_EQ(Recorder().AssertionFailures(), assertions);
+        EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".kept")));
+        // Closing the tray wrote it back in the program's own form.
+        EXPECT_EQ(TempDir::Read(path), body);
+    }
+}
+
 TEST_F(TrayTest, ATrayWhoseNameCannotNameAFileWritesNone)
 {
     { auto tray = Tray(QStringLiteral("../evil"), {QStringLiteral("a")}); }

@@ -206,6 +206,38 @@ TEST(MeshNormals, FaceNormals)
     EXPECT_NEAR(Normal(degenerate->m_pVertices[3].m_aNormal).z, 1.0f, 1e-4f);
 }
 
+// Whether a triangle is flat is judged against its own size: the same triangles in metres,
+// millimetres and kilometres get the same normals, a sliver whose height is a millionth of
+// its base is flat at every scale, and one whose height is a thousandth is not.
+TEST(MeshNormals, ATriangleIsFlatOnlyForItsOwnSize)
+{
+    const General::Vector up(0, 0, 1);
+    struct Case {
+        const char *what;
+        float height;  // of the third corner over the unit base
+        General::Vector normal;
+    };
+    const Case cases[] = {{"a right triangle", 1.0f, up},
+                          {"a sliver of a thousandth", 1e-3f, up},
+                          {"a sliver of a millionth", 1e-6f, General::Vector(0, 0, 0)},
+                          {"three points on a line", 0.0f, General::Vector(0, 0, 0)}};
+    for (const float scale : {1e-4f, 1e-3f, 1.0f, 1000.0f})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(testing::Message() << c.what << " at " << scale);
+            auto mesh = MakeTriangles({{0, 0, 0}, {scale, 0, 0}, {0.5f * scale, c.height * scale, 0}}, {{0, 1, 2}});
+            General::Vector n;
+            mesh->GetFaceNormal(n, 0);
+            EXPECT_NEAR((n - c.normal).Length(), 0.0f, 1e-5f);
+            mesh->CalculateNormals(false);
+            EXPECT_NEAR((Normal(mesh->m_pTriangles[0].m_aNormal) - c.normal).Length(), 0.0f, 1e-4f);
+        }
+    // A triangle of three equal points is flat, not a division by zero.
+    auto point = MakeTriangles({{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {{0, 1, 2}});
+    General::Vector n;
+    point->GetFaceNormal(n, 0);
+    EXPECT_EQ(n, General::Vector(0, 0, 0));
+}
+
 TEST(MeshNormals, FanPolygonSharesTheMeanOfItsTriangles)
 {
     // A bent pentagon (0, 1, 2, 3, 4) stored as three triangles.

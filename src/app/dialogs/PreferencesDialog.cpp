@@ -437,8 +437,12 @@ void PreferencesDialog::Update()
     ReadFolder("ShaderFiles", p.ShaderFiles, false);
     ReadFolder("StencilFiles", p.StencilFiles, false);
     int interval = QApplication::doubleClickInterval();
-    if (number("DoubleClick", Units::kDoubleClickMin, Units::kDoubleClickMax, interval))
+    if (number("DoubleClick", Units::kDoubleClickMin, Units::kDoubleClickMax, interval) &&
+        interval != QApplication::doubleClickInterval()) {
+        // Kept with the preferences, so that the next start has it too.
         QApplication::setDoubleClickInterval(interval);
+        p.DoubleClick = interval;
+    }
     number("DragBoxSize", Units::kDragBoxMin, Units::kDragBoxMax, p.DragBoxSize);
     if (p.ShowFrozenVertices != before.ShowFrozenVertices || p.InactiveLevels != before.InactiveLevels ||
         p.UseDraftRender != before.UseDraftRender || p.DraftPoints != before.DraftPoints ||
@@ -472,22 +476,29 @@ void PreferencesDialog::OnChangeLinearUnit(int index)
     host.Redraw();
 }
 
+// The active camera takes the sensitivity, and the preferences keep it for the cameras of
+// the next start.
+void PreferencesDialog::StoreSensitivity(float value, float Camera::*onCamera, float PreferenceValues::*kept)
+{
+    if (Camera *camera = PreferencesDialogHost::Get().ActiveCamera(); camera && !m_bRefreshing) {
+        camera->*onCamera = Units::SensitivityStored(value);
+        Prefs().*kept = camera->*onCamera;
+    }
+}
+
 void PreferencesDialog::ZoomSensitivityChanged(float value)
 {
-    if (Camera *camera = PreferencesDialogHost::Get().ActiveCamera(); camera && !m_bRefreshing)
-        camera->m_fDollySensitivity = Units::SensitivityStored(value);
+    StoreSensitivity(value, &Camera::m_fDollySensitivity, &PreferenceValues::DollySensitivity);
 }
 
 void PreferencesDialog::PanSensitivityChanged(float value)
 {
-    if (Camera *camera = PreferencesDialogHost::Get().ActiveCamera(); camera && !m_bRefreshing)
-        camera->m_fTrackSensitivity = Units::SensitivityStored(value);
+    StoreSensitivity(value, &Camera::m_fTrackSensitivity, &PreferenceValues::TrackSensitivity);
 }
 
 void PreferencesDialog::RotateSensitivityChanged(float value)
 {
-    if (Camera *camera = PreferencesDialogHost::Get().ActiveCamera(); camera && !m_bRefreshing)
-        camera->m_fRotateSensitivity = Units::SensitivityStored(value);
+    StoreSensitivity(value, &Camera::m_fRotateSensitivity, &PreferenceValues::RotateSensitivity);
 }
 
 void PreferencesDialog::ChooseFolder(QString &folder, bool appendToPaths)

@@ -7,8 +7,10 @@
 
 #include "gui/dialogs/Dialog.h"
 
+class Camera;
 class QLineEdit;
 class QWidget;
+struct PreferenceValues;
 
 namespace GUI {
 
@@ -54,6 +56,7 @@ private:
     void EnableDependents();
     void ChooseFolder(QString &folder, bool appendToPaths);
     void ReadFolder(const char *key, QString &folder, bool isSettings);
+    void StoreSensitivity(float value, float Camera::*onCamera, float PreferenceValues::*kept);
 
     bool m_bRefreshing = false;
 };

@@ -98,7 +98,7 @@ struct PreferenceValues {
     General::Color InactiveLevel{0.05f, 0.43f, 0.5f, 1.0f};
     General::Color Selection{0.94f, 0.94f, 0.48f, 1.0f};
     General::Color Frozen{0.5f, 0.7f, 1.0f, 1.0f};
-    General::Color Locked{0.7f, 0.7f, 0.7f, 0.7f};  // shown by the dialog; never stored
+    General::Color Locked{0.7f, 0.7f, 0.7f, 0.7f};
     General::Color ActiveLayer{0.512f, 0.637f, 0.688f, 1.0f};
     General::Color ViewColor2{0.66f, 0.66f, 0.66f, 1.0f};
     General::Color LayerMask{0.6836f, 0.332f, 0.332f, 1.0f};
@@ -150,6 +150,13 @@ struct PreferenceValues {
     bool BakeFlag7 = true;
     bool BakeFlag8 = true;
     float ImportSizeFactor = 0.1f;  // the mesh readers multiply it into a length
+
+    // --- set in the preferences window, kept at the end of the settings file ---------------------
+    int DoubleClick = 0;  // the application's double-click interval in milliseconds; 0: the toolkit's own
+    // The navigation sensitivities a start gives its cameras; 0: the cameras keep their own.
+    float DollySensitivity = 0.0f;
+    float TrackSensitivity = 0.0f;
+    float RotateSensitivity = 0.0f;
 
     // --- kept in the settings file only -------------------------------------------------------
     QString AuxText1;

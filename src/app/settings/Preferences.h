@@ -83,6 +83,12 @@ public:
     // run's values. False (stream error set) when the record is cut or damaged.
     bool ReadRecord(Stream &stream, PreferencesRecord &record) const;
     void Apply(const PreferencesRecord &record);
+    // What the preferences window sets that the record above has no field for (the
+    // double-click interval, the cameras' sensitivities, the inactive-level and locked
+    // colours): written after the rest of the settings file. Reading it changes `record`
+    // only; false (stream error set) when it is cut or holds values no window can set.
+    void WriteTail(Stream &stream) const;
+    static bool ReadTail(Stream &stream, PreferencesRecord &record);
 
     // Appends "user: settings folder" to the paths file; a file that cannot be opened is skipped.
     void AppendToPathsFile() const;

@@ -1,5 +1,6 @@
 // The preferences record of the settings file: fields in file order, each gated on the
 // first (and for dropped fields the last) stream version that holds it.
+#include "app/settings/PreferenceUnits.h"
 #include "app/settings/Preferences.h"
 #include "app/settings/SettingsText.h"
 
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <vector>
@@ -232,8 +234,6 @@ bool Preferences::ReadRecord(Stream &stream, PreferencesRecord &record) const
     KeepFolder(p.TempFiles, folders[3], PathsJustSet);
     KeepFolder(p.SettingFiles, folders[4], PathsJustSet);
     // Never stored: these keep this run's values.
-    p.InactiveLevel = InactiveLevel;
-    p.Locked = Locked;
     p.PressureDropLimit = PressureDropLimit;
     p.ToolOption = ToolOption;
     std::copy(std::begin(UnitScale), std::end(UnitScale), std::begin(p.UnitScale));
@@ -257,4 +257,65 @@ void Preferences::Apply(const PreferencesRecord &record)
         MirrorNormals[i] = record.normals[i];
         MirrorOffsets[i] = record.offsets[i];
     }
+}
+
+namespace {
+
+// The tail of the settings file: a tag, the byte count of the fields that follow, then the
+// fields. A later tail may hold more fields after these; a reader skips what it does not know.
+constexpr char kTailTag[4] = {'T', 'v', 'P', '1'};
+constexpr uint32_t kTailFields = 4 + 3 * 4 + 2 * 16;
+
+void TransferTail(RecordIo &io, PreferenceValues &p)
+{
+    io(p.DoubleClick, p.DollySensitivity, p.TrackSensitivity, p.RotateSensitivity, p.InactiveLevel, p.Locked);
+}
+
+bool TailInRange(const PreferenceValues &p)
+{
+    const auto sensitivity = [](float v) { return std::isfinite(v) && v >= 0.0f && v <= 1000.0f; };
+    const auto colour = [](const General::Color &c) {
+        return std::isfinite(c.r) && std::isfinite(c.g) && std::isfinite(c.b) && std::isfinite(c.a);
+    };
+    return (p.DoubleClick == 0 ||
+            (p.DoubleClick >= PreferenceUnits::kDoubleClickMin && p.DoubleClick <= PreferenceUnits::kDoubleClickMax)) &&
+           sensitivity(p.DollySensitivity) && sensitivity(p.TrackSensitivity) && sensitivity(p.RotateSensitivity) &&
+           colour(p.InactiveLevel) && colour(p.Locked);
+}
+
+}  // namespace
+
+void Preferences::WriteTail(Stream &stream) const
+{
+    char tag[4] = {kTailTag[0], kTailTag[1], kTailTag[2], kTailTag[3]};
+    uint32_t size = kTailFields;
+    stream.Transfer(tag, 4);
+    stream.Serialize(size);
+    PreferenceValues p = *this;
+    RecordIo io(stream);
+    TransferTail(io, p);
+}
+
+bool Preferences::ReadTail(Stream &stream, PreferencesRecord &record)
+{
+    char tag[4] = {};
+    uint32_t size = 0;
+    if (stream.Read(tag, 4) != 4 || std::memcmp(tag, kTailTag, 4) != 0 || stream.Read(&size, 4) != 4 ||
+        size < kTailFields || !stream.Expect(size)) {
+        stream.SetError();
+        return false;
+    }
+    PreferenceValues p = record.values;
+    RecordIo io(stream);
+    TransferTail(io, p);
+    if (stream.HasError() || !TailInRange(p)) {
+        stream.SetError();
+        return false;
+    }
+    for (uint32_t skipped = kTailFields; skipped < size && !stream.HasError(); skipped += 4)
+        io.Skipped(int(std::min<uint32_t>(4, size - skipped)));
+    if (stream.HasError())
+        return false;
+    record.values = p;
+    return true;
 }

@@ -9,7 +9,10 @@
 #include "platform/TempFiles.h"
 #include "platform/WholeFiles.h"
 #include "scene/Brush.h"
+#include "scene/Scene.h"
+#include "scene/camera/Camera.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -21,6 +24,23 @@ QString SettingsPath(const QString &name)
 {
     const Preferences *preferences = Preferences::Get();
     return preferences ? preferences->SettingFiles + QLatin1Char('/') + name : QString();
+}
+
+// What the preferences window set beyond the preferences themselves comes back with them:
+// the application's double-click interval and the sensitivities of the start's cameras.
+void ApplyToRunningProgram(const Preferences &p)
+{
+    if (p.DoubleClick > 0)
+        QApplication::setDoubleClickInterval(p.DoubleClick);
+    Scene *scene = Scene::GetCurrent();
+    for (Camera *camera = scene ? scene->m_pCameras : nullptr; camera; camera = camera->m_pNext.get()) {
+        if (p.DollySensitivity > 0.0f)
+            camera->m_fDollySensitivity = p.DollySensitivity;
+        if (p.TrackSensitivity > 0.0f)
+            camera->m_fTrackSensitivity = p.TrackSensitivity;
+        if (p.RotateSensitivity > 0.0f)
+            camera->m_fRotateSensitivity = p.RotateSensitivity;
+    }
 }
 
 }  // namespace
@@ -42,6 +62,8 @@ SettingsLoad LoadSettings(const SettingsParts &parts)
         result = LoadSettingsFile(path, parts);
         if (result.outcome == SettingsLoad::Refused)
             TellRefused(path, result.message, result.keptCopy.isEmpty());
+        if (result.outcome == SettingsLoad::Loaded)
+            ApplyToRunningProgram(*parts.preferences);
     }
     // Whatever the settings held, the tool list gets the program's own fix-ups.
     FixUpTools();

@@ -8,7 +8,9 @@
 
 class RecentFiles;
 
-// Loads from the preferences' settings folder; a refused file is reported to the user.
+// Loads from the preferences' settings folder; a refused file is reported to the user. A
+// loaded file also sets the application's double-click interval and the sensitivities of
+// the current scene's cameras as the person last set them.
 SettingsLoad LoadSettings(const SettingsParts &parts);
 // Appends the stored recent files to `recent`.
 void LoadRecentFiles(RecentFiles &recent);

@@ -113,7 +113,10 @@ bool ReadAll(Stream &stream, const SettingsParts &parts, Scratch &scratch)
         scratch.view = *parts.view;
     if (stream.HasError() || !scratch.view.Serialize(stream))
         return false;
-    return ReadFalloffs(stream, scratch) && !stream.HasError();
+    if (!ReadFalloffs(stream, scratch) || stream.HasError())
+        return false;
+    // A file an older writer made ends here; one of ours carries the preferences' tail.
+    return stream.BytesLeft() == 0 || Preferences::ReadTail(stream, scratch.preferences);
 }
 
 void ApplyTools(Scratch &scratch)
@@ -253,6 +256,7 @@ bool SaveSettingsFile(const QString &path, const SettingsParts &parts, const std
         stream.Serialize(curves);
         for (const auto &curve : Brush::Falloffs())
             curve->Serialize(stream);
+        parts.preferences->WriteTail(stream);
     }, error);
 }
 

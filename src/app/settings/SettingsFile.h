@@ -1,11 +1,12 @@
 #pragma once
 // "settings.sav": the preferences record, the tool list, the first material, the main
-// window's placement, the 3D view's toggles and the falloff curves, in one versioned
-// stream. A load reads everything into scratch objects first and changes nothing unless
-// the whole file arrived; a damaged, cut, versionless, too old or too new file leaves the
-// defaults, is moved aside (renamed, never copied), and a message says why. A path that is
-// no regular file (a link to nothing, a FIFO, a device, a folder) is refused where it is. A save writes a temporary
-// file and renames it over the old one, so a crash while writing leaves the old file.
+// window's placement, the 3D view's toggles, the falloff curves and the preferences the
+// record has no field for, in one versioned stream. A load reads everything into scratch
+// objects first and changes nothing unless the whole file arrived; a damaged, cut,
+// versionless, too old or too new file leaves the defaults, is moved aside (renamed, never
+// copied), and a message says why. A path that is no regular file (a link to nothing, a
+// FIFO, a device, a folder) is refused where it is. A save writes a temporary file and
+// renames it over the old one, so a crash while writing leaves the old file.
 
 #include <QString>
 

@@ -70,22 +70,29 @@ QString Decode(const QByteArray &bytes)
     return utf8.hasError() ? QString::fromLatin1(bytes) : text;
 }
 
+// A text editor may save the file with a UTF-8 byte-order mark in front: it is no part of
+// the first line.
+QByteArray WithoutByteOrderMark(const QByteArray &bytes)
+{
+    return bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes;
+}
+
 // The line (from 1) at which a file this program wrote is damaged, or 0. Such a file is
-// written whole: every item line holds its four fields and ends with a line feed, so a line
-// without them was cut off or changed since. Older unmarked files keep their looser form.
+// written whole: every item line holds its four fields, so a line without them was cut off
+// or changed since. The last line may lack its line feed, as many editors save a file.
+// Older unmarked files keep their looser form.
 int DamagedLine(const QByteArray &bytes)
 {
     QList<QByteArray> raw = bytes.split('\n');
     if (raw.isEmpty() || raw.first().trimmed() != TrayFileMarker())
         return 0;
-    const bool ended = raw.last().isEmpty();
-    if (ended)
+    if (raw.last().isEmpty())
         raw.removeLast();
     for (qsizetype i = 1; i < raw.size(); ++i) {
         QByteArray line = raw[i];
         if (line.endsWith('\r'))
             line.chop(1);
-        if ((!line.isEmpty() && line.count(';') != 3) || (!ended && i + 1 == raw.size()))
+        if (!line.isEmpty() && line.count(';') != 3)
             return int(i + 1);
     }
     return 0;
@@ -105,7 +112,7 @@ QByteArray FormatTrayFile(const std::vector<TrayLine> &lines)
 std::vector<TrayLine> ParseTrayFile(const QByteArray &bytes)
 {
     std::vector<TrayLine> result;
-    QList<QByteArray> raw = bytes.split('\n');
+    QList<QByteArray> raw = WithoutByteOrderMark(bytes).split('\n');
     // The last line feed ends the last line; it starts none.
     if (!raw.isEmpty() && raw.last().isEmpty())
         raw.removeLast();
@@ -155,11 +162,12 @@ std::vector<TrayLine> ReadTrayFile(const QString &path, QString *error, bool *no
             *error = file.error;
         return {};
     }
+    const QByteArray bytes = WithoutByteOrderMark(file.bytes);
     // Files written before the marker may hold Latin-1; marked ones are UTF-8.
-    QString why = NotTextReason(file.bytes, file.bytes.startsWith(TrayFileMarker()));
-    if (const int damaged = why.isEmpty() ? DamagedLine(file.bytes) : 0)
+    QString why = NotTextReason(bytes, bytes.startsWith(TrayFileMarker()));
+    if (const int damaged = why.isEmpty() ? DamagedLine(bytes) : 0)
         why = QCoreApplication::translate("TrayFile", "line %1 is cut off or damaged").arg(damaged);
-    std::vector<TrayLine> lines = why.isEmpty() ? ParseTrayFile(file.bytes) : std::vector<TrayLine>();
+    std::vector<TrayLine> lines = why.isEmpty() ? ParseTrayFile(bytes) : std::vector<TrayLine>();
     if (why.isEmpty() && !lines.empty() && !knownTypes.isEmpty() &&
         std::none_of(lines.begin(), lines.end(), [&](const TrayLine &line) { return knownTypes.contains(line.type); }))
         why = QCoreApplication::translate("TrayFile", "no line names a kind of tray item");

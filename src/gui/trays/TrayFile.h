@@ -2,8 +2,9 @@
 // The text file of one tray: one line "type;name;icon;label" per item, in tray order.
 // Files this program writes start with a marker line, are UTF-8 and escape "\", ";",
 // carriage returns and line feeds inside fields; files without the marker are read as
-// the older plain form (UTF-8 when valid, else Latin-1; no escapes). Camera bookmarks
-// are not written: scene files keep them.
+// the older plain form (UTF-8 when valid, else Latin-1; no escapes). A byte-order mark in
+// front and a last line without its line feed, as text editors save a file, are read.
+// Camera bookmarks are not written: scene files keep them.
 
 #include <QByteArray>
 #include <QString>

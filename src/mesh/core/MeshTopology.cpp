@@ -1,5 +1,6 @@
 // Normals, edge adjacency, vertex stars and texture-coordinate smoothing.
 #include "mesh/core/AdjacentVertexEnumerator.h"
+#include "mesh/core/FaceNormals.h"
 #include "mesh/core/Mesh.h"
 #include "mesh/core/MeshTopology.h"
 #include "mesh/core/Placement.h"
@@ -19,13 +20,6 @@
 using namespace MeshFlags;
 
 namespace {
-
-// Unit length, but a zero vector stays zero.
-General::Vector NormalizeOrZero(const General::Vector &v)
-{
-    const float length = v.Length();
-    return length > 0.0f ? v * (1.0f / length) : General::Vector(0, 0, 0);
-}
 
 template <class Face>
 bool Continues(const Face &face)
@@ -278,10 +272,8 @@ void Mesh::GetFaceNormal(General::Vector &normal, unsigned face) const
                 return General::Vector(0, 0, 0);
         }
         if (f.kCorners == 4)
-            return NormalizeOrZero((p(v[0]) - p(v[2])).Cross(p(v[1]) - p(v[3])));
-        const General::Vector n = (p(v[0]) - p(v[1])).Cross(p(v[0]) - p(v[2]));
-        const float length = n.Length();
-        return length < 1e-5f ? General::Vector(0, 0, 0) : n * (1.0f / length);
+            return FaceNormals::Quad(p(v[0]), p(v[1]), p(v[2]), p(v[3]));
+        return FaceNormals::Triangle(p(v[0]), p(v[1]), p(v[2]));
     });
 }
 
@@ -305,10 +297,8 @@ unsigned NormalGroup(Triangle *faces, unsigned t, unsigned faceCount, const Vert
                        c = f.m_iIndices[2] & kIndexMask;
         if (a >= vertexCount || b >= vertexCount || c >= vertexCount)
             continue;
-        General::Vector n = (position(a) - position(b)).Cross(position(a) - position(c));
-        const float length = n.Length();
-        n = length < 1e-5f ? General::Vector(0, 0, 0) : n * (1.0f / length);
-        if (n.Length() > 0.0f) {
+        const General::Vector n = FaceNormals::Triangle(position(a), position(b), position(c));
+        if (n.IsNonZero()) {
             normal += n;
             ++counted;
         }
@@ -338,7 +328,7 @@ unsigned NormalGroup(Quad *faces, unsigned q, unsigned, const Vertex *vertices, 
                    v2 = f.m_iIndices[2] & kIndexMask, v3 = f.m_iIndices[3] & kIndexMask;
     General::Vector normal(0, 0, 0);
     if (v0 < vertexCount && v1 < vertexCount && v2 < vertexCount && v3 < vertexCount) {
-        normal = NormalizeOrZero((position(v0) - position(v2)).Cross(position(v1) - position(v3)));
+        normal = FaceNormals::Quad(position(v0), position(v1), position(v2), position(v3));
         share(v0, normal);
         share(v1, normal);
         share(v2, normal);

@@ -1,6 +1,7 @@
 #include "operations/normals/NormalUpdater.h"
 
 #include "foundation/Diagnostics.h"
+#include "mesh/core/FaceNormals.h"
 #include "mesh/core/Mesh.h"
 #include "mesh/core/Octree.h"
 #include "mesh/core/Placement.h"
@@ -159,8 +160,12 @@ void NormalUpdater::FirstPass(Mesh &mesh, unsigned face)
         std::memcpy(index, m_aTestedCorners, sizeof index);
     for (unsigned c = 0; c < n; ++c)
         p[c] = vertices[index[c]].m_vPosition;
-    const General::Vector normal =
-        (n == 4 ? (p[0] - p[2]).Cross(p[1] - p[3]) : (p[0] - p[1]).Cross(p[0] - p[2])).Normalized();
+    General::Vector normal = n == 4 ? (p[0] - p[2]).Cross(p[1] - p[3]) : (p[0] - p[1]).Cross(p[0] - p[2]);
+    // A flat face gets no direction, as in the whole mesh's calculation.
+    if (n == 4 ? normal.IsZero() : FaceNormals::IsFlat(normal, p[0], p[1], p[2]))
+        normal = General::Vector(0, 0, 0);
+    else
+        normal.Normalize();
     mesh.WithFaces([&](auto &faces) {
         if (m_pHistory)
             m_pHistory->NoteFace(face, faces[face].m_aNormal);

@@ -24,6 +24,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -96,6 +97,47 @@ int FoldedFaces(const Mesh &mesh, const std::vector<Vector> &before)
         folded += was.Dot(now) < 0.0f;
     }
     return folded;
+}
+
+// A ball of triangles, `rings` from pole to pole and `segments` around, whose largest side
+// is `side`, in an OBJ file (a scan's kind of mesh: triangles only).
+void WriteTriangleBall(const QString &file, float side, int rings = 24, int segments = 48)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    const double r = 0.5 * double(side), pi = 3.14159265358979323846;
+    out.write(QStringLiteral("v 0 %1 0\n").arg(r, 0, 'g', 9).toLatin1());
+    for (int i = 1; i < rings; ++i)
+        for (int j = 0; j < segments; ++j) {
+            const double theta = pi * i / rings, phi = 2.0 * pi * j / segments;
+            out.write(QStringLiteral("v %1 %2 %3\n")
+                          .arg(r * std::sin(theta) * std::cos(phi), 0, 'g', 9)
+                          .arg(r * std::cos(theta), 0, 'g', 9)
+                          .arg(r * std::sin(theta) * std::sin(phi), 0, 'g', 9)
+                          .toLatin1());
+        }
+    out.write(QStringLiteral("v 0 %1 0\n").arg(-r, 0, 'g', 9).toLatin1());
+    const int south = 2 + (rings - 1) * segments;
+    const auto at = [&](int ring, int j) { return 2 + (ring - 1) * segments + (j % segments); };
+    const auto face = [&](int a, int b, int c) { out.write(QStringLiteral("f %1 %2 %3\n").arg(a).arg(b).arg(c).toLatin1()); };
+    for (int j = 0; j < segments; ++j) {
+        face(1, at(1, j + 1), at(1, j));
+        for (int i = 1; i + 1 < rings; ++i) {
+            face(at(i, j), at(i, j + 1), at(i + 1, j + 1));
+            face(at(i, j), at(i + 1, j + 1), at(i + 1, j));
+        }
+        face(south, at(rings - 1, j), at(rings - 1, j + 1));
+    }
+}
+
+// The pixels of two frames of one size whose grey levels differ by more than `tolerance`.
+int PixelsApart(const QImage &a, const QImage &b, int tolerance)
+{
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+            count += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > tolerance;
+    return count;
 }
 
 }  // namespace
@@ -462,6 +504,67 @@ TEST_F(FirstImportTest, ADefaultStrokeShowsAndWrecksNothingOnMeshesOfAnyScale)
     std::printf("%s", table.c_str());
 }
 
+// A ball of triangles whose edges are near 0.001 (a scan in metres) and the same ball a
+// hundred times larger, each imported as a first start does and left at level 0: both get
+// the same normals, the view shades both alike, and one default Soft stroke moves each
+// vertex by the same share of the side in the same direction.
+TEST_F(FirstImportTest, ASmallTriangleMeshIsShadedAndSculptedAtLevelZeroAsAtAHundredTimesItsSize)
+{
+    REQUIRE_WINDOW_GL();
+    struct Seen {
+        std::vector<Vector> normals, moves;  // moves as shares of the side
+        unsigned flatFaces = 0;
+        QImage frame;
+    };
+    std::map<float, Seen> seen;
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    for (const float side : {0.01f, 1.0f}) {
+        SCOPED_TRACE(side);
+        ToolsAsTheTableMakesThem();
+        WriteTriangleBall(File(QStringLiteral("ball.obj")), side);
+        Object *object = ImportFirst(File(QStringLiteral("ball.obj")));
+        ASSERT_NE(object, nullptr);
+        Mesh &mesh = *object;
+        ASSERT_EQ(object->m_pActiveLevel, object) << "the stroke is made at level 0";
+        ASSERT_EQ(mesh.Corners(), 3u);
+        Seen &s = seen[side];
+        for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
+            s.normals.push_back(UnpackNormal(mesh.m_pVertices[v].m_aNormal));
+        for (unsigned f = 0; f < mesh.m_iFaceCount; ++f) {
+            Vector n;
+            mesh.GetFaceNormal(n, f);
+            s.flatFaces += n.IsZero();
+        }
+        s.frame = Frame();
+
+        QPoint start, end;
+        ASSERT_TRUE(FindStroke(&mesh, start, end, 120));
+        const std::vector<Vector> before = Positions(mesh);
+        Stroke(start, end, 30);
+        for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
+            s.moves.push_back((mesh.m_pVertices[v].m_vPosition - before[v]) * (1.0f / side));
+    }
+    const Seen &small = seen[0.01f], &large = seen[1.0f];
+    EXPECT_EQ(small.flatFaces, 0u);
+    EXPECT_EQ(large.flatFaces, 0u);
+    ASSERT_EQ(small.normals.size(), large.normals.size());
+    float worstNormal = 1.0f, largestMove = 0.0f, worstMove = 0.0f;
+    for (size_t v = 0; v < small.normals.size(); ++v) {
+        worstNormal = std::min(worstNormal, small.normals[v].Dot(large.normals[v]));
+        largestMove = std::max(largestMove, large.moves[v].Length());
+        worstMove = std::max(worstMove, (small.moves[v] - large.moves[v]).Length());
+    }
+    EXPECT_GT(worstNormal, 0.999f);
+    ASSERT_GT(largestMove, 0.005f) << "the stroke moved the ball";
+    EXPECT_LT(worstMove, 0.02f * largestMove) << "largest move " << largestMove * 100.0f << " % of the side";
+    // The view: the small ball is shaded as the large one, not a flat silhouette.
+    const int pixels = small.frame.width() * small.frame.height();
+    const int apart = PixelsApart(small.frame, large.frame, 8);
+    EXPECT_LT(apart, pixels / 100);
+    std::printf("pixels apart: %d of %d; largest move %.3f %% of the side\n", apart, pixels,
+                double(largestMove) * 100.0);
+}
+
 // The Brush page shows the size and strength of a brush fitted to a tiny mesh with digits
 // enough to read them, and those of a brush fitted to a mesh of a few units as ever.
 TEST_F(FirstImportTest, TheBrushPageShowsTheSizeAndStrengthOfATinyBrushWithTheirDigits)
@@ -510,22 +613,32 @@ float FirstImportTest::SoftStrokeShare(Object &object)
 
 // A scene opened over another, as Ctrl+O does: the brush the program fitted to a ball of 2
 // units follows the cube of the new scene, and one default Soft stroke moves between a
-// hundredth and a twentieth of its side. A size the person stepped to stays when it suits
-// the new mesh and gives way when it does not.
+// hundredth and a twentieth of its side. A size or strength the person stepped to (] or ')
+// stays on a mesh of like size and gives way on one ten times smaller or larger.
 TEST_F(FirstImportTest, AnOpenedSceneRefitsTheBrushFittedToTheSceneItReplaces)
 {
     REQUIRE_WINDOW_GL();
     struct Case {
         float side;
-        bool stepped;  // the person pressed ] once on the ball
-        bool sizeKept;
+        Qt::Key stepped;  // the key the person pressed once on the ball (0: none)
+        bool kept;        // the stepped value stays
     };
-    const Case cases[] = {{0.002f, false, false}, {2000.0f, false, false}, {0.002f, true, false},
-                          {2000.0f, true, false}, {2.0f, true, true}};
+    const Qt::Key none = Qt::Key(0);
+    const Case cases[] = {{0.002f, none, false},
+                          {2000.0f, none, false},
+                          {0.002f, Qt::Key_BracketRight, false},
+                          {2000.0f, Qt::Key_BracketRight, false},
+                          {0.2f, Qt::Key_BracketRight, false},
+                          {20.0f, Qt::Key_BracketRight, false},
+                          {0.2f, Qt::Key_Apostrophe, false},
+                          {2.0f, Qt::Key_BracketRight, true},
+                          {2.0f, Qt::Key_Apostrophe, true},
+                          {3.0f, Qt::Key_BracketRight, true}};
     Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
-    std::string table = "side      stepped  size      moved, % of the side\n";
+    std::string table = "side      stepped  size      strength  moved, % of the side\n";
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.side << (c.stepped ? " after ]" : ""));
+        const char *key = c.stepped == Qt::Key_BracketRight ? "]" : c.stepped == Qt::Key_Apostrophe ? "'" : "";
+        SCOPED_TRACE(testing::Message() << c.side << " after " << key);
         // The cube's scene, saved at level 2.
         WriteScaled(Shipped("Cube"), File(QStringLiteral("cube.obj")), c.side);
         Object *cube = ImportFirst(File(QStringLiteral("cube.obj")));
@@ -542,11 +655,14 @@ TEST_F(FirstImportTest, AnOpenedSceneRefitsTheBrushFittedToTheSceneItReplaces)
         Brush *soft = Brush::Find(QStringLiteral("Soft"));
         ASSERT_EQ(Controller().m_pCurrentTool, soft);
         ASSERT_NEAR(soft->GetSize(), 0.2f, 1e-4f);
-        if (c.stepped) {
-            QTest::keyClick(m_window.get(), Qt::Key_BracketRight);
-            ASSERT_NEAR(soft->GetSize(), 0.22f, 1e-4f);
-        }
-        const float set = soft->GetSize();
+        const float fitted = soft->GetStrength();
+        if (c.stepped)
+            QTest::keyClick(m_window.get(), c.stepped);
+        const float size = soft->GetSize(), strength = soft->GetStrength();
+        if (c.stepped == Qt::Key_BracketRight)
+            ASSERT_NEAR(size, 0.22f, 1e-4f);
+        if (c.stepped == Qt::Key_Apostrophe)
+            ASSERT_NEAR(strength, fitted * 1.1f, fitted * 1e-4f);
 
         m_window->GetScene()->m_bModified = false;
         Controller().OpenFile(false, scene, 0);
@@ -554,16 +670,20 @@ TEST_F(FirstImportTest, AnOpenedSceneRefitsTheBrushFittedToTheSceneItReplaces)
         Settle();
         Object *opened = m_window->GetScene()->m_pObjects;
         ASSERT_NE(opened, nullptr);
-        if (c.sizeKept) {
-            EXPECT_FLOAT_EQ(soft->GetSize(), set);
+        if (c.kept) {
+            EXPECT_FLOAT_EQ(c.stepped == Qt::Key_BracketRight ? soft->GetSize() : soft->GetStrength(),
+                            c.stepped == Qt::Key_BracketRight ? size : strength);
             continue;
         }
         EXPECT_NEAR(soft->GetSize(), 0.1f * c.side, 1e-3f * c.side);
+        // The strength the fit gives a brush of that size, as on a mesh met first.
+        EXPECT_NEAR(soft->GetStrength(), fitted * 0.5f * c.side, fitted * 1e-3f * c.side);
         const float share = SoftStrokeShare(*opened);
-        table += QStringLiteral("%1 %2 %3 %4%\n")
+        table += QStringLiteral("%1 %2 %3 %4 %5%\n")
                      .arg(double(c.side), -9, 'g', 6)
-                     .arg(c.stepped ? QStringLiteral("yes") : QStringLiteral("no"), -8)
+                     .arg(QLatin1String(*key ? key : "-"), -8)
                      .arg(double(soft->GetSize()), -9, 'g', 4)
+                     .arg(double(soft->GetStrength()), -9, 'g', 4)
                      .arg(double(share) * 100.0, 7, 'f', 3)
                      .toStdString();
         EXPECT_GE(share, 0.01f);
