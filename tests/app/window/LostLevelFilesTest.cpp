@@ -7,11 +7,16 @@
 
 #include "foundation/Memory.h"
 #include "gui/common/ModalDialogs.h"
+#include "gui/status/ElidedLabel.h"
 #include "mesh/levels/LevelSwapFiles.h"
 #include "viewport/view/SceneView.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cerrno>
@@ -355,6 +360,41 @@ TEST_F(LostFilesTest, AnExportOfOnlyALostObjectsFacesSaysNothingWouldBeWrittenAn
     EXPECT_TRUE(said.contains(lost.GetObjectName()) && said.contains(QLatin1String("missing"))) << said.toStdString();
     EXPECT_TRUE(logged.filter(QStringLiteral("Exporting")).isEmpty()) << logged.join('\n').toStdString();
     EXPECT_TRUE(StatusLine().contains(QLatin1String("Not exported"))) << StatusLine().toStdString();
+}
+
+// A refusal of a lost object's levels, shown in the red status field, is longer than the field:
+// the person still reads which file and what is wrong with it there, and the whole text in
+// the field's tooltip.
+TEST_F(LostFilesTest, ARefusalInTheStatusFieldShowsTheFileAndTheReasonAndItsTooltipTheWhole)
+{
+    REQUIRE_WINDOW_GL();
+    ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles(1));
+    GUI::ElidedLabel &field = *m_window->GetStatusLabel();
+    const struct {
+        const char *name;
+        int key;
+    } keys[] = {{"PageDown", Qt::Key_PageDown}, {"Delete", Qt::Key_Delete}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(k.key);
+        ASSERT_EQ(m_window->GetStatusState(), 2) << StatusLine().toStdString();
+        const QString told = StatusLine();
+        // The file is named by its path; what is wrong with it ends the text.
+        static const QRegularExpression file(QStringLiteral("tmp[0-9]+[a-z]*\\.tmp"));
+        const QRegularExpressionMatch named = file.match(told);
+        ASSERT_TRUE(named.hasMatch()) << told.toStdString();
+        QApplication::processEvents();
+        ASSERT_TRUE(field.IsElided()) << "the text fits: nothing to check at this width";
+        const QString shown = field.ShownText();
+        EXPECT_TRUE(shown.contains(named.captured(0))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String("is missing"))) << shown.toStdString();
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&field, &help);
+        EXPECT_EQ(QToolTip::text(), told);
+        QToolTip::hideText();
+    }
 }
 
 // The program's own writes to the level files fail as on a full drive while it lives.
