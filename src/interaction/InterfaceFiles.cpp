@@ -124,8 +124,8 @@ bool OnlyLostObjectsSelected(const Scene &scene)
         names << object->GetObjectName();
     General::Shell().ShowMessage(
         General::ShellServices::kWarning, Tr("Export Selection"),
-        Tr("Nothing would be written: the selected faces are all of objects whose levels could not be read back "
-           "from the hard drive:\n%1\nNo file was written.")
+        Tr("Nothing would be written: the selected faces all belong to objects whose levels could not be read "
+           "back from the hard drive:\n%1")
             .arg(reasons.join(QLatin1Char('\n'))));
     General::Shell().SetStatusMessage(
         Tr("Not exported: the levels of %1 could not be read back.").arg(names.join(QStringLiteral(", "))), 2);
