@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -91,8 +92,10 @@ bool AgreeToLeaveOut(const Scene &scene, const std::vector<const Object *> &lost
                  "is lost from the file, and they stay here as they are.");
     enum { kLeaveOut, kCancel };
     const QString text = told + QLatin1Char('\n') + what.arg(file, names.join(QStringLiteral(", ")));
-    const int answer =
-        General::Shell().AskQuestion(Tr("Save"), text, {Tr("Save without them"), Tr("Cancel")}, kCancel, kCancel);
+    // An export's question offers an export: the button says what it does.
+    const QString title = exporting ? Tr("Export Selection") : Tr("Save");
+    const QString leaveOut = exporting ? Tr("Export without them") : Tr("Save without them");
+    const int answer = General::Shell().AskQuestion(title, text, {leaveOut, Tr("Cancel")}, kCancel, kCancel);
     if (answer != kLeaveOut) {
         General::Shell().SetStatusMessage((exporting ? Tr("Not exported: the levels of %1 could not be read back.")
                                                      : Tr("Not saved: the levels of %1 could not be read back."))
@@ -102,6 +105,30 @@ bool AgreeToLeaveOut(const Scene &scene, const std::vector<const Object *> &lost
     }
     Log("Saving %s without %s: their levels could not be read back\n", QFile::encodeName(file).constData(),
         names.join(QStringLiteral(", ")).toUtf8().constData());
+    return true;
+}
+
+// True when every object with selected faces lost its levels' files: an export of the
+// selection would leave them all out and write an empty file. Says so, and why, instead.
+bool OnlyLostObjectsSelected(const Scene &scene)
+{
+    QStringList reasons;
+    const std::vector<const Object *> lost = ObjectsWithLostLevels(scene, reasons, true);
+    if (lost.empty())
+        return false;
+    for (const Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
+        if (object->HasSelectedFaces() && std::find(lost.begin(), lost.end(), object) == lost.end())
+            return false;
+    QStringList names;
+    for (const Object *object : lost)
+        names << object->GetObjectName();
+    General::Shell().ShowMessage(
+        General::ShellServices::kWarning, Tr("Export Selection"),
+        Tr("Nothing would be written: the selected faces all belong to objects whose levels could not be read "
+           "back from the hard drive:\n%1")
+            .arg(reasons.join(QLatin1Char('\n'))));
+    General::Shell().SetStatusMessage(
+        Tr("Not exported: the levels of %1 could not be read back.").arg(names.join(QStringLiteral(", "))), 2);
     return true;
 }
 
@@ -351,6 +378,8 @@ void Interface::Export(bool levels)
         return;
     }
     if (m_bPlayback)
+        return;
+    if (!levels && OnlyLostObjectsSelected(*scene))
         return;
     QString filter = Tr("Object files (*.obj);;Tevrin files (*.tev)");
     if (levels)

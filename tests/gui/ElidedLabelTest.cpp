@@ -1,4 +1,4 @@
-// A status text wider than its label ends in an ellipsis and shows itself whole as a tooltip.
+// A status text wider than its label is cut in its middle and shows itself whole as a tooltip.
 #include "GuiApplication.h"
 #include "gui/status/ElidedLabel.h"
 
@@ -27,7 +27,10 @@ TEST(ElidedLabel, AWideTextIsCutWithAnEllipsisAndItsTooltipIsWhole)
         EXPECT_EQ(label.text(), c.text);
         EXPECT_EQ(label.IsElided(), c.elided) << c.text.size();
         if (c.elided) {
-            EXPECT_TRUE(label.ShownText().endsWith(QChar(0x2026)));
+            // Its start and its end stay, the ellipsis between them.
+            EXPECT_TRUE(label.ShownText().contains(QChar(0x2026)));
+            EXPECT_TRUE(label.ShownText().startsWith(QLatin1Char('w')));
+            EXPECT_TRUE(label.ShownText().endsWith(QLatin1String("w end")));
             EXPECT_LE(label.fontMetrics().horizontalAdvance(label.ShownText()), label.contentsRect().width());
         } else {
             EXPECT_EQ(label.ShownText(), c.text);

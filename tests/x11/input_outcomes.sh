@@ -2,7 +2,8 @@
 # What a person's mouse does, with real X events: the brush cursor follows the pointer into
 # the view and goes when it leaves; a right-button chord runs its
 # handler and opens no pop-up; a plain right click opens one; the rectangle selects faces
-# in either order of pressing its buttons and keeps them in either order of letting go.
+# in either order of pressing its buttons and keeps them in either order of letting go; a key
+# pressed while the Object List holds the keys acts once.
 # Usage: input_outcomes.sh TEVRIN DATA_FOLDER
 source "$(dirname "$(realpath "$0")")/input_session.sh" "$@"
 
@@ -86,4 +87,21 @@ for order in "1 2 1 2" "1 2 2 1" "2 1 2 1" "2 1 1 2"; do
     differ "selected ${order% * *} ${order% * *}" "selected ${order}" && fail "$what: a selection other than letting go the other way"
 done
 
-finish "brush cursor, chords, pop-up and rectangle behave"
+# A key pressed with the Object List's tree holding the keys acts once: the Object List tab,
+# a click on the mesh's row (the tree takes the keys), the pointer back over the view,
+# Ctrl+Z, and Ctrl+L as a mark that the keys before it were all handled.
+xdotool mousemove $((X + WIDTH - 237)) $((Y + 32)) click 1
+sleep 0.5
+xdotool mousemove $((X + WIDTH - 285)) $((Y + 207)) click 1
+sleep 0.5
+xdotool mousemove "$cx" "$cy"
+from=$(xs_log_lines)
+xdotool key ctrl+z ctrl+l
+xs_wait_log "$from" '^Handler Toggle light \(' 10 || fail "Ctrl+L from the Object List reached no handler"
+undos=$(tail -n +"$((from + 1))" "$(xs_log_file)" | grep -c '^Handler Undo (')
+lights=$(tail -n +"$((from + 1))" "$(xs_log_file)" | grep -c '^Handler Toggle light (')
+[ "$undos" = 1 ] || fail "Ctrl+Z with the Object List holding the keys ran Undo $undos times"
+[ "$lights" = 1 ] || fail "Ctrl+L with the Object List holding the keys ran Toggle light $lights times"
+xs_shot "$XS_WORK/object_list.png"
+
+finish "brush cursor, chords, pop-up, rectangle and the Object List's keys behave"

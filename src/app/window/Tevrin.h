@@ -162,6 +162,8 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    // A press on a widget of this window that takes no keys gives the keys to the window.
+    void TakeKeysBackOnClick(QWidget *pressed);
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

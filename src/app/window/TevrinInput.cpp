@@ -56,6 +56,20 @@ void Tevrin::mouseReleaseEvent(QMouseEvent *event)
     m_pInterface->OnInputButton(MouseInputState(*event, m_pInterface->m_fPressure), false);
 }
 
+void Tevrin::TakeKeysBackOnClick(QWidget *pressed)
+{
+    if (!pressed || pressed->window() != this)
+        return;
+    for (QWidget *up = pressed; up && up != this; up = up->parentWidget())
+        if (up->isEnabled() && (up->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
+            return;  // the click gives that widget the keys
+    // A click on what takes no keys (a list, a tray, a tab) leaves the field or list that had
+    // them, as a click on the view does: the keys that follow are the window's commands, not
+    // letters in a field the person no longer looks at. Taken before the click acts, a tab
+    // that hides the focused widget does not pass the keys on to the next field in its page.
+    setFocus(Qt::MouseFocusReason);
+}
+
 bool Tevrin::eventFilter(QObject *watched, QEvent *event)
 {
     Interface *controller = m_pInterface.get();
@@ -74,6 +88,8 @@ bool Tevrin::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
         m_cWindowTimer.restart();
+        if (event->type() == QEvent::MouseButtonPress && event->spontaneous())
+            TakeKeysBackOnClick(qobject_cast<QWidget *>(watched));
         if (event->type() == QEvent::MouseMove && controller && !m_bBusy && watched == m_pView) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             InputState state;

@@ -39,6 +39,26 @@ DialogChain SceneInfoDialog::s_chain;
 
 namespace {
 
+// The list's tree. The list's event filter hands every key of the tree to the controller; a
+// key the tree did not use would go on to the main window the list is docked in, which
+// hands it to the controller a second time. Every key ends here: each acts once.
+class KeyEndingTree : public QTreeWidget {
+public:
+    using QTreeWidget::QTreeWidget;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        QTreeWidget::keyPressEvent(event);
+        event->accept();
+    }
+    void keyReleaseEvent(QKeyEvent *event) override
+    {
+        QTreeWidget::keyReleaseEvent(event);
+        event->accept();
+    }
+};
+
 constexpr int kColumns = 7;
 const QColor kActiveRow(213, 223, 228);
 
@@ -108,7 +128,7 @@ SceneInfoDialog::SceneInfoDialog(QWidget *parent, const char *name) : Dialog(par
     m_pMenuButton->installEventFilter(this);
     m_pMenuButton->setFixedSize(20, 20);
     layout->addWidget(m_pMenuButton, 0, Qt::AlignLeft);
-    m_pTree = new QTreeWidget(this);
+    m_pTree = new KeyEndingTree(this);
     m_pTree->setObjectName(QStringLiteral("tree"));
     layout->addWidget(m_pTree);
     m_pTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -485,7 +505,8 @@ bool SceneInfoDialog::eventFilter(QObject *watched, QEvent *event)
     case QEvent::KeyRelease:
         if (!fromTree)
             break;
-        // Hotkeys work while the list has the focus; the tree still sees the key.
+        // Hotkeys work while the list has the focus; the tree still sees the key, and the key
+        // ends in the tree (see KeyEndingTree).
         if (Interface *controller = Interface::Get()) {
             const auto &key = *static_cast<QKeyEvent *>(event);
             if (event->type() == QEvent::KeyPress)

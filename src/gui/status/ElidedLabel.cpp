@@ -11,7 +11,9 @@ ElidedLabel::ElidedLabel(QWidget *parent) : QLabel(parent) {}
 
 QString ElidedLabel::ShownText() const
 {
-    return fontMetrics().elidedText(text(), Qt::ElideRight, contentsRect().width());
+    // Cut in the middle: a message says first what did not happen and last why (a file and
+    // what is wrong with it); both stay in view.
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
 }
 
 bool ElidedLabel::event(QEvent *event)

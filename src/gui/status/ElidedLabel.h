@@ -1,6 +1,7 @@
 #pragma once
 // A one-line label that never cuts its text off silently: a text wider than the label is
-// drawn with an ellipsis, and the tooltip then shows it whole. text() stays the full text.
+// drawn with an ellipsis in its middle, its start and its end kept, and the tooltip then
+// shows it whole. text() stays the full text.
 
 #include <QLabel>
 

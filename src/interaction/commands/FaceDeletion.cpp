@@ -177,18 +177,23 @@ void DeleteFaces(Interface &controller, Scene &scene)
     // The command gate reads parked levels back before a delete. An object whose levels stay
     // on the drive (their files were lost, or it was reached some other way) is refused alone,
     // named with the reason, before anything changes; the other objects' faces go.
-    QStringList refused;
+    QStringList refused, partial;
     if (targets.anySelectedFaces)
-        std::erase_if(targets.objects, [&refused](const Object *object) {
+        std::erase_if(targets.objects, [&refused, &partial](const Object *object) {
             if (!object->LevelsParked() || !object->HasSelectedFaces())
                 return false;
+            // Files that were lost are the reason, not a level half on the drive.
             QString why;
-            refused << (object->ParkedFilesLost(why) ? Tr("%1: %2").arg(object->GetObjectName(), why)
-                                                     : object->GetObjectName());
+            if (object->ParkedFilesLost(why))
+                refused << Tr("Nothing deleted from %1: its levels could not be read back from the hard drive: %2.")
+                               .arg(object->GetObjectName(), why);
+            else
+                partial << object->GetObjectName();
             return true;
         });
-    const QString refusal =
-        refused.isEmpty() ? QString() : Tr(kPartialOnDisk) + QLatin1Char(' ') + refused.join(QStringLiteral("; "));
+    if (!partial.isEmpty())
+        refused.prepend(Tr(kPartialOnDisk) + QLatin1Char(' ') + partial.join(QStringLiteral(", ")));
+    const QString refusal = refused.join(QLatin1Char(' '));
     if (!refusal.isEmpty() && targets.objects.empty()) {
         General::Shell().SetStatusMessage(refusal, 2);
         return;

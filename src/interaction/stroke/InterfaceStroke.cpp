@@ -133,6 +133,11 @@ bool Interface::BeginStroke(Picker *source, SubdivLevel *level)
             if (Camera *camera = ActiveCamera())
                 camera->m_vPivot = pick->m_vPosition;
         Object *object = ObjectOf(pick);
+        // Every pick lies on a locked object, which the brush passes over: the person is told
+        // why nothing changes. The stroke goes on, for an unlocked object it may reach.
+        if (object && object->m_bLocked && operation && operation->m_bObjectLockCheck)
+            General::Shell().SetStatusMessage(
+                QStringLiteral("Could not edit %1: the object is locked.").arg(object->GetObjectName()), 2);
         Layer3D *pickLayer = object ? object->GetActiveLayer() : nullptr;
         if (pickLayer && operation && operation->SculptsLayer() && !pickLayer->LockToLevel(LevelOf(pick)))
             return refuse(nullptr);  // the layer said why

@@ -8,11 +8,16 @@
 
 #include "foundation/Memory.h"
 #include "gui/common/ModalDialogs.h"
+#include "gui/status/ElidedLabel.h"
 #include "mesh/levels/LevelSwapFiles.h"
 #include "viewport/view/SceneView.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QHelpEvent>
 #include <QMenu>
+#include <QRegularExpression>
+#include <QToolTip>
 
 #include <algorithm>
 #include <cerrno>
@@ -285,6 +290,11 @@ TEST_P(DamagedLevelFilesTest, CostOnlyTheirObject)
         Menu("File", "Export Selection");
         Recorder().answers.clear();
         EXPECT_TRUE(tells(Recorder().boxes)) << (Recorder().boxes + Recorder().messages).join('\n').toStdString();
+        // An export's question offers an export, not a save.
+        ASSERT_EQ(Recorder().questionButtons.size(), 1u);
+        EXPECT_EQ(Recorder().questionButtons[0].value(0), QStringLiteral("Export without them"));
+        EXPECT_TRUE(Recorder().boxes.value(0).startsWith(QLatin1String("Export Selection:")))
+            << Recorder().boxes.value(0).toStdString();
         QFile written(file);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << StatusLine().toStdString();
         int faces = 0;
@@ -305,6 +315,8 @@ TEST_P(DamagedLevelFilesTest, CostOnlyTheirObject)
         EXPECT_EQ(Scene::GetCurrent()->GetObjectCount(), 1) << StatusLine().toStdString();
         EXPECT_EQ(Scene::GetCurrent()->m_pObjects, &first);
         EXPECT_TRUE(tells({StatusLine()})) << StatusLine().toStdString();
+        // No level is half on the drive: the damaged file is the reason given.
+        EXPECT_FALSE(StatusLine().contains(QLatin1String("partially on disk"))) << StatusLine().toStdString();
         break;
     }
     EXPECT_TRUE(first.LevelsParked());
@@ -319,6 +331,68 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<std::tuple<Damage, Command>> &info) {
         return std::string(DamageName(std::get<0>(info.param))) + "_" + CommandName(std::get<1>(info.param));
     });
+
+// Export Selection with only the faces of an object whose level files were lost selected
+// would write an empty file: it says so, naming the object and the file's fault, asks
+// nothing, and writes nothing.
+TEST_F(LostFilesTest, AnExportOfOnlyALostObjectsFacesSaysNothingWouldBeWrittenAndWritesNothing)
+{
+    REQUIRE_WINDOW_GL();
+    SaveAsModals modals;
+    UseModals(modals);
+    ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles(1));
+    Object &lost = *Scene::GetCurrent()->m_pObjects;
+    Press(Qt::Key_A, Qt::ControlModifier);
+    ASSERT_TRUE(lost.HasSelectedFaces());
+    const QString file = File(QStringLiteral("selection.obj"));
+    modals.save = file;
+    Recorder().Clear();
+    Recorder().answers = {0};  // a question, were one asked, answered to go on
+    const QStringList logged = LogLines([&] { Menu("File", "Export Selection"); });
+    Recorder().answers.clear();
+    const QString said = (Recorder().boxes + Recorder().messages).join(QLatin1Char('\n'));
+    EXPECT_FALSE(QFileInfo::exists(file)) << said.toStdString();
+    EXPECT_TRUE(Recorder().questionButtons.empty()) << said.toStdString();
+    EXPECT_TRUE(said.contains(QLatin1String("Nothing would be written"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(lost.GetObjectName()) && said.contains(QLatin1String("missing"))) << said.toStdString();
+    EXPECT_TRUE(logged.filter(QStringLiteral("Exporting")).isEmpty()) << logged.join('\n').toStdString();
+    EXPECT_TRUE(StatusLine().contains(QLatin1String("Not exported"))) << StatusLine().toStdString();
+}
+
+// A refusal of a lost object's levels, shown in the red status field, is longer than the field:
+// the person still reads which file and what is wrong with it there, and the whole text in
+// the field's tooltip.
+TEST_F(LostFilesTest, ARefusalInTheStatusFieldShowsTheFileAndTheReasonAndItsTooltipTheWhole)
+{
+    REQUIRE_WINDOW_GL();
+    ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles(1));
+    GUI::ElidedLabel &field = *m_window->GetStatusLabel();
+    const struct {
+        const char *name;
+        int key;
+    } keys[] = {{"PageDown", Qt::Key_PageDown}, {"Delete", Qt::Key_Delete}};
+    for (const auto &k : keys) {
+        SCOPED_TRACE(k.name);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(k.key);
+        ASSERT_EQ(m_window->GetStatusState(), 2) << StatusLine().toStdString();
+        const QString told = StatusLine();
+        // The file is named by its path; what is wrong with it ends the text.
+        static const QRegularExpression file(QStringLiteral("tmp[0-9]+[a-z]*\\.tmp"));
+        const QRegularExpressionMatch named = file.match(told);
+        ASSERT_TRUE(named.hasMatch()) << told.toStdString();
+        QApplication::processEvents();
+        ASSERT_TRUE(field.IsElided()) << "the text fits: nothing to check at this width";
+        const QString shown = field.ShownText();
+        EXPECT_TRUE(shown.contains(named.captured(0))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QLatin1String("is missing"))) << shown.toStdString();
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(&field, &help);
+        EXPECT_EQ(QToolTip::text(), told);
+        QToolTip::hideText();
+    }
+}
 
 // The program's own writes to the level files fail as on a full drive while it lives.
 class FullDrive {

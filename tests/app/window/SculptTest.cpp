@@ -263,6 +263,30 @@ TEST_F(SculptTest, ALockedLayerShowsTheRedMessageAndChangesNothing)
     EXPECT_EQ(layer->m_pLockedMesh, m_level);
 }
 
+// A stroke on an object locked by its key changes nothing and says why, naming the object;
+// unlocked, the same stroke sculpts and says nothing of a lock.
+TEST_F(SculptTest, AStrokeOnALockedObjectSaysTheObjectIsLockedAndChangesNothing)
+{
+    REQUIRE_WINDOW_GL();
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ShiftModifier);
+    ASSERT_TRUE(m_object->m_bLocked);
+    const std::vector<char> before = VertexBytes(*m_level);
+    Stroke();
+    EXPECT_EQ(VertexBytes(*m_level), before);
+    const QString said = m_window->GetStatusMessage();
+    EXPECT_TRUE(said.contains(QLatin1String("locked")) && said.contains(m_object->GetObjectName()))
+        << said.toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+
+    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_FALSE(m_object->m_bLocked);
+    Stroke();
+    EXPECT_NE(VertexBytes(*m_level), before);
+    EXPECT_FALSE(m_window->GetStatusMessage().contains(QLatin1String("locked")))
+        << m_window->GetStatusMessage().toStdString();
+}
+
 // The Layers tab of the East dock follows the imported object: a layer made from its menu
 // takes the stroke, the history takes both back, and a cleared scene leaves the tab empty.
 TEST_F(SculptTest, TheLayersDockMakesTheLayerTheStrokeGoesTo)
