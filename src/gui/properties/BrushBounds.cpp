@@ -49,12 +49,20 @@ float BrushBounds::SceneSide()
     const Scene *scene = Scene::GetCurrent();
     if (!scene)
         return 0.0f;
-    // Every level, measured afresh, as the fit to an opened scene measures them: a box kept
-    // from before a stroke that was undone would be larger than the mesh.
+    // The base of each object, measured afresh (a box kept from before a stroke that was
+    // undone would be larger than the mesh), as the fit of an import measures it; the base
+    // is the smallest level, so the page refreshes as quickly on a mesh of millions. A base
+    // whose faces went to the hard drive leaves its levels' last boxes to tell.
     AABB box;
-    for (Object *object = scene->m_pObjects; object; object = object->m_pNextObject)
-        for (SubdivLevel *level = object; level; level = level->m_pNext)
-            box.Extend(level->GetAABB(true));
+    for (Object *object = scene->m_pObjects; object; object = object->m_pNextObject) {
+        const AABB &base = object->GetAABB(true);
+        if (!base.IsEmpty()) {
+            box.Extend(base);
+            continue;
+        }
+        for (SubdivLevel *level = object->m_pNext; level; level = level->m_pNext)
+            box.Extend(level->GetAABB());
+    }
     const General::Vector size = box.m_vMax - box.m_vMin;
     const float side = std::max({size.x, size.y, size.z});
     return std::isfinite(side) && side > 0.0f ? side : 0.0f;
