@@ -323,13 +323,21 @@ TEST_F(BrushPanel, SizeAndStrengthAreShownInTheUsersLengthUnit)
     Type("Strength", QStringLiteral("50"));
     EXPECT_FLOAT_EQ(soft->GetStrength(), 5.0f);
 
-    // Beyond the range: the tool's range widens to the typed size.
+    // Beyond the range: the tool's range widens to the typed size, up to the end a stroke
+    // on the scene can use (100 without a mesh, as on the 2 units the tools were made for).
+    soft->m_fSizeMaximum = soft->m_fStrengthMaximum = 50.0f;
+    Panel()->Refresh();
+    Type("Size", QStringLiteral("800"));
+    EXPECT_FLOAT_EQ(soft->GetSize(), 80.0f);
+    EXPECT_FLOAT_EQ(soft->m_fSizeMaximum, 80.0f);
+    EXPECT_FLOAT_EQ(Child<GUI::TextSlider>("Size")->GetSlider()->GetMaximum(), 800.0f);
     Type("Size", QStringLiteral("2000"));
-    EXPECT_FLOAT_EQ(soft->GetSize(), 200.0f);
-    EXPECT_FLOAT_EQ(soft->m_fSizeMaximum, 200.0f);
-    EXPECT_FLOAT_EQ(Child<GUI::TextSlider>("Size")->GetSlider()->GetMaximum(), 2000.0f);
+    EXPECT_FLOAT_EQ(soft->GetSize(), 100.0f);
+    EXPECT_FLOAT_EQ(soft->m_fSizeMaximum, 100.0f);
+    EXPECT_EQ(Child<GUI::TextSlider>("Size")->GetEdit()->text(), QStringLiteral("1000.000"));
     Type("Strength", QStringLiteral("1500"));
-    EXPECT_FLOAT_EQ(soft->m_fStrengthMaximum, 150.0f);
+    EXPECT_FLOAT_EQ(soft->GetStrength(), 100.0f);
+    EXPECT_FLOAT_EQ(soft->m_fStrengthMaximum, 100.0f);
 
     // A double click makes the current size the top of the range.
     soft->SetSize(3.0f);

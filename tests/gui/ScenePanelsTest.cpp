@@ -5,6 +5,7 @@
 #include "foundation/Globals.h"
 #include "gui/attributes/AttributeEditors.h"
 #include "gui/dialogs/PropertiesDialog.h"
+#include "gui/editors/FloatSlider.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/editors/VectorEditor.h"
 #include "gui/properties/CameraProperties.h"
@@ -183,6 +184,23 @@ TEST_F(ScenePanels, AMaterialPageFollowsChangesFromElsewhereAndKeepsItsOwnEdits)
     EXPECT_FLOAT_EQ(Child<GUI::TextSlider>("Glossiness")->GetValue(), 12.0f);
 }
 
+// A double-click on the Opacity slider at 50 makes 50 its top; 80 typed afterwards is taken
+// and the slider widens to it, up to the material's own range.
+TEST_F(ScenePanels, AfterADoubleClickTheMaterialPageTakesALargerValue)
+{
+    Surface::Material material(6);
+    material.m_aTransparency.SetValue(0.5f);
+    Show<GUI::MaterialProperties>("Material", &material);
+    GUI::TextSlider *opacity = Child<GUI::TextSlider>("Opacity");
+    QTest::mouseDClick(opacity->GetSlider(), Qt::LeftButton);
+    ASSERT_FLOAT_EQ(opacity->GetSlider()->GetMaximum(), 50.0f);
+    for (const auto &[typed, held] : {std::pair{"80", 0.8f}, std::pair{"500", 1.0f}}) {
+        Enter("Opacity", QLatin1String(typed));
+        EXPECT_FLOAT_EQ(material.m_aTransparency.GetValue(), held) << typed;
+        EXPECT_FLOAT_EQ(opacity->GetSlider()->GetMaximum(), held * 100.0f) << typed;
+    }
+}
+
 TEST_F(ScenePanels, ASwatchTakesAChosenColourAndACancelChangesNothing)
 {
     Surface::Material material(4);
@@ -223,10 +241,10 @@ TEST_F(ScenePanels, CameraPlanesFollowTheUnitAndKeepFarBeyondNear)
 
     Enter("NearPlane", QStringLiteral("20"));
     EXPECT_FLOAT_EQ(camera.m_aNearPlane.GetValue(), 2.0f);
-    // A near plane of 0 is kept at 0.001; the field keeps what was typed.
+    // A near plane of 0 is kept at 0.001, and the field shows it.
     Enter("NearPlane", QStringLiteral("0"));
     EXPECT_FLOAT_EQ(camera.m_aNearPlane.GetValue(), 0.001f);
-    EXPECT_FLOAT_EQ(Child<GUI::TextSlider>("NearPlane")->GetValue(), 0.0f);
+    EXPECT_FLOAT_EQ(Child<GUI::TextSlider>("NearPlane")->GetValue(), 0.01f);
 
     // A far plane at or below the near one is refused: far stays beyond near, and shows so.
     Enter("NearPlane", QStringLiteral("50"));

@@ -135,19 +135,94 @@ TEST(TextSliderField, ASmallValueShowsTwoSignificantDigits)
     }
 }
 
-TEST_F(TypedValue, AHugeValueWidensTheRangeToTheLargestPosition)
+// Both ends of a range of any width are positions the slider reaches: a range too wide for
+// its decimals' positions takes coarser ones, and a drag to an end reports the end itself.
+TEST(FloatSlider, BothEndsOfAnyRangeAreReached)
+{
+    const struct {
+        int decimals;
+        float low, high;
+    } cases[] = {{3, 0.0f, 100.0f}, {3, 0.0f, 1e7f}, {2, -1e12f, 1e12f}, {0, 10.0f, 3e9f}, {4, 1.0f, 1000.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.decimals << " " << c.low << ".." << c.high);
+        GUI::FloatSlider slider(c.decimals, nullptr, "size");
+        slider.SetRange(c.low, c.high);
+        slider.triggerAction(QAbstractSlider::SliderToMaximum);
+        EXPECT_EQ(slider.GetValue(), c.high);
+        slider.triggerAction(QAbstractSlider::SliderToMinimum);
+        EXPECT_EQ(slider.GetValue(), c.low);
+        EXPECT_LT(slider.maximum(), INT_MAX);
+        EXPECT_GT(slider.minimum(), INT_MIN);
+    }
+}
+
+TEST_F(TypedValue, AHugeValueWidensTheRangeToIt)
 {
     GUI::TextSlider fine(2, nullptr, "scale");
     fine.GetEdit()->setText("1e12");
     fine.textChanged();
     EXPECT_EQ(fine.GetSlider()->GetMaximum(), 1e12f);
-    EXPECT_EQ(fine.GetSlider()->maximum(), INT_MAX);
-    EXPECT_EQ(fine.GetSlider()->value(), INT_MAX);
     EXPECT_EQ(fine.GetValue(), 1e12f);
+    EXPECT_EQ(fine.GetSlider()->value(), fine.GetSlider()->maximum());
 
     fine.setValue(-1e12f);
-    EXPECT_EQ(fine.GetSlider()->minimum(), INT_MIN);
-    EXPECT_EQ(fine.GetSlider()->value(), INT_MIN);
+    EXPECT_EQ(fine.GetSlider()->GetMinimum(), -1e12f);
+    EXPECT_EQ(fine.GetSlider()->value(), fine.GetSlider()->minimum());
+}
+
+// A double-click makes the value the slider's top, and narrows only the slider: a larger
+// value typed afterwards is taken up to the quantity's own bounds, and the slider widens to
+// it again; from a double-click at 0 too.
+TEST(TextSlider, ADoubleClickNarrowsTheSliderNeverTheQuantity)
+{
+    guitest::Application();
+    const struct {
+        bool follows;
+        float start;
+        const char *typed;
+        float taken;
+    } cases[] = {{false, 50.0f, "80", 80.0f}, {false, 0.0f, "30", 30.0f}, {false, 50.0f, "150", 100.0f},
+                 {true, 50.0f, "80", 80.0f},  {true, 0.0f, "250", 250.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.follows ? "following " : "bounded ") << c.start << " then " << c.typed);
+        GUI::TextSlider slider(0, nullptr, "Opacity");
+        slider.SetRange(0.0f, 100.0f);
+        slider.SetRangeFollowsValue(c.follows);
+        slider.setValue(c.start);
+        QTest::mouseDClick(slider.GetSlider(), Qt::LeftButton);
+        ASSERT_EQ(slider.GetSlider()->GetMaximum(), c.start);
+        QSignalSpy spy(&slider, &GUI::TextSlider::valueChanged);
+        slider.GetEdit()->setText(QLatin1String(c.typed));
+        slider.textChanged();
+        EXPECT_EQ(slider.GetValue(), c.taken);
+        EXPECT_EQ(slider.GetEdit()->text().toFloat(), c.taken);
+        EXPECT_EQ(slider.GetSlider()->GetMaximum(), c.taken);
+        ASSERT_FALSE(spy.isEmpty());
+        EXPECT_EQ(Reported(spy), c.taken);
+    }
+}
+
+// Limits hold a value set, typed or dragged to, whatever the slider spans.
+TEST(TextSlider, LimitsHoldEveryValueWhateverTheSliderSpans)
+{
+    GUI::TextSlider slider(3, nullptr, "Size");
+    slider.SetRange(0.0f, 100.0f);
+    slider.SetLimits(0.01f, 50.0f);
+    QSignalSpy spy(&slider, &GUI::TextSlider::valueChanged);
+    for (const auto &[typed, taken] : {std::pair{"-5", 0.01f}, std::pair{"0", 0.01f}, std::pair{"1e30", 50.0f},
+                                        std::pair{"20", 20.0f}}) {
+        slider.GetEdit()->setText(QLatin1String(typed));
+        slider.textChanged();
+        EXPECT_EQ(slider.GetValue(), taken) << typed;
+        EXPECT_EQ(Reported(spy), taken) << typed;
+    }
+    // A drag past the limit is reported as the limit, and only as it.
+    spy.clear();
+    slider.GetSlider()->setSliderPosition(slider.GetSlider()->ToPosition(90.0f));
+    EXPECT_EQ(slider.GetValue(), 50.0f);
+    ASSERT_FALSE(spy.isEmpty());
+    for (const QList<QVariant> &each : spy)
+        EXPECT_EQ(each.at(0).toFloat(), 50.0f);
 }
 
 TEST_F(TypedValue, TextThatIsNotANumberChangesNothing)

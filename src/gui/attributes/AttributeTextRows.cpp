@@ -4,6 +4,7 @@
 #include "foundation/attributes/AttributeFilename.h"
 #include "foundation/attributes/AttributeFloatRange.h"
 #include "foundation/math/Color.h"
+#include "gui/attributes/HeldRanges.h"
 #include "gui/common/ModalDialogs.h"
 
 #include <QApplication>
@@ -13,8 +14,30 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace GUI {
+
+namespace {
+
+General::AttributeFloatRange *RangeOf(General::Attribute *attribute)
+{
+    return static_cast<General::AttributeFloatRange *>(attribute);
+}
+
+// A float whose node leaves its range to the pages takes what the range holds, and the
+// bounds its slider spans come back within it too.
+void HoldWithinRange(General::Attribute *attribute)
+{
+    const HeldRange *held = HeldRangeOf(*attribute);
+    if (!held)
+        return;
+    General::AttributeFloatRange *range = RangeOf(attribute);
+    range->SetValue(held->Hold(range->GetValue()), true);
+    range->SetBounds(held->Hold(range->GetLower()), held->Hold(range->GetUpper()));
+}
+
+}  // namespace
 
 // --- text ---------------------------------------------------------------------------------
 
@@ -32,6 +55,13 @@ void AttributeEditbox::ShowText()
         return;
     if (m_pAttribute->GetType() == General::Attribute::kTypeBase) {
         m_cEditbox->hide();
+        return;
+    }
+    // A value outside the range its node holds (a scene file may carry one) shows as it
+    // takes effect, as every other page of the attribute shows it.
+    if (const HeldRange *held = HeldRangeOf(*m_pAttribute)) {
+        const General::AttributeFloatRange *range = RangeOf(m_pAttribute);
+        m_cEditbox->setText(QString::asprintf("%.02f", double(held->Hold(range->GetValue()) * range->GetScale())));
         return;
     }
     m_cEditbox->setText(m_pAttribute->AsString());
@@ -57,7 +87,17 @@ void AttributeEditbox::OnChange()
 {
     if (!IsNodeAlive())
         return;
+    // Text that is no number changes no number: the field shows the value kept.
+    if (dynamic_cast<General::AttributeFloatRange *>(m_pAttribute)) {
+        bool number = false;
+        const float typed = m_cEditbox->text().toFloat(&number);
+        if (!number || !std::isfinite(typed)) {
+            ShowText();
+            return;
+        }
+    }
     m_pAttribute->SetFromString(m_cEditbox->text());
+    HoldWithinRange(m_pAttribute);
     m_pAttribute->Notify(General::Attribute::kValueChanged);
     m_pAttribute->UpdateTargets();
 }
@@ -113,15 +153,6 @@ void AttributeColorbox::OnButtonPushed()
 }
 
 // --- float range --------------------------------------------------------------------------
-
-namespace {
-
-General::AttributeFloatRange *RangeOf(General::Attribute *attribute)
-{
-    return static_cast<General::AttributeFloatRange *>(attribute);
-}
-
-}  // namespace
 
 AttributeSliderbox::Slider::Slider(AttributeSliderbox *row, QWidget *parent)
     : QSlider(Qt::Horizontal, parent), m_pRow(row)
@@ -198,7 +229,10 @@ void AttributeSliderbox::OnMove(int position)
         return;
     General::AttributeFloatRange *range = RangeOf(m_pAttribute);
     m_bMoving = true;
-    range->SetValue((range->GetUpper() - range->GetLower()) * (float(position) / 1000.0f) + range->GetLower());
+    float value = (range->GetUpper() - range->GetLower()) * (float(position) / 1000.0f) + range->GetLower();
+    if (const HeldRange *held = HeldRangeOf(*m_pAttribute))
+        value = held->Hold(value);
+    range->SetValue(value);
     m_bMoving = false;
 }
 

@@ -22,26 +22,46 @@ int ClampToInt(double x)
     return int(std::trunc(x));
 }
 
+// The largest position a range end may take: well inside an int, so that a page step
+// beyond an end still counts.
+constexpr double kLargestPosition = 1e9;
+
 }  // namespace
 
 FloatSlider::FloatSlider(int decimals, QWidget *parent, const char *name)
     : QSlider(Qt::Horizontal, parent), m_iDecimals(decimals)
 {
     setObjectName(QString::fromUtf8(name ? name : ""));
-    SetRange(0.0f, 1.0f);
     setFocusPolicy(Qt::NoFocus);
-    setPageStep(ClampToInt(General::PowInt(10.0f, decimals + 1)));
+    SetRange(0.0f, 1.0f);
 }
 
-double FloatSlider::Scale() const { return std::trunc(std::pow(10.0, m_iDecimals)); }
-
-int FloatSlider::ToPosition(float value) const { return ClampToInt(Scale() * double(value)); }
+int FloatSlider::ToPosition(float value) const { return ClampToInt(m_dPositionsPerUnit * double(value)); }
 
 void FloatSlider::SetRange(float minimum, float maximum)
 {
     m_fMinimum = minimum;
     m_fMaximum = maximum;
+    // A brush fitted to a mesh of 200,000 units ends at 10,000,000: with three decimals its
+    // positions would pass what an int counts and the end would be cut short. Such a range
+    // takes coarser positions instead, a power of ten at a time.
+    double perUnit = double(General::PowInt(10.0f, m_iDecimals));
+    const double widest = std::max(std::abs(double(minimum)), std::abs(double(maximum)));
+    while (std::isfinite(widest) && widest * perUnit > kLargestPosition && perUnit > 1e-30)
+        perUnit /= 10.0;
+    setPageStep(std::max(1, ClampToInt(perUnit * 10.0)));
+    if (perUnit == m_dPositionsPerUnit) {
+        setRange(ToPosition(minimum), ToPosition(maximum));
+        return;
+    }
+    // Other positions mean the same value elsewhere: the value stays and its position follows.
+    m_dPositionsPerUnit = perUnit;
+    const float value = m_fValue;
+    const bool blocked = blockSignals(true);
     setRange(ToPosition(minimum), ToPosition(maximum));
+    QSlider::setValue(ToPosition(value));
+    m_fValue = value;
+    blockSignals(blocked);
 }
 
 void FloatSlider::setValue(float value)
@@ -72,7 +92,7 @@ void FloatSlider::sliderChange(SliderChange change)
     // code keeps its precision and every position dragged to is reported as itself.
     const int position = QSlider::value();
     if (ToPosition(m_fValue) != position)
-        m_fValue = float(double(position) / double(General::PowInt(10.0f, m_iDecimals)));
+        m_fValue = float(double(position) / m_dPositionsPerUnit);
     emit valueChanged(m_fValue);
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // A horizontal slider that edits a float with a fixed number of decimals: its integer
-// positions are the value × 10^decimals. A value set in code keeps its full precision
-// while it maps to the slider's position; a position the user drags to is reported.
+// positions are the value × 10^decimals, or × a smaller power of ten where a range that
+// wide would not fit the positions an int counts. A value set in code keeps its full
+// precision while it maps to the slider's position; a position the user drags to is reported.
 
 #include <QSlider>
 
@@ -13,15 +14,19 @@ class FloatSlider : public QSlider {
 public:
     FloatSlider(int decimals, QWidget *parent, const char *name);
 
-    // The float range; the integer range follows, held within what an int can count.
+    // The float range; the integer range follows at the finest step whose positions an int
+    // holds, so both ends stay reachable at any size.
     void SetRange(float minimum, float maximum);
     float GetValue() const { return m_fValue; }
     float GetMinimum() const { return m_fMinimum; }
     float GetMaximum() const { return m_fMaximum; }
     int GetDecimals() const { return m_iDecimals; }
 
-    // The slider position of `value`: value × 10^decimals truncated, held within the int range.
+    // The slider position of `value`: value × the positions per unit, truncated, held within
+    // the int range.
     int ToPosition(float value) const;
+    // Positions per unit: 10^decimals, fewer for a range too wide for them.
+    double GetPositionsPerUnit() const { return m_dPositionsPerUnit; }
 
 signals:
     void valueChanged(float value);
@@ -38,9 +43,8 @@ protected:
     void sliderChange(SliderChange change) override;
 
 private:
-    double Scale() const;
-
     int m_iDecimals;
+    double m_dPositionsPerUnit = 1.0;
     float m_fValue = 0.0f;
     float m_fMinimum = 0.0f;
     float m_fMaximum = 1.0f;

@@ -5,6 +5,7 @@
 #include <QDoubleValidator>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -29,10 +30,21 @@ TextSlider::TextSlider(int decimals, QWidget *parent, const char *name) : QWidge
     connect(m_pSlider, &QSlider::sliderPressed, this, &TextSlider::sliderPressed);
     connect(m_pSlider, &QSlider::sliderReleased, this, &TextSlider::sliderReleased);
     connect(m_pEdit, &QLineEdit::editingFinished, this, &TextSlider::textChanged);
-    // The field follows a drag before the owner hears of it.
-    connect(m_pSlider, &FloatSlider::valueChanged, this, &TextSlider::setValue);
-    connect(m_pSlider, &FloatSlider::valueChanged, this, &TextSlider::valueChanged);
+    connect(m_pSlider, &FloatSlider::valueChanged, this, &TextSlider::OnSliderValue);
     connect(m_pSlider, &FloatSlider::doubleClicked, this, &TextSlider::doubleClicked);
+    m_pEdit->installEventFilter(this);
+}
+
+bool TextSlider::eventFilter(QObject *watched, QEvent *event)
+{
+    // Text the field cannot take (letters, an empty field) finishes no edit: the field shows
+    // the value in effect again, rather than stay empty.
+    const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+    const bool ends = event->type() == QEvent::FocusOut ||
+                      (key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter));
+    if (watched == m_pEdit && ends && !m_pEdit->hasAcceptableInput())
+        m_pEdit->setText(Format(GetValue()));
+    return QWidget::eventFilter(watched, event);
 }
 
 // The field loses its focus as its window goes, after this slider's own part is gone: the
@@ -41,8 +53,47 @@ TextSlider::~TextSlider() { m_pEdit->disconnect(this); }
 
 void TextSlider::SetRange(float minimum, float maximum)
 {
+    m_fRangeLow = minimum;
+    m_fRangeHigh = maximum;
     m_pSlider->SetRange(minimum, maximum);
     FitField(GetValue());
+}
+
+void TextSlider::SetLimits(float lowest, float highest)
+{
+    m_fLowest = lowest;
+    m_fHighest = highest;
+}
+
+void TextSlider::SetRangeFollowsValue(bool follows)
+{
+    m_bRangeFollowsValue = follows;
+    m_fRangeLow = m_pSlider->GetMinimum();
+    m_fRangeHigh = m_pSlider->GetMaximum();
+}
+
+float TextSlider::Held(float value) const
+{
+    float lowest = m_fLowest, highest = m_fHighest;
+    if (!m_bRangeFollowsValue) {
+        lowest = std::max(lowest, m_fRangeLow);
+        highest = std::min(highest, m_fRangeHigh);
+    }
+    if (value < lowest)
+        return lowest;
+    return value > highest ? highest : value;
+}
+
+void TextSlider::OnSliderValue(float value)
+{
+    // The field follows a drag before the owner hears of it. A position outside the
+    // quantity's bounds is held: the slider then reports the held value, from within.
+    if (!m_bUpdating) {
+        setValue(value);
+        if (!(GetValue() == value))
+            return;
+    }
+    emit valueChanged(value);
 }
 
 float TextSlider::GetValue() const { return m_pSlider->GetValue(); }
@@ -66,16 +117,13 @@ void TextSlider::setValue(float value)
     if (m_bUpdating)
         return;
     m_bUpdating = true;
-    if (m_bRangeFollowsValue) {
-        if (value < m_pSlider->GetMinimum())
-            m_pSlider->SetRange(value, m_pSlider->GetMaximum());
-        if (value > m_pSlider->GetMaximum())
-            m_pSlider->SetRange(m_pSlider->GetMinimum(), value);
-    } else {
-        // The range is the quantity's own: what takes effect, and what the field shows, is
-        // the value held within it.
-        value = std::clamp(value, m_pSlider->GetMinimum(), m_pSlider->GetMaximum());
-    }
+    // The quantity's bounds hold the value; the slider only shows it. A double-click may have
+    // narrowed the slider below the value: the slider widens to it again rather than hold it.
+    value = Held(value);
+    if (value < m_pSlider->GetMinimum())
+        m_pSlider->SetRange(value, m_pSlider->GetMaximum());
+    if (value > m_pSlider->GetMaximum())
+        m_pSlider->SetRange(m_pSlider->GetMinimum(), value);
     m_pEdit->setText(Format(value));
     FitField(value);
     m_pSlider->setValue(value);
@@ -99,6 +147,10 @@ void TextSlider::FitField(float value)
 void TextSlider::textChanged()
 {
     if (m_bUpdating)
+        return;
+    // The field showing the value in effect (as after letters it could not take) changes it
+    // not: read back at the field's decimals it would be rounded.
+    if (m_pEdit->text() == Format(GetValue()))
         return;
     bool ok = false;
     const float value = m_pEdit->text().toFloat(&ok);

@@ -1,8 +1,11 @@
 #pragma once
 // A number field beside a FloatSlider, kept in step with it: the panels' most used editor.
-// By default a value outside the range widens the range to include it.
+// A value is held within the quantity's own bounds; within them a value outside the
+// slider's range widens the range to include it.
 
 #include <QWidget>
+
+#include <limits>
 
 class QLineEdit;
 
@@ -17,15 +20,21 @@ public:
     ~TextSlider() override;
     TextSlider(int decimals, QWidget *parent, const char *name);
 
+    // The slider's range; with the range-follows-value flag clear it is also the quantity's
+    // own (a double-click on the slider narrows only the slider).
     void SetRange(float minimum, float maximum);
+    // The quantity's own bounds, whatever the slider shows: a value set or typed outside
+    // them is held at the nearer one, which the field shows, the slider takes and
+    // valueChanged reports. Unbounded until set.
+    void SetLimits(float lowest, float highest);
     // The slider's value (not the field's text).
     float GetValue() const;
     FloatSlider *GetSlider() const { return m_pSlider; }
     QLineEdit *GetEdit() const { return m_pEdit; }
-    // True by default: a value set outside the range widens it. When false the range is the
-    // quantity's own: a value outside it is held at its nearer end, which the field shows,
-    // the slider takes and valueChanged reports.
-    void SetRangeFollowsValue(bool follows) { m_bRangeFollowsValue = follows; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    // True by default: the range is the slider's alone. When false the range last given to
+    // SetRange is also the quantity's own bounds (as SetLimits).
+    void SetRangeFollowsValue(bool follows);
     bool GetRangeFollowsValue() const { return m_bRangeFollowsValue; }
 
 signals:
@@ -38,19 +47,27 @@ public slots:
     // Reads the field after an edit; text that is not a finite number changes nothing (the
     // field shows the value in effect again).
     void textChanged();
-    // Shows `value` in the field, widens the range when asked to, and passes the value on
-    // to the slider.
+    // Holds `value` within the quantity's bounds, shows it in the field, widens the slider's
+    // range to it and passes it on to the slider.
     void setValue(float value);
 
 private:
+    void OnSliderValue(float value);
     // The smallest value shown with two significant digits; one below it shows as zero.
     static constexpr double kSmallestWithDigits = 1e-6;
     // `value` with the slider's decimals, or with more where those would leave fewer than two
     // significant digits.
     QString Format(float value) const;
     void FitField(float value);
+    // The value held within the quantity's bounds (not-a-number stays as it is).
+    float Held(float value) const;
 
     bool m_bRangeFollowsValue = true;
+    float m_fLowest = -std::numeric_limits<float>::infinity();
+    float m_fHighest = std::numeric_limits<float>::infinity();
+    // The range last given to SetRange.
+    float m_fRangeLow = 0.0f;
+    float m_fRangeHigh = 1.0f;
     bool m_bUpdating = false;
     FloatSlider *m_pSlider;
     QLineEdit *m_pEdit;

@@ -1,6 +1,7 @@
 #include "gui/editors/VectorEditor.h"
 
 #include <QDoubleValidator>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 
@@ -25,7 +26,27 @@ VectorEditor::VectorEditor(QWidget *parent, const char *name) : QFrame(parent)
         layout->addWidget(m_pFields[i]);
         // Return and leaving the field both end an edit.
         connect(m_pFields[i], &QLineEdit::editingFinished, this, [this, i] { SetComponent(i); });
+        m_pFields[i]->installEventFilter(this);
     }
+}
+
+bool VectorEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    // Text the field cannot take (letters, an empty field) ends no edit: the field shows the
+    // value kept again, rather than stay empty.
+    const auto *key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent *>(event) : nullptr;
+    const bool ends = event->type() == QEvent::FocusOut ||
+                      (key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter));
+    for (int i = 0; i < 3 && ends && m_pTarget; ++i)
+        if (watched == m_pFields[i] && !m_pFields[i]->hasAcceptableInput())
+            ShowComponent(i);
+    return QFrame::eventFilter(watched, event);
+}
+
+void VectorEditor::ShowComponent(int component)
+{
+    const float shown = m_bAngles ? m_pTarget[component] * 180.0f / kPi : m_pTarget[component];
+    m_pFields[component]->setText(QStringLiteral("%1").arg(double(shown), 0, 'f', 3, QLatin1Char(' ')));
 }
 
 void VectorEditor::SetValue(float *target)
@@ -34,10 +55,8 @@ void VectorEditor::SetValue(float *target)
     if (!target)
         return;
     m_bUpdating = true;
-    for (int i = 0; i < 3; ++i) {
-        const float shown = m_bAngles ? target[i] * 180.0f / kPi : target[i];
-        m_pFields[i]->setText(QStringLiteral("%1").arg(double(shown), 0, 'f', 3, QLatin1Char(' ')));
-    }
+    for (int i = 0; i < 3; ++i)
+        ShowComponent(i);
     m_bUpdating = false;
 }
 

@@ -19,6 +19,7 @@ public:
     // Set by the owner of an editor of angles.
     void SetAngles(bool angles) { m_bAngles = angles; }
     QLineEdit *GetField(int component) const { return m_pFields[component]; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 signals:
     void valueChanged();
@@ -32,6 +33,7 @@ private:
     // Writes the parsed field into the target; nothing while the fields are being filled,
     // without a target, or for text that is not a number.
     void SetComponent(int component);
+    void ShowComponent(int component);
 
     bool m_bAngles = false;
     bool m_bUpdating = false;

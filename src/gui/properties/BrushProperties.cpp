@@ -12,6 +12,7 @@
 #include "gui/editors/FloatSlider.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/layouts/CollapsableFrame.h"
+#include "gui/properties/BrushBounds.h"
 #include "gui/trays/MTray.h"
 #include "interaction/Interface.h"
 #include "interaction/commands/TopologicalSymmetry.h"
@@ -28,6 +29,8 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace GUI {
 
@@ -215,10 +218,17 @@ void BrushProperties::RefreshTool(Brush &tool)
     if (curve)
         curve->SetCurve(&tool.m_falloff);
     const float unit = Scene::LinearUnitScale();
-    if (auto *size = Find<TextSlider>("Size"))
-        size->GetSlider()->SetRange(0.0f, tool.m_fSizeMaximum * unit);
-    if (auto *strength = Find<TextSlider>("Strength"))
-        strength->GetSlider()->SetRange(0.0f, tool.m_fStrengthMaximum * unit);
+    // Both fields hold what a stroke on this scene can use; the slider ends stay within it.
+    const float side = BrushBounds::SceneSide();
+    const BrushBounds sizeBounds = BrushBounds::Size(tool, side), strengthBounds = BrushBounds::Strength(tool, side);
+    if (auto *size = Find<TextSlider>("Size")) {
+        size->SetLimits(sizeBounds.lowest * unit, sizeBounds.highest * unit);
+        size->GetSlider()->SetRange(0.0f, std::min(tool.m_fSizeMaximum, sizeBounds.highest) * unit);
+    }
+    if (auto *strength = Find<TextSlider>("Strength")) {
+        strength->SetLimits(strengthBounds.lowest * unit, strengthBounds.highest * unit);
+        strength->GetSlider()->SetRange(0.0f, std::min(tool.m_fStrengthMaximum, strengthBounds.highest) * unit);
+    }
     SetValue(Find<TextSlider>("Size"), tool.GetSize() * unit);
     SetValue(Find<TextSlider>("Strength"), tool.GetStrength() * unit);
     SetValue(Find<TextSlider>("MinSize"), float(tool.m_iMinSizePercent));
@@ -584,7 +594,7 @@ void BrushProperties::SetBrushSize(float value)
     Brush *tool = Tool();
     if (m_bUpdating || !tool)
         return;
-    const float size = value / Scene::LinearUnitScale();
+    const float size = BrushBounds::Size(*tool, BrushBounds::SceneSide()).Hold(value / Scene::LinearUnitScale());
     const bool widened = tool->m_fSizeMaximum < size;
     if (widened)
         tool->m_fSizeMaximum = size;
@@ -599,7 +609,8 @@ void BrushProperties::SetBrushStrength(float value)
     Brush *tool = Tool();
     if (m_bUpdating || !tool)
         return;
-    const float strength = value / Scene::LinearUnitScale();
+    const float strength =
+        BrushBounds::Strength(*tool, BrushBounds::SceneSide()).Hold(value / Scene::LinearUnitScale());
     if (tool->m_fStrengthMaximum < strength)
         tool->m_fStrengthMaximum = strength;
     tool->SetStrength(strength);

@@ -20,6 +20,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <limits>
 
 namespace GUI {
 
@@ -68,22 +69,9 @@ void AddCheckPair(CollapsableFrame *frame, QCheckBox *left, QCheckBox *right)
 
 }  // namespace
 
-float CameraPlanes::Near(float shown, float unitScale, float far)
-{
-    const float stored = shown / unitScale;
-    // Not-a-number and anything at or below zero land on the minimum.
-    float value = stored > kMinimumNear ? stored : kMinimumNear;
-    if (far - kMinimumGap > kMinimumNear)
-        value = std::min(value, far - kMinimumGap);
-    return value;
-}
+float CameraPlanes::Near(float shown, float unitScale, float far) { return Camera::HeldNear(shown / unitScale, far); }
 
-float CameraPlanes::Far(float shown, float unitScale, float near)
-{
-    const float stored = shown / unitScale;
-    const float lowest = std::max(near, kMinimumNear) + kMinimumGap;
-    return stored > lowest ? stored : lowest;
-}
+float CameraPlanes::Far(float shown, float unitScale, float near) { return Camera::HeldFar(shown / unitScale, near); }
 
 // --- camera ----------------------------------------------------------------------
 
@@ -110,6 +98,7 @@ CameraProperties::CameraProperties(PropertiesDialog *owner) : PropertyList(owner
     TV_CHECK(connect(orthographic, &QCheckBox::toggled, this, &CameraProperties::Update));
     m_pFOV = new TextSlider(1, projection, "FOV");
     m_pFOV->SetRange(20.0f, 120.0f);
+    m_pFOV->SetLimits(Camera::kLeastFOV * 180.0f / kPi, Camera::kMostFOV * 180.0f / kPi);
     m_pFOVLabel = AddCaptionRow(projection, tr("FOV"), m_pFOV);
     TV_CHECK(connect(m_pFOV, &TextSlider::valueChanged, this, &CameraProperties::FOVChange));
 
@@ -166,6 +155,7 @@ void CameraProperties::Refresh()
     findChild<VectorEditor *>(QStringLiteral("Scale"))->SetValue(m_aScale);
     const float unit = Scene::LinearUnitScale();
     m_pFOV->setValue(camera->m_aFOV.GetValue() * 180.0f / kPi);
+    LimitPlanes(*camera);
     m_pNear->setValue(camera->m_aNearPlane.GetValue() * unit);
     m_pFar->setValue(camera->m_aFarPlane.GetValue() * unit);
     findChild<QCheckBox *>(QStringLiteral("Orthographic"))->setChecked(camera->m_aOrthographic.GetValue());
@@ -174,6 +164,15 @@ void CameraProperties::Refresh()
     findChild<QCheckBox *>(QStringLiteral("LockZoom"))->setChecked(camera->m_aLockZoom.GetValue());
     EnableFOV(camera->m_aOrthographic.GetValue());
     m_bUpdating = false;
+}
+
+void CameraProperties::LimitPlanes(const Camera &camera)
+{
+    const float unit = Scene::LinearUnitScale();
+    const float nearPlane = camera.m_aNearPlane.GetValue(), farPlane = camera.m_aFarPlane.GetValue();
+    m_pNear->SetLimits(Camera::kLeastNear * unit, Camera::HeldNear(std::numeric_limits<float>::max(), farPlane) * unit);
+    m_pFar->SetLimits(Camera::HeldFar(0.0f, nearPlane) * unit,
+                      Camera::HeldFar(std::numeric_limits<float>::max(), nearPlane) * unit);
 }
 
 void CameraProperties::Update()
@@ -194,7 +193,7 @@ void CameraProperties::FOVChange(float value)
     Camera *camera = GetCamera();
     if (m_bUpdating || !camera)
         return;
-    camera->m_aFOV.SetValue(value * kPi / 180.0f, true);
+    camera->m_aFOV.SetValue(Camera::HeldFOV(value * kPi / 180.0f), true);
     Interface::Redraw();
 }
 
@@ -205,6 +204,7 @@ void CameraProperties::NearChange(float value)
         return;
     camera->m_aNearPlane.SetValue(CameraPlanes::Near(value, Scene::LinearUnitScale(), camera->m_aFarPlane.GetValue()),
                                   true);
+    LimitPlanes(*camera);
     Interface::Redraw();
 }
 
@@ -213,21 +213,9 @@ void CameraProperties::FarChange(float value)
     Camera *camera = GetCamera();
     if (m_bUpdating || !camera)
         return;
-    const float unit = Scene::LinearUnitScale();
-    const float far = CameraPlanes::Far(value, unit, camera->m_aNearPlane.GetValue());
-    camera->m_aFarPlane.SetValue(far, true);
-    if (far != value / unit)
-        // A refused far plane shows what was kept, once the slider has finished its change.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (Camera *shown = GetCamera()) {
-                    m_bUpdating = true;
-                    m_pFar->setValue(shown->m_aFarPlane.GetValue() * Scene::LinearUnitScale());
-                    m_bUpdating = false;
-                }
-            },
-            Qt::QueuedConnection);
+    camera->m_aFarPlane.SetValue(CameraPlanes::Far(value, Scene::LinearUnitScale(), camera->m_aNearPlane.GetValue()),
+                                 true);
+    LimitPlanes(*camera);
     Interface::Redraw();
 }
 
@@ -257,8 +245,13 @@ void CameraProperties::OnChangeRotate()
 
 void CameraProperties::OnChangeScale()
 {
-    if (Camera *camera = GetCamera())
-        camera->SetScale(VectorOf(m_aScale));
+    if (Camera *camera = GetCamera()) {
+        // The fields show the scale the camera holds, not a 0 or a negative typed.
+        const General::Vector held = Camera::HeldScale(VectorOf(m_aScale));
+        camera->SetScale(held);
+        Copy(held, m_aScale);
+        findChild<VectorEditor *>(QStringLiteral("Scale"))->SetValue(m_aScale);
+    }
     Interface::Redraw();
 }
 

@@ -15,11 +15,9 @@ namespace GUI {
 
 class TextSlider;
 
-// The stored planes for a shown value: near at least 0.001, far above near.
+// The stored planes for a shown value, as the camera holds them: near above zero and short
+// of far, far beyond near.
 struct CameraPlanes {
-    static constexpr float kMinimumNear = 0.001f;
-    // Far stays at least this far beyond near, so the projection never collapses.
-    static constexpr float kMinimumGap = 0.001f;
     static float Near(float shown, float unitScale, float far);
     static float Far(float shown, float unitScale, float near);
 };
@@ -46,6 +44,8 @@ public slots:
 
 private:
     void EnableFOV(bool orthographic);
+    // The plane fields take what the camera can hold of each plane against the other.
+    void LimitPlanes(const Camera &camera);
 
     bool m_bUpdating = false;
     TextSlider *m_pFOV;

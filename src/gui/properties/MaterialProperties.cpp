@@ -1,6 +1,7 @@
 #include "gui/properties/MaterialProperties.h"
 
 #include "foundation/Diagnostics.h"
+#include "gui/attributes/HeldRanges.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/layouts/CollapsableFrame.h"
@@ -35,6 +36,16 @@ General::AttributeInstance<General::Color> &ColorOf(Surface::Material &material,
     return material.m_aDiffuse;
 }
 
+// What the sliders show of the material: its values as they take effect, within their ranges.
+float ShownGlossiness(const Surface::Material &material)
+{
+    return kGlossinessRange.Hold(material.m_aGlossiness.GetValue());
+}
+float ShownOpacity(const Surface::Material &material)
+{
+    return kTransparencyRange.Hold(material.m_aTransparency.GetValue()) * 100.0f;
+}
+
 void ShowMaterialEverywhere()
 {
     if (PropertiesDialog *first = PropertiesDialog::First())
@@ -56,11 +67,11 @@ MaterialProperties::MaterialProperties(PropertiesDialog *owner) : PropertyList(o
     for (const char *name : kSwatches)
         AddCaptionRow(frame, tr(name), MakeColorSwatch(frame, QLatin1String(name), this));
     auto *glossiness = new TextSlider(2, frame, "Glossiness");
-    glossiness->SetRange(0.0f, 128.0f);
-    glossiness->SetRangeFollowsValue(false);  // the shininess exponent OpenGL takes
+    glossiness->SetRange(kGlossinessRange.lowest, kGlossinessRange.highest);
+    glossiness->SetRangeFollowsValue(false);
     AddCaptionRow(frame, tr("Glossiness"), glossiness);
     auto *opacity = new TextSlider(2, frame, "Opacity");
-    opacity->SetRange(0.0f, 100.0f);
+    opacity->SetRange(kTransparencyRange.lowest * 100.0f, kTransparencyRange.highest * 100.0f);
     opacity->SetRangeFollowsValue(false);  // a percentage
     AddCaptionRow(frame, tr("Opacity"), opacity);
     auto *spacer = new QLabel(frame);
@@ -95,8 +106,8 @@ void MaterialProperties::Refresh()
     if (!material)
         return;
     m_bUpdating = true;
-    findChild<TextSlider *>(QStringLiteral("Glossiness"))->setValue(material->m_aGlossiness.GetValue());
-    findChild<TextSlider *>(QStringLiteral("Opacity"))->setValue(material->m_aTransparency.GetValue() * 100.0f);
+    findChild<TextSlider *>(QStringLiteral("Glossiness"))->setValue(ShownGlossiness(*material));
+    findChild<TextSlider *>(QStringLiteral("Opacity"))->setValue(ShownOpacity(*material));
     for (const char *name : kSwatches)
         PaintSwatch(findChild<QFrame *>(QLatin1String(name)), ColorOf(*material, QLatin1String(name)).GetValue());
     m_bUpdating = false;
@@ -107,11 +118,18 @@ void MaterialProperties::Update()
     Surface::Material *material = GetMaterial();
     if (m_bUpdating || !material)
         return;
-    // Both are read first: a change of the material shows it again in this very panel.
-    const float glossiness = findChild<TextSlider *>(QStringLiteral("Glossiness"))->GetValue();
-    const float opacity = findChild<TextSlider *>(QStringLiteral("Opacity"))->GetValue();
-    material->m_aGlossiness.SetValue(glossiness);
-    material->SetTransparency(opacity / 100.0f);
+    // Both are read first: a change of the material shows it again in this very panel. Only
+    // the slider the person moved writes: the other shows the material's value as it takes
+    // effect, which may not be the value it holds (a scene file's, outside the range).
+    auto *glossinessSlider = findChild<TextSlider *>(QStringLiteral("Glossiness"));
+    auto *opacitySlider = findChild<TextSlider *>(QStringLiteral("Opacity"));
+    const float glossiness = glossinessSlider->GetValue();
+    const float opacity = opacitySlider->GetValue();
+    const QObject *moved = sender();
+    if (moved != opacitySlider)
+        material->m_aGlossiness.SetValue(glossiness);
+    if (moved != glossinessSlider)
+        material->SetTransparency(opacity / 100.0f);
     ShowMaterialEverywhere();
     Interface::Redraw();
 }

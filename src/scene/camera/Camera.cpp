@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using General::Matrix;
 using General::Vector;
@@ -270,6 +271,88 @@ Matrix Camera::GetProjectionMatrix(bool withViewportMatrix) const
 
 void Camera::ApplyProjection(bool withViewportMatrix) const { Host().LoadProjection(GetProjectionMatrix(withViewportMatrix)); }
 
+// --- values held ---------------------------------------------------------------
+
+namespace {
+
+float Within(float value, float lowest, float highest)
+{
+    if (!(value > lowest))
+        return lowest;
+    return value < highest ? value : highest;
+}
+
+}  // namespace
+
+float Camera::HeldFOV(float radians) { return Within(radians, kLeastFOV, kMostFOV); }
+
+float Camera::HeldNear(float nearPlane, float farPlane)
+{
+    // A far plane that leaves no room (none a camera holds) sets no upper end.
+    const float highest = farPlane - kPlaneGap > kLeastNear ? farPlane - kPlaneGap : std::numeric_limits<float>::max();
+    return Within(nearPlane, kLeastNear, highest);
+}
+
+float Camera::HeldFar(float farPlane, float nearPlane)
+{
+    const float least = std::max(nearPlane, kLeastNear);
+    const float lowest = least + kPlaneGap;
+    return Within(farPlane, lowest, std::max(lowest, least * kMostDepthRatio));
+}
+
+Vector Camera::HeldScale(const Vector &scale)
+{
+    return Vector(Within(scale.x, kLeastScale, kMostScale), Within(scale.y, kLeastScale, kMostScale),
+                  Within(scale.z, kLeastScale, kMostScale));
+}
+
+void Camera::HoldGivenValue(General::Attribute *attribute)
+{
+    if (m_bFittingPlanes)
+        return;
+    if (attribute == &m_aScale) {
+        const Vector held = HeldScale(m_aScale.GetValue());
+        if (!(held == m_aScale.GetValue()))
+            m_aScale.SetValue(held);
+        return;
+    }
+    General::AttributeFloatRange *range = nullptr;
+    float lowest = 0.0f, highest = 0.0f, held = 0.0f;
+    if (attribute == &m_aFOV) {
+        range = &m_aFOV;
+        lowest = kLeastFOV;
+        highest = kMostFOV;
+        held = HeldFOV(m_aFOV.GetValue());
+    } else if (attribute == &m_aNearPlane) {
+        range = &m_aNearPlane;
+        lowest = kLeastNear;
+        highest = HeldNear(std::numeric_limits<float>::max(), m_aFarPlane.GetValue());
+        held = HeldNear(m_aNearPlane.GetValue(), m_aFarPlane.GetValue());
+    } else if (attribute == &m_aFarPlane) {
+        range = &m_aFarPlane;
+        lowest = HeldFar(0.0f, m_aNearPlane.GetValue());
+        highest = HeldFar(std::numeric_limits<float>::max(), m_aNearPlane.GetValue());
+        held = HeldFar(m_aFarPlane.GetValue(), m_aNearPlane.GetValue());
+    } else {
+        return;
+    }
+    // The value given has widened the slider's bounds to it: they come back within what
+    // the camera holds, so the row keeps its slider (and its width) after a wild value.
+    const float lower = Within(range->GetLower(), lowest, highest);
+    const float upper = Within(range->GetUpper(), lowest, highest);
+    const bool bounds = lower != range->GetLower() || upper != range->GetUpper();
+    range->SetBounds(lower, upper);
+    if (bounds || held != range->GetValue())
+        range->SetValue(held);
+}
+
+void Camera::RedrawWhole()
+{
+    // The view shows its last frame again unless a region is asked for: all of it is.
+    ResetViewRegion(false);
+    Host().Redraw();
+}
+
 // --- conversions --------------------------------------------------------------
 
 namespace {
@@ -480,8 +563,11 @@ void Camera::FitPlanes(float distance, float radius)
         return;
     // Planes in the proportion of the defaults to a 2-unit object: the near one at half the
     // radius, so that a camera can still come close, and the far one 10,000 times beyond it.
+    // The camera's own planes, fitted to any size of mesh: not held as a value given to it.
+    m_bFittingPlanes = true;
     m_aNearPlane.SetValue(radius * 0.5f);
     m_aFarPlane.SetValue(radius * 5000.0f);
+    m_bFittingPlanes = false;
 }
 
 Vector Camera::DefaultPosition(const QString &cameraName)
@@ -535,11 +621,12 @@ void Camera::AttributeChanged(General::Attribute *attribute, int event)
         Host().Redraw();
         return;
     }
+    HoldGivenValue(attribute);
     for (const General::Attribute *redraws : std::initializer_list<const General::Attribute *>{
              &m_aOrthographic, &m_a2DAngle, &m_a2DXPos, &m_a2DYPos, &m_a2DScale, &m_aFOV, &m_aNearPlane, &m_aFarPlane,
-             &m_aTranslate, &m_aRotate})
+             &m_aTranslate, &m_aRotate, &m_aScale})
         if (attribute == redraws) {
-            Host().Redraw();
+            RedrawWhole();
             return;
         }
 }

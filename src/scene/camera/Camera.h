@@ -46,6 +46,28 @@ public:
     // Maps the picture into the lower-left part of a larger off-screen buffer.
     General::Matrix GetViewportMatrix() const;
 
+    // --- values held ---------------------------------------------------------
+    // What the camera takes of a value given for its field of view (radians), its planes
+    // and its scale, wherever it comes from: an angle a lens can have, a near plane above
+    // zero and short of the far one, a far plane beyond the near one and within the depth
+    // buffer's reach, and on each axis the scale an object takes. Not-a-number gives the
+    // lower end.
+    // The field of view's own range: 20 to 168.75 degrees.
+    static constexpr float kLeastFOV = 0.34905556f;
+    static constexpr float kMostFOV = 2.9451563f;
+    static constexpr float kLeastNear = 0.001f;
+    // Far stays at least this far beyond near, so the projection never collapses.
+    static constexpr float kPlaneGap = 0.001f;
+    // Nor farther than this many near distances: past it the depth buffer cannot tell the
+    // surfaces apart.
+    static constexpr float kMostDepthRatio = 1e6f;
+    static constexpr float kLeastScale = 0.01f;
+    static constexpr float kMostScale = 100.0f;
+    static float HeldFOV(float radians);
+    static float HeldNear(float nearPlane, float farPlane);
+    static float HeldFar(float farPlane, float nearPlane);
+    static General::Vector HeldScale(const General::Vector &scale);
+
     // --- conversions ---------------------------------------------------------
     // Window x and y from the top-left corner and the window depth.
     void Project(const General::Vector &world, float &x, float &y, float *depth = nullptr) const;
@@ -135,4 +157,12 @@ public:
 
 private:
     void ReadViewState();
+    // Puts a field of view, plane or scale given through its attribute (a row of the
+    // camera's page, a connection) back within what the camera holds, together with the
+    // bounds its slider spans; the attribute tells every row the value held.
+    void HoldGivenValue(General::Attribute *attribute);
+    // The whole view is drawn again through this camera, and its pages show it.
+    void RedrawWhole();
+
+    bool m_bFittingPlanes = false;
 };

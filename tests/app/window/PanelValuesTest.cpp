@@ -1,14 +1,24 @@
 // The property pages of the running window as a person types into them and chooses files:
 // a value outside a control's range takes effect held within it and its field shows what
-// is in effect; the image plane reads every kind of picture its file dialog offers (TIFF
-// through the program's own reader), and one it cannot read is told, naming the file and
-// the reason, while the plane keeps the picture it had.
+// is in effect (the brush, camera and material pages as well: a stroke stays by the
+// pointer, the view shows the change at once, a material's two pages show what it holds,
+// the slider ends reach what the fit gives at any scale); the image plane reads every kind
+// of picture its file dialog offers (TIFF through the program's own reader), and one it
+// cannot read is told, naming the file and the reason, while the plane keeps the picture it had.
 #include "WindowFixture.h"
 
+#include "foundation/attributes/AttributeFloatRange.h"
+#include "gui/attributes/AttributeTextRows.h"
+#include "gui/attributes/AttributeValueRows.h"
+#include "gui/attributes/AttributeWidget.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/editors/FloatSlider.h"
 #include "gui/editors/TextSlider.h"
+#include "gui/editors/VectorEditor.h"
+#include "gui/outliner/OutlinerItem.h"
+#include "gui/outliner/SceneInfoDialog.h"
+#include "gui/properties/BrushProperties.h"
 #include "gui/properties/CameraProperties.h"
 #include "gui/properties/ImagePlaneProperties.h"
 #include "gui/properties/MaterialProperties.h"
@@ -16,9 +26,11 @@
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
+#include "scene/Brush.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
+#include "viewport/view/SceneView.h"
 
 #include <QApplication>
 #include <QFile>
@@ -26,7 +38,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
+#include <cmath>
 #include <functional>
 
 namespace apptest {
@@ -78,6 +92,97 @@ protected:
     static QImage Preview(QWidget &page) { return Child<QLabel>(&page, "Image")->pixmap().toImage(); }
 
     ChosenFile m_chooser;
+};
+
+using General::Vector;
+
+// A cube of the given side about the origin, in an OBJ file.
+void WriteCube(const QString &file, float side)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    const float h = side * 0.5f;
+    for (int i = 0; i < 8; ++i)
+        out.write(QStringLiteral("v %1 %2 %3\n")
+                      .arg(double(i & 1 ? h : -h), 0, 'g', 9)
+                      .arg(double(i & 2 ? h : -h), 0, 'g', 9)
+                      .arg(double(i & 4 ? h : -h), 0, 'g', 9)
+                      .toLatin1());
+    out.write("f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n");
+}
+
+class TypedBoundsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (HasGL())
+            Build();
+    }
+    Interface &Controller() { return *m_window->GetInterface(); }
+    Scene &TheScene() { return *m_window->GetScene(); }
+    // Imports the file into an empty scene, as the first import of a start.
+    Object *ImportFirst(const QString &file)
+    {
+        TheScene().Clear(true);
+        Controller().OpenFile(true, file, 0);
+        Interface::Redraw();
+        Settle();
+        return TheScene().m_pObjects;
+    }
+    static QString Shipped(const char *name)
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/Meshes/") + QLatin1String(name) +
+               QStringLiteral(".obj");
+    }
+    // The Object List's row of that type, selected as a click does: the first Properties
+    // window shows what the row stands for.
+    void PickRow(const QString &type)
+    {
+        if (!GUI::SceneInfoDialog::First())
+            RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+        GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+        ASSERT_NE(list, nullptr);
+        QTreeWidgetItem *found = nullptr;
+        for (QTreeWidgetItemIterator it(list->GetTree()); *it && !found; ++it)
+            if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == type)
+                found = *it;
+        ASSERT_NE(found, nullptr) << qPrintable(type);
+        list->GetTree()->clearSelection();
+        list->GetTree()->setCurrentItem(found);
+        found->setSelected(true);
+        QApplication::processEvents();
+    }
+    // The row of the shown attribute page that edits `attribute`.
+    template <class Row>
+    static Row *RowOf(const General::Attribute &attribute)
+    {
+        GUI::PropertiesDialog *first = GUI::PropertiesDialog::First();
+        if (!first)
+            return nullptr;
+        for (GUI::AttributeWidget *row : first->findChildren<GUI::AttributeWidget *>())
+            if (row->GetAttribute() == &attribute)
+                return dynamic_cast<Row *>(row);
+        return nullptr;
+    }
+    // What the view shows now, without asking it for a new frame.
+    QImage Shown()
+    {
+        QApplication::processEvents();
+        return m_window->GetView()->grabFramebuffer();
+    }
+};
+
+// A case of the table: a field, what is typed into it, where the value takes effect and the
+// value expected there; the field then shows that value (a factor converts it to the
+// field's unit) and keeps its width.
+struct Case {
+    std::string what;
+    std::function<QLineEdit *()> field;
+    const char *typed;
+    std::function<float()> inEffect;
+    float expected;
+    float shownFactor;
 };
 
 }  // namespace
@@ -232,6 +337,242 @@ TEST_F(PanelValuesTest, APictureThePlaneCannotReadIsToldAndTheOldPictureStays)
         EXPECT_EQ(QSize(int(plane.m_iImageWidth), int(plane.m_iImageHeight)), QSize(96, 96));
         EXPECT_EQ(Child<QLineEdit>(page, "ImageName")->text(), QStringLiteral("good.png"));
         EXPECT_EQ(Preview(*page), preview);
+    }
+}
+
+// One table of the Brush page's Size and Strength (the Soft brush) and the camera's field of
+// view, planes and scale on both of its pages, each given 0, -5, 1e9, 1e30 and letters. The
+// value in effect is held within what the quantity can be; after a brush value a stroke moves
+// only what lies within the brush of the pointer's path, and after a camera value the view
+// shows at once what a whole new frame shows.
+TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
+{
+    REQUIRE_WINDOW_GL();
+    Object *sphere = ImportFirst(Shipped("Sphere"));
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_TRUE(sphere->Subdivide());
+    Brush *soft = Brush::Find(QStringLiteral("Soft"));
+    ASSERT_NE(soft, nullptr);
+    Controller().ApplyTrayItem(soft, false);
+    // The fit's end for this scene: no stroke on it uses more, and less than a ten-thousandth
+    // of it covers nothing.
+    const float end = soft->m_fSizeMaximum;
+    ASSERT_GT(end, 0.0f);
+    const float unit = Scene::LinearUnitScale();
+    const float size = soft->GetSize(), strength = soft->GetStrength();
+    Camera &camera = *TheScene().m_pActiveCamera;
+    const float fov = camera.m_aFOV.GetValue(), nearPlane = camera.m_aNearPlane.GetValue(),
+                farPlane = camera.m_aFarPlane.GetValue();
+    const Vector scale = camera.m_aScale.GetValue();
+    const auto restore = [&] {
+        soft->SetSize(size);
+        soft->SetStrength(strength);
+        camera.m_aFOV.SetValue(fov);
+        camera.m_aNearPlane.SetValue(nearPlane);
+        camera.m_aFarPlane.SetValue(farPlane);
+        camera.SetScale(scale);
+        camera.m_aScale.SetValue(scale);
+        GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Brush"));
+        GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+    };
+    constexpr float kDegrees = 57.29747f;  // the program's radians to degrees
+    const float lens[2] = {0.34905556f, 2.9451563f};
+    const char *typed[] = {"0", "-5", "1e9", "1e30", "abc"};
+    // The expected value for each typed text, in the order above: letters change nothing.
+    const auto held = [&](float low, float high, float before) {
+        return std::vector<float>{low, low, high, high, before};
+    };
+
+    std::vector<Case> cases;
+    const auto add = [&](const std::string &what, std::function<QLineEdit *()> field, std::function<float()> inEffect,
+                         const std::vector<float> &expected, float shownFactor) {
+        for (int i = 0; i < 5; ++i)
+            cases.push_back({what, field, typed[i], inEffect, expected[i], shownFactor});
+    };
+    const auto slider = [this](const char *name) {
+        return [this, name] {
+            auto *page = PropertiesPage<GUI::BrushProperties>("Brush");
+            return page ? page->findChild<GUI::TextSlider *>(QLatin1String(name))->GetEdit() : nullptr;
+        };
+    };
+    add("Brush Size", slider("Size"), [&] { return soft->GetSize(); }, held(end * 1e-4f, end, size), unit);
+    add("Brush Strength", slider("Strength"), [&] { return soft->GetStrength(); }, held(end * 1e-4f, end, strength),
+        unit);
+    const auto panel = [this](const char *name) {
+        return [this, name] {
+            auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
+            return page ? page->findChild<GUI::TextSlider *>(QLatin1String(name))->GetEdit() : nullptr;
+        };
+    };
+    const auto fovNow = [&] { return camera.m_aFOV.GetValue(); };
+    const auto nearNow = [&] { return camera.m_aNearPlane.GetValue(); };
+    const auto farNow = [&] { return camera.m_aFarPlane.GetValue(); };
+    const auto scaleNow = [&] { return camera.m_aScale.GetValue().x; };
+    add("Camera page FOV", panel("FOV"), fovNow, held(lens[0], lens[1], fov), 180.0f / 3.1415f);
+    add("Camera page Near Plane", panel("NearPlane"), nearNow, held(0.001f, farPlane - 0.001f, nearPlane), unit);
+    const std::vector<float> farHeld = {nearPlane + 0.001f, nearPlane + 0.001f, nearPlane * 1e6f, nearPlane * 1e6f,
+                                        farPlane};
+    add("Camera page Far Plane", panel("FarPlane"), farNow, farHeld, unit);
+    add("Camera page Scale", [this] {
+            auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
+            return page ? page->findChild<GUI::VectorEditor *>(QStringLiteral("Scale"))->GetField(0) : nullptr;
+        }, scaleNow, held(0.01f, 100.0f, scale.x), 1.0f);
+    // The camera's row in the Object List shows its attribute page.
+    const auto row = [this](const General::Attribute &attribute) {
+        return [this, &attribute]() -> QLineEdit * {
+            if (!RowOf<GUI::AttributeWidget>(attribute)) {
+                PickRow(QStringLiteral("Camera"));
+                if (!RowOf<GUI::AttributeWidget>(attribute))
+                    return nullptr;
+            }
+            if (auto *vector = RowOf<GUI::AttributeVectorbox>(attribute))
+                return vector->GetBox(0);
+            return RowOf<GUI::AttributeEditbox>(attribute)->GetEditbox();
+        };
+    };
+    add("Camera row FOV", row(camera.m_aFOV), fovNow, held(lens[0], lens[1], fov), kDegrees);
+    add("Camera row Near Plane", row(camera.m_aNearPlane), nearNow, held(0.001f, farPlane - 0.001f, nearPlane), 1.0f);
+    add("Camera row Far Plane", row(camera.m_aFarPlane), farNow, farHeld, 1.0f);
+    add("Camera row Scale", row(camera.m_aScale), scaleNow, held(0.01f, 100.0f, scale.x), 1.0f);
+
+    Mesh &mesh = *sphere->m_pActiveLevel;
+    int width = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what + " " + c.typed);
+        restore();
+        QLineEdit *field = c.field();
+        ASSERT_NE(field, nullptr);
+        if (c.typed == std::string("0"))
+            width = field->width();
+        const QImage before = Frame();
+        Type(field, QLatin1String(c.typed));
+        const float inEffect = c.inEffect();
+        EXPECT_NEAR(inEffect, c.expected, std::abs(c.expected) * 1e-4f + 1e-6f);
+        bool number = false;
+        const float shown = c.field()->text().toFloat(&number);
+        EXPECT_TRUE(number) << qPrintable(c.field()->text());
+        // To the field's last digit (the field of view shows one decimal).
+        EXPECT_NEAR(shown, c.expected * c.shownFactor, std::abs(c.expected * c.shownFactor) * 1e-3f + 0.051f)
+            << qPrintable(c.field()->text());
+        // The field keeps its width: it shows the value in effect, never a wild one.
+        EXPECT_LE(c.field()->width(), std::max(width, 80));
+
+        if (c.what.rfind("Brush", 0) == 0) {
+            // A stroke moves only what lies within the brush of the pointer's path.
+            QPoint start, stop;
+            ASSERT_TRUE(FindStroke(&mesh, start, stop, 24));
+            Vector from, to;
+            ASSERT_TRUE(HitAt(start, &mesh, from));
+            ASSERT_TRUE(HitAt(stop, &mesh, to));
+            const std::vector<Vector> positions = Positions(mesh);
+            Stroke(start, stop);
+            const float reach = soft->GetSize() * 1.01f + end * 1e-3f;
+            int far = 0;
+            for (unsigned v = 0; v < mesh.m_iVertexCount; ++v) {
+                const Vector now = mesh.m_pVertices[v].m_vPosition;
+                ASSERT_TRUE(std::isfinite(now.x) && std::isfinite(now.y) && std::isfinite(now.z));
+                far += (now - positions[v]).Length() > 0.0f && DistanceToSegment(positions[v], from, to) > reach;
+            }
+            EXPECT_EQ(far, 0) << "vertices moved beyond the brush";
+            Interface::UndoRedo(Interface::UndoStack());
+        } else if (inEffect != c.expected || std::string(c.typed) != "abc") {
+            // The view shows the change without waiting for the next navigation.
+            const QImage shownNow = Shown();
+            EXPECT_EQ(shownNow, Frame()) << "the view still shows the frame before the change";
+            (void)before;
+        }
+    }
+    restore();
+}
+
+// A material picked through its row in the Object List shows its page of rows; the
+// Material page shows the same material. A value typed on the rows is held within what the
+// material can be and both pages show the value held; a value the material holds from
+// elsewhere (a scene file) outside that range stays until the person changes that value.
+TEST_F(TypedBoundsTest, AMaterialsRowPageAndTheMaterialPageShowWhatTheMaterialHolds)
+{
+    REQUIRE_WINDOW_GL();
+    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Sphere")});
+    Object *object = TheScene().m_pObjects;
+    ASSERT_NE(object, nullptr);
+    if (Controller().m_lSelection.isEmpty())
+        Controller().m_lSelection.append(object);
+    Surface::Material *material = object->GetMaterial();
+    ASSERT_NE(material, nullptr);
+    const auto materialPage = [this](const char *name) -> QLineEdit * {
+        auto *page = PropertiesPage<GUI::MaterialProperties>("Material");
+        return page ? page->findChild<GUI::TextSlider *>(QLatin1String(name))->GetEdit() : nullptr;
+    };
+    const auto rowField = [this](const General::Attribute &attribute) -> QLineEdit * {
+        if (!RowOf<GUI::AttributeEditbox>(attribute))
+            PickRow(QStringLiteral("Material"));
+        auto *row = RowOf<GUI::AttributeEditbox>(attribute);
+        return row ? row->GetEditbox() : nullptr;
+    };
+    const struct {
+        General::AttributeFloatRange *attribute;
+        const char *pageField;
+        float pageFactor;
+        const char *typed;
+        float held;
+    } cases[] = {
+        {&material->m_aTransparency, "Opacity", 100.0f, "-5", 0.0f},
+        {&material->m_aTransparency, "Opacity", 100.0f, "500", 1.0f},
+        {&material->m_aTransparency, "Opacity", 100.0f, "1000000000", 1.0f},
+        {&material->m_aTransparency, "Opacity", 100.0f, "0.35", 0.35f},
+        {&material->m_aTransparency, "Opacity", 100.0f, "abc", 0.35f},
+        {&material->m_aGlossiness, "Glossiness", 1.0f, "-5", 0.0f},
+        {&material->m_aGlossiness, "Glossiness", 1.0f, "500", 128.0f},
+        {&material->m_aGlossiness, "Glossiness", 1.0f, "1000000000", 128.0f},
+        {&material->m_aGlossiness, "Glossiness", 1.0f, "60", 60.0f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pageField + std::string(" ") + c.typed);
+        QLineEdit *row = rowField(*c.attribute);
+        ASSERT_NE(row, nullptr);
+        Type(row, QLatin1String(c.typed));
+        EXPECT_FLOAT_EQ(c.attribute->GetValue(), c.held);
+        EXPECT_EQ(rowField(*c.attribute)->text(), QString::asprintf("%.02f", double(c.held)));
+        QLineEdit *field = materialPage(c.pageField);
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->text(), QString::asprintf("%.02f", double(c.held * c.pageFactor)));
+    }
+
+    // A scene file's transparency outside the range shows as it takes effect on both pages,
+    // and stays in the material while the person changes the glossiness.
+    material->m_aTransparency.SetValue(5.0f);
+    material->m_aGlossiness.SetValue(300.0f);
+    EXPECT_EQ(rowField(material->m_aTransparency)->text(), QStringLiteral("1.00"));
+    EXPECT_EQ(rowField(material->m_aGlossiness)->text(), QStringLiteral("128.00"));
+    Type(materialPage("Glossiness"), QStringLiteral("40"));
+    EXPECT_FLOAT_EQ(material->m_aGlossiness.GetValue(), 40.0f);
+    EXPECT_FLOAT_EQ(material->m_aTransparency.GetValue(), 5.0f);
+    EXPECT_EQ(materialPage("Opacity")->text(), QStringLiteral("100.00"));
+    material->m_aGlossiness.SetValue(300.0f);
+    Type(materialPage("Opacity"), QStringLiteral("50"));
+    EXPECT_FLOAT_EQ(material->m_aTransparency.GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ(material->m_aGlossiness.GetValue(), 300.0f);
+}
+
+// The Brush page's Size slider pushed to its end on meshes of 2 and 200,000 units gives the
+// end the fit gave the brush, fifty times the mesh's side, whatever its size.
+TEST_F(TypedBoundsTest, TheSizeSlidersEndIsTheFitsEndAtAnyScale)
+{
+    REQUIRE_WINDOW_GL();
+    for (const float side : {2.0f, 200000.0f}) {
+        SCOPED_TRACE(side);
+        WriteCube(File(QStringLiteral("cube.obj")), side);
+        ASSERT_NE(ImportFirst(File(QStringLiteral("cube.obj"))), nullptr);
+        Brush *soft = Brush::Find(QStringLiteral("Soft"));
+        Controller().ApplyTrayItem(soft, false);
+        ASSERT_NEAR(soft->m_fSizeMaximum, 50.0f * side, 1e-6f * side);
+        auto *page = PropertiesPage<GUI::BrushProperties>("Brush");
+        ASSERT_NE(page, nullptr);
+        GUI::FloatSlider *slider = page->findChild<GUI::TextSlider *>(QStringLiteral("Size"))->GetSlider();
+        slider->triggerAction(QAbstractSlider::SliderToMaximum);
+        QApplication::processEvents();
+        EXPECT_NEAR(soft->GetSize(), 50.0f * side, 1e-6f * side);
+        EXPECT_NEAR(slider->GetValue(), 50.0f * side * Scene::LinearUnitScale(), 1e-6f * side);
     }
 }
 
