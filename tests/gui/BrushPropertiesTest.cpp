@@ -346,6 +346,26 @@ TEST_F(BrushPanel, SizeAndStrengthAreShownInTheUsersLengthUnit)
     EXPECT_FLOAT_EQ(Child<GUI::TextSlider>("Size")->GetSlider()->GetMaximum(), 30.0f);
 }
 
+// A window closed while a person is typing into one of its fields: the value typed reaches the
+// tool while the window is still whole, not while it is being taken apart.
+TEST_F(BrushPanel, AWindowClosedWhileAFieldIsTypedInKeepsTheValueTyped)
+{
+    Brush *soft = Tool("Soft");
+    soft->m_bSharedSize = false;
+    soft->SetSize(2.5f);
+    m_units.unit = 0;  // millimetres
+    Show(soft);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    QLineEdit *edit = Child<GUI::TextSlider>("Size")->GetEdit();
+    edit->setFocus();
+    ASSERT_TRUE(edit->hasFocus());
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("40"));
+    m_window.reset();
+    EXPECT_FLOAT_EQ(soft->GetSize(), 4.0f);
+}
+
 TEST_F(BrushPanel, MoveDirectionsMapToTheirOwnListAndBack)
 {
     Brush *move = Tool("Move");

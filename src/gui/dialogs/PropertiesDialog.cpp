@@ -27,6 +27,7 @@
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -132,7 +133,15 @@ PropertiesDialog::PropertiesDialog(QWidget *parent, const char *name, bool heade
     }
 }
 
-PropertiesDialog::~PropertiesDialog() { s_chain.Unlink(this); }
+PropertiesDialog::~PropertiesDialog()
+{
+    // A field being typed in writes its value back as it loses the focus. Taken here, while
+    // the window is whole, the value reaches its node; taken as the base class hides the
+    // window, the field's page would ask a window that is no longer one which node it shows.
+    if (QWidget *focused = QApplication::focusWidget(); focused && isAncestorOf(focused))
+        focused->clearFocus();
+    s_chain.Unlink(this);
+}
 
 void PropertiesDialog::Register()
 {
