@@ -10,6 +10,13 @@ constexpr float kAngleWrap = 6.283f;
 // A value that is not finite, or an empty range, gives lo.
 float WrapValue(float value, float lo, float hi);
 
+// value held within lowest..highest (both inclusive); not-a-number gives lowest, so a value
+// typed as letters or computed from nothing never passes for one in range.
+constexpr float HeldWithin(float value, float lowest, float highest)
+{
+    return !(value > lowest) ? lowest : value < highest ? value : highest;
+}
+
 // 1 for n < 2, else the smallest power of two not below n (2^31 for the largest ints).
 unsigned NextPowerOfTwo(int n);
 

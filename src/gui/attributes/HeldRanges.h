@@ -3,6 +3,8 @@
 // leaves that to its pages: a material's transparency and glossiness. The material's own
 // page and its row page hold a value within the same range and show the value held.
 
+#include "foundation/math/MathFunctions.h"
+
 namespace General {
 class Attribute;
 }
@@ -14,7 +16,7 @@ struct HeldRange {
     float highest;
 
     // Not-a-number gives the lower end.
-    float Hold(float value) const { return !(value > lowest) ? lowest : value < highest ? value : highest; }
+    float Hold(float value) const { return General::HeldWithin(value, lowest, highest); }
 };
 
 // A fraction of full opacity.

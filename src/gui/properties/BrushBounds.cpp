@@ -1,6 +1,7 @@
 #include "gui/properties/BrushBounds.h"
 
 #include "foundation/math/AABB.h"
+#include "foundation/math/MathFunctions.h"
 #include "mesh/object/Object.h"
 #include "operations/Operation.h"
 #include "scene/Brush.h"
@@ -37,12 +38,7 @@ bool StrengthIsALength(const Brush &tool)
 
 }  // namespace
 
-float BrushBounds::Hold(float value) const
-{
-    if (!(value > lowest))
-        return lowest;
-    return std::min(value, highest);
-}
+float BrushBounds::Hold(float value) const { return General::HeldWithin(value, lowest, highest); }
 
 float BrushBounds::SceneSide()
 {

@@ -1,6 +1,7 @@
 #include "scene/camera/Camera.h"
 
 #include "foundation/math/AABB.h"
+#include "foundation/math/MathFunctions.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/Globals.h"
 #include "foundation/ShellServices.h"
@@ -273,37 +274,26 @@ void Camera::ApplyProjection(bool withViewportMatrix) const { Host().LoadProject
 
 // --- values held ---------------------------------------------------------------
 
-namespace {
-
-float Within(float value, float lowest, float highest)
-{
-    if (!(value > lowest))
-        return lowest;
-    return value < highest ? value : highest;
-}
-
-}  // namespace
-
-float Camera::HeldFOV(float radians) { return Within(radians, kLeastFOV, kMostFOV); }
+float Camera::HeldFOV(float radians) { return General::HeldWithin(radians, kLeastFOV, kMostFOV); }
 
 float Camera::HeldNear(float nearPlane, float farPlane)
 {
     // A far plane that leaves no room (none a camera holds) sets no upper end.
     const float highest = farPlane - kPlaneGap > kLeastNear ? farPlane - kPlaneGap : std::numeric_limits<float>::max();
-    return Within(nearPlane, kLeastNear, highest);
+    return General::HeldWithin(nearPlane, kLeastNear, highest);
 }
 
 float Camera::HeldFar(float farPlane, float nearPlane)
 {
     const float least = std::max(nearPlane, kLeastNear);
     const float lowest = least + kPlaneGap;
-    return Within(farPlane, lowest, std::max(lowest, least * kMostDepthRatio));
+    return General::HeldWithin(farPlane, lowest, std::max(lowest, least * kMostDepthRatio));
 }
 
 Vector Camera::HeldScale(const Vector &scale)
 {
-    return Vector(Within(scale.x, kLeastScale, kMostScale), Within(scale.y, kLeastScale, kMostScale),
-                  Within(scale.z, kLeastScale, kMostScale));
+    const auto held = [](float v) { return General::HeldWithin(v, kLeastScale, kMostScale); };
+    return Vector(held(scale.x), held(scale.y), held(scale.z));
 }
 
 void Camera::HoldGivenValue(General::Attribute *attribute)
@@ -338,8 +328,8 @@ void Camera::HoldGivenValue(General::Attribute *attribute)
     }
     // The value given has widened the slider's bounds to it: they come back within what
     // the camera holds, so the row keeps its slider (and its width) after a wild value.
-    const float lower = Within(range->GetLower(), lowest, highest);
-    const float upper = Within(range->GetUpper(), lowest, highest);
+    const float lower = General::HeldWithin(range->GetLower(), lowest, highest);
+    const float upper = General::HeldWithin(range->GetUpper(), lowest, highest);
     const bool bounds = lower != range->GetLower() || upper != range->GetUpper();
     range->SetBounds(lower, upper);
     if (bounds || held != range->GetValue())
