@@ -294,12 +294,17 @@ TEST(Camera, ProjectThenUnProjectReturnsThePointAndTheTopRowIsZero)
     const struct {
         float widthRatio, heightRatio;
         bool orthographic;
-    } cases[] = {{1, 1, false}, {0.5f, 0.75f, false}, {1, 1, true}, {0.8f, 0.5f, true}};
+        Vector position;
+    } cases[] = {{1, 1, false, Vector(30, 40, 200)},
+                 {0.5f, 0.75f, false, Vector(-60, 10, 150)},
+                 {1, 1, true, Vector(30, 40, 200)},
+                 {0.8f, 0.5f, true, Vector(5, -80, 120)}};
+    // One camera moved from case to case: what it unprojects follows its matrices of the moment.
+    Camera camera;
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.widthRatio << " " << c.heightRatio << " " << c.orthographic);
-        Camera camera;
         camera.m_aOrthographic.SetValue(c.orthographic);
-        Place(camera, Vector(30, 40, 200), Vector(0, 0, 0));
+        Place(camera, c.position, Vector(0, 0, 0));
         camera.m_fWidthRatio = c.widthRatio;
         camera.m_fHeightRatio = c.heightRatio;
         SetUpView(camera, 800, 600);

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 
 using General::Matrix;
@@ -42,6 +44,7 @@ struct WideMatrix {
         for (int i = 0; i < 16; ++i)
             m[i] = source.m[i];
     }
+    explicit WideMatrix(const double (&source)[16]) { std::copy(std::begin(source), std::end(source), std::begin(m)); }
     // this × other (row vectors: this applies first).
     WideMatrix Multiply(const WideMatrix &o) const
     {
@@ -384,9 +387,19 @@ void Camera::Project(const Vector &world, float &x, float &y, float *depth) cons
 
 bool Camera::UnProject(float x, float y, float depth, Vector &world) const
 {
-    WideMatrix inverse = WideMatrix(m_mModelView).Multiply(WideMatrix(m_mProjection));
-    if (!inverse.Invert())
+    UnProjectInverse &kept = m_cUnProjectInverse;
+    if (!kept.taken || std::memcmp(kept.modelView.m, m_mModelView.m, sizeof(m_mModelView.m)) != 0 ||
+        std::memcmp(kept.projection.m, m_mProjection.m, sizeof(m_mProjection.m)) != 0) {
+        WideMatrix full = WideMatrix(m_mModelView).Multiply(WideMatrix(m_mProjection));
+        kept.invertible = full.Invert();
+        std::copy(std::begin(full.m), std::end(full.m), std::begin(kept.inverse));
+        kept.modelView = m_mModelView;
+        kept.projection = m_mProjection;
+        kept.taken = true;
+    }
+    if (!kept.invertible)
         return false;
+    WideMatrix inverse(kept.inverse);
     double viewport[4];
     DividedViewport(m_aViewport, m_fWidthRatio, m_fHeightRatio, viewport);
     if (viewport[2] == 0.0 || viewport[3] == 0.0)

@@ -165,4 +165,14 @@ private:
     void RedrawWhole();
 
     bool m_bFittingPlanes = false;
+    // A pick unprojects two points per ray and a drag casts many rays through one view: the
+    // inverse is kept for as long as the matrices it was taken from stay as they are.
+    struct UnProjectInverse {
+        General::Matrix modelView;
+        General::Matrix projection;
+        double inverse[16] = {};
+        bool taken = false;
+        bool invertible = false;
+    };
+    mutable UnProjectInverse m_cUnProjectInverse;
 };

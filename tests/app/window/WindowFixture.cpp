@@ -41,7 +41,8 @@ public:
         // The window needs a window system that shows OpenGL widgets: the display when
         // there is one, whatever platform the rest of the suite runs on.
         qputenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen");
-        // Undo files, settings and data of the tests' windows stay in a folder of this process.
+        // Undo files, settings and data of the tests' windows stay in a folder of this process
+        // (each window test gives its windows settings and data of their own).
         static QTemporaryDir home;
         qputenv("TMPDIR", home.path().toLocal8Bit());
         qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
@@ -154,6 +155,11 @@ void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int st
 void MainWindowTest::SetUp()
 {
     ASSERT_TRUE(m_dir.isValid());
+    ASSERT_TRUE(m_home.isValid());
+    m_sProcessData = qgetenv("XDG_DATA_HOME");
+    m_sProcessConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", (m_home.path() + QStringLiteral("/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", (m_home.path() + QStringLiteral("/config")).toLocal8Bit());
     // Boxes and answers of an earlier test in the same process are not this one's.
     Recorder().Clear();
     WindowShell::SetModalOverride(&Recorder());
@@ -173,6 +179,10 @@ void MainWindowTest::TearDown()
     if (m_window)
         ConsoleLines([this] { m_window.reset(); });
     WindowShell::SetModalOverride(nullptr);
+    if (!m_sProcessData.isNull()) {
+        qputenv("XDG_DATA_HOME", m_sProcessData);
+        qputenv("XDG_CONFIG_HOME", m_sProcessConfig);
+    }
 }
 
 void MainWindowTest::Build()

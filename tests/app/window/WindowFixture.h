@@ -102,6 +102,10 @@ protected:
     std::unique_ptr<Tevrin> m_window;
 
 private:
+    // Settings and data of this test's windows: each test starts as a first start does,
+    // whatever an earlier test in the same process saved.
+    QTemporaryDir m_home;
+    QByteArray m_sProcessData, m_sProcessConfig;
     bool m_bModals = false;
 };
 
