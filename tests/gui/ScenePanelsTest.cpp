@@ -241,10 +241,11 @@ TEST_F(ScenePanels, CameraPlanesFollowTheUnitAndKeepFarBeyondNear)
 
     Enter("NearPlane", QStringLiteral("20"));
     EXPECT_FLOAT_EQ(camera.m_aNearPlane.GetValue(), 2.0f);
-    // A near plane of 0 is kept at 0.001, and the field shows it.
+    // A near plane of 0 comes as close as the far plane lets it, and the field shows it.
     Enter("NearPlane", QStringLiteral("0"));
-    EXPECT_FLOAT_EQ(camera.m_aNearPlane.GetValue(), 0.001f);
-    EXPECT_FLOAT_EQ(Child<GUI::TextSlider>("NearPlane")->GetValue(), 0.01f);
+    EXPECT_FLOAT_EQ(camera.m_aNearPlane.GetValue(), 1e-4f);
+    EXPECT_FLOAT_EQ(camera.m_aFarPlane.GetValue(), 100.0f);
+    EXPECT_FLOAT_EQ(Child<GUI::TextSlider>("NearPlane")->GetValue(), 1e-3f);
 
     // A far plane at or below the near one is refused: far stays beyond near, and shows so.
     Enter("NearPlane", QStringLiteral("50"));
@@ -266,13 +267,19 @@ TEST_F(ScenePanels, CameraPlaneRulesAsATable)
     const struct {
         float shown, unit, other, nearWanted, farWanted;
     } cases[] = {
-        {0.0f, 1.0f, 100.0f, 0.001f, 100.001f},  {-5.0f, 1.0f, 100.0f, 0.001f, 100.001f},
-        {20.0f, 10.0f, 100.0f, 2.0f, 100.001f},  {200.0f, 1.0f, 100.0f, 99.999f, 200.0f},
-        {NAN, 1.0f, 100.0f, 0.001f, 100.001f},   {50.0f, 1.0f, 0.0f, 50.0f, 50.0f},
+        // The planes are held against each other: a millionth of far to far less its
+        // thousandth share for near, far from near plus its thousandth share to a million nears.
+        {0.0f, 1.0f, 100.0f, 1e-4f, 100.1f},         {-5.0f, 1.0f, 100.0f, 1e-4f, 100.1f},
+        {20.0f, 10.0f, 100.0f, 2.0f, 100.1f},        {200.0f, 1.0f, 100.0f, 99.9001f, 200.0f},
+        {NAN, 1.0f, 100.0f, 1e-4f, 100.1f},          {50.0f, 1.0f, 0.0f, 50.0f, 1e-14f},
+        {0.0f, 1.0f, 0.004f, 4e-9f, 0.004004f},      {1e9f, 1.0f, 2e-3f, 1.998e-3f, 2e3f},
+        {0.0f, 1.0f, 2e8f, 200.0f, 2.002e8f},        {5e3f, 1.0f, 2e8f, 5e3f, 2.002e8f},
     };
     for (const auto &c : cases) {
-        EXPECT_NEAR(GUI::CameraPlanes::Near(c.shown, c.unit, c.other), c.nearWanted, 1e-4f) << c.shown;
-        EXPECT_NEAR(GUI::CameraPlanes::Far(c.shown, c.unit, c.other), c.farWanted, 1e-4f) << c.shown;
+        const float nearHeld = GUI::CameraPlanes::Near(c.shown, c.unit, c.other);
+        const float farHeld = GUI::CameraPlanes::Far(c.shown, c.unit, c.other);
+        EXPECT_NEAR(nearHeld, c.nearWanted, c.nearWanted * 1e-4f) << c.shown << " " << c.other;
+        EXPECT_NEAR(farHeld, c.farWanted, c.farWanted * 1e-4f) << c.shown << " " << c.other;
     }
 }
 

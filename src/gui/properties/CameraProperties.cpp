@@ -170,7 +170,7 @@ void CameraProperties::LimitPlanes(const Camera &camera)
 {
     const float unit = Scene::LinearUnitScale();
     const float nearPlane = camera.m_aNearPlane.GetValue(), farPlane = camera.m_aFarPlane.GetValue();
-    m_pNear->SetLimits(Camera::kLeastNear * unit, Camera::HeldNear(std::numeric_limits<float>::max(), farPlane) * unit);
+    m_pNear->SetLimits(Camera::HeldNear(0.0f, farPlane) * unit, Camera::HeldNear(std::numeric_limits<float>::max(), farPlane) * unit);
     m_pFar->SetLimits(Camera::HeldFar(0.0f, nearPlane) * unit,
                       Camera::HeldFar(std::numeric_limits<float>::max(), nearPlane) * unit);
 }

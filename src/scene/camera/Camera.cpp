@@ -281,15 +281,17 @@ float Camera::HeldFOV(float radians) { return General::HeldWithin(radians, kLeas
 
 float Camera::HeldNear(float nearPlane, float farPlane)
 {
-    // A far plane that leaves no room (none a camera holds) sets no upper end.
-    const float highest = farPlane - kPlaneGap > kLeastNear ? farPlane - kPlaneGap : std::numeric_limits<float>::max();
-    return General::HeldWithin(nearPlane, kLeastNear, highest);
+    // A far plane that leaves no room (none a camera holds) sets no bounds but the float's.
+    if (!(farPlane > kLeastNear * (1.0f + kPlaneGapShare)) || !std::isfinite(farPlane))
+        return General::HeldWithin(nearPlane, kLeastNear, std::numeric_limits<float>::max());
+    const float lowest = std::max(kLeastNear, farPlane / kMostDepthRatio);
+    return General::HeldWithin(nearPlane, lowest, std::max(lowest, farPlane / (1.0f + kPlaneGapShare)));
 }
 
 float Camera::HeldFar(float farPlane, float nearPlane)
 {
-    const float least = std::max(nearPlane, kLeastNear);
-    const float lowest = least + kPlaneGap;
+    const float least = std::isfinite(nearPlane) ? std::max(nearPlane, kLeastNear) : kLeastNear;
+    const float lowest = least * (1.0f + kPlaneGapShare);
     return General::HeldWithin(farPlane, lowest, std::max(lowest, least * kMostDepthRatio));
 }
 
@@ -318,7 +320,7 @@ void Camera::HoldGivenValue(General::Attribute *attribute)
         held = HeldFOV(m_aFOV.GetValue());
     } else if (attribute == &m_aNearPlane) {
         range = &m_aNearPlane;
-        lowest = kLeastNear;
+        lowest = HeldNear(0.0f, m_aFarPlane.GetValue());
         highest = HeldNear(std::numeric_limits<float>::max(), m_aFarPlane.GetValue());
         held = HeldNear(m_aNearPlane.GetValue(), m_aFarPlane.GetValue());
     } else if (attribute == &m_aFarPlane) {

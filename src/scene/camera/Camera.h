@@ -51,16 +51,20 @@ public:
     // and its scale, wherever it comes from: an angle a lens can have, a near plane above
     // zero and short of the far one, a far plane beyond the near one and within the depth
     // buffer's reach, and on each axis the scale an object takes. Not-a-number gives the
-    // lower end.
+    // lower end. The planes are held against each other, never against a length of their
+    // own: a camera fitted to a mesh of 0.002 units and one fitted to 20,000 keep the same
+    // proportions, and a near plane given as 0 comes as close as the far one allows.
     // The field of view's own range: 20 to 168.75 degrees.
     static constexpr float kLeastFOV = 0.34905556f;
     static constexpr float kMostFOV = 2.9451563f;
-    static constexpr float kLeastNear = 0.001f;
-    // Far stays at least this far beyond near, so the projection never collapses.
-    static constexpr float kPlaneGap = 0.001f;
+    // Far stays at least this share of near beyond it, so the projection never collapses.
+    static constexpr float kPlaneGapShare = 0.001f;
     // Nor farther than this many near distances: past it the depth buffer cannot tell the
     // surfaces apart.
     static constexpr float kMostDepthRatio = 1e6f;
+    // No length: only keeps the projection's products clear of what a float cannot hold,
+    // however often near and far are pushed down after each other.
+    static constexpr float kLeastNear = 1e-20f;
     static constexpr float kLeastScale = 0.01f;
     static constexpr float kMostScale = 100.0f;
     static float HeldFOV(float radians);

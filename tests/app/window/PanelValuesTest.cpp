@@ -409,8 +409,8 @@ TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
     const auto farNow = [&] { return camera.m_aFarPlane.GetValue(); };
     const auto scaleNow = [&] { return camera.m_aScale.GetValue().x; };
     add("Camera page FOV", panel("FOV"), fovNow, held(lens[0], lens[1], fov), 180.0f / 3.1415f);
-    add("Camera page Near Plane", panel("NearPlane"), nearNow, held(0.001f, farPlane - 0.001f, nearPlane), unit);
-    const std::vector<float> farHeld = {nearPlane + 0.001f, nearPlane + 0.001f, nearPlane * 1e6f, nearPlane * 1e6f,
+    add("Camera page Near Plane", panel("NearPlane"), nearNow, held(farPlane / 1e6f, farPlane / 1.001f, nearPlane), unit);
+    const std::vector<float> farHeld = {nearPlane * 1.001f, nearPlane * 1.001f, nearPlane * 1e6f, nearPlane * 1e6f,
                                         farPlane};
     add("Camera page Far Plane", panel("FarPlane"), farNow, farHeld, unit);
     add("Camera page Scale", [this] {
@@ -431,7 +431,7 @@ TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
         };
     };
     add("Camera row FOV", row(camera.m_aFOV), fovNow, held(lens[0], lens[1], fov), kDegrees);
-    add("Camera row Near Plane", row(camera.m_aNearPlane), nearNow, held(0.001f, farPlane - 0.001f, nearPlane), 1.0f);
+    add("Camera row Near Plane", row(camera.m_aNearPlane), nearNow, held(farPlane / 1e6f, farPlane / 1.001f, nearPlane), 1.0f);
     add("Camera row Far Plane", row(camera.m_aFarPlane), farNow, farHeld, 1.0f);
     add("Camera row Scale", row(camera.m_aScale), scaleNow, held(0.01f, 100.0f, scale.x), 1.0f);
 

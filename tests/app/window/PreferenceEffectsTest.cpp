@@ -224,6 +224,28 @@ TEST_F(PreferenceEffectsTest, FocusKeepsTinyAndHugeObjectsWholeInTheView)
         QTest::mouseMove(&View(), View().rect().center());
         QTest::keyClick(m_window.get(), Qt::Key_F);
         whole("F", false);
+        // Near typed 0 on the camera page comes as close as the far plane lets it, at any size:
+        // far stays, both fields show what the camera holds, and the cube stays between them.
+        auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
+        ASSERT_NE(page, nullptr);
+        const auto field = [page](const char *name) {
+            return page->findChild<GUI::TextSlider *>(QLatin1String(name));
+        };
+        const float farBefore = TheCamera().m_aFarPlane.GetValue();
+        QLineEdit *nearField = field("NearPlane")->GetEdit();
+        nearField->setFocus();
+        nearField->selectAll();
+        QTest::keyClick(nearField, Qt::Key_Backspace);
+        QTest::keyClicks(nearField, QStringLiteral("0"));
+        QTest::keyClick(nearField, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FLOAT_EQ(TheCamera().m_aFarPlane.GetValue(), farBefore);
+        EXPECT_NEAR(TheCamera().m_aNearPlane.GetValue(), farBefore / Camera::kMostDepthRatio, farBefore * 1e-9f);
+        const float unit = Scene::LinearUnitScale();
+        EXPECT_NEAR(field("NearPlane")->GetValue(), TheCamera().m_aNearPlane.GetValue() * unit,
+                    TheCamera().m_aNearPlane.GetValue() * unit * 1e-3f);
+        EXPECT_NEAR(field("FarPlane")->GetValue(), farBefore * unit, farBefore * unit * 1e-3f);
+        whole("near 0", false);
     }
 }
 
