@@ -129,14 +129,18 @@ TEST(Vector, SolveInBasisRecoversCoefficients)
         {{1, 1, 0.5f}, {0, 2, 1}, 0.25f, 1.5f},
         {{0, 1, 0}, {1, 0, 0}, 3, 7},       // first equation has no u: solved through q
     };
-    for (const Case &c : cases) {
-        Vector p = c.u * c.a + c.v * c.b;
-        const float z = p.z;
-        p.SolveInBasis(c.u, c.v);
-        EXPECT_NEAR(p.x, c.a, 1e-5f);
-        EXPECT_NEAR(p.y, c.b, 1e-5f);
-        EXPECT_EQ(p.z, z);
-    }
+    // The same shapes at any size: a face of a part a millionth of a unit across solves as
+    // one of ten thousand units does.
+    for (const float scale : {1e-6f, 1e-3f, 1.0f, 1e4f})
+        for (const Case &c : cases) {
+            const Vector u = c.u * scale, v = c.v * scale;
+            Vector p = u * c.a + v * c.b;
+            const float z = p.z;
+            p.SolveInBasis(u, v);
+            EXPECT_NEAR(p.x, c.a, 1e-5f) << scale;
+            EXPECT_NEAR(p.y, c.b, 1e-5f) << scale;
+            EXPECT_EQ(p.z, z);
+        }
 }
 
 TEST(Vector, SolveInBasisWithDegenerateBasisStaysFinite)

@@ -107,16 +107,21 @@ TEST(PickLevelFrame, RefinedQuadsApproachTheLimitSurface)
 
 TEST(PickLevelFrame, BorderQuadsReflectTheirMissingNeighbours)
 {
-    // On a plane the reflected grid is the plane too: every level keeps the hit.
+    // On a plane the reflected grid is the plane too: every level keeps the hit, on quads of
+    // a hundred-thousandth of a unit as on quads of ten thousand.
     auto plane = [](float x, float y) { return 0.3f * x - 0.2f * y + 1.0f; };
-    auto mesh = Grid(3, 3, plane, {1, 3});
     const Vector normal = Vector(-0.3f, 0.2f, 1.0f).Normalized();
-    for (unsigned face : {0u, 2u, 6u, 8u, 1u}) {
-        for (const auto &uv : {std::array<float, 2>{0.1f, 0.3f}, std::array<float, 2>{0.9f, 0.6f}}) {
-            SCOPED_TRACE(testing::Message() << face << " " << uv[0] << " " << uv[1]);
-            PickInfo pick = PickAt(*mesh, face, uv[0], uv[1]);
-            EXPECT_NEAR((pick.GetPositionAtLevel(3) - pick.m_vPosition).Length(), 0.0f, 1e-4f);
-            EXPECT_NEAR(std::fabs(pick.GetNormalAtLevel(3).Dot(normal)), 1.0f, 1e-4f);
+    for (const float scale : {1e-5f, 1.0f, 1e4f}) {
+        auto mesh = Grid(3, 3, plane, {1, 3});
+        for (unsigned i = 0; i < mesh->m_iVertexCount; ++i)
+            mesh->m_pVertices[i].m_vPosition = mesh->m_pVertices[i].m_vPosition * scale;
+        for (unsigned face : {0u, 2u, 6u, 8u, 1u}) {
+            for (const auto &uv : {std::array<float, 2>{0.1f, 0.3f}, std::array<float, 2>{0.9f, 0.6f}}) {
+                SCOPED_TRACE(testing::Message() << scale << " " << face << " " << uv[0] << " " << uv[1]);
+                PickInfo pick = PickAt(*mesh, face, uv[0], uv[1]);
+                EXPECT_NEAR((pick.GetPositionAtLevel(3) - pick.m_vPosition).Length(), 0.0f, 1e-4f * scale);
+                EXPECT_NEAR(std::fabs(pick.GetNormalAtLevel(3).Dot(normal)), 1.0f, 1e-4f);
+            }
         }
     }
 }

@@ -20,10 +20,16 @@ Vector &Vector::MakeOrthogonal(const Vector &o)
 
 Vector &Vector::SolveInBasis(const Vector &u, const Vector &v)
 {
-    const float eps = 1e-5f;
     const float mx = std::max(std::fabs(u.x), std::fabs(v.x));
     const float my = std::max(std::fabs(u.y), std::fabs(v.y));
     const float mz = std::max(std::fabs(u.z), std::fabs(v.z));
+    // What counts as no extent is a share of the basis's own: a face a thousandth of a unit
+    // across solves as one of a thousand units does. A basis of no extent at all has none.
+    const float eps = 1e-5f * std::max({mx, my, mz});
+    if (!(eps > 0.0f) || !std::isfinite(eps)) {
+        x = y = 0.0f;
+        return *this;
+    }
 
     // Two equations t = a·p + b·q, one per kept axis; the weakest axis is dropped.
     float tA, pA, qA, tB, pB, qB;
