@@ -302,6 +302,9 @@ void SubdivLevel::PropagateToLowerLevel()
     m_aVertexMap.Sort(General::Map::kByFirst);
     prev.m_aVertexMap.Sort(General::Map::kBySecond);
     prev.m_iPropagatedCount = 0;
+    // A move below a millionth of the level's largest side is the rounding of its positions,
+    // not work: a share, so the level of a mesh of 0.002 units keeps what one of 20 keeps.
+    const float least = 1e-6f * GetAABB().GetMaxSize();
     for (const General::IntPair &pair : m_aVertexMap) {
         const unsigned v = unsigned(pair.first), g = unsigned(pair.second);
         if (g >= prev.m_iGlobalVertexBound || v >= m_iVertexCount || v >= m_aCCPositions.GetItemCount())
@@ -312,7 +315,7 @@ void SubdivLevel::PropagateToLowerLevel()
             continue;
         if (uint32_t(vertex.m_iStrokeID) < m_iPropagationStamp || uint32_t(vertex.m_iStrokeID) >= m_iStamp)
             continue;
-        if ((vertex.m_vPosition - cc).Length() < 0.00001f)
+        if ((vertex.m_vPosition - cc).Length() < least)
             continue;
         const General::IntPair key{0, int(g)};
         const General::IntPair *found = prev.m_aVertexMap.Find(&key);

@@ -10,6 +10,7 @@
 #include "gui/editors/TextSlider.h"
 #include "interaction/Interface.h"
 #include "mesh/core/PickInfo.h"
+#include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/Object.h"
 #include "scene/Brush.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -728,5 +730,68 @@ TEST_F(FirstImportTest, TheStepsAndTheSlidersEndsFollowTheMeshsScale)
         soft->SetSize(size * 1e-3f);
         QTest::keyClick(m_window.get(), Qt::Key_BracketRight);
         EXPECT_NEAR(soft->GetSize(), soft->m_fSizeMaximum * 2e-4f, soft->m_fSizeMaximum * 1e-7f);
+    }
+}
+
+// Work done at level 2 and carried down with Page Down reaches levels 1 and 0 alike on a ball
+// of 0.002 units and on one of 2: the same share of each level's vertices moves, by the same
+// share of its side. Smooth moves a little everywhere it passes and a faint Soft stroke less
+// still: neither is rounding, so none of it may be lost on the small ball.
+TEST_F(FirstImportTest, WorkCarriedDownReachesTheLevelsBelowAlikeAtAnyScale)
+{
+    REQUIRE_WINDOW_GL();
+    struct Moves {
+        float share = 0.0f, largest = 0.0f;
+    };
+    // Per side, per level below (1, then 0).
+    std::vector<std::array<Moves, 2>> results;
+    for (const float side : {0.002f, 2.0f}) {
+        SCOPED_TRACE(side);
+        ToolsAsTheTableMakesThem();
+        WriteScaled(Shipped("Sphere"), File(QStringLiteral("scaled.obj")), side);
+        Object *ball = ImportFirst(File(QStringLiteral("scaled.obj")));
+        ASSERT_NE(ball, nullptr);
+        ASSERT_TRUE(ball->Subdivide());
+        SubdivLevel *one = ball->m_pActiveLevel;
+        ASSERT_NE(one, nullptr);
+        const std::vector<Vector> before[2] = {Positions(*one), Positions(*ball)};
+        ASSERT_TRUE(ball->Subdivide());
+        Interface::Redraw();
+        Settle();
+        ASSERT_EQ(ball->m_pActiveLevel->GetLevelIndex(), 2);
+        QPoint start, end;
+        ASSERT_TRUE(FindStroke(ball->m_pActiveLevel, start, end, 120));
+        Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Smooth")), false);
+        Stroke(start, end, 30);
+        Brush *soft = Brush::Find(QStringLiteral("Soft"));
+        Controller().ApplyTrayItem(soft, false);
+        // Wide and faint: most of what it moves, it moves by less than a two-hundredth of the side.
+        soft->SetSize(soft->GetSize() * 4.0f);
+        soft->SetStrength(soft->GetStrength() * 0.02f);
+        Stroke(start + QPoint(0, 8), end + QPoint(0, 8), 30);
+        std::array<Moves, 2> levels;
+        for (int below = 0; below < 2; ++below) {
+            QTest::keyClick(m_window.get(), Qt::Key_PageDown);
+            const Mesh &mesh = below == 0 ? static_cast<Mesh &>(*one) : static_cast<Mesh &>(*ball);
+            ASSERT_EQ(mesh.m_iVertexCount, before[below].size());
+            int moved = 0;
+            for (unsigned v = 0; v < mesh.m_iVertexCount; ++v) {
+                const float move = (mesh.m_pVertices[v].m_vPosition - before[below][v]).Length() / side;
+                moved += move > 1e-6f;
+                levels[below].largest = std::max(levels[below].largest, move);
+            }
+            levels[below].share = float(moved) / float(mesh.m_iVertexCount);
+            std::printf("side %g, level %d: %d of %u vertices moved, the largest by %.4f %% of the side\n",
+                        double(side), 1 - below, moved, mesh.m_iVertexCount, double(levels[below].largest) * 100.0);
+        }
+        results.push_back(levels);
+    }
+    ASSERT_EQ(results.size(), 2u);
+    for (int below = 0; below < 2; ++below) {
+        SCOPED_TRACE(1 - below);
+        const Moves &small = results[0][below], &large = results[1][below];
+        EXPECT_GT(large.share, 0.0f);
+        EXPECT_NEAR(small.share, large.share, 0.05f * large.share);
+        EXPECT_NEAR(small.largest, large.largest, 0.05f * large.largest);
     }
 }
