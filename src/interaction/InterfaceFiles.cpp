@@ -19,6 +19,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -282,6 +283,9 @@ void Interface::OpenFile(bool import, const QString &fileName, int mode)
         return;
     m_lSelection.clear();
     ImportChoice choice;
+    // Written with a few digits, a mesh of kilometres matches its corners as one of millimetres.
+    if (const float side = mode == 2 ? m_pActiveObject->GetAABB().GetMaxSize() : 0.0f; side > 0.0f && std::isfinite(side))
+        choice.tolerance = ImportChoice::kPositionShare * side;
     if (mode == 0)
         SetActiveObject(nullptr);
     else if (!m_bPlayback && !FileHost().AskImportOptions(mode == 2, choice))

@@ -54,7 +54,7 @@ QStringList AppFileServices::GetOpenFileNames(const QString &caption, const QStr
 bool AppFileServices::AskImportOptions(bool uv, ImportChoice &choice)
 {
     // A UV import matches by position; a layer import by vertex id or UV position.
-    GUI::ImportOptions dialog(&m_rWindow, uv);
+    GUI::ImportOptions dialog(&m_rWindow, uv, choice.tolerance);
     if (!GUI::Modals().Run(dialog))
         return false;
     choice.matchMode = dialog.m_iMatchMode;

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace GUI {
 
@@ -89,8 +90,9 @@ void OptionDialog::AddButtons()
 
 // --- import -------------------------------------------------------------------------------
 
-ImportOptions::ImportOptions(QWidget *parent, bool positionMatching)
-    : OptionDialog(parent, tr("Import Options"), 180, 160), m_bPositionMatching(positionMatching)
+ImportOptions::ImportOptions(QWidget *parent, bool positionMatching, float tolerance)
+    : OptionDialog(parent, tr("Import Options"), 180, 160), m_fTolerance(tolerance),
+      m_bPositionMatching(positionMatching)
 {
     m_pLayout->addWidget(Named(new QLabel(tr("Match By"), this), "match_label"));
     auto *byId = Named(new QRadioButton(tr("Vertex ID"), this), "0");
@@ -100,10 +102,10 @@ ImportOptions::ImportOptions(QWidget *parent, bool positionMatching)
         Named(new QRadioButton(positionMatching ? tr("Position") : tr("UV Position"), this), "1"));
     m_pLayout->addSpacing(6);
     m_pLayout->addWidget(new QLabel(tr("Tolerance"), this));
-    auto *tolerance = Named(new QLineEdit(QStringLiteral("0.001"), this), "tolerance");
-    tolerance->setFixedWidth(75);
-    tolerance->setValidator(new QDoubleValidator(tolerance));
-    m_pLayout->addWidget(tolerance);
+    auto *field = Named(new QLineEdit(QString::number(double(tolerance), 'g', 3), this), "tolerance");
+    field->setFixedWidth(75);
+    field->setValidator(new QDoubleValidator(field));
+    m_pLayout->addWidget(field);
     m_pLayout->addSpacing(6);
     auto *base = Named(new QCheckBox(tr("Delta To Base Layer"), this), "base");
     base->setChecked(true);
@@ -118,7 +120,11 @@ void ImportOptions::OnOK()
         m_iMatchMode = 0;
     if (IsChecked(*this, "1"))
         m_iMatchMode = m_bPositionMatching ? 2 : 1;
-    m_fTolerance = TextOf(*this, "tolerance").toFloat();
+    // A tolerance of nothing (letters, 0, less) would match no corner: the one shown stays.
+    bool number = false;
+    const float typed = TextOf(*this, "tolerance").toFloat(&number);
+    if (number && typed > 0.0f && std::isfinite(typed))
+        m_fTolerance = typed;
     m_bDeltaToBase = !m_bPositionMatching && IsChecked(*this, "base");
     accept();
 }

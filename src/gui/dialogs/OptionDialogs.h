@@ -31,7 +31,9 @@ class ImportOptions : public OptionDialog {
     Q_OBJECT
 
 public:
-    ImportOptions(QWidget *parent, bool positionMatching);
+    // `tolerance` is shown as the dialog opens: a texture-coordinate import matches corners
+    // within a length fitted to the object.
+    ImportOptions(QWidget *parent, bool positionMatching, float tolerance = 0.001f);
     void OnOK() override;
 
     int m_iMatchMode = 0;  // 0 by vertex id, 1 by UV position, 2 by position

@@ -16,8 +16,11 @@ namespace General {
 class Node;
 }
 
-// The options of a layer or texture-coordinate import.
+// The options of a layer or texture-coordinate import. The tolerance is a distance in
+// texture space for a layer matched by UV position; a texture-coordinate import matches
+// corners by position, within kPositionShare of the object's largest side.
 struct ImportChoice {
+    static constexpr float kPositionShare = 1e-4f;
     int matchMode = 0;
     bool isolate = false;
     float tolerance = 0.001f;
