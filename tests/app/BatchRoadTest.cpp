@@ -5,6 +5,7 @@
 #include "mapping/FileBake.h"
 #include "mapping/Mapper.h"
 #include "mapping/SheetFixtures.h"
+#include "support/OpenGLRequirement.h"
 
 #include <QDir>
 #include <QFile>
@@ -417,9 +418,8 @@ TEST_F(BatchRoad, AWindowRunWithoutADisplaySaysWhyOnOneLineAndEnds)
 // standard output where a report would go.
 TEST_F(BatchRoad, ABenchmarkScriptThatCannotBePlayedEndsTheRunWith255AndOneLine)
 {
+    SKIP_OR_FAIL_WITHOUT_DISPLAY();
     const QString display = qEnvironmentVariable("DISPLAY");
-    if (display.isEmpty())
-        GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
     const QString script = QDir(RunFolder()).filePath(QStringLiteral("benchmark"));
     const auto write = [&](const QByteArray &bytes) {
         QFile file(script);

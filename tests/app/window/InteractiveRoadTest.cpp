@@ -1,4 +1,6 @@
 // The interactive road of the built program, run as a process.
+#include "support/OpenGLRequirement.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -71,8 +73,7 @@ Outcome RunProgram(const QString &folder, const QStringList &arguments)
 // needs to start. Words that are no keyword stay comments.
 TEST(InteractiveRoad, ARunThatCannotGoOnEndsWith255AndOneLineBeforeAnyWindow)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        GTEST_SKIP() << "the program needs a display (run under xvfb-run)";
+    SKIP_OR_FAIL_WITHOUT_DISPLAY();
     const QString benchmark = QStringLiteral("-benchmark"), unattended = QStringLiteral("-unattended");
     const char *cannot = "The benchmark script benchmark cannot be played: ";
     const struct {
