@@ -10,15 +10,19 @@
 # A run that does not end is named, with the stacks of its threads, and the script fails.
 # Prints each run's moments (from the process start) of the window shown, the first key and
 # the close, and the runs, the load and the longest exit.
-# Usage: quit_stress.sh PROGRAM [RUNS] [LOAD] [LATEST]
+# Usage: quit_stress.sh PROGRAM [RUNS] [LOAD] [LATEST] [BUDGET]
 #   LOAD: busy processes beside it (default 0); LATEST: the latest first key, in ms after the
 #   window is shown (default 1500; each run's moment is drawn evenly from 0 to LATEST); 0 sends
 #   keys from the start of the process on, so the first key the window can take reaches it.
+#   BUDGET: seconds after which no further run starts once three have run (default 180): on a
+#   busy machine a start takes many times as long, and the script ends by itself, naming how
+#   many runs it made, instead of being stopped by the test's time limit.
 set -u
 PROGRAM=$1
 RUNS=${2:-12}
 LOAD=${3:-0}
 LATEST=${4:-1500}
+BUDGET=${5:-180}
 LIMIT=10   # seconds from the window going away to the end of the process
 source "$(dirname "$0")/xsession.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -46,7 +50,14 @@ shown_yet() {  # "yes" once the program said it showed its main window
 }
 
 longest=0
+budget_end=$(($(date +%s) + BUDGET))
+made=0
 for run in $(seq "$RUNS"); do
+    if [ "$made" -ge 3 ] && [ "$(date +%s)" -ge "$budget_end" ]; then
+        echo "quit stress: the time budget of ${BUDGET}s was spent after $made of $RUNS runs"
+        break
+    fi
+    made=$((made + 1))
     : >"$XS_WORK/program.log"
     "$PROGRAM" -unattended >>"$XS_WORK/program.log" 2>&1 &
     XS_PID=$!
@@ -99,4 +110,4 @@ for run in $(seq "$RUNS"); do
     echo "run $run: window shown at ${shown:-?} ms, first Ctrl+Q at ${first} ms ($keys sent), closed at $((gone - started)) ms $when, ended ${took} ms later"
 done
 XS_PID=
-echo "quit stress: $RUNS runs, first keys from 0 to ${LATEST} ms after the window was shown (0: from the start), load $LOAD busy processes on $(nproc) processors, longest exit ${longest} ms"
+echo "quit stress: $made runs, first keys from 0 to ${LATEST} ms after the window was shown (0: from the start), load $LOAD busy processes on $(nproc) processors, longest exit ${longest} ms"

@@ -18,8 +18,7 @@ source "$(dirname "$(realpath "$0")")/input_session.sh" "$@"
 # brush cursor is drawn).
 shot() {
     xdotool mousemove $((X + WIDTH / 2)) $((Y + 5))
-    sleep 1
-    import -window root -display "$DISPLAY" "$XS_WORK/$1.png"
+    xs_settled_shot "$XS_WORK/$1.png"
 }
 # changed A B: the box (x0 y0 x1 y1) of the pixels around the grid that differ between two
 # shots by more than a redraw's rounding, or nothing. (The panels and the status bar change
@@ -46,9 +45,7 @@ face=$((gh / 16))
 
 # A rectangle over a part of the grid's inside, drawn with the middle button first (the
 # left button alone would paint a selection at the start), let go left first.
-xdotool key v
-sleep 0.5
-xdotool key ctrl+d
+xs_key_taken v ctrl+d || fail "V and Ctrl+D were not taken"
 shot unselected
 x0=$((gx + gw * 35 / 100)) y0=$((gy + gh * 30 / 100))
 x1=$((gx + gw * 70 / 100)) y1=$((gy + gh * 62 / 100))
@@ -86,21 +83,17 @@ stroke() {
     xdotool mouseup 1
 }
 for how in key menu; do
-    xdotool key v
-    sleep 0.3
-    xdotool key h
-    sleep 1
+    xs_key_taken v h || fail "$how: V and H were not taken"
     shot "hidden_$how"
     hidden=$(changed selected "hidden_$how")
     [ -n "$hidden" ] || { fail "$how: H hid nothing"; continue; }
+    from=$(xs_log_lines)
     if [ "$how" = key ]; then xdotool key u; else xs_menu 5 5; fi
-    sleep 1.5
-    xdotool key ctrl+d
-    xdotool key 1
+    xs_wait_log "$from" 'Unhide all' 30 || fail "$how: the faces were not shown again"
+    xs_key_taken ctrl+d 1 || fail "$how: Ctrl+D and 1 were not taken"
     # The first import made the brush as weak as it is small against this grid: a dozen
     # steps stronger (once, the tool keeps it) make the stroke's rise stand out in the shots.
-    if [ "$how" = key ]; then for i in $(seq 12); do xdotool key apostrophe; sleep 0.05; done; fi
-    sleep 0.5
+    if [ "$how" = key ]; then for i in $(seq 12); do xs_key_taken apostrophe || fail "' was not taken"; done; fi
     shot "shown_$how"
     from=$(xs_log_lines)
     stroke $hidden
@@ -114,13 +107,12 @@ for how in key menu; do
     [ "$bx0" -le "$sx" ] && [ "$bx1" -ge "$mx" ] && [ "$by0" -le "$sy" ] && [ "$by1" -ge "$sy" ] &&
         [ "$bx0" -ge $((sx - 3 * face)) ] && [ "$bx1" -le $((ex + 3 * face)) ] ||
         fail "$how: the stroke from ($sx, $sy) to ($ex, $sy) across the faces shown again changed ${box:-nothing}"
-    xdotool key ctrl+z
-    sleep 1
+    xs_key_taken ctrl+z || fail "$how: Ctrl+Z was not taken"
     # Back to the selection the rectangle made, for the next round.
-    xdotool key v
-    sleep 0.3
+    xs_key_taken v || fail "$how: V was not taken"
+    from=$(xs_log_lines)
     rectangle
-    sleep 0.5
+    xs_wait_log "$from" '^Handler Rectangular select \(' 10 || fail "$how: no \"Rectangular select\""
 done
 
 finish "a rectangle selects the faces under it; faces shown again take a stroke"

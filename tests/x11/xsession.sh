@@ -215,6 +215,39 @@ xs_wait_log() {
     xs_fail "no log line '$pattern' after ${limit}s"
 }
 
+# xs_key_taken KEY... [-- PATTERN]: presses each key and waits until the program's log says it took
+# it (a line after the press matching PATTERN, by default any handler the "test" switch
+# names): on a busy machine a key may wait long in the queue, and a fixed pause then runs on
+# before the program has acted.
+xs_key_taken() {
+    local pattern='^Handler ' key keys=()
+    while [ $# -gt 0 ]; do
+        [ "$1" = -- ] && { pattern=$2; break; }
+        keys+=("$1")
+        shift
+    done
+    for key in "${keys[@]}"; do
+        local from
+        from=$(xs_log_lines)
+        xdotool key "$key"
+        xs_wait_log "$from" "$pattern" 30 || return 1
+    done
+}
+
+# xs_settled_shot FILE: a screenshot of the whole screen once two taken in a row agree, so
+# that it shows what the program drew for the last command, however long it took to draw.
+xs_settled_shot() {
+    local file=$1 previous="$XS_WORK/settling.png" i
+    import -window root -display "$DISPLAY" "$previous"
+    for i in $(seq 60); do
+        sleep 0.2
+        import -window root -display "$DISPLAY" "$file"
+        [ "$(compare -metric AE "$previous" "$file" null: 2>&1)" = 0 ] && return 0
+        cp "$file" "$previous"
+    done
+    echo "xsession: the screen kept changing; $file is the last of 60 shots" >&2
+}
+
 # --- the window manager ---------------------------------------------------------------------
 # xs_free_alt_buttons: restarts the window manager without its Alt+button bindings (window
 # move, resize, lower), which otherwise take Alt chords of the mouse before any program
