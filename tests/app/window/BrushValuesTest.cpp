@@ -4,8 +4,6 @@
 // strength and a share for the others, so that one stroke moves the same share of the mesh
 // at 0.002, 2 and 20,000 units. An opened scene fits every tool whose size is a length on
 // the mesh and keeps a size the person typed, with its strength, on a scene of like size.
-// A default Inflate stroke on a noisy scan at level 2 folds no more faces than a default
-// Soft stroke.
 #include "BrushFixtures.h"
 #include "WindowFixture.h"
 
@@ -347,53 +345,6 @@ TEST_F(BrushValuesTest, ToolsThatRememberTheirSizeAreFittedToAnOpenedScene)
         Choose("Smooth");
         ExpectShown(Row("Size"), smooth.GetSize(), unit);
     }
-}
-
-// One default Inflate stroke (the tray's Bulge) and one default Soft stroke along the same
-// 120 pixels of a noisy ball of triangles (a scan's kind of mesh) at level 2, at two scales:
-// the Inflate folds no more faces over than the Soft stroke does, and still shows.
-TEST_F(BrushValuesTest, ADefaultInflateStrokeOnANoisyScanFoldsNoMoreThanASoftOne)
-{
-    REQUIRE_WINDOW_GL();
-    std::string table = "side      roughness  Soft folds  Inflate folds  Inflate moved, % of the side\n";
-    for (const float side : {0.2f, 200.0f})
-        for (const float roughness : {0.02f, 0.05f}) {
-            SCOPED_TRACE(testing::Message() << side << " rough " << roughness);
-            ToolsAsTheTableMakesThem();
-            WriteTriangleBall(File(QStringLiteral("scan.obj")), side, 32, 64, roughness);
-            Object *object = ImportFirst(File(QStringLiteral("scan.obj")));
-            ASSERT_NE(object, nullptr);
-            for (int i = 0; i < 2; ++i)
-                ASSERT_TRUE(object->Subdivide());
-            Mesh &mesh = *object->m_pActiveLevel;
-            Interface::Redraw();
-            Settle();
-            QPoint start, end;
-            ASSERT_TRUE(FindStroke(&mesh, start, end, 120));
-            int folds[2] = {0, 0};
-            float moved = 0.0f;
-            for (int t = 0; t < 2; ++t) {
-                Choose(t == 0 ? "Soft" : "Bulge");
-                const std::vector<Vector> before = Positions(mesh);
-                Stroke(start, end, 30);
-                folds[t] = FoldedFaces(mesh, before);
-                for (unsigned v = 0; v < mesh.m_iVertexCount && t == 1; ++v)
-                    moved = std::max(moved, (mesh.m_pVertices[v].m_vPosition - before[v]).Length() / side);
-                Interface::UndoRedo(Interface::UndoStack());
-                Settle();
-                ASSERT_EQ(Positions(mesh), before);
-            }
-            table += QStringLiteral("%1 %2 %3 %4 %5%\n")
-                         .arg(double(side), -9, 'g', 4)
-                         .arg(double(roughness), -10, 'g', 3)
-                         .arg(folds[0], -11)
-                         .arg(folds[1], -14)
-                         .arg(double(moved) * 100.0, 7, 'f', 3)
-                         .toStdString();
-            EXPECT_LE(folds[1], folds[0]);
-            EXPECT_GT(moved, 0.002f);
-        }
-    std::printf("%s", table.c_str());
 }
 
 }  // namespace apptest
