@@ -46,6 +46,12 @@ float Brush::GetStrength() const { return m_aPairs[m_bWindowSpace ? 1 : 0].stren
 
 void Brush::SetStrength(float strength) { m_aPairs[m_bWindowSpace ? 1 : 0].strength = strength; }
 
+// The type ids are the operations' (soft 1, object selection 5, scratch 7, bulge 17,
+// transforms 22 to 24): the operations library lies above this one.
+bool Brush::StrengthIsALength() const { return m_iType == 1 || m_iType == 7 || m_iType == 17; }
+
+bool Brush::SizeIsALength() const { return !m_bWindowSpace && m_iType != 5 && (m_iType < 22 || m_iType > 24); }
+
 QString Brush::IconPath() const
 {
     // The default tool table names a tool's picture by its category word, kept in its group.

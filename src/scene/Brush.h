@@ -31,6 +31,14 @@ public:
     float GetStrength() const;
     void SetStrength(float strength);
 
+    // Whether the strength is a length on the meshes: the soft, scratch and bulge kinds push
+    // by it. The others (pinch, smooth, flatten, move, freeze, mask) read it as a share of the
+    // strength maximum; the erase, selection and transform tools do not read it.
+    bool StrengthIsALength() const;
+    // Whether the size is a length on the meshes: a brush in world space, not a window-space
+    // ring (pixels), nor the object selection and transform tools, which lay no brush.
+    bool SizeIsALength() const;
+
     // "Icons/tool_<icon name>.png"; without an icon name, the tool's group (its category word).
     QString IconPath() const;
     // Every setting except the type id and the description.

@@ -82,11 +82,12 @@ public:
     static float LinearUnitScale();
     // Scales every level of an imported object to the preferences' linear unit.
     static void ApplyImportUnits(Object *object);
-    // Sizes the current tool, and the tools sharing its size, to a mesh whose largest side is
-    // `largest`, as a scene's first mesh does: the size by the import size factor, and the
-    // pushing brushes' strength with it; their sliders' ends scale with the mesh. A size or
-    // strength the person set since the last fit stays while it lies between the steps'
-    // floor and the new end.
+    // Sizes every tool whose size is a length on the meshes (those that remember their own
+    // size too) to a mesh whose largest side is `largest`, as a scene's first mesh does: the
+    // size by the import size factor, and the pushing brushes' strength with it; their
+    // sliders' ends scale with the mesh. A size or strength the person set for meshes of like
+    // size stays while it lies between the steps' floor and the new end; a kept size keeps
+    // the strength it was used with.
     static void FitToolsTo(float largest);
     // Inserts every face of every object from `first` on into its octree, with progress.
     static void BuildOctrees(Object *first);

@@ -304,10 +304,11 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
     m_sFileName = sceneName;
     if (m_pObjects && !HasOctree())
         BuildOctrees(m_pObjects);
-    // An opened scene sizes the brush to its meshes as a first import does, whatever scene it
-    // replaces: a brush fitted to a ball of 2 units would be a thousand times the size of a
-    // mesh of 0.002. The fit keeps a size the person set while it suits the new meshes, and
-    // tools the file was asked to bring (a benchmark's playback) stay as it brought them.
+    // An opened scene sizes every brush to its meshes as a first import does, whatever scene
+    // it replaces: a brush fitted to a ball of 2 units would be a thousand times the size of a
+    // mesh of 0.002. The fit keeps a size the person set for meshes of like size, with its
+    // strength, and tools the file was asked to bring (a benchmark's playback) stay as it
+    // brought them.
     // Every level is measured: with the levels on the drive the base gave its faces to the
     // level files and holds none.
     if (m_pObjects && !SceneHost().GetLoadTools()) {

@@ -10,6 +10,7 @@
 #include "mesh/object/ShownSelection.h"
 #include "mesh/surface/Material.h"
 #include "scene/Brush.h"
+#include "scene/BrushBounds.h"
 #include "scene/LevelFileBin.h"
 #include "scene/LevelFileText.h"
 #include "scene/SceneServices.h"
@@ -30,6 +31,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -172,67 +174,76 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
 
 namespace {
 
-// The side of the mesh the tools' table and their sliders' ends were made for: on it the
-// ends stay at the table's 100; on any other they scale with the mesh.
-constexpr float kReferenceSide = 2.0f;
-constexpr float kReferenceEnd = 100.0f;
-
 // A value the person set stays only on meshes of like size to those it was set on, and
 // while it lies within what the fit allows the new mesh: from the steps' floor to the
 // slider's end. A size chosen for a ball of 2 units would be the whole of a mesh of 0.2.
 bool Suits(float value, float end) { return value >= end * ToolFit::kStepFloorOfEnd && value <= end; }
+
+bool KeepsSize(const Brush &tool, float largest, float end)
+{
+    return ToolFit::PersonSetSize(tool) && ToolFit::LikeSide(tool, largest) && Suits(tool.GetSize(), end);
+}
 
 }  // namespace
 
 void Scene::FitToolsTo(float largest)
 {
     SceneServices &host = SceneHost();
-    Brush *tool = host.GetCurrentTool();
-    const float scale = largest / kReferenceSide;
-    if (!tool || tool->m_bWindowSpace || !std::isfinite(scale) || scale <= 0.0f)
+    if (!std::isfinite(largest) || largest <= 0.0f)
         return;
-    const float end = kReferenceEnd * scale;
+    const float end = BrushBounds::EndFor(largest);
     const float wanted = std::min(end, largest * host.GetImportSizeFactor());
-    // One decision for the size every reached tool takes, made on the current tool: a shared
-    // size is one value.
-    const bool keepSize =
-        ToolFit::PersonSetSize(*tool) && ToolFit::LikeSide(*tool, largest) && Suits(tool->GetSize(), end);
-    const float before = tool->GetSize();
-    const float size = keepSize ? before : wanted;
+    // Every tool whose size is a length on the meshes: those that remember their own size as
+    // well as those that share one. A shared size is one value, kept when the person set it
+    // on any tool that shares it.
+    std::vector<Brush *> reached;
+    bool keepShared = false;
+    for (const std::unique_ptr<Brush> &each : Brush::Tools())
+        if (each->SizeIsALength()) {
+            reached.push_back(each.get());
+            keepShared = keepShared || (each->m_bSharedSize && KeepsSize(*each, largest, end));
+        }
+    // Each size as it was, before a shared one changes under the tools that share it.
+    std::vector<float> before;
+    std::vector<bool> keepSize;
+    for (const Brush *each : reached) {
+        before.push_back(each->GetSize());
+        keepSize.push_back(each->m_bSharedSize ? keepShared : KeepsSize(*each, largest, end));
+    }
     // The soft, scratch, bulge and smear brushes push by their strength as a world length: it
-    // follows the size, on every tool the new size reached, so a default stroke stays in
-    // proportion to the mesh. The soft and bulge kinds, spaced dabs among them, take six times
-    // their table's strength per size, so that one default stroke moves about 2 % of the mesh:
-    // enough to show, too little to wreck. A smear moves by its step over the size each
-    // sample: ten sizes carry the surface under its centre about half of each step the pointer
-    // takes, so that what it carries never overruns the surface ahead and folds over it. Both
-    // sliders' ends keep their distance from these defaults at any scale.
+    // follows the size, so a default stroke stays in proportion to the mesh. The soft and
+    // bulge kinds, spaced dabs among them, take six times their table's strength per size, so
+    // that one default stroke moves about 2 % of the mesh: enough to show, too little to
+    // wreck. A smear moves by its step over the size each sample: ten sizes carry the surface
+    // under its centre about half of each step the pointer takes, so that what it carries
+    // never overruns the surface ahead and folds over it. Both sliders' ends keep their
+    // distance from these defaults at any scale. A kept size keeps the strength it was used
+    // with. The other tools read their strength as a share, the same at any scale.
     constexpr float kFirstStrokeGain = 6.0f;
     constexpr float kSmearFollow = 10.0f;
-    const auto fit = [&](Brush *each) {
-        const bool keepStrength = ToolFit::PersonSetStrength(*each) && ToolFit::LikeSide(*each, largest) &&
-                                  Suits(each->GetStrength(), end);
-        each->m_fSizeMaximum = end;
-        each->SetSize(size);
-        const int type = each->m_iType;
-        if (type == 1 || type == 7 || type == 17) {
-            const float perSize = type == 7 ? 0.0f : DefaultStrengthPerSize(each->m_sName);
-            float strength = perSize > 0.0f ? kFirstStrokeGain * perSize * size
-                                            : before > 0.0f ? each->GetStrength() * size / before : each->GetStrength();
-            if (each->m_iDirection == 3)
+    for (size_t i = 0; i < reached.size(); ++i) {
+        Brush &each = *reached[i];
+        const float size = keepSize[i] ? before[i] : wanted;
+        each.m_fSizeMaximum = end;
+        each.SetSize(size);
+        if (each.StrengthIsALength()) {
+            const bool keepStrength = keepSize[i] || (ToolFit::PersonSetStrength(each) &&
+                                                      ToolFit::LikeSide(each, largest) && Suits(each.GetStrength(), end));
+            const float perSize = each.m_iType == 7 ? 0.0f : DefaultStrengthPerSize(each.m_sName);
+            float strength = perSize > 0.0f  ? kFirstStrokeGain * perSize * size
+                             : before[i] > 0.0f ? each.GetStrength() * size / before[i]
+                                                : each.GetStrength();
+            if (each.m_iDirection == 3)
                 strength = kSmearFollow * size;
-            each->m_fStrengthMaximum = end;
+            each.m_fStrengthMaximum = end;
             if (keepStrength)
-                strength = each->GetStrength();
+                strength = each.GetStrength();
             if (std::isfinite(strength))
-                each->SetStrength(std::min(end, strength));
+                each.SetStrength(std::min(end, strength));
         }
-        ToolFit::Note(*each, largest);
-    };
-    fit(tool);
-    for (const std::unique_ptr<Brush> &each : Brush::Tools())
-        if (each.get() != tool && tool->m_bSharedSize && each->m_bSharedSize && !each->m_bWindowSpace)
-            fit(each.get());
+        BrushBounds::HoldAll(each, largest);
+        ToolFit::Note(each, largest);
+    }
 }
 
 bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerate, bool texCoords,

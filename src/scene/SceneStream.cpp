@@ -10,6 +10,7 @@
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
 #include "scene/Brush.h"
+#include "scene/BrushBounds.h"
 #include "scene/SceneServices.h"
 #include "scene/SelectionSet.h"
 #include "scene/camera/Camera.h"
@@ -120,7 +121,7 @@ namespace {
 
 // Tools and tool sizes a complete file brings, and its camera bookmarks. The tools and
 // their sizes are the program's own unless loading tools was asked for.
-void ApplyExtras(SceneFileExtras &extras)
+void ApplyExtras(SceneFileExtras &extras, float sceneSide)
 {
     auto &tools = Brush::Tools();
     if (SceneHost().GetLoadTools()) {
@@ -148,6 +149,9 @@ void ApplyExtras(SceneFileExtras &extras)
             tools.resize(count);
             CreateDefaultTools();
         }
+        // The file's sizes, strengths and maximums are taken as the brush page takes them.
+        for (const std::unique_ptr<Brush> &tool : tools)
+            BrushBounds::HoldAll(*tool, sceneSide);
     }
     for (SceneFileExtras::Bookmark &bookmark : extras.bookmarks)
         SceneHost().StoreCameraBookmark(bookmark.tray, bookmark.item, *bookmark.camera);
@@ -180,7 +184,7 @@ bool Scene::Serialize(Stream &stream)
         dropRead();
         return false;
     }
-    ApplyExtras(extras);
+    ApplyExtras(extras, BrushBounds::SideOf(*this));
     return true;
 }
 

@@ -38,7 +38,6 @@ TEST(FloatSlider, AValueSetInCodeKeepsItsPrecisionAndTheSameValueEmitsNothing)
     slider.setValue(0.4571f);
     ASSERT_EQ(spy.size(), 2);
     EXPECT_EQ(Reported(spy), 0.4571f);
-    EXPECT_EQ(slider.pageStep(), 1000);
 }
 
 TEST(FloatSlider, EveryPositionDraggedToIsReportedAsItself)
@@ -154,6 +153,39 @@ TEST(FloatSlider, BothEndsOfAnyRangeAreReached)
         EXPECT_LT(slider.maximum(), INT_MAX);
         EXPECT_GT(slider.minimum(), INT_MIN);
     }
+}
+
+// A click on the groove beside the handle moves the value by a tenth of the range, up and
+// down, whatever the range's width and the decimals; a narrowed or widened range steps by a
+// tenth of itself.
+TEST(FloatSlider, AClickOnTheGrooveMovesATenthOfTheRangeAtAnyWidth)
+{
+    const struct {
+        int decimals;
+        float low, high;
+    } cases[] = {{3, 0.0f, 0.1f}, {3, 0.0f, 100.0f}, {3, 0.0f, 1e6f}, {1, 0.0f, 100.0f}, {0, 0.0f, 255.0f},
+                 {2, 0.0f, 1.0f},  {4, 0.001f, 1000.0f}, {0, 10.0f, 3e9f}, {3, 0.0f, 0.1f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.decimals << " " << c.low << ".." << c.high);
+        GUI::FloatSlider slider(c.decimals, nullptr, "size");
+        slider.SetRange(c.low, c.high);
+        const float tenth = (c.high - c.low) * 0.1f, from = c.low + 3.0f * tenth;
+        slider.setValue(from);
+        // To a position: a value between two positions starts from the lower one.
+        const float position = float(1.0 / slider.GetPositionsPerUnit());
+        slider.triggerAction(QAbstractSlider::SliderPageStepAdd);
+        EXPECT_NEAR(slider.GetValue(), from + tenth, tenth * 0.02f + position);
+        slider.triggerAction(QAbstractSlider::SliderPageStepSub);
+        slider.triggerAction(QAbstractSlider::SliderPageStepSub);
+        EXPECT_NEAR(slider.GetValue(), from - tenth, tenth * 0.02f + position);
+    }
+    GUI::FloatSlider slider(3, nullptr, "size");
+    slider.SetRange(0.0f, 10.0f);
+    slider.setValue(2.0f);
+    slider.SetRange(0.0f, slider.GetValue());
+    slider.setValue(1.0f);
+    slider.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_NEAR(slider.GetValue(), 1.2f, 1e-3f);
 }
 
 TEST_F(TypedValue, AHugeValueWidensTheRangeToIt)

@@ -5,6 +5,7 @@
 #include "interaction/tools/Brusher.h"
 #include "interaction/tools/RectangleSelector.h"
 #include "operations/Operation.h"
+#include "scene/BrushBounds.h"
 
 #include <cmath>
 #include <memory>
@@ -57,27 +58,33 @@ protected:
 
 TEST_F(BrushCommandsTest, SizeAndStrengthSteps)
 {
+    // A soft brush fitted to the grid: its size and strength are lengths on it, their ends the
+    // fit's, and a step stays within what the page would hold.
     Brush &tool = m_tool;
+    tool.m_iType = Operations::kSoftBrush;
     tool.m_fSetting1 = tool.m_fSetting2 = 0.1f;
-    tool.m_fSizeMaximum = tool.m_fStrengthMaximum = 100.0f;
+    const float end = BrushBounds::EndFor(BrushBounds::SceneSide());
+    tool.m_fSizeMaximum = tool.m_fStrengthMaximum = end;
     const struct {
         const char *handler;
         float from, to;
     } cases[] = {
-        {"Scale brush up", 0.005f, 0.02f},
-        {"Scale brush up", 95.0f, 100.0f},
-        {"Scale brush up", 100.0f, 100.0f},
+        {"Scale brush up", end * 0.5e-4f, end * 2e-4f},
+        {"Scale brush up", end * 0.95f, end},
+        {"Scale brush up", end, end},
         {"Scale brush up", 10.0f, 11.0f},
         {"Scale brush down", 10.0f, 9.0f},
-        {"Higher brush strength", 0.01f, 0.02f},
-        {"Higher brush strength", 95.0f, 100.0f},
+        {"Scale brush down", end * 1.05e-4f, end * 1e-4f},
+        {"Higher brush strength", end * 1e-4f, end * 2e-4f},
+        {"Higher brush strength", end * 0.95f, end},
         {"Lower brush strength", 10.0f, 9.0f},
+        {"Lower brush strength", end * 1.05e-4f, end * 1e-4f},
     };
     for (const auto &c : cases) {
         const bool size = QByteArray(c.handler).contains("Scale");
         size ? tool.SetSize(c.from) : tool.SetStrength(c.from);
         Run(eventActivate, c.handler);
-        EXPECT_NEAR(size ? tool.GetSize() : tool.GetStrength(), c.to, 1e-4f) << c.handler << " from " << c.from;
+        EXPECT_NEAR(size ? tool.GetSize() : tool.GetStrength(), c.to, end * 1e-7f) << c.handler << " from " << c.from;
         Run(eventDeactivate, c.handler);
     }
     // Five downs from 25; a menu command does not step.
@@ -206,10 +213,14 @@ TEST_F(BrushCommandsTest, DragsDropToHalfTheViewAtTheHitsDepth)
         const float value = size ? m_tool.GetSize() : m_tool.GetStrength();
         EXPECT_NEAR(value, c.viewHalf / pixelsPerUnit, 0.01f * c.viewHalf / pixelsPerUnit) << c.handler;
         EXPECT_GT(m_interface->m_fMouseDepth, 0.0f);
-        // Then it shrinks smoothly, never below 0.
+        // Then it shrinks smoothly down to the value's floor on this grid, never to 0.
         for (int i = 0; i < 200; ++i)
             Run(eventMouseMove, c.handler);
-        EXPECT_EQ(size ? m_tool.GetSize() : m_tool.GetStrength(), 0.0f) << c.handler;
+        const float side = BrushBounds::SceneSide();
+        ASSERT_GT(side, 0.0f);
+        const float floor = (size ? BrushBounds::Size(m_tool, side) : BrushBounds::Strength(m_tool, side)).lowest;
+        EXPECT_GT(floor, 0.0f);
+        EXPECT_EQ(size ? m_tool.GetSize() : m_tool.GetStrength(), floor) << c.handler;
         Run(eventDeactivate, c.handler);
         EXPECT_FALSE(m_interface->m_bHoverSuspended);
         EXPECT_FALSE(m_interface->m_bStrengthLine);

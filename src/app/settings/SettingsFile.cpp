@@ -7,6 +7,7 @@
 #include "foundation/Stream.h"
 #include "mesh/surface/Material.h"
 #include "scene/Brush.h"
+#include "scene/BrushBounds.h"
 #include "viewport/view/ViewToggles.h"
 
 #include <QCoreApplication>
@@ -140,6 +141,10 @@ void ApplyTools(Scratch &scratch)
     Brush::s_fSharedSize[0] = scratch.sharedSize[0];
     Brush::s_fSharedSize[1] = scratch.sharedSize[1];
     CreateDefaultTools();
+    // The file's sizes, strengths and maximums are taken as the brush page takes them.
+    const float side = BrushBounds::SceneSide();
+    for (const std::unique_ptr<Brush> &tool : tools)
+        BrushBounds::HoldAll(*tool, side);
 }
 
 void ApplyFalloffs(Scratch &scratch)

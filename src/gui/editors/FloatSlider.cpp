@@ -25,6 +25,9 @@ int ClampToInt(double x)
 // The largest position a range end may take: well inside an int, so that a page step
 // beyond an end still counts.
 constexpr double kLargestPosition = 1e9;
+// A click on the groove moves the value by this share of the range, as a step key moves a
+// brush value by a share of it: the same move on a mesh of any size.
+constexpr double kPageShare = 0.1;
 
 }  // namespace
 
@@ -49,7 +52,9 @@ void FloatSlider::SetRange(float minimum, float maximum)
     const double widest = std::max(std::abs(double(minimum)), std::abs(double(maximum)));
     while (std::isfinite(widest) && widest * perUnit > kLargestPosition && perUnit > 1e-30)
         perUnit /= 10.0;
-    setPageStep(std::max(1, ClampToInt(perUnit * 10.0)));
+
+    const double positions = (double(maximum) - double(minimum)) * perUnit;
+    setPageStep(std::max(1, ClampToInt(positions * kPageShare)));
     if (perUnit == m_dPositionsPerUnit) {
         setRange(ToPosition(minimum), ToPosition(maximum));
         return;

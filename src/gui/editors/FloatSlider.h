@@ -15,7 +15,8 @@ public:
     FloatSlider(int decimals, QWidget *parent, const char *name);
 
     // The float range; the integer range follows at the finest step whose positions an int
-    // holds, so both ends stay reachable at any size.
+    // holds, so both ends stay reachable at any size. A click on the groove (a page) moves a
+    // tenth of the range.
     void SetRange(float minimum, float maximum);
     float GetValue() const { return m_fValue; }
     float GetMinimum() const { return m_fMinimum; }

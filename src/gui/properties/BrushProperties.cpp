@@ -12,12 +12,13 @@
 #include "gui/editors/FloatSlider.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/layouts/CollapsableFrame.h"
-#include "gui/properties/BrushBounds.h"
 #include "gui/trays/MTray.h"
 #include "interaction/Interface.h"
+#include "interaction/InteractionServices.h"
 #include "interaction/commands/TopologicalSymmetry.h"
 #include "operations/Operation.h"
 #include "scene/Brush.h"
+#include "scene/BrushBounds.h"
 #include "scene/Scene.h"
 
 #include <QCheckBox>
@@ -231,6 +232,7 @@ void BrushProperties::RefreshTool(Brush &tool)
     }
     SetValue(Find<TextSlider>("Size"), tool.GetSize() * unit);
     SetValue(Find<TextSlider>("Strength"), tool.GetStrength() * unit);
+    LogSliders();
     SetValue(Find<TextSlider>("MinSize"), float(tool.m_iMinSizePercent));
     SetValue(Find<TextSlider>("MinStrength"), float(tool.m_iMinStrengthPercent));
     SetChecked(Find<QCheckBox>("AffectAllLayers"), !tool.m_bSmoothLayer);
@@ -422,7 +424,15 @@ void BrushProperties::Update()
         tool->m_iMinStrengthPercent =
             int(ValueOf(Find<TextSlider>("MinStrength"), float(tool->m_iMinStrengthPercent)));
         tool->m_bInvert = Checked(m_pInvert, tool->m_bInvert);
-        tool->m_bSharedSize = !Checked(Find<QCheckBox>("RememberSize"), !tool->m_bSharedSize);
+        const bool shared = !Checked(Find<QCheckBox>("RememberSize"), !tool->m_bSharedSize);
+        if (shared != tool->m_bSharedSize) {
+            // The tool goes on with the size in effect: one it remembers from an older scene
+            // would not fit this one.
+            const float size = tool->GetSize();
+            tool->m_bSharedSize = shared;
+            BrushBounds::SetSize(*tool, shared ? tool->GetSize() : size, BrushBounds::SceneSide(),
+                                 BrushBounds::PastMaximum::Widens);
+        }
     }
 
     BrushPanelSettings settings = PanelHost().GetBrushPanelSettings();
@@ -594,13 +604,12 @@ void BrushProperties::SetBrushSize(float value)
     Brush *tool = Tool();
     if (m_bUpdating || !tool)
         return;
-    const float size = BrushBounds::Size(*tool, BrushBounds::SceneSide()).Hold(value / Scene::LinearUnitScale());
-    const bool widened = tool->m_fSizeMaximum < size;
-    if (widened)
-        tool->m_fSizeMaximum = size;
-    tool->SetSize(size);
+    const bool widened = BrushBounds::SetSize(*tool, value / Scene::LinearUnitScale(), BrushBounds::SceneSide(),
+                                              BrushBounds::PastMaximum::Widens);
     if (widened)
         Refresh();
+    else
+        LogSliders();
     Controller()->UpdateBrushCursor(0);
 }
 
@@ -609,13 +618,33 @@ void BrushProperties::SetBrushStrength(float value)
     Brush *tool = Tool();
     if (m_bUpdating || !tool)
         return;
-    const float strength =
-        BrushBounds::Strength(*tool, BrushBounds::SceneSide()).Hold(value / Scene::LinearUnitScale());
-    if (tool->m_fStrengthMaximum < strength)
-        tool->m_fStrengthMaximum = strength;
-    tool->SetStrength(strength);
+    BrushBounds::SetStrength(*tool, value / Scene::LinearUnitScale(), BrushBounds::SceneSide(),
+                             BrushBounds::PastMaximum::Widens);
     Controller()->UpdateBrushCursor(0);
     Refresh();
+}
+
+void BrushProperties::LogSliders() const
+{
+    if (!InteractionHost().TestSwitch())
+        return;
+    QString line = QStringLiteral("Brush page:");
+    for (const char *name : {"Size", "Strength"}) {
+        const TextSlider *row = Find<TextSlider>(name);
+        const FloatSlider *slider = row ? row->GetSlider() : nullptr;
+        if (!slider || !slider->isVisible())
+            continue;
+        const QPoint at = slider->mapToGlobal(QPoint(0, 0));
+        line += QStringLiteral(" %1 %2 of %3 at %4 %5 %6 %7;")
+                    .arg(QLatin1String(name))
+                    .arg(double(slider->GetValue()), 0, 'g', 7)
+                    .arg(double(slider->GetMaximum()), 0, 'g', 7)
+                    .arg(at.x())
+                    .arg(at.y())
+                    .arg(slider->width())
+                    .arg(slider->height());
+    }
+    Log("%s\n", line.toLocal8Bit().constData());
 }
 
 void BrushProperties::BrushChangeStart()

@@ -71,6 +71,9 @@ private:
         return findChild<W *>(QLatin1String(name));
     }
     void RefreshTool(Brush &tool);
+    // With the "test" switch, the Size and Strength sliders' values, ends and places on the
+    // screen: scripts that click them with real input read them from the log.
+    void LogSliders() const;
     void RefreshStamp();
     void RefreshStates(const Brush &tool);
     void RefreshVisibility(const Brush &tool);

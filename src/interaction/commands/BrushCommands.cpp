@@ -10,6 +10,7 @@
 #include "mesh/core/PickInfo.h"
 #include "mesh/core/Placement.h"
 #include "scene/Brush.h"
+#include "scene/BrushBounds.h"
 #include "scene/Scene.h"
 #include "scene/ToolFit.h"
 #include "scene/camera/Camera.h"
@@ -91,11 +92,15 @@ private:
     bool m_bHit = false;
 };
 
-float Clamped(float value, float maximum)
+// A stepped or dragged value is held as a typed one is, and stops at the slider's end.
+void SetSize(Brush &tool, float size)
 {
-    if (value > maximum)
-        value = maximum;
-    return value < 0.0f ? 0.0f : value;
+    BrushBounds::SetSize(tool, size, BrushBounds::SceneSide(), BrushBounds::PastMaximum::Stops);
+}
+
+void SetStrength(Brush &tool, float strength)
+{
+    BrushBounds::SetStrength(tool, strength, BrushBounds::SceneSide(), BrushBounds::PastMaximum::Stops);
 }
 
 void DragSize(Interface &controller)
@@ -118,7 +123,7 @@ void DragSize(Interface &controller)
             e = measure.Length(width * d, 0.0f) * (d < 0.0f ? -1.0f : 1.0f);
         size += e;
     }
-    tool->SetSize(Clamped(size, tool->m_fSizeMaximum));
+    SetSize(*tool, size);
     InteractionHost().RefreshBrushPage();
 }
 
@@ -140,7 +145,7 @@ void DragStrength(Interface &controller)
         const float e = hit ? measure.Length(0.0f, height * d) * (d < 0.0f ? -1.0f : 1.0f) : height * d;
         strength -= e;
     }
-    tool->SetStrength(Clamped(strength, tool->m_fStrengthMaximum));
+    SetStrength(*tool, strength);
     InteractionHost().RefreshBrushPage();
 }
 
@@ -191,8 +196,8 @@ void InstallBrushCommands(EventHandler &handlers, Interface &controller)
             Brush *tool = controller.m_pCurrentTool;
             if (!tool || (event != eventActivate && event != eventRepeat))
                 return nullptr;
-            tool->SetSize(up ? StepUp(tool->GetSize(), tool->m_fSetting1, tool->m_fSizeMaximum)
-                             : StepDown(tool->GetSize(), tool->m_fSetting1));
+            SetSize(*tool, up ? StepUp(tool->GetSize(), tool->m_fSetting1, tool->m_fSizeMaximum)
+                              : StepDown(tool->GetSize(), tool->m_fSetting1));
             Refresh();
             return nullptr;
         });
@@ -204,9 +209,9 @@ void InstallBrushCommands(EventHandler &handlers, Interface &controller)
                              if (!tool || (event != eventActivate && event != eventRepeat))
                                  return nullptr;
                              controller.m_bStrengthLine = true;
-                             tool->SetStrength(up ? StepUp(tool->GetStrength(), tool->m_fSetting2,
-                                                           tool->m_fStrengthMaximum)
-                                                  : StepDown(tool->GetStrength(), tool->m_fSetting2));
+                             SetStrength(*tool, up ? StepUp(tool->GetStrength(), tool->m_fSetting2,
+                                                            tool->m_fStrengthMaximum)
+                                                   : StepDown(tool->GetStrength(), tool->m_fSetting2));
                              Refresh();
                              return nullptr;
                          });

@@ -54,17 +54,6 @@ public:
     QString file;
 };
 
-// Types into a field and presses Return, as a person does.
-void Type(QLineEdit *field, const QString &text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-    QTest::keyClick(field, Qt::Key_Return);
-    QApplication::processEvents();
-}
-
 template <class T>
 T *Child(QWidget *page, const char *name)
 {
@@ -121,15 +110,6 @@ protected:
     }
     Interface &Controller() { return *m_window->GetInterface(); }
     Scene &TheScene() { return *m_window->GetScene(); }
-    // Imports the file into an empty scene, as the first import of a start.
-    Object *ImportFirst(const QString &file)
-    {
-        TheScene().Clear(true);
-        Controller().OpenFile(true, file, 0);
-        Interface::Redraw();
-        Settle();
-        return TheScene().m_pObjects;
-    }
     static QString Shipped(const char *name)
     {
         return QCoreApplication::applicationDirPath() + QStringLiteral("/Meshes/") + QLatin1String(name) +
@@ -248,7 +228,7 @@ TEST_F(PanelValuesTest, AValueOutsideAControlsRangeIsHeldWithinItAndShownAsInEff
         SCOPED_TRACE(std::string(c.what) + " " + c.typed);
         QLineEdit *field = c.field();
         ASSERT_NE(field, nullptr);
-        Type(field, QLatin1String(c.typed));
+        TypeInto(field, QLatin1String(c.typed));
         EXPECT_FLOAT_EQ(c.inEffect(), c.expected);
         EXPECT_EQ(c.field()->text().toStdString(), c.shown);
     }
@@ -445,7 +425,7 @@ TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
         if (c.typed == std::string("0"))
             width = field->width();
         const QImage before = Frame();
-        Type(field, QLatin1String(c.typed));
+        TypeInto(field, QLatin1String(c.typed));
         const float inEffect = c.inEffect();
         EXPECT_NEAR(inEffect, c.expected, std::abs(c.expected) * 1e-4f + 1e-6f);
         bool number = false;
@@ -530,7 +510,7 @@ TEST_F(TypedBoundsTest, AMaterialsRowPageAndTheMaterialPageShowWhatTheMaterialHo
         SCOPED_TRACE(c.pageField + std::string(" ") + c.typed);
         QLineEdit *row = rowField(*c.attribute);
         ASSERT_NE(row, nullptr);
-        Type(row, QLatin1String(c.typed));
+        TypeInto(row, QLatin1String(c.typed));
         EXPECT_FLOAT_EQ(c.attribute->GetValue(), c.held);
         EXPECT_EQ(rowField(*c.attribute)->text(), QString::asprintf("%.02f", double(c.held)));
         QLineEdit *field = materialPage(c.pageField);
@@ -544,12 +524,12 @@ TEST_F(TypedBoundsTest, AMaterialsRowPageAndTheMaterialPageShowWhatTheMaterialHo
     material->m_aGlossiness.SetValue(300.0f);
     EXPECT_EQ(rowField(material->m_aTransparency)->text(), QStringLiteral("1.00"));
     EXPECT_EQ(rowField(material->m_aGlossiness)->text(), QStringLiteral("128.00"));
-    Type(materialPage("Glossiness"), QStringLiteral("40"));
+    TypeInto(materialPage("Glossiness"), QStringLiteral("40"));
     EXPECT_FLOAT_EQ(material->m_aGlossiness.GetValue(), 40.0f);
     EXPECT_FLOAT_EQ(material->m_aTransparency.GetValue(), 5.0f);
     EXPECT_EQ(materialPage("Opacity")->text(), QStringLiteral("100.00"));
     material->m_aGlossiness.SetValue(300.0f);
-    Type(materialPage("Opacity"), QStringLiteral("50"));
+    TypeInto(materialPage("Opacity"), QStringLiteral("50"));
     EXPECT_FLOAT_EQ(material->m_aTransparency.GetValue(), 0.5f);
     EXPECT_FLOAT_EQ(material->m_aGlossiness.GetValue(), 300.0f);
 }

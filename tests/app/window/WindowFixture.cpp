@@ -8,6 +8,7 @@
 #include "mesh/core/MeshRecords.h"
 #include "interaction/Interface.h"
 #include "mesh/core/PickInfo.h"
+#include "scene/Scene.h"
 #include "viewport/view/SceneView.h"
 
 #include <QAction>
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QFile>
@@ -135,6 +137,16 @@ void WriteTorus(const QString &file, int rings, int sides)
                  << index(i + 1, j) << '\n';
 }
 
+void TypeInto(QLineEdit *field, const QString &text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    QApplication::processEvents();
+}
+
 void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep)
 {
     QMouseEvent hover(QEvent::MouseMove, from, view.mapToGlobal(from), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
@@ -163,6 +175,15 @@ void MainWindowTest::SetUp()
     // Boxes and answers of an earlier test in the same process are not this one's.
     Recorder().Clear();
     WindowShell::SetModalOverride(&Recorder());
+}
+
+Object *MainWindowTest::ImportFirst(const QString &file)
+{
+    m_window->GetScene()->Clear(true);
+    m_window->GetInterface()->OpenFile(true, file, 0);
+    Interface::Redraw();
+    Settle();
+    return m_window->GetScene()->m_pObjects;
 }
 
 void MainWindowTest::UseModals(GUI::ModalDialogs &modals)

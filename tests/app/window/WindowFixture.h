@@ -22,6 +22,8 @@
 #include <vector>
 
 class Mesh;
+class Object;
+class QLineEdit;
 namespace GUI {
 class ModalDialogs;
 }
@@ -66,6 +68,9 @@ QString LogSince(qint64 mark);
 // How many pixels of two frames of one size differ.
 int DifferingPixels(const QImage &a, const QImage &b);
 
+// Types `text` into the field over what it shows and presses Return, as a person does.
+void TypeInto(QLineEdit *field, const QString &text);
+
 // A left-button drag over the view through its own mouse events, in four moves after a
 // hover and a press (the press's full frame drawn first); `atStep` runs after each move.
 void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep = {});
@@ -97,6 +102,8 @@ protected:
     bool HitAt(QPoint at, const Mesh *mesh, General::Vector &hit);
     // A press at `start`, `moves` even moves and a release at `end` in the 3D view.
     void Stroke(QPoint start, QPoint end, int moves = 4);
+    // Imports the file into an empty scene, as the first import of a start; its first object.
+    Object *ImportFirst(const QString &file);
 
     QTemporaryDir m_dir;
     std::unique_ptr<Tevrin> m_window;
