@@ -8,6 +8,8 @@
 #include "support/TempDir.h"
 
 #include <QDir>
+#include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -57,8 +59,13 @@ TEST_F(DefaultTraysTest, AFirstRunFillsEveryTray)
     ASSERT_EQ(Brush::Falloffs().size(), 8u);
     ASSERT_EQ(Brush::Tools().size(), 18u);
     TempDir stamps;
-    for (const char *file : {"a.png", "b.jpg", "c.tif"})
-        TempDir::Write(stamps.File(file), "x");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    for (const char *file : {"a.png", "b.jpg"})
+        ASSERT_TRUE(picture.save(stamps.File(file)));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEVRIN_TEST_DATA "/tiff/rgb8.tif"), stamps.File("c.tif")));
+    // A file of the folder that is no picture is left out, with a log line but no box.
+    TempDir::Write(stamps.File("read me.txt"), "x");
 
     GUI::MTray falloff(nullptr, QStringLiteral("Falloff"));
     DefaultTrays::FillFalloffs(falloff);
@@ -67,8 +74,8 @@ TEST_F(DefaultTraysTest, AFirstRunFillsEveryTray)
 
     GUI::MTray stamp(nullptr, QStringLiteral("Stamp"));
     DefaultTrays::FillImages(stamp, QStringLiteral("Stamp"), stamps.Path());
-    ASSERT_EQ(Names(stamp).size(), 4);
-    EXPECT_EQ(Names(stamp)[0], QStringLiteral("OFF"));
+    EXPECT_EQ(Names(stamp), QStringList({"OFF", stamps.File("a.png"), stamps.File("b.jpg"), stamps.File("c.tif")}));
+    EXPECT_TRUE(Recorder().messages.isEmpty());
     EXPECT_EQ(stamp.GetItems()[0]->GetIcon(), QStringLiteral("Icons/Off.png"));
     EXPECT_EQ(stamp.GetItems()[1]->GetType(), QStringLiteral("Stamp"));
     EXPECT_EQ(Names(stamp)[1], stamps.File("a.png"));
@@ -104,7 +111,11 @@ TEST_F(DefaultTraysTest, LaterRunsOnlyAddWhatATrayMustHold)
                           "Tool;Erase;;Erase\nTool;Smear;;Smear\nTool;Translate;;Translate\nTool;Rotate;;Rotate\n"
                           "Tool;Scale;;Scale\n");
     WriteTray("Falloff", "Falloff;0;;0\nFalloff;1;;1\nFalloff;2;;2\nFalloff;3;;3\nFalloff;4;;4\nFalloff;5;;5\n");
-    WriteTray("Stamp", "Stamp;/x/ring.png;/x/ring.png;\n");
+    const QString ring = m_dir.File("ring.png");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(ring));
+    WriteTray("Stamp", "Stamp;" + ring.toUtf8() + ";" + ring.toUtf8() + ";\n");
     WriteTray("Sculpting Tools", "Tool;Pinch;;Pinch\n");
 
     GUI::MTray mine(nullptr, QStringLiteral("My Tools"));
@@ -121,7 +132,7 @@ TEST_F(DefaultTraysTest, LaterRunsOnlyAddWhatATrayMustHold)
 
     GUI::MTray stamp(nullptr, QStringLiteral("Stamp"));
     DefaultTrays::FillImages(stamp, QStringLiteral("Stamp"), m_dir.Path());
-    EXPECT_EQ(Names(stamp), QStringList({"OFF", "/x/ring.png"}));
+    EXPECT_EQ(Names(stamp), QStringList({"OFF", ring}));
 
     GUI::MTray sculpting(nullptr, QStringLiteral("Sculpting Tools"));
     DefaultTrays::FillCategory(sculpting, {QStringLiteral("sculpting")});

@@ -26,6 +26,7 @@
 #include "support/TempDir.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -154,6 +155,48 @@ TEST_F(ImageBrowserTest, AFolderShowsItsFoldersThenItsImagesWithThumbnails)
     EXPECT_EQ(Captions(), QStringList{"deeper"});
     Go(Path("missing"));
     EXPECT_TRUE(Captions().isEmpty());
+}
+
+// Counts the paints of a widget and of everything inside it.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget &root) : m_rRoot(root) { QCoreApplication::instance()->installEventFilter(this); }
+    ~PaintCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (event->type() == QEvent::Paint && widget && (widget == &m_rRoot || m_rRoot.isAncestorOf(widget)))
+            ++paints;
+        return false;
+    }
+    int paints = 0;
+
+private:
+    QWidget &m_rRoot;
+};
+
+// Shown on a folder with a picture in the viewer and left alone, the browser rests: its
+// scanner re-lists the folder only now and then (no pass follows on the heels of the last
+// one), nothing is painted, and a file copied in is still seen at once.
+TEST_F(ImageBrowserTest, AStillBrowserRestsAndStillSeesANewFile)
+{
+    Open();
+    Go(m_dir.Path());
+    Settle();
+    QTest::mouseClick(Item("a.tif"), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return AllThumbnailsArrived(); }));
+    QApplication::processEvents();
+    const ImgDirThread &scanner = *m_browser->GetScanner();
+    const int passes = scanner.WatchPasses();
+    PaintCounter counter(*m_browser);
+    // Well within the scanner's watch interval: the pass under way and one the folder's last
+    // change (the thumbnail cache's folder) may have asked for, no more.
+    QTest::qWait(300);
+    EXPECT_LE(scanner.WatchPasses() - passes, 2);
+    EXPECT_EQ(counter.paints, 0);
+
+    ASSERT_TRUE(QFile::copy(m_dir.File("b.png"), m_dir.File("new.png")));
+    EXPECT_TRUE(WaitFor([&] { return Item("new.png") != nullptr; }, 10000));
 }
 
 // A large folder's tiles are made a slice at a time from the event loop while its

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QScreen>
@@ -292,11 +293,24 @@ TEST_F(Properties, StoringAStampOrAFalloffAddsItsItemToTheTray)
         GUI::MTray tray(nullptr, QStringLiteral("Keep"));
         const size_t before = tray.GetItems().size();
         auto window = Window();
-        General::Node stamp(QStringLiteral("/stamps/dots.png"));
+        // A stamp whose picture cannot be read is not kept: a box says why.
+        const QString missing = folder.Path() + QStringLiteral("/gone.png");
+        General::Node lost(missing);
+        Recorder().Clear();
+        window->RunMenuChoice(QStringLiteral("Keep"), QStringLiteral("Stamp"), &lost);
+        EXPECT_EQ(tray.GetItems().size(), before);
+        ASSERT_EQ(Recorder().messages.size(), 1);
+        EXPECT_TRUE(Recorder().messages[0].startsWith(QStringLiteral("The picture %1 cannot be read").arg(missing)));
+
+        const QString dots = folder.Path() + QStringLiteral("/dots.png");
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::gray);
+        ASSERT_TRUE(picture.save(dots));
+        General::Node stamp(dots);
         window->RunMenuChoice(QStringLiteral("Keep"), QStringLiteral("Stamp"), &stamp);
         ASSERT_EQ(tray.GetItems().size(), before + 1);
         EXPECT_EQ(tray.GetItems().back()->GetType(), QStringLiteral("Stamp"));
-        EXPECT_EQ(tray.GetItems().back()->GetName(), QStringLiteral("/stamps/dots.png"));
+        EXPECT_EQ(tray.GetItems().back()->GetName(), dots);
 
         // The falloff is kept as a copy at the end of the falloff list.
         General::NURBSCurve curve(3);

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLayout>
 #include <QScrollArea>
 #include <QTabWidget>
@@ -238,14 +239,19 @@ TEST_F(TrayTest, AddingImagesKeepsTheFolderOfTheChosenFile)
     } folders;
     GUI::TrayServices::Install(&folders);
     ScriptedModals modals;
-    modals.files = {QStringLiteral("/data/stamps/ring.png")};
+    TempDir stamps;
+    const QString ring = stamps.File("ring.png");
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(ring));
+    modals.files = {ring};
     auto tray = Tray(QStringLiteral("Stamp"));
     tray->slotAdd(QStringLiteral("Stamp"));
     GUI::TrayServices::Install(nullptr);
     EXPECT_EQ(modals.folders, QStringList({"Stamp-folder"}));
-    EXPECT_EQ(folders.set, QStringList({"Stamp:/data/stamps"}));
+    EXPECT_EQ(folders.set, QStringList({"Stamp:" + stamps.Path()}));
     ASSERT_EQ(tray->GetItems().size(), 1u);
-    EXPECT_EQ(tray->GetItems()[0]->GetName(), QStringLiteral("/data/stamps/ring.png"));
+    EXPECT_EQ(tray->GetItems()[0]->GetName(), ring);
     // Without a controller the click reaches no stamp, and nothing breaks.
     QTest::mouseClick(Button(*tray, 0), Qt::LeftButton);
     EXPECT_TRUE(TrayTargets::CurrentStamp().isEmpty());

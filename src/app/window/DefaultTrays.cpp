@@ -50,8 +50,11 @@ void FillImages(GUI::MTray &tray, const QString &kind, const QString &folder)
     if (!empty || folder.isEmpty())
         return;
     const QFileInfoList files = QDir(folder).entryInfoList(QDir::Files, QDir::Name);
+    // A file of the folder that is no picture is left out with its log line: the person
+    // chose the folder, not that file.
+    QString unreadable;
     for (const QFileInfo &file : files)
-        tray.AddItem(GUI::CreateTrayItem(kind, file.filePath(), file.filePath(), file.baseName()));
+        tray.AddItem(GUI::CreateTrayItem(kind, file.filePath(), file.filePath(), file.baseName()), &unreadable);
 }
 
 void FillMyTools(GUI::MTray &tray)

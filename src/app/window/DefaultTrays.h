@@ -15,7 +15,7 @@ namespace DefaultTrays {
 // One item per falloff curve, "0" to count - 1, when the tray holds fewer.
 void FillFalloffs(GUI::MTray &tray);
 // `kind` "Stamp" or "Stencil": "OFF" at the front, and when the tray was empty the images
-// of `folder`.
+// of `folder` (a file that is no picture this program reads is left out, with a log line).
 void FillImages(GUI::MTray &tray, const QString &kind, const QString &folder);
 // Every tool that is not user-made when empty; else the listed tools it lacks, each at its place.
 void FillMyTools(GUI::MTray &tray);

@@ -154,14 +154,26 @@ QList<QAction *> AddEntries(QMenu *menu, const Entry (&entries)[N])
     return added;
 }
 
-// Files of a folder matching the pattern, by base name, in the folder's own order.
-QStringList BaseNames(const QString &folder, const QString &pattern)
+// Marks the entry of the Trays menu that makes a new tray.
+constexpr const char *kNewTrayEntry = "newTray";
+
+// The Windows menu's "Trays": the tray kinds, the user's saved trays, each once (a tray saved
+// under a kind's name is that kind's entry), then an entry that makes a new tray under a
+// name no tray or tray file has, so that it never reads as a saved tray.
+void FillTraysMenu(QMenu *trays)
 {
-    QStringList names;
-    const QDir dir(folder);
-    for (const QFileInfo &info : dir.entryInfoList({pattern}, QDir::Files, QDir::Unsorted))
-        names << info.completeBaseName();
-    return names;
+    trays->clear();
+    const QStringList kinds = General::TrayItemTypes();
+    for (const QString &kind : kinds)
+        trays->addAction(kind)->setData(QLatin1String(GUI::MTray::kClassName));
+    trays->addSeparator();
+    for (const QString &name : GUI::SavedTrayNames())
+        if (!kinds.contains(name, Qt::CaseSensitive))
+            trays->addAction(name)->setData(QLatin1String(GUI::MTray::kClassName));
+    trays->addSeparator();
+    QAction *fresh = trays->addAction(GUI::NewTrayName());
+    fresh->setData(QLatin1String(GUI::MTray::kClassName));
+    fresh->setProperty(kNewTrayEntry, true);
 }
 
 }  // namespace
@@ -376,18 +388,11 @@ void Tevrin::BuildWindowsMenu()
     QMenu *properties = windows->addMenu(tr("Properties"));
     for (const char *page : {"Brush", "Camera", "Geometry", "Light", "Material", "Stencil", "ImagePlane"})
         properties->addAction(tr(page))->setData(QStringLiteral("PropertiesDialog"));
-    // The tray kinds, then the user's own trays from the settings folder, then a new one.
+    // Filled again each time it opens: trays saved or made since are listed, and the new
+    // tray's entry shows the name it will take.
     QMenu *trays = windows->addMenu(tr("Trays"));
-    const QStringList kinds = General::TrayItemTypes();
-    for (const QString &kind : kinds)
-        trays->addAction(kind)->setData(QStringLiteral("MTray"));
-    trays->addSeparator();
-    const QString folder = QDir(WindowSettings::Current().settingFolder).filePath(QStringLiteral("trays"));
-    for (const QString &name : BaseNames(folder, QStringLiteral("*.txt")))
-        if (!kinds.contains(name, Qt::CaseSensitive))
-            trays->addAction(name)->setData(QStringLiteral("MTray"));
-    trays->addSeparator();
-    trays->addAction(tr("Custom"))->setData(QStringLiteral("MTray"));
+    FillTraysMenu(trays);
+    connect(trays, &QMenu::aboutToShow, this, [trays] { FillTraysMenu(trays); });
 }
 
 void Tevrin::BuildHelpMenu()
@@ -419,14 +424,13 @@ void Tevrin::OnWindow(QAction *action)
         return;
     QString title = action->text();
     if (action->data().toString() == QLatin1String(GUI::MTray::kClassName)) {
-        // Two trays of one name would write one file: an open tray comes forward, and only
-        // "Custom" makes another one, under a free name.
-        if (GUI::MTray *open = GUI::FindTray(title)) {
-            if (title != QLatin1String("Custom")) {
-                open->BringForward();
-                return;
-            }
-            title = GUI::FreeTrayName(title);
+        // Two trays of one name would write one file: an open tray comes forward, a saved
+        // one opens with its items, and only the new tray's entry makes another one.
+        if (action->property(kNewTrayEntry).toBool()) {
+            title = GUI::NewTrayName();
+        } else if (GUI::MTray *open = GUI::FindTray(title)) {
+            open->BringForward();
+            return;
         }
     }
     // One floating window per Properties page: asking again brings the open one forward.

@@ -26,6 +26,7 @@
 #include "gui/attributes/AttributeEditors.h"
 #include "gui/common/Commands.h"
 #include "gui/common/HelpFiles.h"
+#include "gui/common/HelpTool.h"
 #include "gui/dialogs/DialogFactory.h"
 #include "gui/dialogs/SysInfoWindow.h"
 #include "gui/panels/TabPanel.h"
@@ -67,7 +68,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QUrl>
-#include <QWhatsThis>
 
 #include <cstdio>
 #include <cstdlib>
@@ -501,7 +501,7 @@ void Tevrin::OnHideMenu()
 
 void Tevrin::OnDocumentation() { WelcomeDlg::OpenDocumentation(); }
 
-void Tevrin::OnHelpTool() { QWhatsThis::enterWhatsThisMode(); }
+void Tevrin::OnHelpTool() { GUI::HelpTool::Start(); }
 
 void Tevrin::OnSysInfo()
 {

@@ -16,6 +16,7 @@ ImgThreadAppendThumbnailEvent::~ImgThreadAppendThumbnailEvent() = default;
 ImgDirThread::ImgDirThread(QObject *owner) : QThread(owner), m_pOwner(owner)
 {
     qRegisterMetaType<ImgInfo>();
+    connect(&m_cWatcher, &QFileSystemWatcher::directoryChanged, this, &ImgDirThread::Nudge);
 }
 
 ImgDirThread::~ImgDirThread() { Stop(); }
@@ -23,6 +24,9 @@ ImgDirThread::~ImgDirThread() { Stop(); }
 void ImgDirThread::StartScan(const QDir &folder, int width, int height, bool makeCache)
 {
     AbortPass();
+    if (!m_cWatcher.directories().isEmpty())
+        m_cWatcher.removePaths(m_cWatcher.directories());
+    m_cWatcher.addPath(folder.absolutePath());
     QMutexLocker lock(&m_mutex);
     m_cSettings.folder = folder;
     m_cSettings.width = width;
@@ -94,6 +98,22 @@ bool ImgDirThread::Pause(int ms)
     return !m_bStop && !m_bAbort;
 }
 
+void ImgDirThread::Nudge()
+{
+    QMutexLocker lock(&m_mutex);
+    m_bNudged = true;
+    m_cWake.wakeAll();
+}
+
+void ImgDirThread::WaitToWatch(int ms)
+{
+    QDeadlineTimer deadline(ms);
+    QMutexLocker lock(&m_mutex);
+    while (!m_bStop && !m_bNudged && m_iCommand == Watch && !deadline.hasExpired())
+        m_cWake.wait(&m_mutex, deadline);
+    m_bNudged = false;
+}
+
 void ImgDirThread::run()
 {
     for (;;) {
@@ -109,13 +129,19 @@ void ImgDirThread::run()
             }
         }
         Settings settings;
+        bool settled = true;
         if (BeginPass(command, settings)) {
-            if (command == FullScan)
+            if (command == FullScan) {
                 RunFullScan(settings);
-            else
-                RunWatchPass(settings);
+            } else {
+                ++m_iWatchPasses;
+                settled = RunWatchPass(settings);
+            }
         }
-        Pause(10);
+        if (command == Watch)
+            WaitToWatch(settled ? kWatchIntervalMs : kSettleRetryMs);
+        else
+            Pause(10);
     }
 }
 
@@ -165,7 +191,7 @@ void ImgDirThread::RunFullScan(const Settings &settings)
         m_iCommand = Watch;
 }
 
-void ImgDirThread::RunWatchPass(const Settings &settings)
+bool ImgDirThread::RunWatchPass(const Settings &settings)
 {
     const QFileInfoList listing = ListFiles(settings.folder);
     QSet<QString> listed;
@@ -190,11 +216,16 @@ void ImgDirThread::RunWatchPass(const Settings &settings)
     // One settle wait for all of them: a file still being written changes meanwhile and
     // waits for a later pass.
     if (!candidates.empty() && !Pause(30))
-        return;
+        return true;
+    bool settled = true;
     for (const Candidate &candidate : candidates) {
         const QFileInfo again(candidate.path);
-        if (!again.exists() || !(Read(again) == candidate.first))
+        if (!again.exists())
             continue;
+        if (!(Read(again) == candidate.first)) {
+            settled = false;
+            continue;
+        }
         if (candidate.isNew) {
             if (!again.isReadable())
                 continue;
@@ -214,10 +245,10 @@ void ImgDirThread::RunWatchPass(const Settings &settings)
         // Remembered also when it did not load, so a broken file is not decoded on every pass.
         m_hKnown.insert(candidate.path, candidate.first);
         if (Interrupted())
-            return;
+            return settled;
     }
     if (Interrupted())
-        return;
+        return settled;
     QStringList kept;
     for (int i = 0; i < m_lKnownOrder.size(); ++i) {
         const QString &path = m_lKnownOrder[i];
@@ -233,4 +264,5 @@ void ImgDirThread::RunWatchPass(const Settings &settings)
         }
     }
     m_lKnownOrder = kept;
+    return settled;
 }

@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -267,6 +268,22 @@ BoundedImage ReadBoundedImage(const QString &fileName, qint64 maxPixels, const Q
         result.declared = result.image.size();
     result.depth = result.image.depth();
     return result;
+}
+
+BoundedImage ReadPictureFile(const QString &fileName, qint64 maxPixels, const QSize &fit, bool keepAspect)
+{
+    BoundedImage read;
+    const QFileInfo info(fileName);
+    if (fileName.isEmpty())
+        return read;
+    if (info.isFile())
+        read = ReadBoundedImage(fileName, maxPixels, fit, keepAspect);
+    else
+        read.error = PictureUnreadable(fileName, info.exists() ? QStringLiteral("it is no regular file")
+                                                               : QStringLiteral("there is no such file"));
+    if (read.image.isNull() && read.error.isEmpty())
+        read.error = PictureUnreadable(fileName, QString());
+    return read;
 }
 
 }  // namespace General

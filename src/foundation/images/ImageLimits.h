@@ -72,4 +72,11 @@ QString PictureUnreadable(const QString &fileName, const QString &why);
 BoundedImage ReadBoundedImage(const QString &fileName, qint64 maxPixels, const QSize &fit = QSize(),
                               bool keepAspect = false);
 
+// A picture file a person named (an image plane, a tray's stamp): as ReadBoundedImage, but only
+// a regular file is opened (a stored name may point at a device or a pipe that never ends),
+// and a null image comes with an error naming the file and why (an empty name is no picture:
+// no error, as above).
+BoundedImage ReadPictureFile(const QString &fileName, qint64 maxPixels, const QSize &fit = QSize(),
+                             bool keepAspect = false);
+
 }  // namespace General

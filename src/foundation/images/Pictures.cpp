@@ -87,9 +87,14 @@ QImage Installed(const QString &path, QSize size = {})
 // A user's picture shown scaled down (a tray button, a thumbnail-sized view): read through
 // the bounded reader, so that a file too large for that is refused at its header with one
 // log line naming it, rather than decoded whole (and, behind an icon, again at every paint).
+BoundedImage ReadUsersPicture(const QString &path, QSize fit)
+{
+    return ReadPictureFile(path, kMaxScaledPixels, fit, true);
+}
+
 QImage UsersPicture(const QString &path, QSize fit)
 {
-    BoundedImage read = ReadBoundedImage(path, kMaxScaledPixels, fit, true);
+    BoundedImage read = ReadUsersPicture(path, fit);
     if (read.image.isNull() && !read.error.isEmpty())
         Log("%s\n", qUtf8Printable(read.error));
     return read.image;
@@ -140,6 +145,11 @@ QIcon Icon(const QString &path)
     icon.addPixmap(QPixmap::fromImage(own));
     icon.addPixmap(QPixmap::fromImage(Installed(path, own.size() * 2)));
     return icon;
+}
+
+QString IconRefusal(const QString &path)
+{
+    return IsInstalled(path) ? QString() : ReadUsersPicture(path, QSize(kIconSide, kIconSide)).error;
 }
 
 QStringList Shipped()

@@ -27,6 +27,9 @@ QPixmap Pixmap(const QString &path);
 QPixmap Pixmap(const QString &path, QSize size);
 // Sharp at the sizes buttons ask for: drawn at the picture's size and at twice that.
 QIcon Icon(const QString &path);
+// Why Icon() cannot show a user's picture file, naming the file; empty when it can, and for
+// installation paths.
+QString IconRefusal(const QString &path);
 
 // The names of every shipped picture ("lock", "tool_sculpting", ...), for checks.
 QStringList Shipped();

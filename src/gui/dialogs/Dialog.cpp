@@ -1,10 +1,10 @@
 #include "gui/dialogs/Dialog.h"
 
 #include "gui/common/HelpFiles.h"
+#include "gui/common/HelpTool.h"
 
 #include <QFile>
 #include <QKeyEvent>
-#include <QWhatsThis>
 
 namespace GUI {
 
@@ -79,7 +79,7 @@ void Dialog::closeEvent(QCloseEvent *event)
 void Dialog::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F1 && (event->modifiers() & Qt::AltModifier)) {
-        QWhatsThis::enterWhatsThisMode();
+        HelpTool::Start();
         event->accept();
         return;
     }

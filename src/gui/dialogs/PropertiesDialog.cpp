@@ -472,15 +472,15 @@ void PropertiesDialog::ShowMenu(const QPoint &globalPos, const QString &typeName
     if (trays)
         for (MTray *tray = MTray::First(); tray; tray = static_cast<MTray *>(tray->GetNext())) {
             QAction *action = trays->addAction(tray->objectName());
-            action->setWhatsThis(tray->objectName());
+            action->setData(tray->objectName());
         }
     if (typeName == m_sTypeName && !traysOnly) {
         menu.addSeparator();
-        menu.addAction(tr("Duplicate Window"))->setWhatsThis(QStringLiteral("Duplicate"));
+        menu.addAction(tr("Duplicate Window"))->setData(QStringLiteral("Duplicate"));
     }
     QAction *chosen = Modals().ExecMenu(menu, globalPos);
     if (chosen)
-        RunMenuChoice(chosen->whatsThis(), typeName, node);
+        RunMenuChoice(chosen->data().toString(), typeName, node);
 }
 
 void PropertiesDialog::RunMenuChoice(const QString &choice, const QString &typeName, General::Node *node)

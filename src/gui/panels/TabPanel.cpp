@@ -186,7 +186,6 @@ QMenu *TabPanel::CreateContextMenu(QWidget *parent)
     QMenu *newTab = menu->addMenu(tr("New Tab"));
     const auto addEntry = [this](QMenu *into, const QString &text, const QString &className) {
         QAction *action = into->addAction(text);
-        action->setWhatsThis(className);
         connect(action, &QAction::triggered, this, [this, text, className] { AddDialog(className, text); });
     };
     for (int i = 0; i < DialogFactory::GetCount(); ++i) {
@@ -202,7 +201,9 @@ QMenu *TabPanel::CreateContextMenu(QWidget *parent)
     for (const QString &tray : TrayNames())
         addEntry(trays, tray, QLatin1String(MTray::kClassName));
     trays->addSeparator();
-    addEntry(trays, QStringLiteral("Custom"), QLatin1String(MTray::kClassName));
+    // A new tray, under the name its entry shows: never one a tray or a tray file has.
+    QAction *fresh = trays->addAction(NewTrayName());
+    connect(fresh, &QAction::triggered, this, [this] { AddDialog(QLatin1String(MTray::kClassName), NewTrayName()); });
     return menu;
 }
 

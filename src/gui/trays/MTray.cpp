@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
@@ -78,7 +79,7 @@ void MTray::CreateMenu()
     QMenu *add = m_pMenu->addMenu(MenuText("&Add"));
     for (const QString &kind : General::TrayItemTypes()) {
         QAction *action = add->addAction(kind);
-        action->setWhatsThis(kind);
+        action->setData(kind);
     }
     m_pDelete = m_pMenu->addAction(MenuText("&Delete"), this, &MTray::slotDelete);
     m_pRename = m_pMenu->addAction(MenuText("&Rename"), this, &MTray::slotRename);
@@ -125,12 +126,23 @@ void MTray::CreateWidgets()
 
 // --- items -------------------------------------------------------------------------------
 
-TrayItem *MTray::AddItem(std::unique_ptr<TrayItem> item)
+TrayItem *MTray::AddItem(std::unique_ptr<TrayItem> item, QString *refusal)
 {
     if (!item)
         return nullptr;
     if (m_pGrid->FindByName(item->GetName())) {
         DuplicateNameMessage();
+        return nullptr;
+    }
+    // A picture that cannot be read would be a blank button, written to the tray file and
+    // shown at every start.
+    if (const QString why = item->PictureRefusal(); !why.isEmpty()) {
+        Log("%s\n", qUtf8Printable(why));
+        if (refusal)
+            *refusal = why;
+        else
+            General::Shell().CriticalMessage(
+                QCoreApplication::translate("GUI::MTray", "%1 It is not added to the tray \"%2\".").arg(why, objectName()));
         return nullptr;
     }
     TrayItem *added = item.get();
@@ -270,8 +282,8 @@ bool MTray::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_pMenuButton && event->type() == QEvent::MouseButtonPress) {
         m_pMenuButton->animateClick();
         const QAction *chosen = m_pMenu->exec(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-        if (chosen && !chosen->whatsThis().isEmpty())
-            slotAdd(chosen->whatsThis());
+        if (chosen && !chosen->data().toString().isEmpty())
+            slotAdd(chosen->data().toString());
         return true;
     }
     return Dialog::eventFilter(watched, event);
@@ -378,8 +390,18 @@ void MTray::Load()
         General::Shell().ShowMessage(General::ShellServices::kWarning, QString::fromLatin1(General::ProgramTitle()),
                                      error);
     }
-    for (const TrayLine &line : lines)
-        AddItem(CreateTrayItem(line.type, line.name, line.icon, line.label));
+    QStringList unreadable;
+    for (const TrayLine &line : lines) {
+        QString why;
+        AddItem(CreateTrayItem(line.type, line.name, line.icon, line.label), &why);
+        if (!why.isEmpty())
+            unreadable << why;
+    }
+    // Pictures damaged or gone since the file was written: said once for the tray.
+    if (!unreadable.isEmpty())
+        General::Shell().CriticalMessage(
+            QCoreApplication::translate("GUI::MTray", "The tray \"%1\" leaves out what it cannot read:\n%2")
+                .arg(objectName(), unreadable.join(QLatin1Char('\n'))));
 }
 
 void MTray::SetTrayName(const QString &name)
@@ -451,10 +473,31 @@ QStringList TrayNames()
 
 QString FreeTrayName(const QString &base)
 {
+    // A tray file of that name belongs to a tray saved before: a new tray would read it.
+    const auto taken = [](const QString &name) {
+        return FindTray(name) || (!General::TraysFolder().isEmpty() &&
+                                  QFileInfo::exists(TrayFilePath(General::TraysFolder(), name)));
+    };
     QString name = base;
-    for (int n = 2; FindTray(name); ++n)
+    for (int n = 2; taken(name); ++n)
         name = QStringLiteral("%1 %2").arg(base).arg(n);
     return name;
+}
+
+QString NewTrayName() { return FreeTrayName(QStringLiteral("Custom")); }
+
+QStringList SavedTrayNames()
+{
+    QStringList names;
+    if (General::TraysFolder().isEmpty())
+        return names;
+    const QDir folder(General::TraysFolder() + QStringLiteral("/trays"));
+    for (const QString &file : folder.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name)) {
+        const QString name = TrayNameOfFile(file);
+        if (IsValidTrayName(name) && !names.contains(name))
+            names << name;
+    }
+    return names;
 }
 
 void RepaintTrayItems(const QString &type)

@@ -37,8 +37,9 @@ public:
     ~MTray() override;
 
     // Appends the item unless another item of the tray has its non-empty name (then the
-    // status bar says so and the item goes); the item added, or null.
-    TrayItem *AddItem(std::unique_ptr<TrayItem> item);
+    // status bar says so and the item goes) or its picture cannot be read (then a box says
+    // why, or `refusal` gets the reason when given, and the item goes); the item added, or null.
+    TrayItem *AddItem(std::unique_ptr<TrayItem> item, QString *refusal = nullptr);
     // Inserts without the name check (at or below 0 the front, past the end the end).
     TrayItem *InsertItem(std::unique_ptr<TrayItem> item, int index);
     std::vector<TrayItem *> GetItems() const;
@@ -59,7 +60,8 @@ public:
     // when Load refused it (it stays as it is).
     bool Save() const;
     // Adds the items of the tray file; a file that is no regular file within the tray
-    // file's bounds is not read, and the user is told.
+    // file's bounds is not read, and the user is told. Items whose picture cannot be read
+    // (any more) are left out, and one box names them.
     void Load();
     // A new name for the tray: its file moves with it (the caller checks the name).
     void SetTrayName(const QString &name);
@@ -117,8 +119,13 @@ MTray *FindTray(const QString &name);
 std::vector<MTray *> AllTrays();
 // The names of the live trays, oldest first.
 QStringList TrayNames();
-// `base` when no tray has that name, else "<base> 2", "<base> 3", ...
+// `base` when no live tray and no tray file has that name, else "<base> 2", "<base> 3", ...
 QString FreeTrayName(const QString &base);
+// The name a tray made new from a menu's "Custom" entry takes: FreeTrayName("Custom").
+QString NewTrayName();
+// The trays saved in the trays folder, each once by the name it comes back under (its
+// file's name up to the first "."), in name order.
+QStringList SavedTrayNames();
 // Repaints the buttons whose item is of `type` in every tray; an empty type, every button.
 void RepaintTrayItems(const QString &type = QString());
 // In every tray: presses the buttons of that type and name, releases the others.

@@ -3,6 +3,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/Globals.h"
 #include "foundation/OperationBuffer.h"
+#include "foundation/images/Pictures.h"
 #include "gui/trays/FalloffPreview.h"
 #include "interaction/Interface.h"
 #include "interaction/TrayTargets.h"
@@ -28,6 +29,17 @@ void TrayItem::Rename(const QString &name)
 
 // --- stamps and stencils -------------------------------------------------------------
 
+namespace {
+
+// Read as the button's icon reads it, within the bound the stamp and stencil load under.
+// "OFF" names no file.
+QString ImageItemRefusal(const QString &file)
+{
+    return file == QLatin1String("OFF") ? QString() : General::Pictures::IconRefusal(file);
+}
+
+}  // namespace
+
 StampItem::StampItem(const QString &name, const QString &icon, const QString &label) : TrayItem(name, icon, label)
 {
     SetType(QStringLiteral("Stamp"));
@@ -35,6 +47,8 @@ StampItem::StampItem(const QString &name, const QString &icon, const QString &la
 }
 
 void StampItem::Activate() { TrayTargets::SetStamp(GetName()); }
+
+QString StampItem::PictureRefusal() const { return ImageItemRefusal(GetName()); }
 
 StencilItem::StencilItem(const QString &name, const QString &icon, const QString &label)
     : TrayItem(name, icon, label)
@@ -44,6 +58,8 @@ StencilItem::StencilItem(const QString &name, const QString &icon, const QString
 }
 
 void StencilItem::Activate() { TrayTargets::SetStencil(GetName()); }
+
+QString StencilItem::PictureRefusal() const { return ImageItemRefusal(GetName()); }
 
 // --- tools -----------------------------------------------------------------------------
 

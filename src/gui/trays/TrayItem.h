@@ -28,6 +28,9 @@ public:
     virtual void Activate() {}
     // A small widget the button shows over its icon; none by default.
     virtual QWidget *CreateIconWidget(QWidget *parent) { return nullptr; }
+    // Why the picture file the item stands for cannot be read, naming the file; empty when it
+    // can, or when the item stands for no picture file.
+    virtual QString PictureRefusal() const { return QString(); }
 
     QString GetType() const { return m_sType; }
     void SetType(const QString &type) { m_sType = type; }
@@ -54,12 +57,14 @@ class StampItem : public TrayItem {
 public:
     StampItem(const QString &name, const QString &icon, const QString &label);
     void Activate() override;
+    QString PictureRefusal() const override;
 };
 
 class StencilItem : public TrayItem {
 public:
     StencilItem(const QString &name, const QString &icon, const QString &label);
     void Activate() override;
+    QString PictureRefusal() const override;
 };
 
 // Refers to a tool of the global tool list by name; a name no tool has makes a user tool,

@@ -10,7 +10,6 @@
 #include "scene/camera/CameraHost.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -669,19 +668,10 @@ bool Camera::LoadImagePlane(ImagePlane &plane, const QString &fileName, float op
         return true;
     }
 
-    // Only plain files: a stored name may point at a device or a pipe that never ends.
     // Its declared size is checked before it is decoded, and nothing changes before it is.
-    General::BoundedImage read;
-    if (QFileInfo(fileName).isFile())
-        read = General::ReadBoundedImage(fileName, General::MaxImagePixels());
-    else
-        read.error = General::PictureUnreadable(fileName, QFileInfo::exists(fileName)
-                                                              ? QStringLiteral("it is no regular file")
-                                                              : QStringLiteral("there is no such file"));
+    General::BoundedImage read = General::ReadPictureFile(fileName, General::MaxImagePixels());
     const QImage image = std::move(read.image);
-    if (image.isNull() || image.width() <= 0 || image.height() <= 0) {
-        if (read.error.isEmpty())
-            read.error = General::PictureUnreadable(fileName, QString());
+    if (image.isNull()) {
         Log("Image plane: %s\n", qPrintable(read.error));
         // A new picture that cannot be read is said, and the plane keeps the one it shows.
         const bool other = fileName != plane.m_sFileName;

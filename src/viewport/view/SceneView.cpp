@@ -335,7 +335,7 @@ QMenu *SceneView::BuildContextMenu(QWidget *parent) const
         QAction *action = menu->addAction(tr(entries[i].m_pLabel));
         action->setCheckable(true);
         action->setChecked(entries[i].m_pChecked(m_cToggles));
-        action->setWhatsThis(QString::fromLatin1(entries[i].m_pCommand));
+        action->setData(QString::fromLatin1(entries[i].m_pCommand));
     }
     return menu;
 }
@@ -350,7 +350,7 @@ void SceneView::contextMenuEvent(QContextMenuEvent *event)
     if (!ViewOverlayHost::Get().ShowObjectMenu(event->globalPos())) {
         std::unique_ptr<QMenu> menu(BuildContextMenu(this));
         if (QAction *chosen = menu->exec(event->globalPos()))
-            emit CommandRequested(chosen->whatsThis());
+            emit CommandRequested(chosen->data().toString());
     }
     setCursor(Qt::BlankCursor);
 }
