@@ -470,6 +470,29 @@ TEST_F(BatchRoad, ABenchmarkScriptThatCannotBePlayedEndsTheRunWith255AndOneLine)
     }
 }
 
+// A mistyped keyword plays as a comment, so the run goes on and scores, but it is not
+// silent: one line on standard error names the line and the word; comment words say nothing.
+TEST_F(BatchRoad, AMistypedKeywordInABenchmarkScriptIsWarnedOfOnceAndTheRunGoesOn)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    if (display.isEmpty())
+        GTEST_SKIP() << "the window needs a display (run under xvfb-run)";
+    QFile script(QDir(RunFolder()).filePath(QStringLiteral("benchmark")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("comment words are skipped 12\nsectionstart \"subdivide\"\nimportobj \"" TEVRIN_TEST_DATA
+                 "/obj/assimp_cube.obj\" 1 0 0\nkeyprss 0 33554432 68\nkeyrelease 0 33554432 68\nsectionend\n");
+    script.close();
+    const Outcome run =
+        Start({QStringLiteral("-benchmark"), QStringLiteral("-unattended")}, QStringLiteral("xcb"), display);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err.join('\n'));
+    const QString warning = QStringLiteral("Warning: the benchmark script benchmark, line 4: \"keyprss\" is no keyword "
+                                           "and is skipped (\"keypress\" was perhaps meant).");
+    EXPECT_EQ(run.err.count(warning), 1) << qPrintable(run.err.join('\n'));
+    EXPECT_EQ(run.err.filter(QStringLiteral("Warning")).size(), 1) << qPrintable(run.err.join('\n'));
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("^Overall score: [0-9]+$"))))
+        << qPrintable(run.out.join('\n'));
+}
+
 TEST_F(BatchRoad, ASecondCopyLogsUnderItsProcessIdAndLeavesTheFirstCopysFilesAlone)
 {
     ASSERT_TRUE(QDir(RunFolder()).mkpath(QStringLiteral("maps")));
