@@ -108,8 +108,9 @@ std::vector<Object *> SceneObjects()
 // After an undo or redo the panels show what it changed: objects and layers that came, went
 // or were renamed, and the figures of the faces shown. An object that came back (a deletion
 // undone) is the active object again when none is, and fills the Geometry pages its deletion
-// emptied. The objects of `before` outlive the action (those it removed wait in its records),
-// so no object that came back shares an address with one of them.
+// emptied. An object the action removed lived until the action's records went, after every
+// object it brought back was made, so no object that came back shares an address with one of
+// `before`.
 void ShowChanges(const std::vector<Object *> &before)
 {
     Object *returned = nullptr;
@@ -273,6 +274,8 @@ void Interface::UndoRedo(OperationBuffer *stack)
         MarkModified(true);
     }
     ForgetPast(stack, stack->Tell());
+    // The objects a redone deletion took go now, and let go of the pages that showed them.
+    action.clear();
     if (undo && IsEmpty(*stack) && !s_bUnrecordedChange)
         MarkModified(false);
     if (whole && whole->Moved()) {

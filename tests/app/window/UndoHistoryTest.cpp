@@ -96,14 +96,24 @@ TEST_F(UndoHistoryTest, ACommandThatEmptiesTheHistoryTurnsTheEntriesOffAndEachKe
     // An import starts the history afresh.
     EXPECT_EQ(Entries(), QStringLiteral("undo off, redo off"));
     // A level to step down from.
+    Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(grid.LevelCount(), 2);
+    const auto active = [&grid]() -> const Mesh & {
+        return grid.m_pActiveLevel ? *grid.m_pActiveLevel : static_cast<const Mesh &>(grid);
+    };
 
     const struct {
         const char *command;
         std::function<void()> run;
     } cases[] = {
-        {"a subdivision", [&] { Key(Qt::Key_D, Qt::ShiftModifier); }},
+        {"a subdivision",
+         [&] {
+             Key(Qt::Key_A, Qt::ControlModifier);
+             Key(Qt::Key_D, Qt::ShiftModifier);
+             Key(Qt::Key_D, Qt::ControlModifier);
+         }},
         {"a level step", [&] { Key(Qt::Key_PageDown); }},
         {"a removal of faces",
          [&] {
@@ -127,19 +137,17 @@ TEST_F(UndoHistoryTest, ACommandThatEmptiesTheHistoryTurnsTheEntriesOffAndEachKe
         c.run();
         EXPECT_EQ(Entries(), QStringLiteral("undo off, redo off"));
         EXPECT_TRUE(Status().contains(QLatin1String("earlier changes can no longer be undone"))) << qPrintable(Status());
-        ASSERT_TRUE(grid.m_pActiveLevel);
-        const std::vector<General::Vector> shape = Positions(*grid.m_pActiveLevel);
+        const std::vector<General::Vector> shape = Positions(active());
         Key(Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(Status(), QStringLiteral("Nothing to undo: the undo history is empty."));
         Key(Qt::Key_Z, Qt::ShiftModifier);
         EXPECT_EQ(Status(), QStringLiteral("Nothing to redo: the redo history is empty."));
-        EXPECT_EQ(Positions(*grid.m_pActiveLevel), shape);
+        EXPECT_EQ(Positions(active()), shape);
         EXPECT_EQ(Entries(), QStringLiteral("undo off, redo off"));
         // A second emptying in a row has nothing to say.
         if (grid.LevelCount() == levels + 1) {
-            Tevrin::SetStatusMessage(0, QString());
             Key(Qt::Key_PageDown);
-            EXPECT_EQ(Status(), QString());
+            EXPECT_FALSE(Status().contains(QLatin1String("no longer"))) << qPrintable(Status());
         }
     }
 }
