@@ -211,6 +211,9 @@ void Interface::UndoRedo(OperationBuffer *stack)
                                   : Tr("Nothing to redo: the redo history is empty.");
         Log("%s\n", qPrintable(text));
         General::Shell().SetStatusMessage(text, 1);
+        // All that was recorded is undone: nothing is left to save.
+        if (undo && !s_bUnrecordedChange)
+            MarkModified(false);
         return;
     }
     // Every way out tells the window what the histories hold now.

@@ -79,7 +79,7 @@ protected:
         if (!window)
             return QStringLiteral("no Properties window");
         if (window->GetNode())
-            return window->GetTypeName() + QStringLiteral(": ") + window->GetNode()->GetName();
+            return window->GetTypeName() + QStringLiteral(": ") + window->GetNode()->GetName().section(QStringLiteral(" ("), 0, 0);
         const QLabel *hint = window->findChild<QLabel *>(QStringLiteral("hint"));
         return window->GetTypeName() + QStringLiteral(": ") + (hint ? hint->text() : QStringLiteral("nothing"));
     }
@@ -112,11 +112,11 @@ TEST_F(UndoHistoryTest, ACommandThatEmptiesTheHistoryTurnsTheEntriesOffAndEachKe
          [&] {
              Key(Qt::Key_A, Qt::ControlModifier);
              Key(Qt::Key_D, Qt::ShiftModifier);
-             Key(Qt::Key_D, Qt::ControlModifier);
          }},
         {"a level step", [&] { Key(Qt::Key_PageDown); }},
         {"a removal of faces",
          [&] {
+             Key(Qt::Key_D, Qt::ControlModifier);
              Key(Qt::Key_V);
              Rectangle(QPoint(m_grid.left() - 12, m_grid.top() - 12), m_grid.center());
              Menu("Edit", "Remove Selected");
