@@ -1,6 +1,8 @@
 // The built program end to end: batch map extraction with no display, the console lines
 // of a start, the interactive road without OpenGL, and a second copy.
 #include "AppTestFolders.h"
+#include "app/startup/BatchRoad.h"
+#include "app/startup/CommandLine.h"
 #include "app/startup/InstanceLock.h"
 #include "mapping/FileBake.h"
 #include "mapping/Mapper.h"
@@ -343,6 +345,41 @@ TEST_F(BatchRoad, ABakeShortOfMemoryFailsWholeAndOneWithRoomWritesBothMaps)
         }
         EXPECT_EQ(Files(QDir(RunFolder()).filePath(QStringLiteral("maps"))), c.maps);
     }
+}
+
+// A memory failure that surfaces as a thrown allocation (a standard container, the tile's
+// tree) names what the run was making then, on the one line and with exit 255, as the named
+// refusals above do. The program's own batch road in this process, with an engine whose
+// memory query throws as a refused allocation would.
+TEST_F(BatchRoad, ABakeWhoseAllocationThrowsNamesWhatItWasMaking)
+{
+    struct Throwing : MapExtraction::Mapper {
+        uint64_t AvailableMemory() const override { throw std::bad_alloc(); }
+    } engine;
+    const QByteArray data = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", m_cDir.filePath(QStringLiteral("home/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_cDir.filePath(QStringLiteral("home/config")).toLocal8Bit());
+    const QString maps = QDir(RunFolder()).filePath(QStringLiteral("maps"));
+    ASSERT_TRUE(QDir().mkpath(maps));
+    CommandLine line({QStringLiteral("tevrin"), QStringLiteral("-mapextraction"), QStringLiteral("-lowmesh"),
+                      In(QStringLiteral("low.obj")), QStringLiteral("-highmesh"), In(QStringLiteral("high.obj")),
+                      QStringLiteral("-mapdirectory"), maps, QStringLiteral("-displacementfilename"),
+                      QStringLiteral("disp"), QStringLiteral("-normalfilename"), QStringLiteral("normal")},
+                     RunFolder());
+    ASSERT_TRUE(line.Apply(&engine)) << qPrintable(line.Error());
+    testing::internal::CaptureStderr();
+    const int code = RunBatchRoad(line, engine);
+    const QStringList err = Lines(QByteArray::fromStdString(testing::internal::GetCapturedStderr()));
+    qputenv("XDG_DATA_HOME", data);
+    qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(code, 255);
+    ASSERT_EQ(err.size(), 1) << qPrintable(err.join('\n'));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Map extraction failed: Not enough memory for the tree of the "
+                                                  "region's [0-9]+ faces$"))
+                    .match(err[0])
+                    .hasMatch())
+        << qPrintable(err[0]);
+    EXPECT_EQ(Files(maps), QStringList());
 }
 
 // Runs that did what was asked keep exit 0, yet what they could not make is said on one

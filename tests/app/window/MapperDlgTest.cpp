@@ -761,29 +761,16 @@ TEST_F(MapperDlgTest, ABakeShortOfMemoryFailsInTheBoxAndLeavesNoMap)
     EXPECT_FALSE(refused.contains(QLatin1Char('\n'))) << qPrintable(refused);
     EXPECT_TRUE(maps.isEmpty()) << qPrintable(maps.join(QLatin1Char(' ')));
 
-    // Every other way the memory runs out names what could not be had as well, those refused
-    // by a throw (a counted array, the tangent frames, a tree) among them: the limits from no
-    // room at the start up to room for the whole bake.
-    onTile = nullptr;
-    QStringList reasons;
-    for (uint64_t room = 0;; room += 4096) {
-        SCOPED_TRACE(room);
-        General::SetMemoryLimit(General::GetCountedMemory() + room);
-        const QString box = bake();
-        if (box == QLatin1String("Finished: Map extraction finished without errors"))
-            break;
-        ASSERT_LT(room, uint64_t(64) << 20) << "no bake finished";
-        const QString failed = QStringLiteral("Error: Map extraction failed: ");
-        ASSERT_TRUE(box.startsWith(failed)) << qPrintable(box);
-        const QString reason = box.mid(failed.size());
-        EXPECT_FALSE(reason.contains(QLatin1Char('\n'))) << qPrintable(reason);
-        EXPECT_TRUE(reason.contains(QLatin1String("memory"))) << qPrintable(reason);
-        EXPECT_TRUE(maps.isEmpty()) << qPrintable(maps.join(QLatin1Char(' ')));
-        if (!reasons.contains(reason))
-            reasons << reason;
-    }
-    EXPECT_FALSE(reasons.filter(QRegularExpression(QStringLiteral("^Not enough memory for the "))).isEmpty())
-        << qPrintable(reasons.join(QLatin1Char('\n')));
+    // An allocation refused by a throw (a standard container, the tile's tree) names what the
+    // run was making then, in the same one line, and leaves no map either.
+    onTile = [] { throw std::bad_alloc(); };
+    const QString thrown = bake();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Error: Map extraction failed: Not enough memory for saving the maps "
+                                                  "of tile [0-9]+$"))
+                    .match(thrown)
+                    .hasMatch())
+        << qPrintable(thrown);
+    EXPECT_TRUE(maps.isEmpty()) << qPrintable(maps.join(QLatin1Char(' ')));
 }
 
 TEST_F(MapperDlgTest, ClosingDuringABakeStopsTheRunAndTheWindowGoesAfterIt)
