@@ -7,6 +7,7 @@
 #include "mapping/FileBake.h"
 #include "mapping/Mapper.h"
 #include "mapping/SheetFixtures.h"
+#include "support/RecordingShell.h"
 
 #include <QDir>
 #include <QFile>
@@ -370,6 +371,8 @@ TEST_F(BatchRoad, ABakeWhoseAllocationThrowsNamesWhatItWasMaking)
     testing::internal::CaptureStderr();
     const int code = RunBatchRoad(line, engine);
     const QStringList err = Lines(QByteArray::fromStdString(testing::internal::GetCapturedStderr()));
+    // The batch road leaves no shell behind it: the tests' recording one comes back.
+    General::InstallShell(&Recorder());
     qputenv("XDG_DATA_HOME", data);
     qputenv("XDG_CONFIG_HOME", config);
     EXPECT_EQ(code, 255);
