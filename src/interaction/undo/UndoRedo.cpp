@@ -194,8 +194,11 @@ bool Interface::ClearHistory()
     s_pUndo->Rewind();
     s_pRedo->Rewind();
     TellHistory();
-    // Said once: a second call in the same command finds the histories empty.
-    if (held)
+    // Said once: a second call in the same command finds the histories empty. A refusal the
+    // command put on the status line stays there: it says what the person must do.
+    int state = 0;
+    General::Shell().GetStatusMessage(state);
+    if (held && state != 2)
         General::Shell().SetStatusMessage(
             Tr("The undo history was emptied: earlier changes can no longer be undone or redone."), 1);
     return true;
