@@ -58,13 +58,18 @@ int RunEventLoop(const QWidget &window)
 
 int RunInteractive(const QString &fileArgument)
 {
-    // A script that cannot be played is told before a window is built for it.
+    // A script that cannot be played is told before a window is built for it, and so is
+    // each word it skips that looks like a mistyped keyword (the playback reads it again).
     if (CommandSwitches::s_bBenchmark) {
-        if (const QString error = ReadBenchmarkScript(QStringLiteral("benchmark")).error; !error.isEmpty()) {
+        const BenchmarkScript script = ReadBenchmarkScript(QStringLiteral("benchmark"));
+        if (!script.error.isEmpty()) {
             Splash::Finish(nullptr);
-            Refuse(error);
+            Refuse(script.error);
             return kFailure;
         }
+        for (const QString &warning : script.warnings)
+            std::fprintf(stderr, "%s\n", warning.toLocal8Bit().constData());
+        std::fflush(stderr);
     }
     Splash::Message(QStringLiteral("Loading application..."));
     Console("Creating main window...\n");

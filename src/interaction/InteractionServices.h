@@ -91,6 +91,8 @@ public:
     virtual void ResetSaveReminder() = 0;
     // The Display menu's check marks from the view's toggles (after a toggle command).
     virtual void UpdateDisplayMenu() = 0;
+    // Whether the undo and the redo history hold an action, after either changed.
+    virtual void HistoryChanged(bool canUndo, bool canRedo) = 0;
 
     // --- GUI panels ---------------------------------------------------------------------
     virtual void RefreshObjectList() = 0;
@@ -98,6 +100,9 @@ public:
     // Shows the object on that page of every properties window not locked against it, when
     // one exists; with null, the page without a node (the brush page shows the current tool).
     virtual void ShowInProperties(const QString &page, Object *object) = 0;
+    // Shows the object on that page of the properties windows that are on it and show no
+    // object: an object that comes back fills the pages its going emptied, and no other.
+    virtual void ShowInEmptyPages(const QString &page, Object *object) = 0;
     // The "Brush" page of the properties window shows the current tool again.
     virtual void RefreshBrushPage() = 0;
 
@@ -149,9 +154,11 @@ public:
     void SetSceneCaption(const QString &file) override {}
     void ResetSaveReminder() override {}
     void UpdateDisplayMenu() override {}
+    void HistoryChanged(bool canUndo, bool canRedo) override {}
     void RefreshObjectList() override {}
     void RefreshLayers() override {}
     void ShowInProperties(const QString &page, Object *object) override {}
+    void ShowInEmptyPages(const QString &page, Object *object) override {}
     void RefreshBrushPage() override {}
     bool RemoveSelectedCurvePoint() override { return false; }
     bool AskText(const QString &label, const QString &initial, QString &answer) override { return false; }

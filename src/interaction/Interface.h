@@ -163,9 +163,17 @@ public:
     // Empties the undo and redo histories (records of one scene never replay on another);
     // false when the controller has none. Scene services call it on a new, loaded or
     // replaced scene.
+    // A history that held an action says once, on the status line, that earlier changes can no
+    // longer be undone.
     static bool ClearHistory();
-    // Undoes (the undo stack) or redoes (the redo stack) one whole user action.
+    // Undoes (the undo stack) or redoes (the redo stack) one whole user action; an empty
+    // history says so on the status line.
     static void UndoRedo(OperationBuffer *stack);
+    // Whether the undo (redo) history holds an action to take back (repeat).
+    static bool CanUndo();
+    static bool CanRedo();
+    // Tells the window what each history holds; every change of either history calls it.
+    static void TellHistory();
     // The timer statistics below `parent` (-1: all, framed by rule lines) to the log.
     static void PerformanceReport(int parent, int depth);
     // An empty operation of the class the type id names; null when none is built.

@@ -54,7 +54,7 @@ void Mapper::HandleEvent(General::EventGate *gate)
         error = e->GetMessage();
         delete e;
     } catch (const std::bad_alloc &) {
-        error = Tr("Not enough memory");
+        error = Tr("Map extraction failed: %1").arg(MemoryFailure());
     }
     if (ok) {
         MappingHost::Get().ShowResult(Tr("Finished"), FinishedText(true), FinishedWithWarnings());
@@ -130,6 +130,11 @@ QString Mapper::MissedTexelsText() const
         .arg(double(m_aSearchDistance.GetValue()));
 }
 
+QString Mapper::MemoryFailure() const
+{
+    return Tr("Not enough memory for %1").arg(m_sMaking.isEmpty() ? Tr("the bake") : m_sMaking);
+}
+
 void Mapper::SetupSearch()
 {
     const float h = m_aSearchDistance.GetValue() * 0.5f;
@@ -141,6 +146,19 @@ void Mapper::SetupSearch()
 }
 
 bool Mapper::Start()
+{
+    Making(QString());
+    try {
+        return Run();
+    } catch (const std::bad_alloc &) {
+        // Refused before the tiles' work or past it: named as any refusal of the run is.
+        m_sFailure = MemoryFailure();
+        Log("%s\nMap extraction failed\n", qPrintable(m_sFailure));
+        return false;
+    }
+}
+
+bool Mapper::Run()
 {
     m_bNormalizeDisplacement = m_aDisplacementMapFormat.GetValue() != mapFloat &&
                                m_aDisplacementMapFormat.GetValue() != mapBWFloat;
@@ -167,12 +185,15 @@ bool Mapper::Start()
                                    "choose another high resolution mesh")
                                     .arg(own - 1));
     // The run reads the levels whole: those on the hard drive come back for it.
+    Making(Tr("the levels read back from the hard drive"));
     const LevelsInMemory whole(BakedObjects());
     if (!whole.Whole())
         throw General::Error(1, whole.Failure());
+    Making(Tr("the sculpt carried to the lower levels"));
     BringLowerLevelsInStep();
     Log("Starting texture baking with the following parameters:\n");
     LogAttributes();
+    Making(Tr("the check of the low mesh's texture coordinates"));
     CheckLowResMesh();
     struct Running {
         explicit Running(Mapper &m) : mapper(m) { mapper.m_bRunning = true; }
@@ -206,7 +227,8 @@ bool Mapper::Start()
         Log("%s\n", qPrintable(error.GetMessage()));
         m_sFailure = error.GetMessage();
     } catch (const std::bad_alloc &) {
-        Log("Out of memory\n");
+        m_sFailure = MemoryFailure();
+        Log("%s\n", qPrintable(m_sFailure));
     }
     MeshSwitches::s_bSmoothTCs = smoothTCs;
     // Maps where no ray met the high surface are flat maps, not a bake.
@@ -274,6 +296,7 @@ bool Mapper::Prepare()
                 mask->SetValue(text + QStringLiteral("%i"), true);
         }
     }
+    Making(Tr("the trees of the high resolution mesh's faces"));
     if (!CollectHighMeshes())
         throw General::Error(1, Tr("Can not generate balanced trees due to low memory"));
     // A high mesh or selection set without a face the run can use leaves nothing to hit.
@@ -307,8 +330,10 @@ bool Mapper::Prepare()
     m_pRegionTree.reset();
     m_aFrames.Clear();
     m_aFrameCorners.Clear();
-    if (ok)
+    if (ok) {
+        Making(Tr("the final pass over the displacement maps"));
         m_cOutput.NormalizeDisplacementMaps();
+    }
     return ok;
 }
 
@@ -561,6 +586,7 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
     const bool displacementMap = m_aCreateDisplacementMap.GetValue();
     if (newMaps) {
         Log("\tPreparing maps\n");
+        Making(Tr("the maps of tile %1 (%2 x %3 texels)").arg(identifier).arg(width).arg(height));
         m_cNormalMap.Clear();
         m_cDisplacementMap.Clear();
         if (normalMap || m_eWorkingDisplacementType == mapNormalAlpha) {
@@ -595,6 +621,7 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
         m_fRegionUMin = m_fRegionVMin = -INFINITY;
         m_fRegionUMax = m_fRegionVMax = INFINITY;
         Log("\tEdge bleeding\n");
+        Making(Tr("the edge bleeding of tile %1").arg(identifier));
         for (int pass = 0; pass < m_aEdgeBleeding.GetValue(); ++pass) {
             if (StopAsked())
                 return false;
@@ -606,6 +633,7 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
         m_fDisplacementMax = std::max(m_fDisplacementMax, m_cRegionStatistics.m_fMax);
     }
     if (m_aFillWholeMaps.GetValue()) {
+        Making(Tr("filling the maps of tile %1").arg(identifier));
         // Maps saved unfilled would pass for what was asked.
         General::Store<int> table("map extraction fill table");
         if (!table.SetItemCount(width * height, false))
@@ -618,6 +646,7 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
     if (StopAsked())
         return false;
     Log("\tSaving maps\n");
+    Making(Tr("saving the maps of tile %1").arg(identifier));
     const uint64_t written = m_cRegionStatistics.m_iWritten + m_cRegionStatistics.m_iFilled;
     if (!m_cOutput.SaveMaps(m_cNormalMap.GetChannelCount() ? &m_cNormalMap : nullptr,
                             m_cDisplacementMap.GetChannelCount() ? &m_cDisplacementMap : nullptr,
@@ -672,6 +701,7 @@ bool Mapper::ProcessRegion(float uMin, float vMin, float uMax, float vMax, bool 
 bool Mapper::ProcessPart(float uMin, float vMin, float uMax, float vMax, int depth)
 {
     Log("\tLocating space\n");
+    Making(Tr("the list of the region's faces"));
     m_pRegionTree.reset();
     ReleaseWorkingMesh();
     Mesh &low = *m_pLowMesh;
@@ -683,6 +713,7 @@ bool Mapper::ProcessPart(float uMin, float vMin, float uMax, float vMax, int dep
     }
     const unsigned regionFaces = faces.GetItemCount();
     if (regionFaces) {
+        Making(Tr("the tree of the region's %1 faces").arg(regionFaces));
         m_pRegionTree = std::make_unique<BTree::Tree>();
         const float d = m_aSearchDistance.GetValue();
         if (!m_pRegionTree->Build(low, faces, d * 0.5f, -d * 0.5f))
@@ -709,13 +740,16 @@ bool Mapper::ProcessPart(float uMin, float vMin, float uMax, float vMax, int dep
             return SplitRegionAt(uMin, vMin, uMax, vMax, depth);
         }
         m_iLowMeshMemory = low.GetMemorySize();
+        Making(Tr("the low mesh's region subdivided for the maps"));
         if (subdivide && !BuildWorkingMesh(working, uMin, vMin, uMax, vMax)) {
             Log("Memory seems to be low, splitting region into smaller pieces\n");
             return SplitRegionAt(uMin, vMin, uMax, vMax, depth);
         }
         Log("\tRecalculating tangent\n");
+        Making(Tr("the tangent frames of the low mesh"));
         CalculateFrames();
         Log("\tPreparing high resolution mesh\n");
+        Making(Tr("the high resolution mesh and the trees of its faces"));
         if (!m_aLoadMeshFromFile.GetValue().isEmpty() && !m_aHighMesh.GetValue()) {
             // The import keeps only the faces this part's rays can reach: each part reads
             // the file for its own region.
@@ -739,6 +773,7 @@ bool Mapper::ProcessPart(float uMin, float vMin, float uMax, float vMax, int dep
         for (Statistics &s : m_aThreadStatistics)
             s = Statistics{};
         Log("\tExtracting maps\n");
+        Making(Tr("casting the region's rays"));
         m_bCancelled = false;
         // Entries left by an earlier part name triangles of that part's working copy; a
         // texel on the shared border is rasterised again from this one.
@@ -754,6 +789,7 @@ bool Mapper::ProcessPart(float uMin, float vMin, float uMax, float vMax, int dep
         }
         if (ok && subdivide && !m_aSelectedOnly.GetValue() && m_aEdgeBleeding.GetValue() > 0) {
             Log("\tEdge bleeding\n");
+            Making(Tr("the edge bleeding of the region"));
             for (int pass = 0; pass < m_aEdgeBleeding.GetValue() && !StopAsked(); ++pass)
                 BleedEdges();
             ok = !m_bStopRequested;

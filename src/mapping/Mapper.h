@@ -68,7 +68,8 @@ public:
     // The "Start" gate runs a whole extraction and reports it.
     void HandleEvent(General::EventGate *gate) override;
     // Validates the settings and runs the extraction; true on success. Refusals before
-    // the run are thrown as General::Error (code 1); failures of the run are logged.
+    // the run are thrown as General::Error (code 1); failures of the run are logged, and
+    // leave their reason in m_sFailure (an allocation refused by a throw among them).
     bool Start();
     // Prepares the meshes and runs every tile; true on success.
     bool Prepare();
@@ -110,6 +111,12 @@ public:
     // point lies inside `quad`, beyond an open edge or beyond a UV seam.
     static bool StepToNeighbourQuad(const Mesh &mesh, float s, float t, unsigned &quad);
 
+    // Start's work, which may throw std::bad_alloc.
+    bool Run();
+    // The run goes on to make `what` (see m_sMaking).
+    void Making(const QString &what) { m_sMaking = what; }
+    // The failure of an allocation refused by a throw: what the run was making.
+    QString MemoryFailure() const;
     // Sets up the search from the settings, as a run does: half-range and ray centre.
     void SetupSearch();
     // Reads the placements of the working and the high meshes once, before threads
@@ -159,6 +166,9 @@ public:
     Statistics m_cRegionStatistics;
     // Where a tile's run ended early: the message of the last failure.
     QString m_sFailure;
+    // What the run is making now, in the person's words ("the tree of the region's faces"):
+    // an allocation refused by a throw names it (MemoryFailure).
+    QString m_sMaking;
     // The run failed because no face of the high mesh file lies within the search distance
     // of the low mesh: the search distance is what to change.
     bool m_bHighOutOfReach = false;

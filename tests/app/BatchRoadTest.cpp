@@ -1,11 +1,14 @@
 // The built program end to end: batch map extraction with no display, the console lines
 // of a start, the interactive road without OpenGL, and a second copy.
 #include "AppTestFolders.h"
+#include "app/startup/BatchRoad.h"
+#include "app/startup/CommandLine.h"
 #include "app/startup/InstanceLock.h"
 #include "mapping/FileBake.h"
 #include "mapping/Mapper.h"
 #include "mapping/SheetFixtures.h"
 #include "support/OpenGLRequirement.h"
+#include "support/RecordingShell.h"
 
 #include <QDir>
 #include <QFile>
@@ -346,6 +349,43 @@ TEST_F(BatchRoad, ABakeShortOfMemoryFailsWholeAndOneWithRoomWritesBothMaps)
     }
 }
 
+// A memory failure that surfaces as a thrown allocation (a standard container, the tile's
+// tree) names what the run was making then, on the one line and with exit 255, as the named
+// refusals above do. The program's own batch road in this process, with an engine whose
+// memory query throws as a refused allocation would.
+TEST_F(BatchRoad, ABakeWhoseAllocationThrowsNamesWhatItWasMaking)
+{
+    struct Throwing : MapExtraction::Mapper {
+        uint64_t AvailableMemory() const override { throw std::bad_alloc(); }
+    } engine;
+    const QByteArray data = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_DATA_HOME", m_cDir.filePath(QStringLiteral("home/data")).toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", m_cDir.filePath(QStringLiteral("home/config")).toLocal8Bit());
+    const QString maps = QDir(RunFolder()).filePath(QStringLiteral("maps"));
+    ASSERT_TRUE(QDir().mkpath(maps));
+    CommandLine line({QStringLiteral("tevrin"), QStringLiteral("-mapextraction"), QStringLiteral("-lowmesh"),
+                      In(QStringLiteral("low.obj")), QStringLiteral("-highmesh"), In(QStringLiteral("high.obj")),
+                      QStringLiteral("-mapdirectory"), maps, QStringLiteral("-displacementfilename"),
+                      QStringLiteral("disp"), QStringLiteral("-normalfilename"), QStringLiteral("normal")},
+                     RunFolder());
+    ASSERT_TRUE(line.Apply(&engine)) << qPrintable(line.Error());
+    testing::internal::CaptureStderr();
+    const int code = RunBatchRoad(line, engine);
+    const QStringList err = Lines(QByteArray::fromStdString(testing::internal::GetCapturedStderr()));
+    // The batch road leaves no shell behind it: the tests' recording one comes back.
+    General::InstallShell(&Recorder());
+    qputenv("XDG_DATA_HOME", data);
+    qputenv("XDG_CONFIG_HOME", config);
+    EXPECT_EQ(code, 255);
+    ASSERT_EQ(err.size(), 1) << qPrintable(err.join('\n'));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Map extraction failed: Not enough memory for the tree of the "
+                                                  "region's [0-9]+ faces$"))
+                    .match(err[0])
+                    .hasMatch())
+        << qPrintable(err[0]);
+    EXPECT_EQ(Files(maps), QStringList());
+}
+
 // Runs that did what was asked keep exit 0, yet what they could not make is said on one
 // line: a skipped tile without faces, maps that stay flat; a high mesh out of reach fails
 // naming the switch that lengthens the reach.
@@ -468,6 +508,28 @@ TEST_F(BatchRoad, ABenchmarkScriptThatCannotBePlayedEndsTheRunWith255AndOneLine)
         EXPECT_EQ(run.err.count(QLatin1String(c.line)), 1) << qPrintable(run.err.join('\n'));
         EXPECT_FALSE(run.out.contains(QLatin1String(c.line))) << qPrintable(run.out.join('\n'));
     }
+}
+
+// A mistyped keyword plays as a comment, so the run goes on and scores, but it is not
+// silent: one line on standard error names the line and the word; comment words say nothing.
+TEST_F(BatchRoad, AMistypedKeywordInABenchmarkScriptIsWarnedOfOnceAndTheRunGoesOn)
+{
+    SKIP_OR_FAIL_WITHOUT_DISPLAY();
+    const QString display = qEnvironmentVariable("DISPLAY");
+    QFile script(QDir(RunFolder()).filePath(QStringLiteral("benchmark")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("comment words are skipped 12\nsectionstart \"subdivide\"\nimportobj \"" TEVRIN_TEST_DATA
+                 "/obj/assimp_cube.obj\" 1 0 0\nkeyprss 0 33554432 68\nkeyrelease 0 33554432 68\nsectionend\n");
+    script.close();
+    const Outcome run =
+        Start({QStringLiteral("-benchmark"), QStringLiteral("-unattended")}, QStringLiteral("xcb"), display);
+    EXPECT_EQ(run.exitCode, 0) << qPrintable(run.err.join('\n'));
+    const QString warning = QStringLiteral("Warning: the benchmark script benchmark, line 4: \"keyprss\" is no keyword "
+                                           "and is skipped (\"keypress\" was perhaps meant).");
+    EXPECT_EQ(run.err.count(warning), 1) << qPrintable(run.err.join('\n'));
+    EXPECT_EQ(run.err.filter(QStringLiteral("Warning")).size(), 1) << qPrintable(run.err.join('\n'));
+    EXPECT_TRUE(run.out.contains(QRegularExpression(QStringLiteral("^Overall score: [0-9]+$"))))
+        << qPrintable(run.out.join('\n'));
 }
 
 TEST_F(BatchRoad, ASecondCopyLogsUnderItsProcessIdAndLeavesTheFirstCopysFilesAlone)

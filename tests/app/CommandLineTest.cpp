@@ -100,15 +100,15 @@ TEST_F(CommandLineTest, AWindowRunRefusesAMemoryLimitBelowWhatItNeedsToStart)
     const struct {
         const char *value;
         bool ok;
-    } cases[] = {{"1k", false}, {"100", false}, {"1023k", false}, {"1m", true}, {"2g", true}};
+    } cases[] = {{"1k", false}, {"100", false}, {"1m", false}, {"8191k", false}, {"8m", true}, {"2g", true}};
     for (const auto &c : cases) {
         General::SetMemoryLimit(~uint64_t(0));
         CommandLine line = Split({"-limitmemory", c.value});
         EXPECT_EQ(line.Apply(nullptr), c.ok) << c.value;
         if (c.ok)
             continue;
-        EXPECT_EQ(line.Error(), QStringLiteral("Bad value for -limitmemory: \"%1\" (expected at least 1m: a window "
-                                               "run needs that much to start).")
+        EXPECT_EQ(line.Error(), QStringLiteral("Bad value for -limitmemory: \"%1\" (expected at least 8m: a window "
+                                               "run needs that much to start and draw).")
                                     .arg(QLatin1String(c.value)));
         EXPECT_EQ(General::GetMemoryLimit(), ~uint64_t(0)) << c.value;
     }

@@ -2,6 +2,7 @@
 
 #include "interaction/benchmark/BenchmarkRecorder.h"
 #include "interaction/benchmark/BenchmarkReport.h"
+#include "interaction/benchmark/BenchmarkScript.h"
 #include "mesh/object/Object.h"
 #include "operations/selection/SelectionHost.h"
 
@@ -246,6 +247,40 @@ TEST_F(Benchmark, AScriptThatCannotDoWhatItSaysIsRefusedNamingTheLine)
         EXPECT_EQ(m_scene->GetObjectCount(), 0);
         EXPECT_FALSE(m_interface->m_bPlayback);
     }
+}
+
+// A word that looks like a mistyped keyword is skipped as any comment word is, but warned of,
+// naming its line; comment words, numbers and quoted names are not, whatever they hold.
+TEST_F(Benchmark, AMistypedKeywordIsSkippedWithAWarningAndCommentsAreNot)
+{
+    const struct {
+        const char *word;
+        const char *meant;  // null: a comment word
+    } cases[] = {
+        {"keyprss", "keypress"},     {"keyperss", "keypress"},   {"KeyPress", "keypress"},
+        {"keyrelaese", "keyrelease"}, {"inputmov", "inputmove"},  {"inputbuton", "inputbutton"},
+        {"sectionnend", "sectionend"}, {"sectinstart", "sectionstart"}, {"loadtv", "loadtev"},
+        {"improtobj", "importobj"},  {"comment", nullptr},       {"loaded", nullptr},
+        {"keypressed", nullptr},     {"press", nullptr},         {"sections", nullptr},
+        {"12", nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word);
+        WriteScript(QStringLiteral("a comment of words 12\nsectionstart \"keyprss %1\"\n%1 0 0 65\nsectionend\n")
+                        .arg(QLatin1String(c.word)));
+        const BenchmarkScript script = ReadBenchmarkScript(Script());
+        EXPECT_EQ(script.error, QString());
+        const QStringList expected =
+            c.meant ? QStringList{QStringLiteral("Warning: the benchmark script %1, line 3: \"%2\" is no keyword and "
+                                                 "is skipped (\"%3\" was perhaps meant).")
+                                      .arg(Script(), QLatin1String(c.word), QLatin1String(c.meant))}
+                    : QStringList();
+        EXPECT_EQ(script.warnings, expected);
+    }
+    // The script plays as before: the word and its numbers are skipped.
+    bool refused = false;
+    m_interface->PlayBenchmark(Script(), &refused);
+    EXPECT_FALSE(refused);
 }
 
 // A recorded Ctrl+O replays no dialog: the recorded file line that follows does the open.

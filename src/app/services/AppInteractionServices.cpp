@@ -170,6 +170,8 @@ void AppInteractionServices::ResetSaveReminder()
 
 void AppInteractionServices::UpdateDisplayMenu() { m_rWindow.UpdateDisplayMenu(); }
 
+void AppInteractionServices::HistoryChanged(bool canUndo, bool canRedo) { m_rWindow.ShowHistory(canUndo, canRedo); }
+
 bool AppInteractionServices::TestSwitch() const { return CommandSwitches::s_bTest; }
 
 bool AppInteractionServices::SelectionFollowsMouse() const { return Preferences::Value(&PreferenceValues::SpareFlagE); }
@@ -231,6 +233,11 @@ void AppInteractionServices::ShowInProperties(const QString &page, Object *objec
 {
     if (GUI::PropertiesDialog *first = GUI::PropertiesDialog::First())
         first->ShowNode(page, object);
+}
+
+void AppInteractionServices::ShowInEmptyPages(const QString &page, Object *object)
+{
+    GUI::PropertiesDialog::FillEmptyPageEverywhere(page, object);
 }
 
 void AppInteractionServices::RefreshBrushPage()

@@ -32,6 +32,7 @@ public:
     void SetSceneCaption(const QString &file) override;
     void ResetSaveReminder() override;
     void UpdateDisplayMenu() override;
+    void HistoryChanged(bool canUndo, bool canRedo) override;
     void RefreshLayers() override;
     bool TestSwitch() const override;
     // While no face is selected, a mouse move selects the object under the cursor.
@@ -46,6 +47,7 @@ public:
     void RestoreTraySelection(const QString &tray) override;
     void RefreshObjectList() override;
     void ShowInProperties(const QString &page, Object *object) override;
+    void ShowInEmptyPages(const QString &page, Object *object) override;
     // Every Properties window showing the "Brush" or "Stamp" page reads the tool again.
     void RefreshBrushPage() override;
 

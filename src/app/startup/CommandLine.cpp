@@ -183,10 +183,11 @@ bool CommandLine::ApplyOne(const Switch &entry, MapExtraction::Mapper *engine)
         }
         if (!ParseMemorySize(value, bytes))
             return Fail(entry, QStringLiteral("a byte count with an optional unit k, m or g"));
-        // The window needs its tools, trays and default scene before the person can act; the
-        // batch road, which builds none of it, splits its work to fit any limit.
+        // The window needs its tools, trays, default scene and the view's draw buffers before
+        // the person can act; the batch road, which builds none of it, splits its work to fit
+        // any limit.
         if (!m_bMapExtraction && bytes < kWindowRunMemory)
-            return Fail(entry, QStringLiteral("at least %1m: a window run needs that much to start")
+            return Fail(entry, QStringLiteral("at least %1m: a window run needs that much to start and draw")
                                    .arg(kWindowRunMemory >> 20));
         General::SetMemoryLimit(bytes);
         return true;

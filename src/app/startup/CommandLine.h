@@ -70,8 +70,9 @@ private:
 };
 
 // The smallest "limitmemory" a window run takes: the program counts about 256 KB (tools,
-// curves, trays) before its window shows, and this leaves room for a small mesh.
-constexpr unsigned long long kWindowRunMemory = 1ull << 20;
+// curves, trays) and the 3D view's draw buffers, about 3.7 MB, before its window shows, and
+// this leaves room for a small mesh to be read and drawn.
+constexpr unsigned long long kWindowRunMemory = 8ull << 20;
 
 // The "limitmemory" value: a whole number of bytes, times 1024 for a last letter "k" or
 // "K", 1024² for "m" or "M", 1024³ for "g" or "G". False for anything else and for a

@@ -230,7 +230,24 @@ void Tevrin::BuildEditMenu()
 {
     QMenu *edit = AddMenu(tr("Edit"));
     connect(edit, &QMenu::triggered, this, &Tevrin::OnMenu);
-    AddEntries(edit, kEdit);
+    // Undo and Redo are offered only while their history holds an action: the controller
+    // tells every change of either, and the entries start from what they hold now.
+    for (QAction *action : AddEntries(edit, kEdit)) {
+        const QString handler = action->data().toString();
+        if (handler == QLatin1String("Undo")) {
+            action->setEnabled(Interface::CanUndo());
+            connect(this, &Tevrin::canUndoChanged, action, &QAction::setEnabled);
+        } else if (handler == QLatin1String("Redo")) {
+            action->setEnabled(Interface::CanRedo());
+            connect(this, &Tevrin::canRedoChanged, action, &QAction::setEnabled);
+        }
+    }
+}
+
+void Tevrin::ShowHistory(bool canUndo, bool canRedo)
+{
+    emit canUndoChanged(canUndo);
+    emit canRedoChanged(canRedo);
 }
 
 void Tevrin::BuildCreateMenu()

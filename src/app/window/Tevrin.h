@@ -129,9 +129,17 @@ public:
     // The What's This text of a menu entry: "help/whatsthis/<page>.html", empty when missing.
     static QString ReadHelpPage(const QString &page);
 
+    // Tells the Edit menu's Undo and Redo entries whether their history holds an action.
+    void ShowHistory(bool canUndo, bool canRedo);
+
     // Sees every event of the program: window activation, mouse moves on the 3D view and
     // tablet pressure.
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    // Whether the undo (redo) history holds an action; the entries that run the command follow it.
+    void canUndoChanged(bool canUndo);
+    void canRedoChanged(bool canRedo);
 
 public slots:
     // Runs the command named by the action's data, unless quitting or busy.

@@ -190,6 +190,13 @@ void PropertiesDialog::RefreshPageEverywhere(const QString &typeName)
             window->m_pPanel->Refresh();
 }
 
+void PropertiesDialog::FillEmptyPageEverywhere(const QString &typeName, General::Node *node)
+{
+    for (PropertiesDialog *window = First(); window; window = static_cast<PropertiesDialog *>(window->GetNext()))
+        if (!window->m_pNode && window->m_sTypeName == typeName)
+            window->BuildPanel(typeName, node);
+}
+
 void PropertiesDialog::ShowNode(const QString &typeName, General::Node *node)
 {
     if (m_pPanel && m_sTypeName == typeName && (!node || node == m_pNode)) {

@@ -48,6 +48,8 @@ public:
     static void ReleaseNodeEverywhere(General::Node *node);
     // Every window showing a page of this type shows it again (its node stays).
     static void RefreshPageEverywhere(const QString &typeName);
+    // Every window on a page of this type that shows no node (its node went) shows `node`.
+    static void FillEmptyPageEverywhere(const QString &typeName, General::Node *node);
 
     // Shows the page in this window and then in every later window of the chain.
     void ShowNode(const QString &typeName, General::Node *node);

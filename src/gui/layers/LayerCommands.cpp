@@ -149,8 +149,10 @@ bool MergeVisible(Object &object)
     Log("Merge visible failed: %s\n", failure.toLocal8Bit().constData());
     for (auto it = done.rbegin(); it != done.rend(); ++it)
         (*it)->Execute();
-    if (undo)
+    if (undo) {
         undo->Seek(start);
+        Interface::TellHistory();
+    }
     const QString text = failure == Tr("not enough memory")
                              ? Tr("ERROR: Unable to complete operation due to memory shortage")
                              : Tr("ERROR: Unable to complete operation: %1").arg(failure);

@@ -1,6 +1,5 @@
 #include "gui/properties/ObjectInfo.h"
 
-#include "foundation/OperationBuffer.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/layouts/CollapsableFrame.h"
 #include "gui/outliner/SceneInfoDialog.h"
@@ -116,10 +115,7 @@ void ObjectInfo::OnSetActiveLevel()
         return;
     m_pObject->ChangeLevel(level, false);
     // Records of another level's faces cannot be replayed on this one.
-    if (OperationBuffer *undo = Interface::UndoStack())
-        undo->Rewind();
-    if (OperationBuffer *redo = Interface::RedoStack())
-        redo->Rewind();
+    Interface::ClearHistory();
     Interface::Redraw();
     InteractionHost().RefreshLayers();
     SceneInfoDialog::RefreshAll();

@@ -35,7 +35,7 @@ QString UnreadableFile(const QString &path)
 // section. A number that is none would play as 0 (key 0, a pointer in the corner) and a file
 // that cannot be opened would leave the sections timing nothing: both are refused, naming
 // the line.
-QString ScriptProblem(const QString &text)
+QString ScriptProblem(const QString &name, const QString &text, QStringList &warnings)
 {
     ScriptReader reader(text);
     QString open;
@@ -74,8 +74,16 @@ QString ScriptProblem(const QString &text)
             if (!ScriptReader::IsNumberField(word, i, field))
                 return Tr("the %1 on line %2 holds \"%3\" where a number belongs").arg(word).arg(line).arg(field);
         }
-        if (word != QLatin1String("sectionend"))
+        if (word != QLatin1String("sectionend")) {
+            // A mistyped keyword plays as a comment, and the score changes without a word.
+            if (const QString meant = ScriptReader::NearKeyword(word); !meant.isEmpty())
+                warnings << Tr("Warning: the benchmark script %1, line %2: \"%3\" is no keyword and is skipped "
+                               "(\"%4\" was perhaps meant).")
+                                .arg(name)
+                                .arg(line)
+                                .arg(word, meant);
             continue;
+        }
         if (openLine == 0)
             return Tr("the sectionend on line %1 ends no section").arg(line);
         openLine = 0;
@@ -105,10 +113,11 @@ BenchmarkScript ReadBenchmarkScript(const QString &name)
         why = NotTextReason(file.bytes);
     if (why.isEmpty()) {
         script.text = QString::fromUtf8(file.bytes).replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        why = ScriptProblem(script.text);
+        why = ScriptProblem(name, script.text, script.warnings);
     }
     if (!why.isEmpty()) {
         script.text.clear();
+        script.warnings.clear();
         script.error = Tr("The benchmark script %1 cannot be played: %2.").arg(name, why);
     }
     return script;

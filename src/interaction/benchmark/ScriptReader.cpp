@@ -2,7 +2,36 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
+
+namespace {
+const char *const kKeywords[] = {"keypress",  "keyrelease", "inputmove",    "inputbutton",
+                                 "importobj", "loadtev",    "sectionstart", "sectionend"};
+
+// The typing slips between two words: letters left out, added or changed, and two
+// neighbours swapped (each counts one).
+qsizetype Slips(const QString &a, const QString &b)
+{
+    const qsizetype n = a.size(), m = b.size();
+    std::vector<std::vector<qsizetype>> d(size_t(n + 1), std::vector<qsizetype>(size_t(m + 1)));
+    for (qsizetype i = 0; i <= n; ++i)
+        d[size_t(i)][0] = i;
+    for (qsizetype j = 0; j <= m; ++j)
+        d[0][size_t(j)] = j;
+    for (qsizetype i = 1; i <= n; ++i)
+        for (qsizetype j = 1; j <= m; ++j) {
+            const qsizetype changed = a[i - 1] == b[j - 1] ? 0 : 1;
+            qsizetype &cell = d[size_t(i)][size_t(j)];
+            cell = std::min({d[size_t(i - 1)][size_t(j)] + 1, d[size_t(i)][size_t(j - 1)] + 1,
+                             d[size_t(i - 1)][size_t(j - 1)] + changed});
+            if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+                cell = std::min(cell, d[size_t(i - 2)][size_t(j - 2)] + 1);
+        }
+    return d[size_t(n)][size_t(m)];
+}
+}  // namespace
 
 void ScriptReader::SkipSpace()
 {
@@ -71,6 +100,23 @@ int ScriptReader::NumbersAfter(const QString &word)
     if (word == QLatin1String("importobj") || word == QLatin1String("loadtev") || word == QLatin1String("sectionstart"))
         return -1;
     return 0;
+}
+
+QString ScriptReader::NearKeyword(const QString &word)
+{
+    for (const char *keyword : kKeywords)
+        if (word == QLatin1String(keyword))
+            return {};
+    const QString lower = word.toLower();
+    for (const char *keyword : kKeywords) {
+        const QLatin1String name(keyword);
+        // One slip on the short keywords, two on the long ones: "loaded" is no "loadtev".
+        const qsizetype most = name.size() >= 9 ? 2 : 1;
+        // Only words of a like length can be near: a long comment word is not compared.
+        if (std::abs(lower.size() - name.size()) <= most && Slips(lower, name) <= most)
+            return name;
+    }
+    return {};
 }
 
 bool ScriptReader::IsNumberField(const QString &word, int index, const QString &field)

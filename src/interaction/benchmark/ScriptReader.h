@@ -26,6 +26,11 @@ public:
     // inputbutton 8, sectionend and other words 0); -1 for the keywords that take the rest of
     // their line (importobj, loadtev, sectionstart).
     static int NumbersAfter(const QString &word);
+    // The keyword a word that is none was most likely meant to be, or empty: a word that is a
+    // keyword in other letter case, or one within a typing slip of a keyword (a letter left
+    // out, added or changed, or two neighbours swapped; two slips on the keywords of nine
+    // letters or more). Other words are comments.
+    static QString NearKeyword(const QString &word);
     // Whether `field` reads as the number that playback takes as number `index` after `word`:
     // a whole number, or for the pressure and the pointer position of inputmove and
     // inputbutton (numbers 3 to 5) any decimal number.

@@ -13,11 +13,15 @@
 #include "operations/Operation.h"
 #include "scene/Scene.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <optional>
 #include <vector>
 
 namespace {
+QString Tr(const char *text) { return QCoreApplication::translate("Interface", text); }
+
 constexpr uint64_t kEmptyPosition = 4;  // just past the stream version
 
 void MarkModified(bool modified)
@@ -92,6 +96,41 @@ std::vector<Object *> ActionReach(OperationBuffer *stack)
     return present;
 }
 
+std::vector<Object *> SceneObjects()
+{
+    std::vector<Object *> objects;
+    Scene *scene = Scene::GetCurrent();
+    for (Object *object = scene ? scene->m_pObjects : nullptr; object; object = object->m_pNextObject)
+        objects.push_back(object);
+    return objects;
+}
+
+// After an undo or redo the panels show what it changed: objects and layers that came, went
+// or were renamed, and the figures of the faces shown. An object that came back (a deletion
+// undone) is the active object again when none is, and fills the Geometry pages its deletion
+// emptied. An object the action removed lived until the action's records went, after every
+// object it brought back was made, so no object that came back shares an address with one of
+// `before`.
+void ShowChanges(const std::vector<Object *> &before)
+{
+    Object *returned = nullptr;
+    for (Object *object : SceneObjects())
+        if (std::find(before.begin(), before.end(), object) == before.end()) {
+            returned = object;
+            break;
+        }
+    Interface *controller = Interface::Get();
+    if (returned && controller && !controller->m_pActiveObject)
+        controller->SetActiveObject(returned);
+    InteractionHost().RefreshObjectList();
+    // A transparency step refreshes no panel while a slider drags: the layer windows catch up
+    // here, with the object's figures (the faces shown may have come or gone).
+    InteractionHost().RefreshLayers();
+    MeshHost::Get().RefreshObjectInfo();
+    if (returned)
+        InteractionHost().ShowInEmptyPages(QStringLiteral("Geometry"), returned);
+}
+
 // Appends and reports whether the history still holds the change; a record that did not
 // go out whole leaves a change that cannot be undone.
 void Record(OperationBuffer *stack, Operations::Operation &operation, char kind)
@@ -115,9 +154,12 @@ bool Interface::ExecuteOperation(Operations::Operation *operation, OperationBuff
         if (OperationBuffer *other = OtherStack(stack))
             other->Rewind();
     MarkModified(true);
-    if (!operation || (execute && !operation->Execute()))
+    if (!operation || (execute && !operation->Execute())) {
+        TellHistory();
         return false;
+    }
     Record(stack, *operation, kind);
+    TellHistory();
     return true;
 }
 
@@ -135,14 +177,30 @@ void Interface::FinishOperation()
         Record(s_pUndo, *m_pCurrentOperation, 0);
     MarkModified(true);
     m_pCurrentOperation.reset();
+    TellHistory();
 }
+
+bool Interface::CanUndo() { return s_pUndo && !IsEmpty(*s_pUndo); }
+
+bool Interface::CanRedo() { return s_pRedo && !IsEmpty(*s_pRedo); }
+
+void Interface::TellHistory() { InteractionHost().HistoryChanged(CanUndo(), CanRedo()); }
 
 bool Interface::ClearHistory()
 {
     if (!s_pUndo || !s_pRedo)
         return false;
+    const bool held = CanUndo() || CanRedo();
     s_pUndo->Rewind();
     s_pRedo->Rewind();
+    TellHistory();
+    // Said once: a second call in the same command finds the histories empty. A refusal the
+    // command put on the status line stays there: it says what the person must do.
+    int state = 0;
+    General::Shell().GetStatusMessage(state);
+    if (held && state != 2)
+        General::Shell().SetStatusMessage(
+            Tr("The undo history was emptied: earlier changes can no longer be undone or redone."), 1);
     return true;
 }
 
@@ -151,6 +209,21 @@ void Interface::UndoRedo(OperationBuffer *stack)
     if (!stack)
         return;
     const bool undo = stack == s_pUndo;
+    if (IsEmpty(*stack)) {
+        const QString text = undo ? Tr("Nothing to undo: the undo history is empty.")
+                                  : Tr("Nothing to redo: the redo history is empty.");
+        Log("%s\n", qPrintable(text));
+        General::Shell().SetStatusMessage(text, 1);
+        // All that was recorded is undone: nothing is left to save.
+        if (undo && !s_bUnrecordedChange)
+            MarkModified(false);
+        return;
+    }
+    // Every way out tells the window what the histories hold now.
+    struct Told {
+        ~Told() { TellHistory(); }
+    } told;
+    const std::vector<Object *> before = SceneObjects();
     OperationBuffer *other = OtherStack(stack);
     if (!undo && !IsEmpty(*stack))
         MarkModified(true);
@@ -207,18 +280,16 @@ void Interface::UndoRedo(OperationBuffer *stack)
         MarkModified(true);
     }
     ForgetPast(stack, stack->Tell());
+    // The objects a redone deletion took go now, and let go of the pages that showed them.
+    action.clear();
     if (undo && IsEmpty(*stack) && !s_bUnrecordedChange)
         MarkModified(false);
     if (whole && whole->Moved()) {
         whole.reset();
-        // The parking ran the event loop: the view and the object list show the scene as it stands.
+        // The parking ran the event loop: the view shows the scene as it stands.
         Interface::Redraw();
-        InteractionHost().RefreshObjectList();
     }
-    // A transparency step refreshes no panel while a slider drags: the layer windows catch up
-    // here, with the object's figures (the faces shown may have come or gone).
-    InteractionHost().RefreshLayers();
-    MeshHost::Get().RefreshObjectInfo();
+    ShowChanges(before);
     // Faces and objects came and went: the pick under the pointer follows them.
     if (s_pInstance)
         s_pInstance->Repick();

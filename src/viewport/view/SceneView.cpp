@@ -156,6 +156,10 @@ QSurfaceFormat SceneView::Format()
 SceneView::SceneView(Camera *camera, QWidget *parent)
     : QOpenGLWidget(parent), m_pCamera(camera), m_pHosts(std::make_unique<Hosts>(this))
 {
+    // The buffers every frame streams the meshes through are counted before any mesh is
+    // read: under a memory limit a mesh that leaves them no room is refused when it is
+    // read, rather than the view drawing nothing.
+    m_pFillCycle = std::make_unique<FillCycle>();
     setFormat(Format());
     s_pCurrent = this;
     setCursor(Qt::BlankCursor);
@@ -498,8 +502,6 @@ void SceneView::DrawMeshBufferObjects(Mesh &mesh)
 
 void SceneView::DrawMeshBuffered(Mesh &mesh)
 {
-    if (!m_pFillCycle)
-        m_pFillCycle = std::make_unique<FillCycle>();
     FillSettings settings = m_cSettings.m_cFill;
     settings.m_bSmoothShade = m_cToggles.m_bSmoothShade;
     settings.m_bWireframe = m_cToggles.m_bWireframe;

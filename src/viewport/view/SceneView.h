@@ -49,6 +49,7 @@ public:
     // The most lights OpenGL is asked to light with; further lights are left out.
     static constexpr int kMaxLights = 8;
 
+    // Makes the draw buffers at once; throws std::bad_alloc when memory is refused.
     SceneView(Camera *camera, QWidget *parent = nullptr);
     ~SceneView() override;
 

@@ -96,8 +96,12 @@ TEST(InteractiveRoad, ARunThatCannotGoOnEndsWith255AndOneLineBeforeAnyWindow)
         {"an end without a section", "keypress 0 0 65\nsectionend\n", {benchmark, unattended},
          QLatin1String(cannot) + "the sectionend on line 2 ends no section."},
         {"a memory limit of 1k", nullptr, {QStringLiteral("-limitmemory"), QStringLiteral("1k"), unattended},
-         QStringLiteral("Bad value for -limitmemory: \"1k\" (expected at least 1m: a window run needs that much to "
-                        "start).")},
+         QStringLiteral("Bad value for -limitmemory: \"1k\" (expected at least 8m: a window run needs that much to "
+                        "start and draw).")},
+        // The view's draw buffers alone take more: the window would show an empty view.
+        {"a memory limit of 1m", nullptr, {QStringLiteral("-limitmemory"), QStringLiteral("1m"), unattended},
+         QStringLiteral("Bad value for -limitmemory: \"1m\" (expected at least 8m: a window run needs that much to "
+                        "start and draw).")},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

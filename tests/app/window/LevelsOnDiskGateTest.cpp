@@ -482,6 +482,9 @@ TEST_F(LevelsOnDiskGateTest, TheScreenShowsTheSceneAfterEachCommand)
     std::vector<std::vector<QStringList>> screens;
     for (const bool onDisk : {false, true}) {
         ThreeLevels(onDisk);
+        // Moving the levels to the drive empties the history: both runs start from an empty
+        // one, so the status line says alike what the steps empty.
+        Interface::ClearHistory();
         Menu("Windows", "Object List");
         screens.emplace_back();
         for (const Step &step : steps) {

@@ -760,6 +760,17 @@ TEST_F(MapperDlgTest, ABakeShortOfMemoryFailsInTheBoxAndLeavesNoMap)
         << qPrintable(refused);
     EXPECT_FALSE(refused.contains(QLatin1Char('\n'))) << qPrintable(refused);
     EXPECT_TRUE(maps.isEmpty()) << qPrintable(maps.join(QLatin1Char(' ')));
+
+    // An allocation refused by a throw (a standard container, the tile's tree) names what the
+    // run was making then, in the same one line, and leaves no map either.
+    onTile = [] { throw std::bad_alloc(); };
+    const QString thrown = bake();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Error: Map extraction failed: Not enough memory for saving the maps "
+                                                  "of tile [0-9]+$"))
+                    .match(thrown)
+                    .hasMatch())
+        << qPrintable(thrown);
+    EXPECT_TRUE(maps.isEmpty()) << qPrintable(maps.join(QLatin1Char(' ')));
 }
 
 TEST_F(MapperDlgTest, ClosingDuringABakeStopsTheRunAndTheWindowGoesAfterIt)
