@@ -192,9 +192,12 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
 
     // The brush page's Strength field, after a triple-click as a person selects its text.
     const auto strengthField = [&](QWidget *&holds) {
-        // A sculpting brush picked anew: the Properties tab shows its page again.
-        Key(Qt::Key_2);
-        Key(Qt::Key_1);
+        // The brush picked in its tray (again, after the first time): the Properties tab turns
+        // back to its page from the mesh's, which the selection before the export showed.
+        GUI::MTray *tray = Shown(GUI::FindTray(QStringLiteral("My Tools")));
+        if (!tray)
+            return false;
+        Click(tray->GetGrid()->Buttons()[0]);
         GUI::PropertiesDialog *page = GUI::PropertiesDialog::First();
         EXPECT_NE(page, nullptr);
         auto *strength = page ? page->GetPanel()->findChild<GUI::TextSlider *>(QStringLiteral("Strength")) : nullptr;
