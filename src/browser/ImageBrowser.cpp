@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QCompleter>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -327,6 +328,10 @@ void ImageBrowser::slotToolButtonSetStencilToggled(bool on)
 void ImageBrowser::slotHideThumbnailList()
 {
     if (m_pThumbnailList->isVisible()) {
+        // The browser keeps its keys: a hidden tile would hand them on to the next field of
+        // the window. The image area takes them, as at the start.
+        if (m_pThumbnailList->isAncestorOf(QApplication::focusWidget()))
+            m_pImageArea->viewport()->setFocus();
         m_pThumbnailList->hide();
         SetIconAndTip(m_pHideShow, "Icons/right.png", tr("Show List of Thumbnails"));
     } else {

@@ -61,6 +61,16 @@ uint32_t Interface::GetKeyCode() const
            (m_bRight ? kRightButton : 0u) + m_iModifiers;
 }
 
+bool Interface::TakesKey(const QKeyEvent &event)
+{
+    const int key = InteractionHost().UnshiftedKey(event);
+    if (IsModifierKey(key))
+        return false;
+    const uint32_t code = uint32_t(key) + (m_bLeft ? kLeftButton : 0u) + (m_bMiddle ? kMiddleButton : 0u) +
+                          (m_bRight ? kRightButton : 0u) + ModifierBits(uint32_t(event.modifiers().toInt()));
+    return m_cEventHandler.FindHandlerByKey(code) != nullptr;
+}
+
 int InteractionServices::Quiet::UnshiftedKey(const QKeyEvent &event) const { return event.key(); }
 
 void Interface::OnKeyPress(const QKeyEvent &event)

@@ -148,6 +148,8 @@ public:
     void OnInputMove(const InputState &state);
     // The code of the chord held now.
     uint32_t GetKeyCode() const;
+    // Whether the key, pressed with the buttons held now, runs a command.
+    bool TakesKey(const QKeyEvent &event);
 
     // --- undo and redo ---------------------------------------------------------------
     // Runs the operation (unless `execute` is off: the change is already made) and appends

@@ -40,6 +40,16 @@ void WindowShell::ProcessEvents()
     m_rWindow.SetBusy(true);
     m_cPasses.Run([this] { ProgressShell::ProcessEvents(); });
     m_rWindow.SetBusy(wasBusy);
+    // Outside a command, the pass is the step.
+    if (m_iCommands == 0 && !wasBusy)
+        TellRefusedKeys();
+}
+
+void WindowShell::TellRefusedKeys()
+{
+    if (m_rWindow.TakeRefusedKeys())
+        Tevrin::SetStatusMessage(
+            1, QStringLiteral("Keys pressed during the last step were not taken: only Escape acts while a step runs"));
 }
 
 void WindowShell::SetBusyCursor(bool busy)
@@ -57,6 +67,8 @@ void WindowShell::SetBusyCursor(bool busy)
     const bool outermost = busy ? m_iCommands++ == 0 : --m_iCommands == 0;
     if (outermost)
         DropCancelRequest();
+    if (outermost && !busy)
+        TellRefusedKeys();
     if (s_pModal)
         s_pModal->SetBusyCursor(busy);
 }

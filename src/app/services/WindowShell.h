@@ -47,6 +47,8 @@ public:
 
 private:
     static void DropCancelRequest();
+    // Says once, when a step is over, that keys pressed while it ran were not taken.
+    void TellRefusedKeys();
 
     Tevrin &m_rWindow;
     int m_iCommands = 0;  // busy cursors shown and not yet taken away

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 
 class InstanceLock;
 class Interface;
@@ -69,6 +70,8 @@ public:
     // running operation to stop.
     bool IsBusy() const { return m_bBusy; }
     void SetBusy(bool busy) { m_bBusy = busy; }
+    // Whether a key other than Escape was pressed and not taken while busy since the last call.
+    bool TakeRefusedKeys() { return std::exchange(m_bKeysRefused, false); }
     // A flag the running operation watches; Escape while busy sets it. Null for none.
     void SetCancelFlag(bool *flag) { m_pCancelFlag = flag; }
     bool IsQuitting() const { return m_bQuitting; }
@@ -170,7 +173,8 @@ public slots:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
-    // A press on a widget of this window that takes no keys gives the keys to the window.
+    // A press on a widget of this window that takes no keys gives the keys to the window,
+    // unless it lies in the panel that holds them (a list's row never does).
     void TakeKeysBackOnClick(QWidget *pressed);
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -222,6 +226,7 @@ private:
     SceneView *m_pView = nullptr;
 
     bool m_bBusy = false;
+    bool m_bKeysRefused = false;
     bool *m_pCancelFlag = nullptr;
     bool m_bShowMaximized = false;
     bool m_bTablet = false;

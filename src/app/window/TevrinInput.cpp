@@ -8,12 +8,22 @@
 #include "interaction/Interface.h"
 #include "viewport/view/SceneView.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTabletEvent>
 #include <QWhatsThis>
+
+namespace {
+bool IsModifierKey(int key)
+{
+    return key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt || key == Qt::Key_Meta;
+}
+}  // namespace
 
 void Tevrin::keyPressEvent(QKeyEvent *event)
 {
@@ -29,6 +39,8 @@ void Tevrin::keyPressEvent(QKeyEvent *event)
                 m_pInterface->m_bCancel = true;
             if (m_pCancelFlag)
                 *m_pCancelFlag = true;
+        } else if (event->key() != Qt::Key_F1 && !IsModifierKey(event->key())) {
+            m_bKeysRefused = true;  // told once the step is over (WindowShell)
         }
         return;
     }
@@ -60,13 +72,26 @@ void Tevrin::TakeKeysBackOnClick(QWidget *pressed)
 {
     if (!pressed || pressed->window() != this)
         return;
-    for (QWidget *up = pressed; up && up != this; up = up->parentWidget())
+    const QWidget *holder = QApplication::focusWidget();
+    for (QWidget *up = pressed; up && up != this; up = up->parentWidget()) {
         if (up->isEnabled() && (up->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus)
             return;  // the click gives that widget the keys
-    // A click on what takes no keys (a list, a tray, a tab) leaves the field or list that had
-    // them, as a click on the view does: the keys that follow are the window's commands, not
-    // letters in a field the person no longer looks at. Taken before the click acts, a tab
-    // that hides the focused widget does not pass the keys on to the next field in its page.
+        if (up == holder)
+            return;  // as Qt does: a click inside the widget with the keys leaves them there
+        if (qobject_cast<QAbstractItemView *>(up))
+            break;  // a row picked: the keys are the window's, as below
+        // A click on a button, caption or drawing of the panel that holds the keys leaves
+        // them there: the image browser keeps its keys after one of its buttons, a docked
+        // Hotkeys window its key field after a click on a caption, the brush page its field
+        // after a drag on its curve.
+        if (holder && qobject_cast<QDialog *>(up) && up->isAncestorOf(holder))
+            return;
+    }
+    // A click on what takes no keys elsewhere (a list, a tray, a tab) leaves the field or list
+    // that had them, as a click on the view does: the keys that follow are the window's
+    // commands, not letters in a field the person no longer looks at. Taken before the click
+    // acts, a tab that hides the focused widget does not pass the keys on to the next field
+    // in its page.
     setFocus(Qt::MouseFocusReason);
 }
 

@@ -86,6 +86,14 @@ void QTvLayerList::slotEditingFinished(QWidget *editor)
 {
     if (!qobject_cast<QLineEdit *>(editor) || !currentItem())
         return;
+    // The name is taken once: neither the editor's signals nor its loss of focus below
+    // finish a second edit.
+    editor->disconnect(m_pDelegate);
+    editor->removeEventFilter(m_pDelegate);
+    // The keys that follow are the window's commands again, not the tree's (a click on
+    // another row gave it the focus) nor the next field's in the tab order.
+    if (editor->hasFocus() || hasFocus())
+        window()->setFocus(Qt::OtherFocusReason);
     closePersistentEditor(currentItem(), kName);
     setFocusPolicy(Qt::NoFocus);
 }
@@ -98,6 +106,10 @@ void QTvLayerList::mouseDoubleClickEvent(QMouseEvent *event)
     if (auto *item = dynamic_cast<QTvLayerListItem *>(itemFromIndex(index))) {
         setFocusPolicy(Qt::StrongFocus);
         openPersistentEditor(item, kName);
+        // The name typed next goes into the editor, not to the commands: it takes the keys
+        // once it is shown (the delegate fills it while it is still hidden).
+        if (QWidget *editor = indexWidget(index))
+            editor->setFocus(Qt::MouseFocusReason);
     }
 }
 

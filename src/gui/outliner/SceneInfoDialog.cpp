@@ -41,7 +41,10 @@ namespace {
 
 // The list's tree. The list's event filter hands every key of the tree to the controller; a
 // key the tree did not use would go on to the main window the list is docked in, which
-// hands it to the controller a second time. Every key ends here: each acts once.
+// hands it to the controller a second time. Every key ends here: each acts once. The tree
+// itself moves its current row only by the keys made for it that no command takes: a letter
+// (type-ahead), Ctrl+A or a bound Page Down would pick rows, and so objects, the person
+// did not point at.
 class KeyEndingTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
@@ -49,13 +52,32 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override
     {
-        QTreeWidget::keyPressEvent(event);
+        if (IsNavigation(event->key()) && !(Interface::Get() && Interface::Get()->TakesKey(*event)))
+            QTreeWidget::keyPressEvent(event);
         event->accept();
     }
     void keyReleaseEvent(QKeyEvent *event) override
     {
         QTreeWidget::keyReleaseEvent(event);
         event->accept();
+    }
+
+private:
+    static bool IsNavigation(int key)
+    {
+        switch (key) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            return true;
+        default:
+            return false;
+        }
     }
 };
 

@@ -24,6 +24,10 @@ void Interface::ApplyTrayItem(Brush *tool, bool checkTray)
 {
     InteractionServices &host = InteractionHost();
     if (tool && tool == m_pCurrentTool) {
+        // Picked again, it shows its page again too: a selection since may have turned the
+        // Properties windows to the mesh, and a click meant for the brush's fields would land
+        // on a page without them.
+        host.ShowInProperties(QStringLiteral("Brush"), nullptr);
         host.RefreshBrushPage();
         // A transform tool chosen again takes its gizmo away (and a further choice brings it back).
         if (IsTransformTool(*tool))

@@ -1,12 +1,22 @@
-// Keys pressed after a click on a list, a panel's field or a tray, delivered as the keyboard
-// delivers them: to the widget with the focus, passed on by what does not keep them. Each key
-// reaches the commands once, whoever holds the focus; a field keeps what it edits with
-// (typing, its own undo); a click on what takes no keys (the Layers list, a tray, a tab) gives
-// them back to the window, also from a field that had them.
+// Keys pressed after a click on a list, a panel's field, a tray or the image browser,
+// delivered as the keyboard delivers them: to the widget with the focus, passed on by what
+// does not keep them. Each key reaches the commands once, whoever holds the focus, and does
+// nothing else there; a field keeps what it edits with (typing, its own undo), also after a
+// file window or a question; the image browser keeps its own keys after a click on any of
+// its buttons; a click on what takes no keys elsewhere (the Layers list, a tray, a tab) gives
+// them back to the window, also from a field that had them. Keys pressed while a step runs
+// are not taken, and the status line says so once the step is over.
 #include "LevelCommandsTest.h"
 
 #include "app/startup/CommandSwitches.h"
+#include "browser/ImageBrowser.h"
+#include "browser/ImageBrowserDialog.h"
+#include "browser/thumbnails/ThumbnailItem.h"
+#include "browser/thumbnails/ThumbnailList.h"
+#include "browser/viewer/ImageWidget.h"
+#include "gui/common/ModalDialogs.h"
 #include "gui/dialogs/PropertiesDialog.h"
+#include "gui/dialogs/PropertyList.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/layers/LayerList.h"
 #include "gui/layers/QTvLayerList.h"
@@ -18,19 +28,27 @@
 #include "gui/trays/TrayButton.h"
 #include "gui/trays/TrayItemList.h"
 #include "interaction/Interface.h"
+#include "mesh/object/Layer3D.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace apptest {
 
@@ -59,6 +77,16 @@ void ClickTabOf(QWidget *page)
     ADD_FAILURE() << "no tab holds " << page->objectName().toStdString();
 }
 
+// The panel brought forward by a click on its tab; null (a failure) when there is none.
+template <class Panel>
+Panel *Shown(Panel *panel)
+{
+    EXPECT_NE(panel, nullptr);
+    if (panel)
+        ClickTabOf(panel);
+    return panel;
+}
+
 struct KeyCase {
     const char *name;
     int key;
@@ -66,10 +94,36 @@ struct KeyCase {
     const char *handler;
 };
 
-const KeyCase kKeys[] = {{"CtrlZ", Qt::Key_Z, Qt::ControlModifier, "Undo"},
-                     {"CtrlS", Qt::Key_S, Qt::ControlModifier, "Save scene"},
-                     {"ShiftD", Qt::Key_D, Qt::ShiftModifier, "Subdivide faces"},
-                     {"ToolKey", Qt::Key_2, Qt::NoModifier, "Tool slot 2"}};
+// Ctrl+A before the digit: the Properties tab follows the last pick, the brush's page again.
+const KeyCase kKeys[] = {{"Space", Qt::Key_Space, Qt::NoModifier, "Speed review mode"},
+                         {"CtrlA", Qt::Key_A, Qt::ControlModifier, "Select all"},
+                         {"Digit", Qt::Key_2, Qt::NoModifier, "Tool slot 2"},
+                         {"Letter", Qt::Key_M, Qt::NoModifier, "Show brush indicator 2"},
+                         {"CtrlZ", Qt::Key_Z, Qt::ControlModifier, "Undo"},
+                         {"CtrlS", Qt::Key_S, Qt::ControlModifier, "Save scene"},
+                         {"ShiftT", Qt::Key_T, Qt::ShiftModifier, "Toggle show textures"}};
+constexpr int kKeyCount = int(std::size(kKeys));
+
+// The current row of a list, then its selected rows, by their names.
+QStringList RowsOf(const QTreeWidget &tree)
+{
+    QStringList rows{tree.currentItem() ? tree.currentItem()->text(0) : QString()};
+    for (const QTreeWidgetItem *row : tree.selectedItems())
+        rows << row->text(0);
+    return rows;
+}
+
+// The file window answered with a name, as a person types it and presses Return.
+class FileWindow : public GUI::ModalDialogs {
+public:
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
+                            QString &chosenFilter) override
+    {
+        chosenFilter = filter;
+        return name;
+    }
+    QString name;
+};
 
 class FocusKeysTest : public LevelCommandsTest {
 protected:
@@ -100,10 +154,13 @@ protected:
     }
 };
 
-// Each focus holder is reached as a person reaches it; then every key once, counting what ran.
+// Each focus holder is reached as a person reaches it; then every key once, counting what
+// ran, and what the holder did with them.
 TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
 {
     REQUIRE_WINDOW_GL();
+    FileWindow files;
+    UseModals(files);
     Build();
     m_window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
@@ -111,28 +168,91 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
     WriteGrid(mesh, 4, 0.0f);
     ConsoleLines([&] { Controller().OpenFile(true, mesh, 0); });
     ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
     FindFirstObject();
     Scene::GetCurrent()->m_sFileName = File(QStringLiteral("keys.tev"));
     // Three strokes, so that an undo has steps to take.
     for (int i = 0; i < 3; ++i)
         Stroke(QPoint(m_grid.left() + m_grid.width() / 4, m_grid.top() + (i + 1) * m_grid.height() / 4),
                QPoint(m_grid.right() - m_grid.width() / 4, m_grid.top() + (i + 1) * m_grid.height() / 4));
+    // A folder of pictures in the image browser.
+    QDir pictures(File(QStringLiteral("pictures")));
+    ASSERT_TRUE(pictures.mkpath(QStringLiteral(".")));
+    for (const char *name : {"a.png", "b.png", "c.png"}) {
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::darkCyan);
+        ASSERT_TRUE(picture.save(pictures.filePath(QLatin1String(name))));
+    }
+    GUI::ImageBrowserDialog *browserTab = GUI::ImageBrowserDialog::First();
+    ASSERT_NE(browserTab, nullptr);
+    ImageBrowser &browser = *browserTab->GetBrowser();
+    browser.ReadFolder(pictures.absolutePath());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !browser.IsFilling() && browser.ItemForPath(pictures.filePath("c.png")); },
+                                20000));
+
+    // The brush page's Strength field, after a triple-click as a person selects its text.
+    const auto strengthField = [&](QWidget *&holds) {
+        // The brush picked in its tray (again, after the first time): the Properties tab turns
+        // back to its page from the mesh's, which the selection before the export showed.
+        GUI::MTray *tray = Shown(GUI::FindTray(QStringLiteral("My Tools")));
+        if (!tray)
+            return false;
+        Click(tray->GetGrid()->Buttons()[0]);
+        GUI::PropertiesDialog *page = GUI::PropertiesDialog::First();
+        EXPECT_NE(page, nullptr);
+        auto *strength = page ? page->GetPanel()->findChild<GUI::TextSlider *>(QStringLiteral("Strength")) : nullptr;
+        EXPECT_NE(strength, nullptr);
+        if (!strength)
+            return false;
+        ClickTabOf(page);
+        QLineEdit *edit = strength->GetEdit();
+        Click(edit);
+        QTest::mouseDClick(edit, Qt::LeftButton, {}, edit->rect().center());
+        Click(edit);
+        holds = edit;
+        return true;
+    };
+    // Typed over the whole text and Return: the brush takes the value.
+    const auto strengthTakesTyping = [&] {
+        auto *strength = GUI::PropertiesDialog::First()->GetPanel()->findChild<GUI::TextSlider *>(
+            QStringLiteral("Strength"));
+        ASSERT_NE(strength, nullptr);
+        QLineEdit *edit = strength->GetEdit();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("25"));
+        QTest::keyClick(edit, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FLOAT_EQ(strength->GetValue(), 25.0f);
+    };
+    const auto exportSelection = [&] {
+        files.name = File(QStringLiteral("selection.obj"));
+        Key(Qt::Key_A, Qt::ControlModifier);
+        ConsoleLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Export Selection")}); });
+        Key(Qt::Key_D, Qt::ControlModifier);
+    };
 
     struct Holder {
-        const char *name;
+        std::string name;
         // The clicks a person makes; what should then hold the focus (null: any); false when
         // the holder is not there.
         std::function<bool(QWidget *&)> reach;
-        int ctrlZ, ctrlS, shiftD, tool;     // how many times each key's handler runs
+        // How many times each key's handler runs, in the order of kKeys.
+        std::vector<int> runs;
+        // What the holder did with the keys, checked after them.
+        std::function<void()> after;
     };
-    const Holder holders[] = {
+    const std::vector<int> everyKeyOnce(kKeyCount, 1);
+    // A field keeps what it edits with: letters, digits and a space type, Ctrl+A selects the
+    // text, Ctrl+Z undoes the typing; Ctrl+S is no edit.
+    const std::vector<int> fieldKeeps = {0, 0, 0, 0, 0, 1, 0};
+    QStringList objectRows;
+    std::vector<Holder> holders = {
         {"ObjectList",
          [&](QWidget *&holds) {
-             GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
-             EXPECT_NE(list, nullptr);
+             GUI::SceneInfoDialog *list = Shown(GUI::SceneInfoDialog::First());
              if (!list)
                  return false;
-             ClickTabOf(list);
              QTreeWidget *tree = list->GetTree();
              for (QTreeWidgetItemIterator row(tree); *row; ++row)
                  if (static_cast<GUI::OutlinerItem *>(*row)->GetType() == QLatin1String("Geometry")) {
@@ -140,26 +260,37 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
                      const QRect r = tree->visualItemRect(*row);
                      const int x = std::min(r.left() + tree->columnWidth(0) / 2, tree->viewport()->width() / 2);
                      Click(tree->viewport(), QPoint(x, r.center().y()));
+                     break;  // the click may build the rows anew
                  }
+             objectRows = RowsOf(*tree);
              holds = tree;
              return true;
          },
-         1, 1, 1, 1},
+         everyKeyOnce,
+         // No key moved the list's rows: neither type-ahead ("m" for the material), nor
+         // Space, nor Ctrl+A; Page Down runs its command alone; an arrow no command takes
+         // moves the current row.
+         [&] {
+             QTreeWidget *tree = GUI::SceneInfoDialog::First()->GetTree();
+             EXPECT_EQ(RowsOf(*tree), objectRows);
+             EXPECT_EQ(Press({"PageDown", Qt::Key_PageDown, Qt::NoModifier, "Level down faces"}), 1);
+             EXPECT_EQ(RowsOf(*tree), objectRows);
+             QTest::keyClick(tree, Qt::Key_Down);
+             EXPECT_NE(RowsOf(*tree).first(), objectRows.first());
+         }},
         {"LayersList",
-         [&](QWidget *&holds) {
-             GUI::LayerList *layers = GUI::LayerList::First();
-             EXPECT_NE(layers, nullptr);
+         [&](QWidget *&) {
+             GUI::LayerList *layers = Shown(GUI::LayerList::First());
              if (!layers)
                  return false;
-             ClickTabOf(layers);
              GUI::QTvLayerList *tree = layers->GetTree();
              EXPECT_GT(tree->topLevelItemCount(), 0);
              if (tree->topLevelItemCount() > 0)
                  Click(tree->viewport(), tree->visualItemRect(tree->topLevelItem(0)).center());
              return true;
          },
-         1, 1, 1, 1},
-        // A field keeps what it edits with: letters and digits type, Ctrl+Z undoes the typing.
+         everyKeyOnce,
+         {}},
         {"PanelField",
          [&](QWidget *&holds) {
              auto *page = m_window->findChild<GUI::PropertiesDialog *>();
@@ -176,9 +307,10 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
              ADD_FAILURE() << "no field on the Properties page";
              return false;
          },
-         0, 1, 0, 0},
+         fieldKeeps,
+         {}},
         {"Tray",
-         [&](QWidget *&holds) {
+         [&](QWidget *&) {
              GUI::MTray *tray = GUI::FindTray(QStringLiteral("My Tools"));
              EXPECT_NE(tray, nullptr);
              if (!tray)
@@ -187,8 +319,101 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
              Click(tray->GetGrid()->Buttons()[3]);
              return true;
          },
-         1, 1, 1, 1},
+         everyKeyOnce,
+         {}},
+        {"BrushFieldAfterFileWindow",
+         [&](QWidget *&holds) {
+             exportSelection();
+             EXPECT_TRUE(QFileInfo::exists(files.name));
+             return strengthField(holds);
+         },
+         fieldKeeps, strengthTakesTyping},
+        // The same name again: the file window, then the question whether to overwrite it.
+        {"BrushFieldAfterQuestion",
+         [&](QWidget *&holds) {
+             const int asked = int(Recorder().questionButtons.size());
+             exportSelection();
+             EXPECT_EQ(int(Recorder().questionButtons.size()), asked + 1);
+             return strengthField(holds);
+         },
+         fieldKeeps, strengthTakesTyping},
+        // The name editor of a layer, opened by a double-click on the layer's name: it takes
+        // the keys at once, and Return gives them back to the window with the name taken.
+        {"LayerNameEditor",
+         [&](QWidget *&holds) {
+             GUI::LayerList *layers = Shown(GUI::LayerList::First());
+             if (!layers)
+                 return false;
+             GUI::QTvLayerList *tree = layers->GetTree();
+             tree->setCurrentItem(tree->topLevelItem(0));
+             layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+             QApplication::processEvents();
+             EXPECT_EQ(grid.LayerCount(), 1);
+             if (grid.LayerCount() != 1)
+                 return false;
+             const QList<QTreeWidgetItem *> rows =
+                 tree->findItems(grid.GetLayerByIndex(0)->GetName(), Qt::MatchExactly, GUI::QTvLayerList::kName);
+             QTreeWidgetItem *row = rows.value(0);
+             EXPECT_NE(row, nullptr);
+             if (!row)
+                 return false;
+             tree->scrollToItem(row);
+             const QModelIndex name = tree->indexFromItem(row, GUI::QTvLayerList::kName);
+             const QPoint at = tree->visualRect(name).center();
+             Click(tree->viewport(), at);
+             QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+             QApplication::processEvents();
+             holds = tree->indexWidget(name);
+             EXPECT_NE(holds, nullptr) << "no name editor";
+             return holds != nullptr;
+         },
+         fieldKeeps,
+         [&] {
+             auto *edit = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+             ASSERT_NE(edit, nullptr);
+             edit->setText(QStringLiteral("Wrinkles"));
+             QTest::keyClick(edit, Qt::Key_Return);
+             QApplication::processEvents();
+             ASSERT_EQ(grid.LayerCount(), 1);
+             EXPECT_EQ(grid.GetLayerByIndex(0)->GetName(), QStringLiteral("Wrinkles"));
+             EXPECT_EQ(QApplication::focusWidget(), m_window.get());
+             EXPECT_EQ(Press(kKeys[2]), 1);
+         }},
     };
+    // The image browser with a picture clicked, then one of its buttons, on the browser's
+    // tab: its keys step through the pictures and toggle the channels; the others reach the
+    // commands. The buttons that leave the folder (open, parent, back, forward, reread) are
+    // not tried: the picture clicked goes with the folder.
+    ThumbnailItem *picked = nullptr;
+    bool greenBefore = true;
+    for (const char *button : {"HideShow", "SetStamp", "SetStencil", "SetPlane", "SetTexture", "SetFlatColor",
+                               "RefreshImage", "ScaleToFit", "RotateLeft", "RotateRight", "AdditionalFunctions",
+                               "UpDown"})
+        holders.push_back(
+            {std::string("ImageBrowserAfter") + button,
+             [&, button](QWidget *&holds) {
+                 ClickTabOf(browserTab);
+                 // The list of pictures shown again, should a button before have hidden it.
+                 if (!browser.GetThumbnailList()->isVisible())
+                     browser.slotHideThumbnailList();
+                 picked = browser.ItemForPath(pictures.filePath(QStringLiteral("a.png")));
+                 Click(picked);
+                 auto *pressed = browser.findChild<QToolButton *>(QLatin1String(button));
+                 EXPECT_NE(pressed, nullptr) << button;
+                 if (!pressed)
+                     return false;
+                 Click(pressed);
+                 holds = nullptr;
+                 greenBefore = browser.GetImageWidget()->Channel(1);
+                 EXPECT_TRUE(browserTab->isAncestorOf(QApplication::focusWidget()));
+                 return true;
+             },
+             {0, 1, 0, 1, 1, 1, 1},
+             [&] {
+                 EXPECT_NE(browser.GetThumbnailList()->Current(), picked);
+                 EXPECT_NE(browser.GetImageWidget()->Channel(1), greenBefore);
+             }});
+
     for (const Holder &holder : holders) {
         SCOPED_TRACE(holder.name);
         QWidget *holds = nullptr;
@@ -197,13 +422,64 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
             ASSERT_EQ(QApplication::focusWidget(), holds)
                 << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none");
         // The pointer goes back over the view, as a person's does before a key.
-        MoveTo(m_grid.center());
-        const int expected[] = {holder.ctrlZ, holder.ctrlS, holder.shiftD, holder.tool};
-        for (int k = 0; k < 4; ++k)
-            EXPECT_EQ(Press(kKeys[k]), expected[k]) << kKeys[k].name;
+        if (View().isVisible())
+            MoveTo(m_grid.center());
+        for (int k = 0; k < kKeyCount; ++k)
+            EXPECT_EQ(Press(kKeys[k]), holder.runs[size_t(k)]) << kKeys[k].name;
+        if (holder.after)
+            holder.after();
     }
 }
 
+// Keys pressed while a subdivision runs are not taken: the level stays the new one, and the
+// status line says so once the step is over, once; a step without such keys says nothing of it.
+TEST_F(FocusKeysTest, KeysPressedDuringALongStepAreToldOnceItIsOver)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 2);
+    const QString told =
+        QStringLiteral("Keys pressed during the last step were not taken: only Escape acts while a step runs");
+
+    const struct {
+        const char *name;
+        int keys;  // Page Up presses waiting when the step starts
+    } steps[] = {{"TwoKeys", 2}, {"NoKey", 0}};
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.name);
+        Tevrin::SetStatusMessage(0, QStringLiteral("before"));
+        // The keys wait in the queue from the moment the command starts; its first pass of
+        // events takes them in (a pass is due once its pause has gone by).
+        QTest::qWait(100);
+        bool posted = false;
+        int sawBusy = 0;
+        Recorder().onBusyCursor = [&](bool busy) {
+            if (busy && !posted)
+                for (int i = 0; i < step.keys; ++i)
+                    QCoreApplication::postEvent(m_window.get(),
+                                                new QKeyEvent(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier));
+            posted = true;
+        };
+        const int levels = grid.LevelCount();
+        const QStringList log = LogLines([&] {
+            QTest::keyClick(m_window.get(), Qt::Key_D, Qt::ShiftModifier);
+            sawBusy = m_window->IsBusy() ? 1 : 0;
+        });
+        Recorder().onBusyCursor = nullptr;
+        QApplication::processEvents();
+        EXPECT_EQ(sawBusy, 0);
+        ASSERT_EQ(grid.LevelCount(), levels + 1);
+        EXPECT_EQ(grid.m_pActiveLevel, grid.GetLevel(levels)) << "a Page Up acted";
+        EXPECT_EQ(log.filter(QStringLiteral("Handler Level up faces (")).size(), 0);
+        if (step.keys)
+            EXPECT_EQ(m_window->GetStatusMessage(), told);
+        else
+            EXPECT_NE(m_window->GetStatusMessage(), told);
+    }
+}
 }  // namespace
 
 }  // namespace apptest

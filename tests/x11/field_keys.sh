@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# A click into a field gives it the keys, whatever window was open before: a triple-click on
+# the brush page's Strength field, "25" and Return, before any other window, after the file
+# window of File > Export Selection, and after that window and its question whether to
+# overwrite; the digits go into the field (no tool is picked by them) and the field shows the
+# new value. The Ctrl+A before an export turns the Properties tab to the mesh's page, which
+# has no Strength field; the brush picked again in the tray, though it is the current one,
+# brings its page back.
+# Usage: field_keys.sh TEVRIN DATA_FOLDER
+source "$(dirname "$(realpath "$0")")/input_session.sh" "$@"
+
+# The Properties tab's Strength field and the Smooth brush of "My Tools", in the default layout.
+strength_x=$((X + WIDTH - 229)) strength_y=$((Y + 700))
+smooth_x=$((X + 189)) smooth_y=$((Y + 887))
+field_shot() { import -window root -display "$DISPLAY" -crop 60x24+$((strength_x - 30))+$((strength_y - 12)) "$XS_WORK/$1.png"; }
+differ() { [ "$(compare -metric AE "$XS_WORK/$1.png" "$XS_WORK/$2.png" null: 2>&1 | cut -d' ' -f1)" -gt 20 ]; }
+ran() { tail -n +"$(($1 + 1))" "$(xs_log_file)" | grep -c "$2"; }
+
+# Smooth picked, a stroke on the cube.
+xdotool mousemove "$smooth_x" "$smooth_y" click 1
+sleep 0.8
+xdotool mousemove $((cx - 60)) "$cy" mousedown 1
+for i in 1 2 3 4 5 6; do xdotool mousemove_relative -- 20 5; sleep 0.05; done
+xdotool mouseup 1
+sleep 1
+
+# type_strength WHAT VALUE: the triple-click, VALUE and Return; the field must take them.
+type_strength() {
+    local what=$1 value=$2 from
+    xdotool mousemove "$strength_x" "$strength_y"
+    sleep 0.3
+    field_shot "before_$value"
+    from=$(xs_log_lines)
+    xdotool click --repeat 3 --delay 120 1
+    sleep 0.3
+    xdotool type --delay 80 "$value"
+    xdotool key Return
+    sleep 1
+    [ "$(ran "$from" '^Handler Tool slot')" = 0 ] || fail "$what: the digits of $value picked tools"
+    field_shot "after_$value"
+    differ "before_$value" "after_$value" || fail "$what: the Strength field does not show $value"
+}
+
+# export_selection: File > Export Selection, a name typed in its file window, Return.
+export_selection() {
+    local id
+    # A click on the Layers tab: the keys are the commands' again, not the field's.
+    xdotool mousemove $((X + WIDTH - 313)) $((Y + 32)) click 1
+    sleep 0.3
+    xs_key "$XS_MAIN" ctrl+a
+    sleep 0.3
+    xs_menu 0 7
+    id=$(xs_wait_window '^Choose a file$' 30) || { fail "no file window for Export Selection"; return 1; }
+    xdotool windowactivate --sync "$id" 2>/dev/null || true
+    sleep 0.5
+    xdotool type --delay 40 "$XS_WORK/selection"
+    xdotool key Return
+    sleep 0.8
+    # The second time the name is taken: the question whether to overwrite, answered Yes.
+    id=$(xs_wait_window '^Overwrite$' 3 2>/dev/null) && { xdotool windowactivate --sync "$id"; xdotool key Return; }
+    xs_wait_gone '^Choose a file$' 10
+    sleep 0.8
+    xs_key "$XS_MAIN" ctrl+d
+    sleep 0.5
+    xs_shot "$XS_WORK/deselected_$1.png"
+    xdotool mousemove "$smooth_x" "$smooth_y" click 1
+    sleep 0.8
+}
+
+type_strength "before any other window" 25
+export_selection 1 && type_strength "after the file window" 35
+export_selection 2 && type_strength "after the file window and its question" 45
+xs_shot "$XS_WORK/strength.png"
+
+finish "a click into the Strength field takes the digits after a file window and a question"
