@@ -10,8 +10,8 @@ source "$(dirname "$(realpath "$0")")/input_session.sh" "$@"
 # shot NAME: the screen around the pointer's spot, without the pointer.
 shot() {
     xdotool mousemove $((X + 5)) $((Y + HEIGHT - 5))
-    sleep 0.8
-    import -window root -display "$DISPLAY" -crop 400x300+$((cx - 200))+$((cy - 150)) "$XS_WORK/$1.png"
+    xs_settled_shot "$XS_WORK/screen.png"
+    convert "$XS_WORK/screen.png" -crop 400x300+$((cx - 200))+$((cy - 150)) +repage "$XS_WORK/$1.png"
 }
 # differ A B: the two shots differ in more than a few pixels.
 differ() { [ "$(compare -metric AE "$XS_WORK/$1.png" "$XS_WORK/$2.png" null: 2>&1 | cut -d' ' -f1)" -gt 50 ]; }
@@ -61,12 +61,22 @@ xs_wait_log "$from" '^Handler Repair TEV \(' 10 || fail "Ctrl+Shift+0 did not re
 # The rectangle with the face-selection tool, each order of pressing and of letting go,
 # on a cube subdivided twice (a stroke started by letting go of one button would change
 # which of its faces are selected).
-xdotool key shift+d
-sleep 2
-xdotool key shift+d
-sleep 2
-xdotool key v
-sleep 0.5
+# Each subdivision is waited for to its end: a key pressed while it runs is not taken.
+for level in 1 2; do
+    xs_key_taken shift+d -- '^done$' || fail "Shift+D did not end its subdivision to level $level"
+done
+# again KEY PATTERN: a key whose repeat does no harm, pressed again until the log shows it
+# taken (one pressed while the last subdivision still ran is not).
+again() {
+    local try from
+    for try in 1 2 3 4 5 6; do
+        from=$(xs_log_lines)
+        xdotool key "$1"
+        xs_wait_log "$from" "$2" 5 2>/dev/null && return 0
+    done
+    return 1
+}
+again v '^Handler Select faces brush \(' || fail "V was not taken"
 rectangle() {
     local first=$1 second=$2 up_first=$3 up_second=$4
     xdotool mousemove $((cx - 150)) $((cy - 120)) mousedown "$first" sleep 0.2 mousedown "$second" sleep 0.2
@@ -75,7 +85,7 @@ rectangle() {
 }
 for order in "1 2 1 2" "1 2 2 1" "2 1 2 1" "2 1 1 2"; do
     what="buttons pressed ${order% * *}, let go ${order#* * }"
-    xdotool key ctrl+d
+    again ctrl+d '^Handler Deselect all \(' || fail "$what: Ctrl+D was not taken"
     shot unselected
     from=$(xs_log_lines)
     rectangle $order
