@@ -16,9 +16,14 @@ cp "$mesh" "$XS_WORK/low.obj"
 xs_launch "$tevrin" "$XS_WORK/low.obj" || exit 1
 xs_dismiss_welcome
 # Levels 1 and 2 to bake from: Ctrl+A, Shift+D twice.
-xs_key "$XS_MAIN" ctrl+a; sleep 1
-xs_key "$XS_MAIN" shift+d; sleep 2
-xs_key "$XS_MAIN" shift+d; sleep 2
+# Each waits for the program's word that it ended: a key pressed while a subdivision still
+# runs on a busy machine is not taken.
+from=$(xs_log_lines); xs_key "$XS_MAIN" ctrl+a
+xs_wait_log "$from" '^Select all faces' 30 || exit 1
+for level in 1 2; do
+    from=$(xs_log_lines); xs_key "$XS_MAIN" shift+d
+    xs_wait_log "$from" '^done$' 60 || exit 1
+done
 xs_menu 6 2   # Utilities > Texture Baking Window
 baking=$(xs_wait_window '^Texture Baking$' 30) || exit 1
 sleep 1
