@@ -50,6 +50,11 @@ void Brush::SetStrength(float strength) { m_aPairs[m_bWindowSpace ? 1 : 0].stren
 // transforms 22 to 24): the operations library lies above this one.
 bool Brush::StrengthIsALength() const { return m_iType == 1 || m_iType == 7 || m_iType == 17; }
 
+bool Brush::ReadsStrength() const
+{
+    return m_iType != 5 && m_iType != 6 && m_iType != 19 && (m_iType < 22 || m_iType > 24);
+}
+
 bool Brush::SizeIsALength() const { return !m_bWindowSpace && m_iType != 5 && (m_iType < 22 || m_iType > 24); }
 
 QString Brush::IconPath() const

@@ -35,6 +35,8 @@ public:
     // by it. The others (pinch, smooth, flatten, move, freeze, mask) read it as a share of the
     // strength maximum; the erase, selection and transform tools do not read it.
     bool StrengthIsALength() const;
+    // Whether a stroke reads the strength at all.
+    bool ReadsStrength() const;
     // Whether the size is a length on the meshes: a brush in world space, not a window-space
     // ring (pixels), nor the object selection and transform tools, which lay no brush.
     bool SizeIsALength() const;

@@ -124,6 +124,10 @@ bool BrushBounds::SetStrength(Brush &tool, float value, float sceneSide, PastMax
 
 void BrushBounds::HoldAll(Brush &tool, float sceneSide)
 {
-    SetSize(tool, tool.GetSize(), sceneSide, PastMaximum::Widens);
-    SetStrength(tool, tool.GetStrength(), sceneSide, PastMaximum::Widens);
+    // Only what a stroke of the tool reads: the transform tools' size of 0 and a selection
+    // tool's strength stay as they are, so that settings read and written again are the same.
+    if (tool.SizeIsALength() || tool.m_bWindowSpace)
+        SetSize(tool, tool.GetSize(), sceneSide, PastMaximum::Widens);
+    if (tool.ReadsStrength())
+        SetStrength(tool, tool.GetStrength(), sceneSide, PastMaximum::Widens);
 }

@@ -35,7 +35,7 @@ struct BrushBounds {
     // never reaches a kernel. True when the maximum changed.
     static bool SetSize(Brush &tool, float value, float sceneSide, PastMaximum past);
     static bool SetStrength(Brush &tool, float value, float sceneSide, PastMaximum past);
-    // Holds the tool's maximums, size and strength within their bounds: what a tool file or
-    // a fit brings is taken as the page would take it.
+    // Holds the tool's maximums, size and strength within their bounds, those a stroke of it
+    // reads: what a tool file or a fit brings is taken as the page would take it.
     static void HoldAll(Brush &tool, float sceneSide);
 };

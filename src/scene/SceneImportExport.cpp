@@ -199,10 +199,14 @@ void Scene::FitToolsTo(float largest)
     std::vector<Brush *> reached;
     bool keepShared = false;
     for (const std::unique_ptr<Brush> &each : Brush::Tools())
-        if (each->SizeIsALength()) {
+        if (each->SizeIsALength())
             reached.push_back(each.get());
-            keepShared = keepShared || (each->m_bSharedSize && KeepsSize(*each, largest, end));
-        }
+    // The current tool is reached even when it is none of the listed ones.
+    if (Brush *current = host.GetCurrentTool();
+        current && current->SizeIsALength() && std::find(reached.begin(), reached.end(), current) == reached.end())
+        reached.push_back(current);
+    for (const Brush *each : reached)
+        keepShared = keepShared || (each->m_bSharedSize && KeepsSize(*each, largest, end));
     // Each size as it was, before a shared one changes under the tools that share it.
     std::vector<float> before;
     std::vector<bool> keepSize;
