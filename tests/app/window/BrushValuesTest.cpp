@@ -4,6 +4,8 @@
 // strength and a share for the others, so that one stroke moves the same share of the mesh
 // at 0.002, 2 and 20,000 units. An opened scene fits every tool whose size is a length on
 // the mesh and keeps a size the person typed, with its strength, on a scene of like size.
+// A default Inflate stroke on a noisy scan at level 2 folds no more faces than a default
+// Soft stroke.
 #include "BrushFixtures.h"
 #include "WindowFixture.h"
 
@@ -21,6 +23,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
@@ -70,6 +73,16 @@ protected:
         Controller().ApplyTrayItem(Brush::Find(QLatin1String(tool)), false);
         Interface::Redraw();
         Settle();
+    }
+    // Picks entry `entry` of the tool's Direction list, as a pick in its list does.
+    void PickDirection(const char *tool, int entry)
+    {
+        Choose(tool);
+        auto *page = PropertiesPage<GUI::BrushProperties>("Brush");
+        auto *direction = page ? page->findChild<QComboBox *>(QStringLiteral("Direction")) : nullptr;
+        ASSERT_NE(direction, nullptr);
+        direction->setCurrentIndex(entry);
+        emit direction->activated(entry);
     }
     GUI::TextSlider *Row(const char *name)
     {
@@ -345,6 +358,75 @@ TEST_F(BrushValuesTest, ToolsThatRememberTheirSizeAreFittedToAnOpenedScene)
         Choose("Smooth");
         ExpectShown(Row("Size"), smooth.GetSize(), unit);
     }
+}
+
+// One default Inflate stroke (the tray's Bulge) and one default Soft stroke along the same
+// 120 pixels of a noisy ball of fine triangles (a scan's kind of mesh) at level 2, at two
+// scales and two roughnesses: the Inflate folds no more faces over than the Soft stroke does,
+// and still shows. Its strength is fitted as the ball is imported, the same when the ball is
+// opened as a scene, and a tool the person turned to push along each vertex's normal (Soft B
+// here) is fitted as the Bulge is.
+TEST_F(BrushValuesTest, ADefaultInflateStrokeOnANoisyScanFoldsNoMoreThanASoftOne)
+{
+    REQUIRE_WINDOW_GL();
+    struct Case {
+        float side, roughness;
+    };
+    constexpr Case kCases[] = {{0.02f, 0.06f}, {2000.0f, 0.03f}};
+    std::string table = "side      roughness  Bulge strength, % of the side  Soft folds  Inflate folds  Inflate moved, % of the side\n";
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.side << " rough " << c.roughness);
+        ToolsAsTheTableMakesThem();
+        PickDirection("Soft B", 2);
+        ASSERT_EQ(Brush::Find(QStringLiteral("Soft B"))->m_iDirection, 2) << "Vertex Normal";
+        WriteTriangleBall(File(QStringLiteral("scan.obj")), c.side, 80, 160, c.roughness);
+        Object *object = ImportFirst(File(QStringLiteral("scan.obj")));
+        ASSERT_NE(object, nullptr);
+        const Brush &bulge = *Brush::Find(QStringLiteral("Bulge"));
+        const float fitted = bulge.GetStrength();
+        EXPECT_LT(fitted, Brush::Find(QStringLiteral("Soft"))->GetStrength()) << "the same table strength";
+        EXPECT_NEAR(Brush::Find(QStringLiteral("Soft B"))->GetStrength(), fitted, 1e-4f * c.side);
+
+        const QString scene = File(QStringLiteral("scan.tev"));
+        ASSERT_TRUE(TheScene().Save(scene, true, QString()));
+        ToolsAsTheTableMakesThem();
+        object = Open(scene);
+        ASSERT_NE(object, nullptr);
+        EXPECT_NEAR(bulge.GetStrength(), fitted, 1e-4f * c.side) << "opened as imported";
+
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(object->Subdivide());
+        Mesh &mesh = *object->m_pActiveLevel;
+        Interface::Redraw();
+        Settle();
+        QPoint start, end;
+        ASSERT_TRUE(FindStroke(&mesh, start, end, 120));
+        int folds[2] = {0, 0};
+        float moved = 0.0f;
+        for (int t = 0; t < 2; ++t) {
+            Choose(t == 0 ? "Soft" : "Bulge");
+            const std::vector<Vector> before = Positions(mesh);
+            Stroke(start, end, 30);
+            folds[t] = FoldedFaces(mesh, before);
+            for (unsigned v = 0; v < mesh.m_iVertexCount && t == 1; ++v)
+                moved = std::max(moved, (mesh.m_pVertices[v].m_vPosition - before[v]).Length() / c.side);
+            Interface::UndoRedo(Interface::UndoStack());
+            Settle();
+            ASSERT_EQ(Positions(mesh), before);
+        }
+        table += QStringLiteral("%1 %2 %3 %4 %5 %6%\n")
+                     .arg(double(c.side), -9, 'g', 4)
+                     .arg(double(c.roughness), -10, 'g', 3)
+                     .arg(double(fitted / c.side) * 100.0, -30, 'f', 3)
+                     .arg(folds[0], -11)
+                     .arg(folds[1], -14)
+                     .arg(double(moved) * 100.0, 7, 'f', 3)
+                     .toStdString();
+        EXPECT_LE(folds[1], folds[0]);
+        EXPECT_GT(moved, 0.002f);
+    }
+    PickDirection("Soft B", 1);
+    std::printf("%s", table.c_str());
 }
 
 }  // namespace apptest
