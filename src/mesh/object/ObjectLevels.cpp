@@ -10,12 +10,14 @@
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
+#include "mesh/core/CornerGrid.h"
 #include "mesh/core/Octree.h"
 #include "platform/SystemMemory.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <vector>
 
 using namespace LevelBits;
 
@@ -608,9 +610,19 @@ void Object::ImportUV(Object *source, int mode, float tolerance)
             for (auto &face : faces)
                 for (unsigned c = 0; c < n; ++c)
                     face.m_iTCI[c] = 0;
+            // Each source face takes the first target face whose corners match its own, turned
+            // by any number of corners; only the faces whose first corner lies near one of the
+            // source face's corners are measured.
+            const CornerGrid grid(*to, std::min(to->m_iFaceCount, faces.GetItemCount()), tolerance);
+            std::vector<unsigned> near;
             from->WithFaces([&](auto &theirs) {
                 for (unsigned s = 0; s < std::min(from->m_iFaceCount, theirs.GetItemCount()); ++s) {
-                    for (unsigned t = 0; t < std::min(to->m_iFaceCount, faces.GetItemCount()); ++t) {
+                    near.clear();
+                    for (unsigned r = 0; r < n; ++r)
+                        grid.Near(from->CornerPosition(s, r), near);
+                    std::sort(near.begin(), near.end());
+                    near.erase(std::unique(near.begin(), near.end()), near.end());
+                    for (const unsigned t : near) {
                         unsigned r = 0;
                         for (; r < n; ++r) {
                             bool all = true;
