@@ -49,6 +49,14 @@ struct SubdivisionOptions {
     bool freezeBorder = true;
 };
 
+// What a pick of a tray's item by its slot found: the item picked, the item already picked
+// (`name` says which), an empty slot, or no such tray.
+struct TrayPick {
+    enum Kind { kPicked, kAlreadyPicked, kEmpty, kNoTray };
+    Kind kind = kNoTray;
+    QString name;
+};
+
 class InteractionServices : public General::Installable<InteractionServices> {
 public:
     class Quiet;
@@ -116,7 +124,8 @@ public:
     virtual SubdivisionOptions GetSubdivisionOptions() const = 0;
 
     // --- trays --------------------------------------------------------------------------
-    virtual void SelectTrayItem(const QString &tray, int position) = 0;
+    // Picks the item at 1-based `position` of the tray, as a click on it does.
+    virtual TrayPick SelectTrayItem(const QString &tray, int position) = 0;
     virtual void MarkTraySelectionTemporary(const QString &tray) = 0;
     virtual void RestoreTraySelection(const QString &tray) = 0;
     // Marks the tray button that shows `item` ("Stamp", "Tool", "Falloff" trays).
@@ -164,7 +173,7 @@ public:
     bool AskText(const QString &label, const QString &initial, QString &answer) override { return false; }
     void ShowSubdivisionOptions() override {}
     SubdivisionOptions GetSubdivisionOptions() const override { return {}; }
-    void SelectTrayItem(const QString &tray, int position) override {}
+    TrayPick SelectTrayItem(const QString &tray, int position) override { return {}; }
     void MarkTraySelectionTemporary(const QString &tray) override {}
     void RestoreTraySelection(const QString &tray) override {}
     void CheckTrayItem(const QString &tray, const QString &item) override {}

@@ -43,9 +43,10 @@ public:
     void RefreshLayers() override { ++layerRefreshes; }
     void ShowInProperties(const QString &page, Object *object) override { shown.push_back(object); }
     void RefreshBrushPage() override { ++brushPageRefreshes; }
-    void SelectTrayItem(const QString &tray, int position) override
+    TrayPick SelectTrayItem(const QString &tray, int position) override
     {
         trayCalls << QStringLiteral("select %1 %2").arg(tray).arg(position);
+        return {TrayPick::kPicked, QString()};
     }
     void MarkTraySelectionTemporary(const QString &tray) override { trayCalls << QStringLiteral("mark ") + tray; }
     void RestoreTraySelection(const QString &tray) override { trayCalls << QStringLiteral("restore ") + tray; }

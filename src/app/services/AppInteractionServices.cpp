@@ -214,7 +214,10 @@ SubdivisionOptions AppInteractionServices::GetSubdivisionOptions() const
     return {preferences->SmoothPositions, preferences->SubdivideUVs, preferences->SmoothUVs,
             preferences->LockLocalBorder};
 }
-void AppInteractionServices::SelectTrayItem(const QString &tray, int position) { GUI::SelectTrayItem(tray, position); }
+TrayPick AppInteractionServices::SelectTrayItem(const QString &tray, int position)
+{
+    return GUI::SelectTrayItem(tray, position);
+}
 
 void AppInteractionServices::MarkTraySelectionTemporary(const QString &tray) { GUI::MarkTraySelectionTemporary(tray); }
 

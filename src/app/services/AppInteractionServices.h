@@ -42,7 +42,7 @@ public:
     // The dialog edits the preferences' switches; Cancel keeps them.
     void ShowSubdivisionOptions() override;
     SubdivisionOptions GetSubdivisionOptions() const override;
-    void SelectTrayItem(const QString &tray, int position) override;
+    TrayPick SelectTrayItem(const QString &tray, int position) override;
     void MarkTraySelectionTemporary(const QString &tray) override;
     void RestoreTraySelection(const QString &tray) override;
     void RefreshObjectList() override;

@@ -244,23 +244,26 @@ void MTray::slotTrayItemToggled(bool on)
         button->setChecked(true);
 }
 
-void MTray::Select(int position)
+TrayPick MTray::Select(int position)
 {
     QTrayItem *target = m_pGrid->ButtonAt(position - 1);
+    // The item in use stays pressed: nothing was picked in its place.
+    if (!target)
+        return {TrayPick::kEmpty, QString()};
+    const TrayPick pick{target->isDown() ? TrayPick::kAlreadyPicked : TrayPick::kPicked, target->GetItem()->GetName()};
     const QSignalBlocker blocker(m_pGrid);
-    for (QTrayItem *button : m_pGrid->Buttons()) {
-        if (button != target) {
+    for (QTrayItem *button : m_pGrid->Buttons())
+        if (button != target)
             button->setDown(false);
-            continue;
-        }
-        if (button->isDown())
-            continue;
-        button->setDown(true);
-        button->setChecked(true);
-        m_iPrevious = m_iPosition;
-        m_iPosition = position;
-        m_bReturn = false;
+    // Picked again, the item is also the one a held key returns to.
+    m_iPrevious = pick.kind == TrayPick::kAlreadyPicked ? position : m_iPosition;
+    m_iPosition = position;
+    m_bReturn = false;
+    if (pick.kind == TrayPick::kPicked) {
+        target->setDown(true);
+        target->setChecked(true);
     }
+    return pick;
 }
 
 void MTray::Restore()
@@ -527,10 +530,10 @@ void CheckTrayItemByName(const QString &type, const QString &name)
     });
 }
 
-void SelectTrayItem(const QString &name, int position)
+TrayPick SelectTrayItem(const QString &name, int position)
 {
-    if (MTray *tray = FindTray(name))
-        tray->Select(position);
+    MTray *tray = FindTray(name);
+    return tray ? tray->Select(position) : TrayPick{};
 }
 
 void MarkTraySelectionTemporary(const QString &name)

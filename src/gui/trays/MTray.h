@@ -6,6 +6,7 @@
 
 #include "gui/dialogs/Dialog.h"
 #include "gui/dialogs/DialogFactory.h"
+#include "interaction/InteractionServices.h"
 
 #include <QPointer>
 
@@ -47,8 +48,9 @@ public:
     // The checked button, or null.
     QTrayItem *GetCurrentButton() const;
 
-    // Presses the button at 1-based `position` and remembers the one before.
-    void Select(int position);
+    // Presses the button at 1-based `position` and remembers the one before; an empty slot
+    // changes nothing.
+    TrayPick Select(int position);
     void MarkTemporary() { m_bReturn = true; }
     // Back to the position before the last Select, once after each MarkTemporary.
     void Restore();
@@ -130,7 +132,7 @@ QStringList SavedTrayNames();
 void RepaintTrayItems(const QString &type = QString());
 // In every tray: presses the buttons of that type and name, releases the others.
 void CheckTrayItemByName(const QString &type, const QString &name);
-void SelectTrayItem(const QString &tray, int position);
+TrayPick SelectTrayItem(const QString &tray, int position);
 void MarkTraySelectionTemporary(const QString &tray);
 void RestoreTraySelection(const QString &tray);
 

@@ -2,6 +2,7 @@
 // (its auto-repeat) makes a tool choice temporary; the release brings the previous tool back.
 
 #include "interaction/Interface.h"
+#include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/Commands.h"
 #include "interaction/handlers/EventHandler.h"
 #include "interaction/tools/ToolHandlers.h"
@@ -180,7 +181,7 @@ void InstallBrushCommands(EventHandler &handlers, Interface &controller)
     for (int slot = 1; slot <= 9; ++slot) {
         handlers.SetBody(kFalloffSlots[slot - 1], [slot](int event) -> Function * {
             if (Starts(event))
-                InteractionHost().SelectTrayItem(QStringLiteral("Falloff"), slot);
+                PickTraySlot(QStringLiteral("Falloff"), slot);
             return nullptr;
         });
     }

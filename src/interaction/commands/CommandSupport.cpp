@@ -2,6 +2,7 @@
 
 #include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
+#include "interaction/InteractionServices.h"
 
 #include <QCoreApplication>
 
@@ -10,6 +11,27 @@ namespace Commands {
 QString Tr(const char *text) { return QCoreApplication::translate("Interface", text); }
 
 void Status(const char *text, int state) { General::Shell().SetStatusMessage(Tr(text), state); }
+
+void PickTraySlot(const QString &tray, int slot)
+{
+    const TrayPick pick = InteractionHost().SelectTrayItem(tray, slot);
+    switch (pick.kind) {
+    case TrayPick::kPicked:
+        return;  // the item says what it became
+    case TrayPick::kAlreadyPicked:
+        General::Shell().SetStatusMessage(
+            Tr("%1 is already picked: slot %2 of the %3 tray.").arg(pick.name).arg(slot).arg(tray), 0);
+        return;
+    case TrayPick::kEmpty:
+        General::Shell().SetStatusMessage(
+            Tr("Slot %1 of the %2 tray is empty: nothing was picked.").arg(slot).arg(tray), 1);
+        return;
+    case TrayPick::kNoTray:
+        General::Shell().SetStatusMessage(
+            Tr("There is no %1 tray: nothing was picked for slot %2.").arg(tray).arg(slot), 1);
+        return;
+    }
+}
 
 bool RunAction(Operations::Operation &operation, char kind)
 {

@@ -24,6 +24,10 @@ QString Tr(const char *text);
 // The translated text in the status bar; state 0 normal, 2 error.
 void Status(const char *text, int state = 0);
 
+// Picks the item in slot `slot` of the tray, as its slot key does; an empty slot, a missing
+// tray or an item already picked is said on the status line.
+void PickTraySlot(const QString &tray, int slot);
+
 // Every level of the object from its base level upward.
 template <class Fn>
 void ForEachLevel(Object &object, Fn &&fn);

@@ -3,6 +3,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
+#include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/Commands.h"
 #include "interaction/handlers/Function.h"
 #include "mesh/object/LevelsInMemory.h"
@@ -211,7 +212,7 @@ void EventHandler::InstallDefaultBodies()
             [slot](int event) -> Function * {
                 const QString tray = QStringLiteral("My Tools");
                 if (event == eventActivate || event == eventMenuCommand)
-                    InteractionHost().SelectTrayItem(tray, slot);
+                    Commands::PickTraySlot(tray, slot);
                 if (event == eventRepeat)
                     InteractionHost().MarkTraySelectionTemporary(tray);
                 if (event == eventDeactivate || event == eventMenuCommand)

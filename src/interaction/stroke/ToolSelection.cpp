@@ -32,6 +32,8 @@ void Interface::ApplyTrayItem(Brush *tool, bool checkTray)
         // A transform tool chosen again takes its gizmo away (and a further choice brings it back).
         if (IsTransformTool(*tool))
             CreateManipulator();
+        else
+            General::Shell().SetStatusMessage(QStringLiteral("%1 is already the current tool.").arg(tool->m_sName), 0);
         return;
     }
     if (!tool) {

@@ -18,7 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 
 namespace apptest {
@@ -85,6 +88,59 @@ TEST_F(DocksTest, TheWindowHasItsFramesAndTrays)
     ASSERT_TRUE(layers);
     EXPECT_GE(layers->header()->sectionSize(GUI::QTvLayerList::kTransparency), GUI::QTvLayerList::kTransparencyWidth);
     EXPECT_LE(layers->header()->length(), layers->viewport()->width());
+}
+
+// The slot keys through the window's own key entry: each says what it did, also when the
+// item is already picked or the slot is empty (the Falloff tray has eight), and a key held on
+// the item already picked leaves it picked when let go.
+TEST_F(DocksTest, EachSlotKeySaysWhatItPicked)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    GUI::MTray *falloffs = GUI::FindTray(QStringLiteral("Falloff"));
+    ASSERT_TRUE(falloffs);
+    const auto pressedFalloff = [&] {
+        const GUI::QTrayItem *button = falloffs->GetCurrentButton();
+        return button && button->isDown() ? button->GetItem()->GetName() : QString();
+    };
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *status;
+        int state;
+        const char *tool;
+    } kKeys[] = {
+        {Qt::Key_1, Qt::NoModifier, "Soft is already the current tool.", 0, "Soft"},
+        {Qt::Key_2, Qt::NoModifier, "Soft B brush selected", 0, "Soft B"},
+        {Qt::Key_2, Qt::NoModifier, "Soft B is already picked: slot 2 of the My Tools tray.", 0, "Soft B"},
+        {Qt::Key_3, Qt::ControlModifier, nullptr, 0, "Soft B"},
+        {Qt::Key_3, Qt::ControlModifier, "%1 is already picked: slot 3 of the Falloff tray.", 0, "Soft B"},
+        {Qt::Key_9, Qt::ControlModifier, "Slot 9 of the Falloff tray is empty: nothing was picked.", 1, "Soft B"},
+    };
+    QString third;
+    for (const auto &k : kKeys) {
+        SCOPED_TRACE(QKeySequence(int(k.modifiers) | k.key).toString().toStdString());
+        const QString before = pressedFalloff();
+        QTest::keyClick(m_window.get(), k.key, k.modifiers);
+        Settle();
+        if (!k.status) {
+            third = pressedFalloff();
+            EXPECT_FALSE(third.isEmpty());
+        } else {
+            EXPECT_EQ(m_window->GetStatusMessage(), QString::fromLatin1(k.status).arg(third));
+            EXPECT_EQ(m_window->GetStatusState(), k.state);
+        }
+        EXPECT_EQ(m_window->GetInterface()->m_pCurrentTool->m_sName, QLatin1String(k.tool));
+        if (k.key == Qt::Key_9)
+            EXPECT_EQ(pressedFalloff(), before) << "the falloff in use stays pressed";
+    }
+    // Held on the tool already picked, the key returns to it when let go.
+    QTest::keyPress(m_window.get(), Qt::Key_2);
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"), true);
+    QApplication::sendEvent(m_window.get(), &repeat);
+    QTest::keyRelease(m_window.get(), Qt::Key_2);
+    Settle();
+    EXPECT_EQ(m_window->GetInterface()->m_pCurrentTool->m_sName, QStringLiteral("Soft B"));
 }
 
 TEST_F(DocksTest, OpeningATrayByFileNameBringsAnOpenOneForward)
