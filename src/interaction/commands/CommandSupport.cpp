@@ -33,6 +33,12 @@ void PickTraySlot(const QString &tray, int slot)
     }
 }
 
+void SayNoTarget(const char *what)
+{
+    General::Shell().SetStatusMessage(
+        Tr("%1: no object is selected, active or under the pointer.").arg(Tr(what)), 2);
+}
+
 bool RunAction(Operations::Operation &operation, char kind)
 {
     return Interface::ExecuteOperation(&operation, Interface::UndoStack(), kind == 0, kind, true);

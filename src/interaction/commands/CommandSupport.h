@@ -28,6 +28,10 @@ void Status(const char *text, int state = 0);
 // tray or an item already picked is said on the status line.
 void PickTraySlot(const QString &tray, int slot);
 
+// Says on the status line that a command found no object to act on, `what` leading
+// ("Nothing subdivided").
+void SayNoTarget(const char *what);
+
 // Every level of the object from its base level upward.
 template <class Fn>
 void ForEachLevel(Object &object, Fn &&fn);

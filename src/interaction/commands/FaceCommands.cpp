@@ -32,6 +32,7 @@ bool SelectEveryLevel(Scene &scene, bool invert)
 {
     Operations::SelectFaceOperation operation;
     bool sized = true;
+    int reached = 0;
     ForEachSceneLevel(scene, [&](Object &, SubdivLevel &level) {
         if (!sized)
             return;
@@ -40,6 +41,7 @@ bool SelectEveryLevel(Scene &scene, bool invert)
         if (!invert && (level.m_iSelectedFaces >= Object::WholeFaceCount(level) || visible == 0))
             return;
         operation.AddTarget(&level);
+        ++reached;
         if (!level.m_aSelectedFaces.Reserve(invert ? level.m_iFaceCount : visible, false)) {
             sized = false;
             return;
@@ -50,8 +52,13 @@ bool SelectEveryLevel(Scene &scene, bool invert)
                 operation.AddFace(f, invert ? !selected : true);
         }
     });
-    if (sized)
+    if (sized && reached > 0)
         RunAction(operation);
+    else if (sized)
+        Status(!scene.m_pObjects ? "Nothing to select: the scene holds no object."
+               : invert          ? "Nothing to invert: the scene shows no face."
+                                 : "Every face shown is already selected.",
+               1);
     ClearWorkingLists(scene);
     return sized;
 }
@@ -77,6 +84,10 @@ void FreezeEveryLevel(Scene &scene, Value &&value)
 void FreezeTargets(Interface &controller, Scene &scene)
 {
     const Targets targets = FindTargets(controller, scene);
+    if (targets.objects.empty()) {
+        SayNoTarget("Nothing frozen");
+        return;
+    }
     Operations::PaintFreezeOperation operation;
     const PickHit &hit = controller.m_cHit;
     const bool overFrozen = hit.mesh && hit.face >= 0 && unsigned(hit.face) < hit.mesh->m_iFaceCount &&
@@ -110,8 +121,12 @@ void InstallFaceCommands(EventHandler &handlers, Interface &controller)
             Scene *scene = Scene::GetCurrent();
             Mesh *mesh = controller.m_cHit.mesh;
             const int face = controller.m_cHit.face;
-            if (!OnPress(event) || !scene || !mesh || face < 0 || unsigned(face) >= mesh->m_iFaceCount)
+            if (!OnPress(event) || !scene)
                 return nullptr;
+            if (!mesh || face < 0 || unsigned(face) >= mesh->m_iFaceCount) {
+                Status("Nothing selected: no face is under the pointer.", 1);
+                return nullptr;
+            }
             Log("Select picked face\n");
             Operations::SelectFaceOperation operation;
             operation.AddTarget(mesh);
@@ -123,8 +138,12 @@ void InstallFaceCommands(EventHandler &handlers, Interface &controller)
         handlers.SetBody("Select all on level", [&controller](int event) -> Function * {
             Mesh *mesh = controller.m_cHit.mesh;
             const int face = controller.m_cHit.face;
-            if (!OnPress(event) || !mesh || face < 0 || unsigned(face) >= mesh->m_iFaceCount)
+            if (!OnPress(event))
                 return nullptr;
+            if (!mesh || face < 0 || unsigned(face) >= mesh->m_iFaceCount) {
+                Status("Nothing selected: no face is under the pointer.", 1);
+                return nullptr;
+            }
             Log("Select all on level\n");
             mesh->SelectAllFaces(!mesh->IsFaceSelected(unsigned(face)));
             return nullptr;
@@ -139,10 +158,16 @@ void InstallFaceCommands(EventHandler &handlers, Interface &controller)
     }
     // Dropping and inverting the selection reach the covered faces too, which keep their own
     // selection on the drive.
-    handlers.SetBody("Deselect all", [](int event) -> Function * {
+    handlers.SetBody("Deselect all", [&controller](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Select none faces\n");
-            scene->ClearSelection();
+            // Faces on the drive keep their own selection, which the levels count.
+            uint64_t selected = uint64_t(controller.m_lSelection.size());
+            ForEachSceneLevel(*scene, [&](Object &, SubdivLevel &level) { selected += level.m_iSelectedFaces; });
+            if (selected == 0)
+                Status("Nothing to deselect: no face or object is selected.", 1);
+            else
+                scene->ClearSelection();
         }
         return nullptr;
     }, [](const Object &object) { return SelectionOnDrive(object, true); }, EventHandler::Acts::kOnPress);

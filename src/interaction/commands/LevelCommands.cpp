@@ -273,7 +273,11 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
         const EventHandler::ShownOnly objectsOwn(handlers);
         onPress("Delete highest level", [&controller](Scene &scene) {
             Log("Removing highest level\n");
-            for (Object *object : FindTargets(controller, scene).objects)
+            const Targets targets = FindTargets(controller, scene);
+            // Said before the history goes: the refusal stays on the status line.
+            if (targets.objects.empty())
+                SayNoTarget("No level deleted");
+            for (Object *object : targets.objects)
                 object->RemoveHighestLevel();
             Interface::ClearHistory();
             Interface::Redraw();
@@ -304,11 +308,13 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
 
     // The level steps act on release, so a held key does not step again and again.
     using Step = std::function<void(Object &)>;
-    const auto onRelease = [&handlers, &controller](const char *name, bool subdivisionOptions, Step step,
+    // `none` leads the status line when no object is reached.
+    const auto onRelease = [&handlers, &controller](const char *name, const char *none, bool subdivisionOptions,
+                                                    Step step,
                                                     EventHandler::Reach reach = EventHandler::Reach::kInstalling) {
         handlers.SetBody(
             name,
-            [&controller, name, subdivisionOptions, step](int event) -> Function * {
+            [&controller, name, none, subdivisionOptions, step](int event) -> Function * {
             Scene *scene = Scene::GetCurrent();
             if (event == eventMenuOption && std::strcmp(name, "Subdivide faces") == 0) {
                 InteractionHost().ShowSubdivisionOptions();
@@ -316,9 +322,13 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             }
             if (!scene || !OnRelease(event))
                 return nullptr;
+            const Targets targets = FindTargets(controller, *scene);
+            // Said before the epilogue empties the history: the refusal stays on the status line.
+            if (targets.objects.empty())
+                SayNoTarget(none);
             if (subdivisionOptions)
                 CopySubdivisionOptions();
-            for (Object *object : FindTargets(controller, *scene).objects)
+            for (Object *object : targets.objects)
                 step(*object);
             LevelEpilogue(controller);
             return nullptr;
@@ -327,7 +337,7 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     };
     // As "Delete highest level": each object's own calls read its levels back.
     const EventHandler::ShownOnly objectsOwn(handlers);
-    onRelease("Subdivide faces", true, [&controller](Object &object) {
+    onRelease("Subdivide faces", "Nothing subdivided", true, [&controller](Object &object) {
         if (object.m_bLocked) {
             Status("Cannot subdivide locked object!", 2);
             return;
@@ -336,13 +346,14 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
         controller.SelectObject(nullptr, false);
     });
     for (const bool up : {true, false}) {
-        onRelease(up ? "Level up faces" : "Level down faces", true, [&controller, up](Object &object) {
+        onRelease(up ? "Level up faces" : "Level down faces", up ? "Cannot step up" : "Cannot step down", true,
+                  [&controller, up](Object &object) {
             object.ChangeLevel(up ? 1 : -1, true);
             controller.SelectObject(nullptr, false);
         });
     }
     // The gate's own handle: it moves the levels itself, and says when they cannot come back.
-    onRelease("Move Levels Data", false, MoveLevelsData, EventHandler::Reach::kShownOnly);
+    onRelease("Move Levels Data", "No levels moved", false, MoveLevelsData, EventHandler::Reach::kShownOnly);
 }
 
 }  // namespace Commands

@@ -51,6 +51,11 @@ void SelectAroundSelection(Interface &owner, bool grow)
     }
     if (anyFace)
         Interface::ExecuteOperation(&operation, Interface::UndoStack(), true, 0, true);
+    else if (grow)
+        General::Shell().SetStatusMessage(Commands::Tr("Nothing to grow: no face is selected."), 1);
+    else
+        General::Shell().SetStatusMessage(
+            Commands::Tr("No border edge selected: the objects reached have no open border."), 1);
 }
 
 struct MirrorCommand {
@@ -97,8 +102,10 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         Log("Camera focus on mouse\n");
         Scene *scene = Scene::GetCurrent();
         Camera *camera = scene ? scene->m_pActiveCamera : nullptr;
-        if (!camera || !owner.m_cHit.mesh)
+        if (!camera || !owner.m_cHit.mesh) {
+            General::Shell().SetStatusMessage(Commands::Tr("Nothing to focus on: no object is under the pointer."), 1);
             return nullptr;
+        }
         float radius = camera->m_aNearPlane.GetValue();
         // The settings file may hold any dolly amount: only a positive one scales the brush.
         const float dolly = ViewCommands().DollyAmount();

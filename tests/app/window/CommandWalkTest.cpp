@@ -5,8 +5,9 @@
 // at random, weighted toward the commands that make and destroy levels, until
 // TEVRIN_WALK_SECONDS have passed (60 by default). TEVRIN_WALK_SEED
 // chooses the seed; TEVRIN_WALK_ROUND starts at that round of it (the rounds before are drawn,
-// not taken); TEVRIN_WALK_TRACE prints each step as it goes. After each step nothing
-// the controller keeps may name a level or object the scene no longer holds, no internal
+// not taken); TEVRIN_WALK_TRACE prints each step as it goes, with the status line it left.
+// After each step nothing the controller keeps may name a level or object the scene no longer
+// holds, no internal
 // check may have failed, every level in memory must count as frozen the faces whose freeze is
 // set, the object information panels must show the active level, the
 // highest level and the faces shown that the scene holds, and a saved scene must open again
@@ -641,6 +642,9 @@ protected:
         }
         Recorder().answers.clear();
         Repaint();
+        if (trace)
+            std::fprintf(stderr, "walk:   status (%d) %s\n", m_window->GetStatusState(),
+                         m_window->GetStatusMessage().toLocal8Bit().constData());
         MoveTo(At(step.ax, step.ay) + QPoint(2, 1));
         Repaint();
         const QString stale = StaleReferences();

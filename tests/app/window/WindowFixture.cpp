@@ -2,6 +2,8 @@
 
 #include "app/services/WindowShell.h"
 #include "gui/common/ModalDialogs.h"
+#include "gui/menus/QTvAction.h"
+#include "gui/menus/QTvMenu.h"
 #include "app/startup/OpenGLProbe.h"
 #include "foundation/LogFile.h"
 #include "mesh/core/Mesh.h"
@@ -227,11 +229,19 @@ void MainWindowTest::RunMenu(const QStringList &path)
                 found = action;
         ASSERT_NE(found, nullptr) << qPrintable(path.mid(0, i + 1).join(QLatin1String(" > ")));
         if (i + 1 == path.size()) {
-            found->trigger();
+            // A row of the Mesh menu tells its menu itself, as a click on it does.
+            if (auto *row = qobject_cast<QTvAction *>(found))
+                row->trigger();
+            else
+                found->trigger();
             return;
         }
         ASSERT_NE(found->menu(), nullptr) << qPrintable(path[i]);
         actions = found->menu()->actions();
+        // The Mesh menu draws rows of its own; its entries run through them.
+        if (auto *rows = qobject_cast<QTvMenu *>(found->menu()))
+            for (QTvAction *row : rows->Actions())
+                actions << row;
     }
 }
 

@@ -1,0 +1,112 @@
+// Commands that find nothing to act on, run as a person runs them (keys to the window, menu
+// entries): each says so on the status line and changes nothing. Two objects, none selected
+// or active, and the pointer over the empty background: the level steps, the subdivision,
+// the selection commands, the freeze and the focus reach no object.
+#include "WindowFixture.h"
+
+#include "app/window/Tevrin.h"
+#include "interaction/Interface.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+#include "viewport/view/SceneView.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+namespace apptest {
+namespace {
+
+class IdleCommandsTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (HasGL())
+            Build();
+    }
+    static QString Shipped(const char *name)
+    {
+        return QCoreApplication::applicationDirPath() + QStringLiteral("/Meshes/") + QLatin1String(name) +
+               QStringLiteral(".obj");
+    }
+    // The faces each level holds, and the levels, of every object: what a command that did
+    // nothing leaves as it was.
+    QString Shape() const
+    {
+        QString shape;
+        for (Object *object = m_window->GetScene()->m_pObjects; object; object = object->m_pNextObject) {
+            shape += QStringLiteral("%1: %2 levels, active %3;").arg(object->GetObjectName()).arg(object->LevelCount())
+                         .arg(object->m_pActiveLevel ? object->m_pActiveLevel->m_iFaceCount : 0);
+            for (int i = 0; i < object->LevelCount(); ++i)
+                shape += QStringLiteral(" %1 selected").arg(object->GetLevel(i)->m_iSelectedFaces);
+        }
+        return shape;
+    }
+};
+
+TEST_F(IdleCommandsTest, ACommandThatReachesNothingSaysSo)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = *m_window->GetInterface();
+    ASSERT_NE(ImportFirst(Shipped("Cube")), nullptr);
+    controller.OpenFile(true, Shipped("Torus"), 0);
+    Interface::Redraw();
+    Settle();
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 2);
+    controller.SetActiveObject(nullptr);
+    SceneView &view = *m_window->GetView();
+    QTest::mouseMove(&view, QPoint(3, 3));
+    Settle();
+    ASSERT_EQ(controller.m_cHit.mesh, nullptr) << "the pointer is over the background";
+
+    const QString noObject = QStringLiteral(": no object is selected, active or under the pointer.");
+    const struct {
+        const char *what;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QStringList menu;
+        QString status;
+        int state;
+    } kCases[] = {
+        {"Shift+D", Qt::Key_D, Qt::ShiftModifier, {}, QStringLiteral("Nothing subdivided") + noObject, 2},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, {}, QStringLiteral("Cannot step up") + noObject, 2},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, {}, QStringLiteral("Cannot step down") + noObject, 2},
+        {"Delete Highest Level", Qt::Key_unknown, {}, {"Mesh", "Delete Highest Level"},
+         QStringLiteral("No level deleted") + noObject, 2},
+        {"Move Levels Data", Qt::Key_unknown, {}, {"Mesh", "Move Levels Data"},
+         QStringLiteral("No levels moved") + noObject, 2},
+        {"Shift+M", Qt::Key_M, Qt::ShiftModifier, {}, QStringLiteral("Nothing frozen") + noObject, 2},
+        {"Ctrl+]", Qt::Key_BracketRight, Qt::ControlModifier, {}, QStringLiteral("Nothing to grow: no face is selected."), 1},
+        {"Select Border", Qt::Key_unknown, {}, {"Edit", "Select Border"},
+         QStringLiteral("No border edge selected: the objects reached have no open border."), 1},
+        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {}, QStringLiteral("Nothing to deselect: no face or object is selected."), 1},
+        {"Shift+S", Qt::Key_S, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer."), 1},
+        {"Shift+A", Qt::Key_A, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer."), 1},
+        {"F", Qt::Key_F, Qt::NoModifier, {}, QStringLiteral("Nothing to focus on: no object is under the pointer."), 1},
+    };
+    const QString before = Shape();
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        Tevrin::SetStatusMessage(0, QString());
+        if (c.menu.isEmpty())
+            QTest::keyClick(m_window.get(), c.key, c.modifiers);
+        else
+            RunMenu(c.menu);
+        Settle();
+        EXPECT_EQ(m_window->GetStatusMessage(), c.status);
+        EXPECT_EQ(m_window->GetStatusState(), c.state);
+        EXPECT_EQ(Shape(), before);
+    }
+    // Every face selected, a second Select All says there is nothing left to select.
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    Settle();
+    const QString selected = Shape();
+    EXPECT_NE(selected, before);
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Every face shown is already selected."));
+    EXPECT_EQ(Shape(), selected);
+}
+
+}  // namespace
+}  // namespace apptest
