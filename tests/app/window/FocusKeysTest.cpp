@@ -293,6 +293,14 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
          {}},
         {"PanelField",
          [&](QWidget *&holds) {
+             // The brush's page, as a click on the tool in use brings it back, whatever the
+             // keys before left showing.
+             GUI::MTray *tray = GUI::FindTray(QStringLiteral("My Tools"));
+             EXPECT_NE(tray, nullptr);
+             if (!tray || !tray->GetCurrentButton())
+                 return false;
+             ClickTabOf(tray);
+             Click(tray->GetCurrentButton());
              auto *page = m_window->findChild<GUI::PropertiesDialog *>();
              EXPECT_NE(page, nullptr);
              if (!page)
