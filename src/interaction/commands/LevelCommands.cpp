@@ -64,13 +64,14 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
 {
     Log("Remove faces\n");
     General::Store<unsigned int> list("removefaces list");
-    bool shown = false;
+    bool shown = false, any = false;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
         if (object->m_bLocked)
             continue;
         ForEachLevel(*object, [&](SubdivLevel &level) {
             if (!HasShownSelection(level))
                 return;
+            any = true;
             if (&level != ActiveLevel(*object)) {
                 if (!shown)
                     Status("Only faces on the active level can be removed", 2);
@@ -89,6 +90,9 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
             level.m_iSelectedFaces = 0;
         });
     }
+    // Said before the epilogue empties the history: the refusal stays on the status line.
+    if (!any)
+        Status("Nothing removed: no face is selected.", 2);
     RemovalEpilogue(controller);
 }
 

@@ -521,8 +521,11 @@ protected:
     {
         Trail() += "  " + Describe(step) + "\n";
         static const bool trace = std::getenv("TEVRIN_WALK_TRACE") != nullptr;
-        if (trace)
+        if (trace) {
             std::fprintf(stderr, "walk: %s\n", Describe(step).c_str());
+            // A step that says nothing leaves the line empty, not the last step's words.
+            Tevrin::SetStatusMessage(0, QString());
+        }
         if (step.answer >= 0)
             Recorder().answers = {step.answer};
         switch (step.kind) {

@@ -1,7 +1,7 @@
 // Commands that find nothing to act on, run as a person runs them (keys to the window, menu
 // entries): each says so on the status line and changes nothing. Two objects, none selected
 // or active, and the pointer over the empty background: the level steps, the subdivision,
-// the selection commands, the freeze and the focus reach no object.
+// the removal, the selection commands, the freeze and the focus reach nothing.
 #include "WindowFixture.h"
 
 #include "app/window/Tevrin.h"
@@ -79,6 +79,8 @@ TEST_F(IdleCommandsTest, ACommandThatReachesNothingSaysSo)
         {"Ctrl+]", Qt::Key_BracketRight, Qt::ControlModifier, {}, QStringLiteral("Nothing to grow: no face is selected."), 1},
         {"Select Border", Qt::Key_unknown, {}, {"Edit", "Select Border"},
          QStringLiteral("No border edge selected: the objects reached have no open border."), 1},
+        {"Remove Selected", Qt::Key_unknown, {}, {"Edit", "Remove Selected"},
+         QStringLiteral("Nothing removed: no face is selected."), 2},
         {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {}, QStringLiteral("Nothing to deselect: no face or object is selected."), 1},
         {"Shift+S", Qt::Key_S, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer."), 1},
         {"Shift+A", Qt::Key_A, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer."), 1},
