@@ -470,6 +470,21 @@ TEST_F(ObjectCommands, HideSelectedWithoutSelectedFacesHidesTheSelectedObject)
     EXPECT_EQ(m_objects[1]->GetLevel(2)->m_iHiddenFaces, 0u);
 }
 
+// A subdivision of an object whose every face is hidden has nothing to subdivide and says so.
+TEST_F(ObjectCommands, SubdividingAWhollyHiddenObjectSaysSo)
+{
+    m_interface->SelectObject(m_objects[1], true);
+    Run("Hide selected");
+    const QByteArray before = Records();
+    Recorder().statusMessages.clear();
+    Run("Subdivide faces");
+    ASSERT_FALSE(Recorder().statusMessages.isEmpty());
+    EXPECT_EQ(Recorder().statusMessages.last(),
+              QStringLiteral("Nothing subdivided on %1: every face of it is hidden.").arg(m_objects[1]->GetObjectName()))
+        << Recorder().statusMessages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Records(), before);
+}
+
 TEST_F(ObjectCommands, HideUnselectedLeavesFullySelectedLevelsAlone)
 {
     SelectAll(*m_objects[0]->GetLevel(2));

@@ -360,6 +360,9 @@ bool Object::Subdivide()
     SubdivLevel *active = m_pActiveLevel ? m_pActiveLevel : this;
     const bool atOrBelowActive = level->GetLevelIndex() <= active->GetLevelIndex();
     const bool listed = ListFaces(*level, list, true) && list.HasItems();
+    if (!listed && level->m_iFaceCount == level->m_iHiddenFaces)
+        General::Shell().SetStatusMessage(
+            QStringLiteral("Nothing subdivided on %1: every face of it is hidden.").arg(m_sName), 2);
     if (!listed || !level->ReloadLowerLevel(list, true)) {
         ClearSelection(*level);
         return false;
