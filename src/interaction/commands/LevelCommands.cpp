@@ -162,6 +162,7 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
 {
     Log("Removing hidden faces\n");
     General::Store<unsigned int> list("removehiddenfaces list");
+    bool any = false;
     ForEachSceneLevel(scene, [&](Object &, SubdivLevel &level) {
         if (!level.m_iHiddenFaces)
             return;
@@ -172,7 +173,11 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
                 list.Add(f);
         if (list.HasItems())
             level.RemoveFaces(list, true, 0);
+        any = any || list.HasItems();
     });
+    // Said before the history goes: the refusal stays on the status line.
+    if (!any)
+        Status("Nothing removed: no face is hidden.", 2);
     Interface::ClearHistory();
     Interface::Redraw();
     InteractionHost().RefreshObjectList();

@@ -81,6 +81,8 @@ TEST_F(IdleCommandsTest, ACommandThatReachesNothingSaysSo)
          QStringLiteral("No border edge selected: the objects reached have no open border."), 1},
         {"Remove Selected", Qt::Key_unknown, {}, {"Edit", "Remove Selected"},
          QStringLiteral("Nothing removed: no face is selected."), 2},
+        {"Remove Hidden", Qt::Key_unknown, {}, {"Edit", "Remove Hidden"},
+         QStringLiteral("Nothing removed: no face is hidden."), 2},
         {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {}, QStringLiteral("Nothing to deselect: no face or object is selected."), 1},
         {"Shift+S", Qt::Key_S, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer."), 1},
         {"Shift+A", Qt::Key_A, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer."), 1},
