@@ -53,6 +53,8 @@ Interface::Interface() : m_cEventHandler(*this)
     });
     s_pUndo = MakeStack("undo");
     s_pRedo = MakeStack("redo");
+    // A scene unmodified now matches its file with both histories empty.
+    s_iSavedAt = s_pUndo ? s_pUndo->Tell() : 0;
 }
 
 Interface::~Interface()

@@ -162,12 +162,16 @@ public:
     // The stroke's operation is dropped, unrecorded, once the sample that asked for it has
     // returned; the rest of the drag samples nothing.
     void AbandonStroke() { m_bStrokeAbandoned = true; }
-    // Empties the undo and redo histories (records of one scene never replay on another);
-    // false when the controller has none. Scene services call it on a new, loaded or
-    // replaced scene.
+    // Empties the undo and redo histories (records of one scene never replay on another, nor
+    // on levels or faces that changed); false when the controller has none. It is a change
+    // the history cannot take back: the scene stays modified until it is saved. A new, loaded
+    // or replaced scene clears the modified flag after it.
     // A history that held an action says once, on the status line, that earlier changes can no
     // longer be undone.
     static bool ClearHistory();
+    // The scene changed in a way the history does not record: an undo back to where the scene
+    // was saved no longer finds it as saved.
+    static void MarkUnrecordedChange();
     // Undoes (the undo stack) or redoes (the redo stack) one whole user action; an empty
     // history says so on the status line.
     static void UndoRedo(OperationBuffer *stack);
@@ -298,8 +302,11 @@ public:
     class RectangleSelector *m_pRectangleSelector = nullptr;
 
     // Set by changes that cannot be undone; while set, undoing everything leaves the
-    // scene marked modified. A new scene clears it.
+    // scene marked modified. The first change after a save, open or new scene clears it.
     static bool s_bUnrecordedChange;
+    // Where the undo history stood when the scene last matched its file: an undo or redo that
+    // returns there, with no unrecorded change since, finds the scene unmodified.
+    static uint64_t s_iSavedAt;
 
 private:
     // A destroyed level leaves the picks and the hit: the brush cursor and the commands

@@ -215,8 +215,9 @@ bool Interface::SaveScene(bool saveAs)
         scene->m_sFileName = previousName;
         return false;
     }
+    // Objects left out of the file keep the scene unsaved, whatever an undo finds.
     if (!lost.empty())
-        scene->m_bModified = true;
+        MarkUnrecordedChange();
     InteractionHost().SetSceneCaption(name);
     InteractionHost().ResetSaveReminder();
     AddRecentFile(name);
@@ -237,12 +238,10 @@ void Interface::NewScene()
     InteractionHost().SetSceneCaption(QString());
     m_cHit = PickHit();
     Status("cleared.", 0);
-    ClearHistory();
     InteractionHost().ResetSaveReminder();
     Redraw();
     InteractionHost().RefreshLayers();
     InteractionHost().RefreshObjectList();
-    s_bUnrecordedChange = false;
 }
 
 void Interface::AddRecentFile(const QString &file) { FileHost().AddRecentFile(file); }
@@ -363,8 +362,11 @@ bool Interface::ImportInto(const QString &name, const QString &suffix, int mode,
             highest->RecreateUVs(false);
     }
     DeleteChain(first);
-    if (imported)
+    if (imported) {
+        // Neither a layer nor texture coordinates read from a file go through the history.
+        MarkUnrecordedChange();
         Log(" Import completed\n");
+    }
     return imported;
 }
 

@@ -292,6 +292,9 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         for (Object *o = m_pObjects; o; o = o->m_pNextObject)
             if (!o->GetMaterial() && first)
                 o->m_aMaterial.SetValue(first, true);
+        // As an imported mesh: the objects it brought cannot be taken back by an undo, and
+        // an undo of older records must not find the scene as it was saved.
+        SceneHost().ClearHistory();
         m_bModified = true;
         return true;
     }

@@ -164,8 +164,11 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         host.ClearHistory();
         Log(" Import completed\n");
     }
-    if (addToScene)
-        m_bModified = true;
+    // Added to the scene, the mesh is a change the history cannot take back (it went above);
+    // opened in place of the scene, it matches its file as an opened scene does. A mesh read
+    // for its layer or texture coordinates alone changes nothing here: its command says.
+    if (prepare)
+        m_bModified = addToScene;
     if (notice.isEmpty())
         Status("done.");
     else

@@ -219,7 +219,10 @@ TEST_F(FileCommands, NewSceneEmptiesSceneAndHistoryUnlessCancelled)
     EXPECT_TRUE(m_scene->m_sFileName.isEmpty());
     EXPECT_EQ(m_captions.captions.last(), QString());
     EXPECT_EQ(m_captions.reminderResets, resets + 1);
-    EXPECT_FALSE(Interface::s_bUnrecordedChange);
+    // The new scene is as good as saved: an undo with nothing to take leaves nothing to save.
+    EXPECT_FALSE(m_scene->m_bModified);
+    Interface::UndoRedo(Interface::UndoStack());
+    EXPECT_FALSE(m_scene->m_bModified);
     EXPECT_NE(m_scene->m_pActiveCamera, nullptr);
 }
 

@@ -372,11 +372,11 @@ TEST_F(ObjectCommands, LevelStepsRunOnReleaseAndReachEveryTarget)
         EXPECT_EQ(object->m_pActiveLevel, object->GetLevel(3));
 }
 
-TEST_F(ObjectCommands, RemovalAndLevelCommandsEmptyTheHistoryEvenWithNothingToDo)
+// With nothing to remove, restore or reach, the records still fit the levels: both histories stay.
+TEST_F(ObjectCommands, RemovalAndLevelCommandsKeepTheHistoryWithNothingToDo)
 {
-    for (const char *command : {"Remove faces", "Unremove faces", "Unremove selected", "Remove hidden faces",
-                                "Delete highest level", "Subdivide faces", "Level up faces", "Level down faces",
-                                "Move Levels Data"}) {
+    for (const char *command : {"Remove faces", "Unremove faces", "Unremove selected", "Delete highest level",
+                                "Subdivide faces", "Level up faces", "Level down faces", "Move Levels Data"}) {
         SCOPED_TRACE(command);
         TearDown();
         SetUp();
@@ -384,9 +384,11 @@ TEST_F(ObjectCommands, RemovalAndLevelCommandsEmptyTheHistoryEvenWithNothingToDo
         Run("Invert freeze");
         Undo();
         ASSERT_TRUE(CanUndo() && CanRedo());
+        m_scene->m_bModified = false;
         Run(command);
-        EXPECT_FALSE(CanUndo());
-        EXPECT_FALSE(CanRedo());
+        EXPECT_TRUE(CanUndo());
+        EXPECT_TRUE(CanRedo());
+        EXPECT_FALSE(m_scene->m_bModified);
     }
 }
 

@@ -6,7 +6,9 @@
 #include "gui/properties/ObjectFigures.h"
 #include "gui/properties/PanelRows.h"
 #include "interaction/Interface.h"
+#include "interaction/commands/LevelShape.h"
 #include "mesh/object/Object.h"
+#include "scene/Scene.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -113,9 +115,13 @@ void ObjectInfo::OnSetActiveLevel()
     const int level = Value("ActiveLevel")->text().toInt(&ok);
     if (!ok || !m_pObject)
         return;
+    // Records of another level's faces cannot be replayed on this one; the level shown now
+    // keeps them.
+    Scene *scene = Scene::GetCurrent();
+    const Commands::LevelShape before = scene ? Commands::ShapeOfLevels(*scene) : Commands::LevelShape();
     m_pObject->ChangeLevel(level, false);
-    // Records of another level's faces cannot be replayed on this one.
-    Interface::ClearHistory();
+    if (scene)
+        Commands::ClearHistoryIfChanged(*scene, before);
     Interface::Redraw();
     InteractionHost().RefreshLayers();
     SceneInfoDialog::RefreshAll();

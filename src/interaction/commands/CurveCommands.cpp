@@ -1,7 +1,6 @@
 #include "interaction/Interface.h"
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/Commands.h"
-#include "interaction/commands/UnrecordedChange.h"
 #include "interaction/commands/ViewCommandHost.h"
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
@@ -87,7 +86,8 @@ void Commands::InstallCurveCommands(EventHandler &handlers)
         if (!Commands::OnPress(event) || !curve || curve->IsClosed())
             return nullptr;
         curve->Close();
-        MarkUnrecordedChange();
+        // Records of the curve or the coordinates before no longer fit: the history goes.
+        Interface::ClearHistory();
         Interface::Redraw();
         return nullptr;
     });

@@ -72,9 +72,13 @@ void Working(const char *log, const char *status)
 
 void SetCurvesVisible(Scene &scene, bool visible)
 {
-    for (General::NURBSCurve *curve = scene.m_pCurves; curve; curve = curve->GetNext())
+    bool changed = false;
+    for (General::NURBSCurve *curve = scene.m_pCurves; curve; curve = curve->GetNext()) {
+        changed = changed || curve->IsDrawn() != visible;
         curve->SetDrawn(visible);
-    scene.m_bModified = true;
+    }
+    if (changed)
+        Interface::MarkUnrecordedChange();
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // The face removal and level commands, with "Object To Layer", "Repair TEV" and "Create
 // selection set" beside them. Removing, restoring and stepping levels cannot be undone: those
-// commands end by emptying the undo and redo histories, which name faces by places that changed.
+// commands end by emptying the undo and redo histories, which name faces by places that changed,
+// unless they changed nothing.
 #include "interaction/commands/Commands.h"
 
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
 #include "interaction/commands/CommandSupport.h"
+#include "interaction/commands/LevelShape.h"
 #include "interaction/commands/TargetRule.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/levels/CompletedLevel.h"
@@ -29,9 +31,9 @@ void ShowGeometry() { InteractionHost().ShowInProperties(QStringLiteral("Geometr
 // After faces were removed or restored: the history goes (it names faces by places that
 // changed), the view and the panels follow, and the pick under the mouse names only faces
 // that are still there.
-void RemovalEpilogue(Interface &controller)
+void RemovalEpilogue(Interface &controller, const Scene &scene, const LevelShape &before)
 {
-    Interface::ClearHistory();
+    ClearHistoryIfChanged(scene, before);
     Interface::Redraw();
     InteractionHost().RefreshObjectList();
     InteractionHost().RefreshLayers();
@@ -41,9 +43,9 @@ void RemovalEpilogue(Interface &controller)
 
 // After levels changed: as above; the object and brush ring under the mouse follow the
 // changed mesh.
-void LevelEpilogue(Interface &controller)
+void LevelEpilogue(Interface &controller, const Scene &scene, const LevelShape &before)
 {
-    Interface::ClearHistory();
+    ClearHistoryIfChanged(scene, before);
     Interface::Redraw();
     ShowGeometry();
     InteractionHost().RefreshLayers();
@@ -63,6 +65,7 @@ void CopySubdivisionOptions()
 void RemoveSelectedFaces(Interface &controller, Scene &scene)
 {
     Log("Remove faces\n");
+    const LevelShape before = ShapeOfLevels(scene);
     General::Store<unsigned int> list("removefaces list");
     bool shown = false, any = false;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
@@ -93,7 +96,7 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
     // Said before the epilogue empties the history: the refusal stays on the status line.
     if (!any)
         Status("Nothing removed: no face is selected.", 2);
-    RemovalEpilogue(controller);
+    RemovalEpilogue(controller, scene, before);
 }
 
 void UnremoveNote()
@@ -106,6 +109,7 @@ void UnremoveNote()
 void UnremoveAll(Interface &controller, Scene &scene)
 {
     Log("Unremove all faces\n");
+    const LevelShape before = ShapeOfLevels(scene);
     General::Store<unsigned int> list("unremovefaces list");
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
         if (object->m_bLocked)
@@ -115,13 +119,14 @@ void UnremoveAll(Interface &controller, Scene &scene)
         MakeLevelsWholeWhereComplete(*object);
         level->FreezeLocalBorder();
     }
-    RemovalEpilogue(controller);
+    RemovalEpilogue(controller, scene, before);
     UnremoveNote();
 }
 
 void UnremoveSets(Interface &controller, Scene &scene)
 {
     Log("Unremove selection\n");
+    const LevelShape before = ShapeOfLevels(scene);
     General::Store<unsigned int> list("unremovefaces list");
     for (SelectionSet *set = scene.m_pSelectionSets; set; set = set->m_pNext) {
         if (!set->m_bActive)
@@ -154,13 +159,14 @@ void UnremoveSets(Interface &controller, Scene &scene)
             level->FreezeLocalBorder();
         }
     }
-    RemovalEpilogue(controller);
+    RemovalEpilogue(controller, scene, before);
     UnremoveNote();
 }
 
 void RemoveHiddenFaces(Interface &controller, Scene &scene)
 {
     Log("Removing hidden faces\n");
+    const LevelShape before = ShapeOfLevels(scene);
     General::Store<unsigned int> list("removehiddenfaces list");
     bool any = false;
     ForEachSceneLevel(scene, [&](Object &, SubdivLevel &level) {
@@ -175,10 +181,9 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
             level.RemoveFaces(list, true, 0);
         any = any || list.HasItems();
     });
-    // Said before the history goes: the refusal stays on the status line.
     if (!any)
         Status("Nothing removed: no face is hidden.", 2);
-    Interface::ClearHistory();
+    ClearHistoryIfChanged(scene, before);
     Interface::Redraw();
     InteractionHost().RefreshObjectList();
     controller.Repick();
@@ -283,12 +288,12 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
         onPress("Delete highest level", [&controller](Scene &scene) {
             Log("Removing highest level\n");
             const Targets targets = FindTargets(controller, scene);
-            // Said before the history goes: the refusal stays on the status line.
             if (targets.objects.empty())
                 SayNoTarget("No level deleted");
+            const LevelShape before = ShapeOfLevels(scene);
             for (Object *object : targets.objects)
                 object->RemoveHighestLevel();
-            Interface::ClearHistory();
+            ClearHistoryIfChanged(scene, before);
             Interface::Redraw();
             ShowGeometry();
             InteractionHost().RefreshObjectList();
@@ -332,14 +337,14 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             if (!scene || !OnRelease(event))
                 return nullptr;
             const Targets targets = FindTargets(controller, *scene);
-            // Said before the epilogue empties the history: the refusal stays on the status line.
             if (targets.objects.empty())
                 SayNoTarget(none);
             if (subdivisionOptions)
                 CopySubdivisionOptions();
+            const LevelShape before = ShapeOfLevels(*scene);
             for (Object *object : targets.objects)
                 step(*object);
-            LevelEpilogue(controller);
+            LevelEpilogue(controller, *scene, before);
             return nullptr;
             },
             reach, EventHandler::Acts::kOnRelease);

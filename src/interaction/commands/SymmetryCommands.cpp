@@ -3,7 +3,6 @@
 #include "interaction/commands/Commands.h"
 #include "interaction/commands/TargetRule.h"
 #include "interaction/commands/TopologicalSymmetry.h"
-#include "interaction/commands/UnrecordedChange.h"
 #include "interaction/commands/ViewCommandHost.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
@@ -148,7 +147,8 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
             Object *object = scene->GetObject(i);
             object->GetHighestLevel()->RecreateUVs(false);
         }
-        MarkUnrecordedChange();
+        // Records of the curve or the coordinates before no longer fit: the history goes.
+        Interface::ClearHistory();
         Interface::Redraw();
         return nullptr;
     }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);

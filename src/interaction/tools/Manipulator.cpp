@@ -288,8 +288,7 @@ void Manipulator::OnEnd(float, float)
             Interface::ExecuteOperation(&operation, Interface::UndoStack(), true, 0, false);
         } else if (m_pNode->m_aPivot.GetValue() != m_vStartPivot) {
             // The pivot is not part of the undo record, but the scene did change.
-            if (Scene *scene = Scene::GetCurrent())
-                scene->m_bModified = true;
+            Interface::MarkUnrecordedChange();
         }
     }
     m_iHandle = kNone;

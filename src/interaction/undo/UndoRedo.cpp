@@ -32,6 +32,34 @@ void MarkModified(bool modified)
 
 bool IsEmpty(OperationBuffer &stack) { return stack.Tell() <= kEmptyPosition; }
 
+// An unmodified scene matches its file (saved, opened or new): the first change after that
+// notes where the undo history stands, and that no change outside it was made since.
+void NoteSavedState()
+{
+    const Scene *scene = Scene::GetCurrent();
+    if (!scene || scene->m_bModified)
+        return;
+    OperationBuffer *undo = Interface::UndoStack();
+    Interface::s_iSavedAt = undo ? undo->Tell() : kEmptyPosition;
+    Interface::s_bUnrecordedChange = false;
+}
+
+// Whether the scene is as it was saved: the undo history stands where it stood then, and
+// every change since went through it.
+bool AtSavedState()
+{
+    OperationBuffer *undo = Interface::UndoStack();
+    return !Interface::s_bUnrecordedChange && undo && undo->Tell() == Interface::s_iSavedAt;
+}
+
+// A new action written where the history stood before the save, after undoing past it: the
+// saved state went with the redo history and no undo reaches it again.
+void RecordingNewAction(OperationBuffer *stack)
+{
+    if (stack && stack == Interface::UndoStack() && stack->Tell() < Interface::s_iSavedAt)
+        Interface::s_bUnrecordedChange = true;
+}
+
 OperationBuffer *OtherStack(OperationBuffer *stack)
 {
     return stack == Interface::UndoStack() ? Interface::RedoStack() : Interface::UndoStack();
@@ -147,9 +175,13 @@ void Record(OperationBuffer *stack, Operations::Operation &operation, char kind)
 }
 }  // namespace
 
+uint64_t Interface::s_iSavedAt = kEmptyPosition;
+
 bool Interface::ExecuteOperation(Operations::Operation *operation, OperationBuffer *stack, bool clearOther, char kind,
                                  bool execute)
 {
+    NoteSavedState();
+    RecordingNewAction(stack);
     if (clearOther)
         if (OperationBuffer *other = OtherStack(stack))
             other->Rewind();
@@ -171,6 +203,8 @@ void Interface::FinishOperation()
     m_pStrokeLevel = nullptr;
     if (!m_pCurrentOperation)
         return;
+    NoteSavedState();
+    RecordingNewAction(s_pUndo);
     if (s_pRedo)
         s_pRedo->Rewind();
     if (m_pCurrentOperation->Execute())
@@ -193,6 +227,7 @@ bool Interface::ClearHistory()
     const bool held = CanUndo() || CanRedo();
     s_pUndo->Rewind();
     s_pRedo->Rewind();
+    MarkUnrecordedChange();
     TellHistory();
     // Said once: a second call in the same command finds the histories empty. A refusal the
     // command put on the status line stays there: it says what the person must do.
@@ -204,18 +239,26 @@ bool Interface::ClearHistory()
     return true;
 }
 
+void Interface::MarkUnrecordedChange()
+{
+    NoteSavedState();
+    s_bUnrecordedChange = true;
+    MarkModified(true);
+}
+
 void Interface::UndoRedo(OperationBuffer *stack)
 {
     if (!stack)
         return;
+    NoteSavedState();
     const bool undo = stack == s_pUndo;
     if (IsEmpty(*stack)) {
         const QString text = undo ? Tr("Nothing to undo: the undo history is empty.")
                                   : Tr("Nothing to redo: the redo history is empty.");
         Log("%s\n", qPrintable(text));
         General::Shell().SetStatusMessage(text, 1);
-        // All that was recorded is undone: nothing is left to save.
-        if (undo && !s_bUnrecordedChange)
+        // Everything since the save is undone: nothing is left to save.
+        if (undo && AtSavedState())
             MarkModified(false);
         return;
     }
@@ -258,6 +301,8 @@ void Interface::UndoRedo(OperationBuffer *stack)
     }
     if (refused) {
         stack->Rewind();
+        // The saved state may have gone with the damaged history.
+        s_bUnrecordedChange = true;
         const QString message =
             undo ? QStringLiteral("ERROR: The last change cannot be undone: its undo record is damaged. "
                                   "The undo history has been emptied.")
@@ -276,13 +321,17 @@ void Interface::UndoRedo(OperationBuffer *stack)
         if (operation->Execute()) {
             Record(other, *operation, first ? 0 : 1);
             first = false;
+        } else {
+            // A record that could not be replayed leaves the scene between two states.
+            s_bUnrecordedChange = true;
         }
         MarkModified(true);
     }
     ForgetPast(stack, stack->Tell());
     // The objects a redone deletion took go now, and let go of the pages that showed them.
     action.clear();
-    if (undo && IsEmpty(*stack) && !s_bUnrecordedChange)
+    // Back where the scene was saved, by undo or by redo: nothing is left to save.
+    if (AtSavedState())
         MarkModified(false);
     if (whole && whole->Moved()) {
         whole.reset();
