@@ -176,9 +176,12 @@ bool UVImport::Apply()
     });
     m_rTarget.CalculateTCBounds();
     m_rTarget.m_bRecreateBuffers = true;
-    // Each finer level takes its coordinates anew from the one below.
+    // Each finer level takes its coordinates anew from the one below (a level that holds
+    // coordinates keeps them through RecreateUVs: they go first).
     for (SubdivLevel *level = m_rTarget.m_pNext; level; level = level->m_pNext) {
-        level->RecreateUVs(true);
+        level->m_pTCs.Clear();
+        level->m_iTCCount = 0;
+        level->RecreateUVs(false);
         level->m_bRecreateBuffers = true;
     }
     return true;

@@ -7,6 +7,7 @@
 
 #include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
+#include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "support/RecordingShell.h"
@@ -284,6 +285,36 @@ TEST_F(ImportUVTest, OnlyTheFacesThatPairTakeTheFilesCoordinates)
         EXPECT_EQ(m_window->GetScene()->m_bModified, took > 0);
         EXPECT_EQ(Interface::CanUndo(), took == 0);
     }
+}
+
+// The finer levels of an object shown at level 0 take their coordinates anew from the imported ones.
+TEST_F(ImportUVTest, TheFinerLevelsFollowTheImportedCoordinates)
+{
+    REQUIRE_WINDOW_GL();
+    const QString torusFile = QCoreApplication::applicationDirPath() + QStringLiteral("/Meshes/Torus.obj");
+    Object *torus = ImportFirst(torusFile);
+    ASSERT_NE(torus, nullptr);
+    RunMenu({QStringLiteral("Mesh"), QStringLiteral("Subdivide Selection")});
+    RunMenu({QStringLiteral("Mesh"), QStringLiteral("Step Level Down")});
+    ASSERT_EQ(torus->m_pActiveLevel ? torus->m_pActiveLevel->GetLevelIndex() : 0, 0);
+    WriteTorusCopy(torusFile, m_modals.file = File(QStringLiteral("own.obj")), Copy::kSame, 0, 0);
+    m_modals.byPosition = false;
+    Recorder().answers = {0};
+    RunMenu({QStringLiteral("File"), QStringLiteral("Import UV")});
+
+    SubdivLevel *fine = torus->GetLevel(1);
+    ASSERT_NE(fine, nullptr);
+    ASSERT_GT(fine->m_iFaceCount, 0u);
+    // The file's coordinates, and so every blend of them, lie within [0.25, 0.75].
+    int outside = 0;
+    for (unsigned f = 0; f < fine->m_iFaceCount; ++f)
+        for (unsigned k = 0; k < 4; ++k) {
+            const unsigned index = unsigned(fine->m_pQuads[f].m_iTCI[k]);
+            ASSERT_LT(index, fine->m_iTCCount);
+            const TC tc = fine->m_pTCs[index];
+            outside += tc.u < 0.2499f || tc.u > 0.7501f || tc.v < 0.2499f || tc.v > 0.7501f;
+        }
+    EXPECT_EQ(outside, 0) << "corners of level 1, of " << fine->m_iFaceCount * 4;
 }
 
 }  // namespace apptest
