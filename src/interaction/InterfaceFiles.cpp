@@ -6,6 +6,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "interaction/benchmark/BenchmarkRecorder.h"
+#include "interaction/files/ImportUVCommand.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
 #include "mesh/object/VertexIdRefusal.h"
@@ -344,22 +345,23 @@ bool Interface::ImportInto(const QString &name, const QString &suffix, int mode,
     }
     if (m_pRecorder)
         m_pRecorder->WriteImport(name, true, mode);
+    // Reading the file changes no object: only a change the import makes marks the scene.
+    const bool modified = scene->m_bModified;
     Object *first = scene->Import(name, true, suffix == QLatin1String("BIO"), false);
     if (!first)
         return false;
     Object *target = m_pActiveObject;
     bool imported = true;
-    if (mode == 1) {
+    if (mode == 2) {
+        scene->m_bModified = modified;
+        imported = ImportUVFrom(*target, *first, name, choice, !m_bPlayback);
+    } else {
         imported = target->ImportLayer(*first, choice.matchMode, choice.isolate, choice.tolerance);
         // The status line says what failed; a file the ids cannot pair says why in a box.
         if (const QString why = imported || choice.matchMode != 0 ? QString() : VertexIdRefusal(*target, *first);
             !why.isEmpty())
             General::Shell().CriticalMessage(
                 Tr("The file %1 cannot be imported as a layer. %2").arg(QDir::toNativeSeparators(name), why));
-    } else {
-        target->ImportUV(first, choice.matchMode, choice.tolerance);
-        if (SubdivLevel *highest = target->GetHighestLevel(); highest && highest != target)
-            highest->RecreateUVs(false);
     }
     DeleteChain(first);
     if (imported) {

@@ -59,6 +59,32 @@ TEST_F(OptionDialogs, ImportMatchModesFollowTheChoice)
     }
 }
 
+TEST_F(OptionDialogs, ATextureCoordinateImportTakesAToleranceOfZeroAndRefusesNone)
+{
+    const struct {
+        bool positionMatching;
+        const char *typed;
+        bool accepted;
+        float tolerance;
+    } cases[] = {
+        {true, "0", true, 0.0f},          // exact positions
+        {true, "0.5", true, 0.5f},
+        {true, "", false, 0.25f},         // refused where the field stands
+        {true, "-1", false, 0.25f},
+        {false, "0", true, 0.25f},        // texture coordinates closer than 0: none; the one shown stays
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.positionMatching << " '" << c.typed << "'");
+        Recorder().Clear();
+        GUI::ImportOptions dialog(nullptr, c.positionMatching, 0.25f);
+        Child<QLineEdit>(dialog, "tolerance")->setText(QLatin1String(c.typed));
+        Child<QPushButton>(dialog, "OK")->click();
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, c.accepted);
+        EXPECT_FLOAT_EQ(dialog.m_fTolerance, c.tolerance);
+        EXPECT_EQ(Recorder().messages.size(), c.accepted ? 0 : 1);
+    }
+}
+
 TEST_F(OptionDialogs, SubdivisionSwitchesChangeOnlyOnOK)
 {
     SubdivisionOptions options{true, false, true, true};

@@ -5,6 +5,7 @@
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/core/Octree.h"
+#include "mesh/object/UVImport.h"
 
 #include <gtest/gtest.h>
 
@@ -300,28 +301,36 @@ TEST_F(ObjectLevels, TextureCoordinatesImportFaceByFaceOrByPosition)
     for (unsigned f = 0; f < 6; ++f)
         for (unsigned c = 0; c < 4; ++c)
             source->m_pQuads[f].m_iTCI[c] = int32_t(CornerVertex(source->m_pQuads[f], c));
-    m_object->ImportUV(source.get(), 0, 0.0f);
+    UVImport byIds(*m_object, *source, UVImport::kByVertexId, 0.0f);
+    EXPECT_EQ(byIds.Paired(), 6u);
+    ASSERT_TRUE(byIds.Apply());
     ASSERT_EQ(m_object->m_iTCCount, 8u);
     for (unsigned f = 0; f < 6; ++f)
         for (unsigned c = 0; c < 4; ++c)
             EXPECT_EQ(m_object->m_pQuads[f].m_iTCI[c], source->m_pQuads[f].m_iTCI[c]);
 
-    // By position: the target's faces start at another corner and come in another order.
+    // By position: the target's faces start at another corner and come in another order. By
+    // vertex id those faces are not the copy's.
     auto target = MakeObject(*MakeJitteredCube());
     std::swap(target->m_pQuads[0], target->m_pQuads[3]);
     Quad &q = target->m_pQuads[1];
     std::rotate(q.m_iIndices, q.m_iIndices + 1, q.m_iIndices + 4);
-    target->ImportUV(source.get(), 2, 1e-4f);
-    EXPECT_TRUE(Recorder().LogContains("Total: 6 faces, matched: 6\n"));
+    UVImport refused(*target, *source, UVImport::kByVertexId, 0.0f);
+    EXPECT_EQ(refused.Paired(), 0u);
+    EXPECT_TRUE(refused.Refusal().contains(QStringLiteral("its face 1 has the vertices")))
+        << qPrintable(refused.Refusal());
+    UVImport byPosition(*target, *source, UVImport::kByPosition, 0.0f);
+    EXPECT_EQ(byPosition.Paired(), 6u);
+    ASSERT_TRUE(byPosition.Apply());
     for (unsigned f = 0; f < 6; ++f)
         for (unsigned c = 0; c < 4; ++c)
             EXPECT_EQ(unsigned(target->m_pQuads[f].m_iTCI[c]), CornerVertex(target->m_pQuads[f], c)) << f << c;
 
-    // Mode 0 between different face counts changes nothing.
+    // By vertex id between different face counts nothing pairs.
     auto other = MakeObject(*MakeLGrid());
-    const unsigned count = other->m_iTCCount;
-    other->ImportUV(source.get(), 0, 0.0f);
-    EXPECT_EQ(other->m_iTCCount, count);
+    UVImport counts(*other, *source, UVImport::kByVertexId, 0.0f);
+    EXPECT_EQ(counts.Paired(), 0u);
+    EXPECT_FALSE(counts.Refusal().isEmpty());
 }
 
 namespace {

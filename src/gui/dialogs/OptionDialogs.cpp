@@ -120,11 +120,21 @@ void ImportOptions::OnOK()
         m_iMatchMode = 0;
     if (IsChecked(*this, "1"))
         m_iMatchMode = m_bPositionMatching ? 2 : 1;
-    // A tolerance of nothing (letters, 0, less) would match no corner: the one shown stays.
     bool number = false;
     const float typed = TextOf(*this, "tolerance").toFloat(&number);
-    if (number && typed > 0.0f && std::isfinite(typed))
+    if (m_bPositionMatching) {
+        // Corners match within a distance: 0 pairs only corners at exactly the same place.
+        if (!number || !(typed >= 0.0f) || !std::isfinite(typed)) {
+            General::Shell().CriticalMessage(tr("The tolerance must be a distance of 0 or more: corners of the file "
+                                                "pair with the object's within it (0: at exactly the same place)."));
+            return;
+        }
         m_fTolerance = typed;
+    } else if (number && typed > 0.0f && std::isfinite(typed)) {
+        // Texture coordinates closer than a tolerance of nothing (letters, 0, less) would match
+        // no vertex: the one shown stays.
+        m_fTolerance = typed;
+    }
     m_bDeltaToBase = !m_bPositionMatching && IsChecked(*this, "base");
     accept();
 }

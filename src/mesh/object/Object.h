@@ -92,9 +92,6 @@ public:
     bool ParkedFilesLost(QString &reason) const;
     // Faces of a level, those parked included.
     static unsigned WholeFaceCount(const SubdivLevel &level);
-    // Copies texture coordinates level by level from another object: mode 0 face by face
-    // (same topology), mode 2 by matching corner positions within `tolerance`.
-    void ImportUV(Object *source, int mode, float tolerance);
 
     // The object record in the stream's direction. False when it could not be transferred
     // or does not hold together (the stream's error flag is then set).

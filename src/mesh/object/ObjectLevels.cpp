@@ -1,7 +1,6 @@
 // The object's level commands: stepping regions up and down, going to a level, subdividing,
-// removing the top level, moving levels to disk and back, and importing coordinates.
+// removing the top level, moving levels to disk and back.
 #include "foundation/Memory.h"
-#include "foundation/Progress.h"
 #include "foundation/ShellServices.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/levels/CompletedLevel.h"
@@ -10,7 +9,6 @@
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
-#include "mesh/core/CornerGrid.h"
 #include "mesh/core/Octree.h"
 #include "platform/SystemMemory.h"
 
@@ -570,84 +568,4 @@ bool LevelsInMemory::CheckWhole() const
     if (!Whole())
         General::Shell().SetStatusMessage(m_sFailure, 2);
     return Whole();
-}
-
-void Object::ImportUV(Object *source, int mode, float tolerance)
-{
-    if (!source || (mode != 0 && mode != 2))
-        return;
-    for (int i = 0; i < LevelCount(); ++i) {
-        SubdivLevel *to = GetLevel(i), *from = source->GetLevel(i);
-        if (!to || !from || to->m_eType != from->m_eType)
-            continue;
-        const unsigned n = to->Corners();
-        if (mode == 0) {
-            if (to->m_iFaceCount != from->m_iFaceCount || from->m_iTCCount != from->m_pTCs.GetItemCount())
-                continue;
-            General::Store<TC> tcs("meh texture coordinates");
-            if (!tcs.SetItemCount(from->m_iTCCount, false))
-                continue;
-            std::copy(from->m_pTCs.begin(), from->m_pTCs.end(), tcs.begin());
-            to->m_pTCs.Take(tcs);
-            to->m_iTCCount = from->m_iTCCount;
-            to->WithFaces([&](auto &faces) {
-                from->WithFaces([&](auto &theirs) {
-                    for (unsigned f = 0; f < std::min(to->m_iFaceCount, faces.GetItemCount()); ++f)
-                        for (unsigned c = 0; c < n; ++c)
-                            faces[f].m_iTCI[c] = theirs[f].m_iTCI[c];
-                });
-            });
-            continue;
-        }
-        General::Store<TC> tcs("meh texture coordinates");
-        if (!tcs.SetItemCount(from->m_pTCs.GetItemCount(), false))
-            continue;
-        std::copy(from->m_pTCs.begin(), from->m_pTCs.end(), tcs.begin());
-        to->m_pTCs.Take(tcs);
-        to->m_iTCCount = to->m_pTCs.GetItemCount();
-        const float limit = tolerance * tolerance;
-        unsigned matched = 0;
-        General::ProgressMeter &progress = General::Progress();
-        progress.Start(QStringLiteral("importing UV..."), from->m_iFaceCount, 100);
-        to->WithFaces([&](auto &faces) {
-            for (auto &face : faces)
-                for (unsigned c = 0; c < n; ++c)
-                    face.m_iTCI[c] = 0;
-            // Each source face takes the first target face whose corners match its own, turned
-            // by any number of corners; only the faces whose first corner lies near one of the
-            // source face's corners are measured.
-            const CornerGrid grid(*to, std::min(to->m_iFaceCount, faces.GetItemCount()), tolerance);
-            std::vector<unsigned> near;
-            from->WithFaces([&](auto &theirs) {
-                for (unsigned s = 0; s < std::min(from->m_iFaceCount, theirs.GetItemCount()); ++s) {
-                    near.clear();
-                    for (unsigned r = 0; r < n; ++r)
-                        grid.Near(from->CornerPosition(s, r), near);
-                    std::sort(near.begin(), near.end());
-                    near.erase(std::unique(near.begin(), near.end()), near.end());
-                    for (const unsigned t : near) {
-                        unsigned r = 0;
-                        for (; r < n; ++r) {
-                            bool all = true;
-                            for (unsigned k = 0; k < n && all; ++k) {
-                                const General::Vector d = to->CornerPosition(t, k) - from->CornerPosition(s, (k + r) % n);
-                                all = d.Dot(d) <= limit;
-                            }
-                            if (all)
-                                break;
-                        }
-                        if (r == n)
-                            continue;
-                        for (unsigned k = 0; k < n; ++k)
-                            faces[t].m_iTCI[k] = theirs[s].m_iTCI[(k + r) % n];
-                        ++matched;
-                        break;
-                    }
-                    progress.Advance();
-                }
-            });
-        });
-        Log("Total: %d faces, matched: %d\n", int(to->m_iFaceCount), int(matched));
-        progress.End();
-    }
 }
