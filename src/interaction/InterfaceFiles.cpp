@@ -346,14 +346,12 @@ bool Interface::ImportInto(const QString &name, const QString &suffix, int mode,
     if (m_pRecorder)
         m_pRecorder->WriteImport(name, true, mode);
     // Reading the file changes no object: only a change the import makes marks the scene.
-    const bool modified = scene->m_bModified;
     Object *first = scene->Import(name, true, suffix == QLatin1String("BIO"), false);
     if (!first)
         return false;
     Object *target = m_pActiveObject;
     bool imported = true;
     if (mode == 2) {
-        scene->m_bModified = modified;
         imported = ImportUVFrom(*target, *first, name, choice, !m_bPlayback);
     } else {
         imported = target->ImportLayer(*first, choice.matchMode, choice.isolate, choice.tolerance);
@@ -365,7 +363,8 @@ bool Interface::ImportInto(const QString &name, const QString &suffix, int mode,
     }
     DeleteChain(first);
     if (imported) {
-        // Neither a layer nor texture coordinates read from a file go through the history.
+        // A layer read from a file does not go through the history (texture coordinates
+        // emptied it above).
         MarkUnrecordedChange();
         Log(" Import completed\n");
     }

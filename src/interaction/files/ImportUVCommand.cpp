@@ -2,7 +2,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
-#include "interaction/commands/UnrecordedChange.h"
+#include "interaction/Interface.h"
 #include "interaction/files/FileServices.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/UVImport.h"
@@ -51,7 +51,8 @@ bool ImportUVFrom(Object &target, Object &copy, const QString &file, const Impor
         shell.CriticalMessage(failed);
         return false;
     }
-    MarkUnrecordedChange();
+    // The records of the history name faces whose coordinates changed.
+    Interface::ClearHistory();
     Log("%s\n", qPrintable(took + rest));
     shell.SetStatusMessage(took + rest, 0);
     return true;
