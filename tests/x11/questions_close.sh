@@ -7,7 +7,8 @@ source "$(dirname "$(realpath "$0")")/input_session.sh" "$@"
 shots=${3:-}
 
 # A subdivided cube with a stroke on it: Move Levels Data has levels to move, and the
-# modified scene makes New Scene and Exit ask.
+# modified scene makes New Scene and Exit ask. The stroke is undone, and a second Ctrl+Z finds
+# nothing to undo: the subdivision, which no undo takes back, keeps the scene unsaved.
 # On a loaded machine a key or a stroke can come before the window takes it: each is sent
 # again until the log shows it was done.
 for attempt in 1 2 3; do
@@ -27,6 +28,9 @@ for attempt in 1 2 3; do
     [ "$attempt" = 3 ] && fail "the stroke never happened"
 done
 sleep 1
+xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
+xs_key_taken ctrl+z || fail "Ctrl+Z was not taken"
+xs_key_taken ctrl+z -- "^Nothing to undo" || fail "two Ctrl+Z did not empty the undo history"
 
 # The Mesh menu's rows (with their option boxes) take the pointer: its entry is clicked.
 mesh_entry() {  # DOWNS
