@@ -69,6 +69,34 @@ TEST(FloatSlider, ADoubleClickMakesTheValueTheTopOfTheRange)
     EXPECT_EQ(slider.maximum(), 3);
 }
 
+// A click on the groove either side of the handle: a tenth of the range, or the owner's step,
+// which is taken to the value's full precision however fine (here far below one position).
+TEST(FloatSlider, AClickOnTheGrooveTakesTheOwnersStepWhenItHasOne)
+{
+    const struct {
+        bool ownStep;
+        float from;
+        bool right;
+        float expected;
+    } cases[] = {{false, 50.0f, true, 60.0f}, {false, 50.0f, false, 40.0f},
+                 {true, 50.0f, true, 55.0f},  {true, 50.0f, false, 45.0f},
+                 {true, 4e-4f, true, 4.4e-4f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.ownStep << " " << c.from << " " << c.right);
+        GUI::FloatSlider slider(3, nullptr, "size");
+        slider.resize(200, 20);
+        slider.SetRange(0.0f, 100.0f);
+        if (c.ownStep)
+            slider.SetSpansDecades([](float value, bool up) { return value * (up ? 1.1f : 0.9f); });
+        slider.setValue(c.from);
+        QSignalSpy spy(&slider, qOverload<float>(&GUI::FloatSlider::valueChanged));
+        QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(c.right ? 198 : 1, 10));
+        EXPECT_FLOAT_EQ(slider.GetValue(), c.expected);
+        ASSERT_FALSE(spy.isEmpty());
+        EXPECT_FLOAT_EQ(Reported(spy), c.expected);
+    }
+}
+
 class TypedValue : public testing::Test {
 protected:
     void Type(const QString &text)
