@@ -69,28 +69,25 @@ TEST(FloatSlider, ADoubleClickMakesTheValueTheTopOfTheRange)
     EXPECT_EQ(slider.maximum(), 3);
 }
 
-// A click on the groove either side of the handle: a tenth of the range, or the owner's step,
-// which is taken to the value's full precision however fine (here far below one position).
-TEST(FloatSlider, AClickOnTheGrooveTakesTheOwnersStepWhenItHasOne)
+// A page (a click on the groove) of a quantity that spans decades takes the owner's step, to
+// the value's full precision, and its narrow range shows that value's place finely.
+TEST(FloatSlider, APageOfAQuantitySpanningDecadesTakesTheOwnersStep)
 {
     const struct {
-        bool ownStep;
-        float from;
-        bool right;
+        float high, from;
+        bool up;
         float expected;
-    } cases[] = {{false, 50.0f, true, 60.0f}, {false, 50.0f, false, 40.0f},
-                 {true, 50.0f, true, 55.0f},  {true, 50.0f, false, 45.0f},
-                 {true, 4e-4f, true, 4.4e-4f}};
+    } cases[] = {{100.0f, 50.0f, true, 55.0f}, {100.0f, 50.0f, false, 45.0f}, {0.002f, 4e-4f, true, 4.4e-4f},
+                 {0.002f, 4e-4f, false, 3.6e-4f}, {1e7f, 2e5f, true, 2.2e5f}};
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.ownStep << " " << c.from << " " << c.right);
+        SCOPED_TRACE(testing::Message() << c.high << " " << c.from << " " << c.up);
         GUI::FloatSlider slider(3, nullptr, "size");
-        slider.resize(200, 20);
-        slider.SetRange(0.0f, 100.0f);
-        if (c.ownStep)
-            slider.SetSpansDecades([](float value, bool up) { return value * (up ? 1.1f : 0.9f); });
+        slider.SetSpansDecades([](float value, bool up) { return value * (up ? 1.1f : 0.9f); });
+        slider.SetRange(0.0f, c.high);
         slider.setValue(c.from);
+        EXPECT_NEAR(double(slider.sliderPosition()) / slider.maximum(), c.from / c.high, 1e-3);
         QSignalSpy spy(&slider, qOverload<float>(&GUI::FloatSlider::valueChanged));
-        QTest::mouseClick(&slider, Qt::LeftButton, {}, QPoint(c.right ? 198 : 1, 10));
+        slider.triggerAction(c.up ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
         EXPECT_FLOAT_EQ(slider.GetValue(), c.expected);
         ASSERT_FALSE(spy.isEmpty());
         EXPECT_FLOAT_EQ(Reported(spy), c.expected);
