@@ -2,6 +2,7 @@
 
 #include "foundation/curves/CurvePointTable.h"
 #include "foundation/Stream.h"
+#include "scene/OperationType.h"
 
 #include <algorithm>
 
@@ -10,14 +11,51 @@ bool Brush::s_bIncrementalUpdate = false;
 
 namespace {
 
+using namespace Operations;
+
 bool UsesIncrementalUpdate(int type)
 {
     switch (type) {
-    case 1: case 2: case 3: case 4: case 7: case 17: case 18:
+    case kSoftBrush: case kPinch: case kMove: case kSmooth: case kHardBrush: case kBulge: case kFlatten:
         return true;
     default:
         return false;
     }
+}
+
+// How a stroke of each operation type reads the strength. The switch names every type with no
+// default, so that a type added to the list does not build until it is given its kind here.
+enum class StrengthKind { Length, Share, Unread };
+
+StrengthKind StrengthOf(int type)
+{
+    switch (OperationType(type)) {
+    case kSoftBrush: case kHardBrush: case kBulge:
+        return StrengthKind::Length;
+    case kSelectObject: case kSelectFace: case kEraseBrush: case kTranslateTool: case kRotateTool: case kScaleTool:
+        return StrengthKind::Unread;
+    case kPinch: case kMove: case kSmooth: case kPaintFreeze: case kHideObject: case kHideFace: case kDeleteObject:
+    case kDeleteFace: case kPaintLayerMask: case kLayer: case kVertex: case kLockObject: case kFlatten: case kCurve:
+    case kTransformation: case kSketch: case kDisplace:
+        return StrengthKind::Share;
+    }
+    return StrengthKind::Share;  // an id no operation has (a damaged file): read as the table's others
+}
+
+// Whether a tool of the type lays a brush on the meshes: the object selection and the transform
+// tools pick or move whole objects. Every type is named, as above.
+bool LaysABrush(int type)
+{
+    switch (OperationType(type)) {
+    case kSelectObject: case kTranslateTool: case kRotateTool: case kScaleTool:
+        return false;
+    case kSoftBrush: case kPinch: case kMove: case kSmooth: case kSelectFace: case kHardBrush: case kPaintFreeze:
+    case kHideObject: case kHideFace: case kDeleteObject: case kDeleteFace: case kPaintLayerMask: case kLayer:
+    case kVertex: case kLockObject: case kBulge: case kFlatten: case kEraseBrush: case kCurve: case kTransformation:
+    case kSketch: case kDisplace:
+        return true;
+    }
+    return true;
 }
 
 }  // namespace
@@ -46,16 +84,11 @@ float Brush::GetStrength() const { return m_aPairs[m_bWindowSpace ? 1 : 0].stren
 
 void Brush::SetStrength(float strength) { m_aPairs[m_bWindowSpace ? 1 : 0].strength = strength; }
 
-// The type ids are the operations' (soft 1, object selection 5, scratch 7, bulge 17,
-// transforms 22 to 24): the operations library lies above this one.
-bool Brush::StrengthIsALength() const { return m_iType == 1 || m_iType == 7 || m_iType == 17; }
+bool Brush::StrengthIsALength() const { return StrengthOf(m_iType) == StrengthKind::Length; }
 
-bool Brush::ReadsStrength() const
-{
-    return m_iType != 5 && m_iType != 6 && m_iType != 19 && (m_iType < 22 || m_iType > 24);
-}
+bool Brush::ReadsStrength() const { return StrengthOf(m_iType) != StrengthKind::Unread; }
 
-bool Brush::SizeIsALength() const { return !m_bWindowSpace && m_iType != 5 && (m_iType < 22 || m_iType > 24); }
+bool Brush::SizeIsALength() const { return !m_bWindowSpace && LaysABrush(m_iType); }
 
 QString Brush::IconPath() const
 {

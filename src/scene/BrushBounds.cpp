@@ -16,6 +16,10 @@ namespace {
 // of a scene at the same proportion to its side, and the bounds stop there.
 constexpr float kReferenceSide = 2.0f;
 constexpr float kReferenceEnd = 100.0f;
+// The sliders' ends the fit gives, as shares of the mesh's side: a default stroke shows well
+// inside them, and one at both ends moves a strong share of the mesh, not several meshes.
+constexpr float kSizeEndOfSide = 1.0f;
+constexpr float kStrengthEndOfSide = 2.0f;
 // A window-space brush is a ring of pixels: none is wider than any view.
 constexpr float kLeastPixels = 1.0f;
 constexpr float kMostPixels = 10000.0f;
@@ -50,6 +54,17 @@ bool SetHeld(const BrushBounds &bounds, float value, float &maximum, BrushBounds
     maximum = end;
     set(held);
     return !(before == end);
+}
+
+// Makes `value`, held within `bounds`, both the value (through `set`) and its maximum; true
+// when the maximum changed.
+template <class Set>
+bool Narrow(const BrushBounds &bounds, float value, float &maximum, Set set)
+{
+    const float before = maximum;
+    maximum = bounds.Hold(value);
+    set(maximum);
+    return !(before == maximum);
 }
 
 }  // namespace
@@ -89,6 +104,24 @@ float BrushBounds::EndFor(float side)
     return kReferenceEnd * known / kReferenceSide;
 }
 
+void BrushBounds::FitEnds(Brush &tool, float side)
+{
+    const float known = std::isfinite(side) && side > 0.0f ? side : kReferenceSide;
+    tool.m_fSizeMaximum = std::min(EndFor(side), kSizeEndOfSide * known);
+    if (tool.StrengthIsALength())
+        tool.m_fStrengthMaximum = std::min(EndFor(side), kStrengthEndOfSide * known);
+}
+
+float BrushBounds::Step(float value, float share, float maximum, bool up)
+{
+    if (!up)
+        return value - value * share;
+    if (value <= maximum * ToolFit::kStepFloorOfEnd)
+        return 2.0f * maximum * ToolFit::kStepFloorOfEnd;
+    const float next = value + value * share;
+    return next >= maximum ? maximum : next;
+}
+
 BrushBounds BrushBounds::Size(const Brush &tool, float sceneSide)
 {
     if (tool.m_bWindowSpace)
@@ -122,12 +155,37 @@ bool BrushBounds::SetStrength(Brush &tool, float value, float sceneSide, PastMax
                    [&](float v) { tool.SetStrength(v); });
 }
 
+bool BrushBounds::NarrowSize(Brush &tool, float sceneSide)
+{
+    return Narrow(Size(tool, sceneSide), tool.GetSize(), tool.m_fSizeMaximum, [&](float v) { tool.SetSize(v); });
+}
+
+bool BrushBounds::NarrowStrength(Brush &tool, float sceneSide)
+{
+    if (!tool.StrengthIsALength())
+        return false;
+    return Narrow(Strength(tool, sceneSide), tool.GetStrength(), tool.m_fStrengthMaximum,
+                  [&](float v) { tool.SetStrength(v); });
+}
+
 void BrushBounds::HoldAll(Brush &tool, float sceneSide)
 {
     // Only what a stroke of the tool reads: the transform tools' size of 0 and a selection
     // tool's strength stay as they are, so that settings read and written again are the same.
-    if (tool.SizeIsALength() || tool.m_bWindowSpace)
-        SetSize(tool, tool.GetSize(), sceneSide, PastMaximum::Widens);
-    if (tool.ReadsStrength())
-        SetStrength(tool, tool.GetStrength(), sceneSide, PastMaximum::Widens);
+    // The space in use first: its values may widen the maximums.
+    for (const bool inUse : {true, false}) {
+        const PastMaximum past = inUse ? PastMaximum::Widens : PastMaximum::Stops;
+        if (tool.SizeIsALength() || tool.m_bWindowSpace) {
+            // The size maximum is the slider's of the space in use: the other pair is held
+            // within its space's bounds alone.
+            if (inUse)
+                SetSize(tool, tool.GetSize(), sceneSide, past);
+            else
+                tool.SetSize(Size(tool, sceneSide).Hold(tool.GetSize()));
+        }
+        // A strength is measured alike in both spaces, against the one maximum.
+        if (tool.ReadsStrength())
+            SetStrength(tool, tool.GetStrength(), sceneSide, past);
+        tool.m_bWindowSpace = !tool.m_bWindowSpace;
+    }
 }

@@ -20,10 +20,20 @@ struct BrushBounds {
     static float SideOf(const Scene &scene);
     // The same for the current scene; 0 without one.
     static float SceneSide();
-    // The sliders' end the fit gives a length on meshes whose largest side is `side`: the
-    // table's 100 on the 2 units it was made for, in proportion on any other (and the 100
-    // without a mesh).
+    // The farthest a length may go on meshes whose largest side is `side`: the table's 100 on
+    // the 2 units it was made for, in proportion on any other (and the 100 without a mesh).
+    // A typed value widens a slider up to it.
     static float EndFor(float side);
+    // Sets the ends the fit gives the sliders of a tool on meshes whose largest side is `side`:
+    // the values a person strokes with, the fitted default well inside. A size ends at the
+    // side (a ring over the whole mesh), a strength that is a length at twice the side (a
+    // stroke that moves about a quarter of it). A share tool's strength keeps the table's 100:
+    // its end is what a stroke reads as full strength.
+    static void FitEnds(Brush &tool, float side);
+    // One step of a value by `share` of it, as the step keys take it, up or down: down never
+    // reaches 0; up from at most the steps' floor of `maximum` goes to twice that floor, and
+    // never past `maximum`.
+    static float Step(float value, float share, float maximum, bool up);
     static BrushBounds Size(const Brush &tool, float sceneSide);
     static BrushBounds Strength(const Brush &tool, float sceneSide);
 
@@ -35,7 +45,14 @@ struct BrushBounds {
     // never reaches a kernel. True when the maximum changed.
     static bool SetSize(Brush &tool, float value, float sceneSide, PastMaximum past);
     static bool SetStrength(Brush &tool, float value, float sceneSide, PastMaximum past);
+    // Makes the tool's size (strength) the end of its slider, held within its bounds: a
+    // double-click on the row. A share tool's strength maximum is what its strokes divide the
+    // strength by, so it stays: the next stroke does what the page shows. True when the
+    // maximum changed.
+    static bool NarrowSize(Brush &tool, float sceneSide);
+    static bool NarrowStrength(Brush &tool, float sceneSide);
     // Holds the tool's maximums, size and strength within their bounds, those a stroke of it
-    // reads: what a tool file or a fit brings is taken as the page would take it.
+    // reads, in both spaces: what a tool file or a fit brings is taken as the page would take
+    // it, and the pair of the space not in use is sound before the tool turns to it.
     static void HoldAll(Brush &tool, float sceneSide);
 };

@@ -247,7 +247,7 @@ void Scene::FitToolsTo(float largest, float normalTurn)
     for (size_t i = 0; i < reached.size(); ++i) {
         Brush &each = *reached[i];
         const float size = keepSize[i] ? before[i] : wanted;
-        each.m_fSizeMaximum = end;
+        BrushBounds::FitEnds(each, largest);
         each.SetSize(size);
         if (each.StrengthIsALength()) {
             const bool keepStrength = keepSize[i] || (ToolFit::PersonSetStrength(each) &&
@@ -267,7 +267,6 @@ void Scene::FitToolsTo(float largest, float normalTurn)
             constexpr float kNormalPushRadii = 2.0f;
             if (each.m_iDirection == 2 && normalTurn > 0.0f)
                 strength = std::min(strength, kNormalPushRadii / normalTurn);
-            each.m_fStrengthMaximum = end;
             if (keepStrength)
                 strength = each.GetStrength();
             if (std::isfinite(strength))

@@ -69,6 +69,31 @@ TEST(FloatSlider, ADoubleClickMakesTheValueTheTopOfTheRange)
     EXPECT_EQ(slider.maximum(), 3);
 }
 
+// A page (a click on the groove) of a quantity that spans decades takes the owner's step, to
+// the value's full precision, and its narrow range shows that value's place finely.
+TEST(FloatSlider, APageOfAQuantitySpanningDecadesTakesTheOwnersStep)
+{
+    const struct {
+        float high, from;
+        bool up;
+        float expected;
+    } cases[] = {{100.0f, 50.0f, true, 55.0f}, {100.0f, 50.0f, false, 45.0f}, {0.002f, 4e-4f, true, 4.4e-4f},
+                 {0.002f, 4e-4f, false, 3.6e-4f}, {1e7f, 2e5f, true, 2.2e5f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.high << " " << c.from << " " << c.up);
+        GUI::FloatSlider slider(3, nullptr, "size");
+        slider.SetSpansDecades([](float value, bool up) { return value * (up ? 1.1f : 0.9f); });
+        slider.SetRange(0.0f, c.high);
+        slider.setValue(c.from);
+        EXPECT_NEAR(double(slider.sliderPosition()) / slider.maximum(), c.from / c.high, 1e-3);
+        QSignalSpy spy(&slider, qOverload<float>(&GUI::FloatSlider::valueChanged));
+        slider.triggerAction(c.up ? QAbstractSlider::SliderPageStepAdd : QAbstractSlider::SliderPageStepSub);
+        EXPECT_FLOAT_EQ(slider.GetValue(), c.expected);
+        ASSERT_FALSE(spy.isEmpty());
+        EXPECT_FLOAT_EQ(Reported(spy), c.expected);
+    }
+}
+
 class TypedValue : public testing::Test {
 protected:
     void Type(const QString &text)

@@ -2,6 +2,9 @@
 
 #include "foundation/math/MathFunctions.h"
 
+#include <QStyle>
+#include <QStyleOptionSlider>
+
 #include <cmath>
 #include <limits>
 
@@ -25,8 +28,10 @@ int ClampToInt(double x)
 // The largest position a range end may take: well inside an int, so that a page step
 // beyond an end still counts.
 constexpr double kLargestPosition = 1e9;
-// A click on the groove moves the value by this share of the range, as a step key moves a
-// brush value by a share of it: the same move on a mesh of any size.
+// The fewest positions a range spanning decades takes: finer than the pixels of any slider.
+constexpr double kFewestPositions = 1e3;
+// A click on the groove moves the value by this share of the range, unless the owner steps
+// it otherwise.
 constexpr double kPageShare = 0.1;
 
 }  // namespace
@@ -37,6 +42,23 @@ FloatSlider::FloatSlider(int decimals, QWidget *parent, const char *name)
     setObjectName(QString::fromUtf8(name ? name : ""));
     setFocusPolicy(Qt::NoFocus);
     SetRange(0.0f, 1.0f);
+    connect(this, &QAbstractSlider::actionTriggered, this, &FloatSlider::OnAction);
+}
+
+void FloatSlider::SetSpansDecades(PageStep step)
+{
+    m_pageStep = std::move(step);
+    SetRange(m_fMinimum, m_fMaximum);
+}
+
+void FloatSlider::OnAction(int action)
+{
+    if (!m_pageStep || (action != SliderPageStepAdd && action != SliderPageStepSub))
+        return;
+    // Qt has moved the position by its page already, before the value follows: back to where
+    // it was, and the owner's step instead.
+    setSliderPosition(QSlider::value());
+    setValue(m_pageStep(m_fValue, action == SliderPageStepAdd));
 }
 
 int FloatSlider::ToPosition(float value) const { return ClampToInt(m_dPositionsPerUnit * double(value)); }
@@ -52,6 +74,8 @@ void FloatSlider::SetRange(float minimum, float maximum)
     const double widest = std::max(std::abs(double(minimum)), std::abs(double(maximum)));
     while (std::isfinite(widest) && widest * perUnit > kLargestPosition && perUnit > 1e-30)
         perUnit /= 10.0;
+    while (m_pageStep && std::isfinite(widest) && widest > 0.0 && widest * perUnit < kFewestPositions)
+        perUnit *= 10.0;
 
     const double positions = (double(maximum) - double(minimum)) * perUnit;
     setPageStep(std::max(1, ClampToInt(positions * kPageShare)));
@@ -69,6 +93,13 @@ void FloatSlider::SetRange(float minimum, float maximum)
     blockSignals(blocked);
 }
 
+QRect FloatSlider::HandleRect() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+}
+
 void FloatSlider::setValue(float value)
 {
     if (value == m_fValue)
@@ -84,8 +115,8 @@ void FloatSlider::setValue(float value)
 
 void FloatSlider::mouseDoubleClickEvent(QMouseEvent *)
 {
-    emit doubleClicked();
     SetRange(m_fMinimum, m_fValue);
+    emit doubleClicked();
 }
 
 void FloatSlider::sliderChange(SliderChange change)

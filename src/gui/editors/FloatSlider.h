@@ -6,6 +6,8 @@
 
 #include <QSlider>
 
+#include <functional>
+
 namespace GUI {
 
 class FloatSlider : public QSlider {
@@ -16,8 +18,15 @@ public:
 
     // The float range; the integer range follows at the finest step whose positions an int
     // holds, so both ends stay reachable at any size. A click on the groove (a page) moves a
-    // tenth of the range.
+    // tenth of the range unless a page step is set.
     void SetRange(float minimum, float maximum);
+    // For a quantity whose useful values span decades (a brush on meshes of any size): a click
+    // on the groove steps the value by `step` (from the value held, up right of the handle or
+    // down), a share of the value rather than of the range, taken to its full precision; and
+    // the positions are refined until the range spans at least a thousand of them, so that a
+    // narrow range drags and shows its handle as finely as a wide one.
+    using PageStep = std::function<float(float value, bool up)>;
+    void SetSpansDecades(PageStep step);
     float GetValue() const { return m_fValue; }
     float GetMinimum() const { return m_fMinimum; }
     float GetMaximum() const { return m_fMaximum; }
@@ -26,7 +35,10 @@ public:
     // The slider position of `value`: value × the positions per unit, truncated, held within
     // the int range.
     int ToPosition(float value) const;
-    // Positions per unit: 10^decimals, fewer for a range too wide for them.
+    // Where the style draws the handle, in the slider's own coordinates.
+    QRect HandleRect() const;
+    // Positions per unit: 10^decimals, fewer for a range too wide for them, more for a narrow
+    // range of a quantity that spans decades.
     double GetPositionsPerUnit() const { return m_dPositionsPerUnit; }
 
 signals:
@@ -39,11 +51,15 @@ public slots:
     void setValue(float value);
 
 protected:
-    // Reports `doubleClicked` and makes the current value the upper end of the range.
+    // Makes the current value the upper end of the range, then reports `doubleClicked`: the
+    // owner's answer (which may set the range again) has the last word.
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void sliderChange(SliderChange change) override;
 
 private:
+    void OnAction(int action);
+
+    PageStep m_pageStep;
     int m_iDecimals;
     double m_dPositionsPerUnit = 1.0;
     float m_fValue = 0.0f;

@@ -475,7 +475,7 @@ void BrushProperties::OnActive()
 void BrushProperties::OnSizeReset()
 {
     if (Brush *tool = Tool()) {
-        tool->m_fSizeMaximum = tool->GetSize();
+        BrushBounds::NarrowSize(*tool, BrushBounds::SceneSide());
         Refresh();
     }
 }
@@ -483,9 +483,28 @@ void BrushProperties::OnSizeReset()
 void BrushProperties::OnStrengthReset()
 {
     if (Brush *tool = Tool()) {
-        tool->m_fStrengthMaximum = tool->GetStrength();
+        if (!tool->StrengthIsALength())
+            General::Shell().SetStatusMessage(
+                tr("%1 reads its strength as a share of the slider's end (%2): the end stays.")
+                    .arg(tool->m_sName)
+                    .arg(double(tool->m_fStrengthMaximum * Scene::LinearUnitScale()), 0, 'g', 4),
+                0);
+        BrushBounds::NarrowStrength(*tool, BrushBounds::SceneSide());
         Refresh();
     }
+}
+
+float BrushProperties::SteppedValue(bool size, bool up)
+{
+    const float unit = Scene::LinearUnitScale();
+    const Brush *tool = Tool();
+    if (!tool) {
+        const TextSlider *row = Find<TextSlider>(size ? "Size" : "Strength");
+        return row ? row->GetValue() : 0.0f;
+    }
+    const float stepped = size ? BrushBounds::Step(tool->GetSize(), tool->m_fSetting1, tool->m_fSizeMaximum, up)
+                               : BrushBounds::Step(tool->GetStrength(), tool->m_fSetting2, tool->m_fStrengthMaximum, up);
+    return stepped * unit;
 }
 
 void BrushProperties::OnFlood()
@@ -635,14 +654,15 @@ void BrushProperties::LogSliders() const
         if (!slider || !slider->isVisible())
             continue;
         const QPoint at = slider->mapToGlobal(QPoint(0, 0));
-        line += QStringLiteral(" %1 %2 of %3 at %4 %5 %6 %7;")
+        line += QStringLiteral(" %1 %2 of %3 at %4 %5 %6 %7 handle %8;")
                     .arg(QLatin1String(name))
                     .arg(double(slider->GetValue()), 0, 'g', 7)
                     .arg(double(slider->GetMaximum()), 0, 'g', 7)
                     .arg(at.x())
                     .arg(at.y())
                     .arg(slider->width())
-                    .arg(slider->height());
+                    .arg(slider->height())
+                    .arg(slider->HandleRect().center().x());
     }
     Log("%s\n", line.toLocal8Bit().constData());
 }

@@ -34,6 +34,9 @@ public:
 
 public slots:
     void OnActive();
+    // A double-click on the Size (Strength) row: the value in effect becomes its slider's end,
+    // through the tool's bounds. A share tool's strength end stays (its strokes divide by it)
+    // and the status line says so.
     void OnSizeReset();
     void OnStrengthReset();
     // Writes every check box and slider back, then refreshes.
@@ -71,8 +74,11 @@ private:
         return findChild<W *>(QLatin1String(name));
     }
     void RefreshTool(Brush &tool);
-    // With the "test" switch, the Size and Strength sliders' values, ends and places on the
-    // screen: scripts that click them with real input read them from the log.
+    // A click on the Size (Strength) groove: the value one step key stroke takes it to, shown
+    // in the user's unit.
+    float SteppedValue(bool size, bool up);
+    // With the "test" switch, the Size and Strength sliders' values, ends, places on the screen
+    // and handles: scripts that click them with real input read them from the log.
     void LogSliders() const;
     void RefreshStamp();
     void RefreshStates(const Brush &tool);

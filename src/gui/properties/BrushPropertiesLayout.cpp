@@ -4,6 +4,7 @@
 #include "foundation/Diagnostics.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/editors/CurveEditor.h"
+#include "gui/editors/FloatSlider.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/layouts/CollapsableFrame.h"
 #include "gui/properties/BrushProperties.h"
@@ -231,6 +232,8 @@ void BrushProperties::BuildWidgets()
     TV_CHECK(connect(strength, &TextSlider::sliderPressed, this, &BrushProperties::BrushChangeStart));
     TV_CHECK(connect(strength, &TextSlider::sliderReleased, this, &BrushProperties::BrushChangeEnd));
     update(minStrength, &TextSlider::valueChanged);
+    size->GetSlider()->SetSpansDecades([this](float, bool up) { return SteppedValue(true, up); });
+    strength->GetSlider()->SetSpansDecades([this](float, bool up) { return SteppedValue(false, up); });
     TV_CHECK(connect(size, &TextSlider::doubleClicked, this, &BrushProperties::OnSizeReset));
     TV_CHECK(connect(strength, &TextSlider::doubleClicked, this, &BrushProperties::OnStrengthReset));
 }

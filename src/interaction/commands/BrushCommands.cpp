@@ -13,7 +13,6 @@
 #include "scene/Brush.h"
 #include "scene/BrushBounds.h"
 #include "scene/Scene.h"
-#include "scene/ToolFit.h"
 #include "scene/camera/Camera.h"
 
 
@@ -45,16 +44,6 @@ void Refresh()
     InteractionHost().RepaintView();
     InteractionHost().RefreshBrushPage();
 }
-
-float StepUp(float value, float step, float maximum)
-{
-    if (value <= maximum * ToolFit::kStepFloorOfEnd)
-        return 2.0f * maximum * ToolFit::kStepFloorOfEnd;
-    const float next = value + value * step;
-    return next >= maximum ? maximum : next;
-}
-
-float StepDown(float value, float step) { return value - value * step; }
 
 // The world length between two window points at the depth of the hit under the mouse. A
 // depth not taken yet is first found by projecting the first hit, for both drags alike.
@@ -197,8 +186,7 @@ void InstallBrushCommands(EventHandler &handlers, Interface &controller)
             Brush *tool = controller.m_pCurrentTool;
             if (!tool || (event != eventActivate && event != eventRepeat))
                 return nullptr;
-            SetSize(*tool, up ? StepUp(tool->GetSize(), tool->m_fSetting1, tool->m_fSizeMaximum)
-                              : StepDown(tool->GetSize(), tool->m_fSetting1));
+            SetSize(*tool, BrushBounds::Step(tool->GetSize(), tool->m_fSetting1, tool->m_fSizeMaximum, up));
             Refresh();
             return nullptr;
         });
@@ -210,9 +198,8 @@ void InstallBrushCommands(EventHandler &handlers, Interface &controller)
                              if (!tool || (event != eventActivate && event != eventRepeat))
                                  return nullptr;
                              controller.m_bStrengthLine = true;
-                             SetStrength(*tool, up ? StepUp(tool->GetStrength(), tool->m_fSetting2,
-                                                            tool->m_fStrengthMaximum)
-                                                   : StepDown(tool->GetStrength(), tool->m_fSetting2));
+                             SetStrength(*tool, BrushBounds::Step(tool->GetStrength(), tool->m_fSetting2,
+                                                                  tool->m_fStrengthMaximum, up));
                              Refresh();
                              return nullptr;
                          });

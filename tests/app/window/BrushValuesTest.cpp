@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
@@ -179,7 +180,7 @@ TEST_F(BrushValuesTest, EveryRoadHoldsABrushValueInTheToolsOwnUnitAtAnyScale)
                 GUI::TextSlider *strength = Row("Strength");
                 ASSERT_NE(strength, nullptr);
                 const bool length = tool.StrengthIsALength();
-                float expected = tool.GetStrength(), tolerance = 0.0f;
+                float expected = tool.GetStrength();
                 switch (road) {
                 case kTyped:
                     expected = length ? 0.01f * side : 1.0f;
@@ -187,17 +188,13 @@ TEST_F(BrushValuesTest, EveryRoadHoldsABrushValueInTheToolsOwnUnitAtAnyScale)
                     break;
                 case kGroove: {
                     GUI::FloatSlider *slider = strength->GetSlider();
-                    const float before = tool.GetStrength(), tenth = slider->GetMaximum() / unit * 0.1f;
-                    // The groove on the far side of the handle.
+                    const float before = tool.GetStrength();
+                    // The groove on the far side of the handle: a step of the strength key.
                     const bool up = slider->GetValue() < 0.5f * slider->GetMaximum();
                     const int x = up ? slider->width() - 4 : 4;
                     QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(x, slider->height() / 2));
                     QApplication::processEvents();
-                    expected = up ? before + tenth : before - tenth;
-                    // From the handle's position: a value finer than the slider's positions
-                    // (on the mesh of 0.002 units, a thousandth of a unit) starts from the
-                    // position below it.
-                    tolerance = float(1.0 / slider->GetPositionsPerUnit()) / unit;
+                    expected = before * (up ? 1.0f + tool.m_fSetting2 : 1.0f - tool.m_fSetting2);
                     break;
                 }
                 case kKeys:
@@ -215,7 +212,7 @@ TEST_F(BrushValuesTest, EveryRoadHoldsABrushValueInTheToolsOwnUnitAtAnyScale)
                 Interface::Redraw();
                 Settle();
                 const float inEffect = tool.GetStrength();
-                EXPECT_NEAR(inEffect, expected, std::abs(expected) * 0.01f + tolerance);
+                EXPECT_NEAR(inEffect, expected, std::abs(expected) * 0.01f);
                 const BrushBounds bounds = BrushBounds::Strength(tool, side);
                 EXPECT_GE(inEffect, bounds.lowest);
                 EXPECT_LE(inEffect, bounds.highest);
@@ -241,19 +238,192 @@ TEST_F(BrushValuesTest, EveryRoadHoldsABrushValueInTheToolsOwnUnitAtAnyScale)
             for (const float m : moves)
                 table += QStringLiteral(" %1%").arg(double(m) * 100.0, 9, 'f', 4).toStdString();
             table += "\n";
-            // The same value, and the same stroke, at every scale (after a groove click, to a
-            // position of the slider: a hundredth of its end on the mesh of 0.002 units).
+            // The same value, and the same stroke, at every scale.
             const float most = *std::max_element(moves.begin(), moves.end());
-            const bool groove = road == kGroove;
             for (size_t i = 1; i < moves.size(); ++i) {
-                EXPECT_NEAR(ends[i], ends[0], ends[0] * 0.01f + (groove ? 0.01f : 0.0f))
-                    << name << " " << roadNames[road] << " " << sides[i];
-                EXPECT_NEAR(moves[i], moves[0], most * (groove ? 0.1f : 0.05f) + 1e-5f)
+                EXPECT_NEAR(ends[i], ends[0], ends[0] * 0.01f) << name << " " << roadNames[road] << " " << sides[i];
+                EXPECT_NEAR(moves[i], moves[0], most * 0.05f + 1e-5f)
                     << name << " " << roadNames[road] << " " << sides[i];
             }
             EXPECT_LE(most, 1.0f) << name << " " << roadNames[road];
         }
     std::printf("%s", table.c_str());
+}
+
+// Every brush slider (Size and Strength of a tool that pushes by a length, Soft, and of three
+// that read a share of their maximum: Pinch at its default, Smooth and Move typed down to 5) on
+// rough balls of 0.002, 0.2 and 20,000
+// units, touched as a person does: a click on the groove right and left of the handle, a
+// double-click on the handle and just beside it, and the handle pushed to the slider's end.
+// The next stroke is within one step key's reach of the stroke before (a groove click is the
+// key's step exactly; a double-click on the handle changes no stroke), the page shows the
+// value in effect, and at the slider's end a stroke moves a strong share of the mesh, never
+// more than its side. The fitted default's handle stands well inside the groove.
+TEST_F(BrushValuesTest, EveryTouchOfABrushSliderChangesTheNextStrokeAsTheStepKeysDo)
+{
+    REQUIRE_WINDOW_GL();
+    enum Touch { kGrooveRight, kGrooveLeft, kHandleTwice, kBesideTwice, kEnd };
+    const char *const touchNames[] = {"groove right", "groove left", "double-click on the handle",
+                                      "double-click beside it", "end"};
+    std::string table = "side       tool    slider    touch                        value before -> after   stroke before -> after (share of the side)\n";
+    for (const float side : {0.002f, 0.2f, 20000.0f}) {
+        ToolsAsTheTableMakesThem();
+        WriteTriangleBall(File(QStringLiteral("ball.obj")), side, 24, 48, 0.04f);
+        Object *object = ImportFirst(File(QStringLiteral("ball.obj")));
+        ASSERT_NE(object, nullptr);
+        Mesh &mesh = *object;
+        QPoint start, end;
+        ASSERT_TRUE(FindStroke(&mesh, start, end, 60));
+        for (const char *name : {"Soft", "Pinch", "Smooth", "Move"}) {
+            Choose(name);
+            Brush &tool = *Controller().m_pCurrentTool;
+            ASSERT_EQ(tool.m_sName, QLatin1String(name));
+            // Smooth and Move start at full strength: a person who wants less types it.
+            if (tool.GetStrength() >= tool.m_fStrengthMaximum)
+                TypeInto(Row("Strength")->GetEdit(), QString::number(5.0 * double(Scene::LinearUnitScale())));
+            Brush fitted;
+            fitted = tool;
+            const float shared[2] = {Brush::s_fSharedSize[0], Brush::s_fSharedSize[1]};
+            const auto restore = [&] {
+                tool = fitted;
+                std::copy(std::begin(shared), std::end(shared), Brush::s_fSharedSize);
+                PropertiesPage<GUI::BrushProperties>("Brush")->Refresh();
+                Settle();
+            };
+            const float before = StrokeShare(mesh, start, end, side, false);
+            for (const bool size : {true, false}) {
+                const char *rowName = size ? "Size" : "Strength";
+                const auto value = [&] { return size ? tool.GetSize() : tool.GetStrength(); };
+                // What one key step does to the value and to the stroke, each way.
+                float keyValue[2], keyStroke[2];
+                for (const bool up : {false, true}) {
+                    restore();
+                    QTest::keyClick(m_window.get(), size ? (up ? Qt::Key_BracketRight : Qt::Key_BracketLeft)
+                                                         : (up ? Qt::Key_Apostrophe : Qt::Key_Semicolon));
+                    Settle();
+                    keyValue[up] = value();
+                    keyStroke[up] = StrokeShare(mesh, start, end, side, false);
+                }
+                const float reach = std::max({std::abs(keyStroke[0] - before), std::abs(keyStroke[1] - before),
+                                              before * 0.01f, 1e-6f});
+                for (const Touch touch : {kGrooveRight, kGrooveLeft, kHandleTwice, kBesideTwice, kEnd}) {
+                    SCOPED_TRACE(testing::Message() << "side " << side << ", " << name << ", " << rowName << ", "
+                                                    << touchNames[touch]);
+                    restore();
+                    GUI::TextSlider *row = Row(rowName);
+                    ASSERT_NE(row, nullptr);
+                    GUI::FloatSlider *slider = row->GetSlider();
+                    const float from = value();
+                    const QRect handle = slider->HandleRect();
+                    const int y = slider->height() / 2;
+                    if (touch == kGrooveRight || touch == kGrooveLeft) {
+                        // The fitted default stands well inside the groove: there is groove on
+                        // both sides of its handle.
+                        EXPECT_GT(handle.left(), slider->width() / 50) << "the handle in the groove's first fiftieth";
+                        EXPECT_LT(handle.right(), slider->width() - 4);
+                    }
+                    switch (touch) {
+                    case kGrooveRight:
+                        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, y));
+                        break;
+                    case kGrooveLeft:
+                        QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(1, y));
+                        break;
+                    case kHandleTwice:
+                    case kBesideTwice: {
+                        // A double-click is a click, then a second press that the window
+                        // system reports as the double-click.
+                        const QPoint at = touch == kHandleTwice ? handle.center() : QPoint(handle.right() + 3, y);
+                        QTest::mouseClick(slider, Qt::LeftButton, {}, at);
+                        QTest::mouseDClick(slider, Qt::LeftButton, {}, at);
+                        QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+                        break;
+                    }
+                    case kEnd:
+                        slider->triggerAction(QAbstractSlider::SliderToMaximum);
+                        break;
+                    }
+                    QApplication::processEvents();
+                    Settle();
+                    const float to = value();
+                    ExpectShown(row, to, Scene::LinearUnitScale());
+                    const float after = StrokeShare(mesh, start, end, side, false);
+                    table += QStringLiteral("%1 %2 %3 %4 %5 -> %6   %7% -> %8%\n")
+                                 .arg(double(side), -10, 'g', 4)
+                                 .arg(QLatin1String(name), -7)
+                                 .arg(QLatin1String(rowName), -9)
+                                 .arg(QLatin1String(touchNames[touch]), -28)
+                                 .arg(double(from), 10, 'g', 4)
+                                 .arg(double(to), -10, 'g', 4)
+                                 .arg(double(before) * 100.0, 8, 'f', 3)
+                                 .arg(double(after) * 100.0, 8, 'f', 3)
+                                 .toStdString();
+                    switch (touch) {
+                    case kGrooveRight:
+                    case kGrooveLeft:
+                        EXPECT_NEAR(to, keyValue[touch == kGrooveRight], from * 1e-4f);
+                        EXPECT_NEAR(after, before, reach * 1.05f);
+                        break;
+                    case kHandleTwice:
+                        EXPECT_EQ(to, from);
+                        EXPECT_NEAR(after, before, before * 0.01f + 1e-6f);
+                        break;
+                    case kBesideTwice:
+                        EXPECT_NEAR(to, keyValue[1], from * 1e-4f);
+                        EXPECT_NEAR(after, before, reach * 1.05f);
+                        break;
+                    case kEnd:
+                        EXPECT_GE(to, from);
+                        EXPECT_LE(after, 1.0f) << "a stroke at the slider's end moved more than the mesh's side";
+                        break;
+                    }
+                }
+            }
+            restore();
+        }
+    }
+    std::printf("%s", table.c_str());
+}
+
+// Tool values from a settings file whose pair of the space not in use is damaged (a size of 0
+// and a strength that is not a number): once the tool turns to that space, its values are
+// within the space's bounds and one stroke moves a modest share of the mesh, in both spaces.
+TEST_F(BrushValuesTest, APairFromAFileIsHeldBeforeTheToolTurnsToItsSpace)
+{
+    REQUIRE_WINDOW_GL();
+    const QString settings = File(QStringLiteral("tools.sav"));
+    const float side = 2.0f;
+    for (const bool toWindow : {true, false}) {
+        for (const float damage : {0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+            SCOPED_TRACE(testing::Message() << (toWindow ? "to window space" : "to world space") << ", " << damage);
+            ToolsAsTheTableMakesThem();
+            TheScene().Clear(true);
+            Brush &saved = *Brush::Find(QStringLiteral("Soft"));
+            saved.m_bSharedSize = false;
+            saved.m_bWindowSpace = !toWindow;
+            saved.m_aPairs[toWindow ? 1 : 0] = {damage, damage};
+            ASSERT_TRUE(SaveSettingsFile(settings, SettingsParts{m_window->GetPreferences()}));
+            ToolsAsTheTableMakesThem();
+            ASSERT_EQ(LoadSettingsFile(settings, SettingsParts{m_window->GetPreferences()}).outcome,
+                      SettingsLoad::Loaded);
+            WriteTriangleBall(File(QStringLiteral("ball.obj")), side, 24, 48, 0.04f);
+            Object *object = ImportFirst(File(QStringLiteral("ball.obj")));
+            ASSERT_NE(object, nullptr);
+            Choose("Soft");
+            Brush &tool = *Controller().m_pCurrentTool;
+            tool.m_bWindowSpace = toWindow;
+            PropertiesPage<GUI::BrushProperties>("Brush")->Refresh();
+            Settle();
+            const BrushBounds size = BrushBounds::Size(tool, side), strength = BrushBounds::Strength(tool, side);
+            EXPECT_GE(tool.GetSize(), size.lowest);
+            EXPECT_LE(tool.GetSize(), size.highest);
+            EXPECT_GE(tool.GetStrength(), strength.lowest);
+            EXPECT_LE(tool.GetStrength(), strength.highest);
+            QPoint start, end;
+            ASSERT_TRUE(FindStroke(object, start, end, 60));
+            EXPECT_LE(StrokeShare(*object, start, end, side, false), 0.25f);
+        }
+    }
 }
 
 // A size typed for a ball of 2 units, then a scene opened over it: on another ball of 2 units
@@ -353,7 +523,7 @@ TEST_F(BrushValuesTest, ToolsThatRememberTheirSizeAreFittedToAnOpenedScene)
             SCOPED_TRACE(qPrintable(tool->m_sName));
             const float expected = like && c.typed && tool.get() == &smooth ? typed : 0.1f * c.to;
             EXPECT_NEAR(tool->GetSize(), expected, 1e-4f * c.to);
-            EXPECT_NEAR(tool->m_fSizeMaximum, 50.0f * c.to, 1e-4f * c.to);
+            EXPECT_NEAR(tool->m_fSizeMaximum, c.to, 1e-4f * c.to);
         }
         Choose("Smooth");
         ExpectShown(Row("Size"), smooth.GetSize(), unit);

@@ -15,6 +15,7 @@
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/Object.h"
 #include "scene/Brush.h"
+#include "scene/BrushBounds.h"
 #include "scene/Scene.h"
 #include "scene/ToolFit.h"
 #include "viewport/view/SceneView.h"
@@ -580,7 +581,8 @@ TEST_F(FirstImportTest, AnOpenedSceneRefitsTheBrushFittedToTheSceneItReplaces)
 
 // The size and strength steps (] and ') and both Brush page sliders' ends on meshes of 0.002,
 // 2 and 200,000 units: a step adds a tenth of the value whatever the scale, and the ends sit
-// as far from the fitted default as on the mesh of 2 units (the table's 100 there).
+// as far from the fitted default at every scale (the side for the size, twice it for Soft's
+// strength).
 TEST_F(FirstImportTest, TheStepsAndTheSlidersEndsFollowTheMeshsScale)
 {
     REQUIRE_WINDOW_GL();
@@ -596,8 +598,8 @@ TEST_F(FirstImportTest, TheStepsAndTheSlidersEndsFollowTheMeshsScale)
         ASSERT_EQ(Controller().m_pCurrentTool, soft);
         const float size = soft->GetSize(), strength = soft->GetStrength();
         const float scale = side / 2.0f;
-        EXPECT_NEAR(soft->m_fSizeMaximum, 100.0f * scale, 1e-3f * scale);
-        EXPECT_NEAR(soft->m_fStrengthMaximum, 100.0f * scale, 1e-3f * scale);
+        EXPECT_NEAR(soft->m_fSizeMaximum, 2.0f * scale, 1e-3f * scale);
+        EXPECT_NEAR(soft->m_fStrengthMaximum, 4.0f * scale, 1e-3f * scale);
         auto *sizeSlider = docked->GetPanel()->findChild<GUI::TextSlider *>(QStringLiteral("Size"));
         auto *strengthSlider = docked->GetPanel()->findChild<GUI::TextSlider *>(QStringLiteral("Strength"));
         ASSERT_NE(sizeSlider, nullptr);
@@ -610,10 +612,11 @@ TEST_F(FirstImportTest, TheStepsAndTheSlidersEndsFollowTheMeshsScale)
         EXPECT_NEAR(soft->GetSize(), size * 1.1f, size * 1e-4f);
         QTest::keyClick(m_window.get(), Qt::Key_Apostrophe);
         EXPECT_NEAR(soft->GetStrength(), strength * 1.1f, strength * 1e-4f);
-        // From far down, a step goes to twice the floor, a fifty-thousandth of the end.
+        // From far down, a step goes to the least size a stroke on the mesh takes.
         soft->SetSize(size * 1e-3f);
         QTest::keyClick(m_window.get(), Qt::Key_BracketRight);
-        EXPECT_NEAR(soft->GetSize(), soft->m_fSizeMaximum * 2e-4f, soft->m_fSizeMaximum * 1e-7f);
+        const float least = BrushBounds::Size(*soft, side).lowest;
+        EXPECT_NEAR(soft->GetSize(), least, least * 1e-4f);
     }
 }
 

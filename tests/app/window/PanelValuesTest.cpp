@@ -27,6 +27,7 @@
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
 #include "scene/Brush.h"
+#include "scene/BrushBounds.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
@@ -334,9 +335,9 @@ TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
     Brush *soft = Brush::Find(QStringLiteral("Soft"));
     ASSERT_NE(soft, nullptr);
     Controller().ApplyTrayItem(soft, false);
-    // The fit's end for this scene: no stroke on it uses more, and less than a ten-thousandth
-    // of it covers nothing.
-    const float end = soft->m_fSizeMaximum;
+    // The farthest a length goes on this scene: no stroke on it uses more, and less than a
+    // ten-thousandth of it covers nothing.
+    const float end = BrushBounds::EndFor(BrushBounds::SceneSide());
     ASSERT_GT(end, 0.0f);
     const float unit = Scene::LinearUnitScale();
     const float size = soft->GetSize(), strength = soft->GetStrength();
@@ -535,7 +536,7 @@ TEST_F(TypedBoundsTest, AMaterialsRowPageAndTheMaterialPageShowWhatTheMaterialHo
 }
 
 // The Brush page's Size slider pushed to its end on meshes of 2 and 200,000 units gives the
-// end the fit gave the brush, fifty times the mesh's side, whatever its size.
+// end the fit gave the brush, the mesh's side, whatever its size.
 TEST_F(TypedBoundsTest, TheSizeSlidersEndIsTheFitsEndAtAnyScale)
 {
     REQUIRE_WINDOW_GL();
@@ -545,14 +546,14 @@ TEST_F(TypedBoundsTest, TheSizeSlidersEndIsTheFitsEndAtAnyScale)
         ASSERT_NE(ImportFirst(File(QStringLiteral("cube.obj"))), nullptr);
         Brush *soft = Brush::Find(QStringLiteral("Soft"));
         Controller().ApplyTrayItem(soft, false);
-        ASSERT_NEAR(soft->m_fSizeMaximum, 50.0f * side, 1e-6f * side);
+        ASSERT_NEAR(soft->m_fSizeMaximum, side, 1e-6f * side);
         auto *page = PropertiesPage<GUI::BrushProperties>("Brush");
         ASSERT_NE(page, nullptr);
         GUI::FloatSlider *slider = page->findChild<GUI::TextSlider *>(QStringLiteral("Size"))->GetSlider();
         slider->triggerAction(QAbstractSlider::SliderToMaximum);
         QApplication::processEvents();
-        EXPECT_NEAR(soft->GetSize(), 50.0f * side, 1e-6f * side);
-        EXPECT_NEAR(slider->GetValue(), 50.0f * side * Scene::LinearUnitScale(), 1e-6f * side);
+        EXPECT_NEAR(soft->GetSize(), side, 1e-6f * side);
+        EXPECT_NEAR(slider->GetValue(), side * Scene::LinearUnitScale(), 1e-6f * side);
     }
 }
 
