@@ -92,7 +92,7 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
     }
     // Said before the epilogue empties the history: the refusal stays on the status line.
     if (!any)
-        Status("Nothing removed: no face is selected.", 2);
+        Status("Nothing removed: no face is selected.", 1);
     RemovalEpilogue(controller);
 }
 
@@ -177,7 +177,7 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
     });
     // Said before the history goes: the refusal stays on the status line.
     if (!any)
-        Status("Nothing removed: no face is hidden.", 2);
+        Status("Nothing removed: no face is hidden.", 1);
     Interface::ClearHistory();
     Interface::Redraw();
     InteractionHost().RefreshObjectList();
