@@ -233,7 +233,8 @@ TEST_F(HelpToolTest, EveryBrushControlAndTrayToolHasASentenceOfHelp)
     EXPECT_GT(controls, 0);
 
     QStringList tools;
-    for (const char *name : {"My Tools", "Sculpting Tools", "Selection Tools", "Value Paint Tools", "Texture Paint Tools"}) {
+    for (const char *name :
+         {"My Tools", "Sculpting Tools", "Selection Tools", "Value Paint Tools", "Texture Paint Tools"}) {
         GUI::MTray *tray = GUI::FindTray(QLatin1String(name));
         if (!tray)
             continue;
