@@ -277,6 +277,9 @@ public:
     Picker m_cPicker;                 // the hits under the pointer, mirrored ones after them
     Brush *m_pPreviousTool = nullptr;
     bool m_bTemporaryTool = false;    // the current tool holds only while its key is held
+    // While a tool just picked marks its tool, falloff and stamp in the trays: the buttons
+    // marked apply their items again, which then only follow (and say nothing).
+    bool m_bMarkingTrays = false;
     int m_iLastFalloff = -1;
     SubdivLevel *m_pStrokeLevel = nullptr;
     bool m_bStrokeAbandoned = false;

@@ -12,7 +12,10 @@ namespace TrayTargets {
 // The controller's tool choice and falloff choice, then a redraw; nothing for a null tool
 // or without a controller.
 void ApplyTool(Brush *tool);
+// The falloff choice also says on the status line what was picked for which tool.
 void SelectFalloff(int index);
+// A falloff as the person counts it: "Falloff 1" is the first curve of the falloff list.
+QString FalloffName(int index);
 // The controller's SetStamp and SetStencil; "OFF" switches the image off.
 void SetStamp(const QString &file);
 void SetStencil(const QString &file);

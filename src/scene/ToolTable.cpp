@@ -32,24 +32,31 @@ struct ToolRow {
 };
 
 constexpr ToolRow kTools[] = {
-    {"Soft", "Standard pull/push brush", 1, "sculpting", 1, 25, 15, {1, 1, 0, 0}},
-    {"Soft B", "Standard pull/push brush", 1, "sculpting", 1, 25, 30, {1, 1, 0, 0}},
-    {"Scratch", "Same as soft brush, but its drawing speed independent", 7, "sculpting", 1, 25, 3, {0, 1, 0, 0}},
+    {"Soft", "Pulls the surface out under the brush, or pushes it in when inverted",
+     1, "sculpting", 1, 25, 15, {1, 1, 0, 0}},
+    {"Soft B", "Like the Soft brush, in dabs spaced evenly along the stroke", 1, "sculpting", 1, 25, 30, {1, 1, 0, 0}},
+    {"Scratch", "Like the Soft brush, but its effect does not depend on how fast you draw",
+     7, "sculpting", 1, 25, 3, {0, 1, 0, 0}},
     {"Smooth", "Reduces noise on the surface", 4, "sculpting", 1, 25, 100, {0, 1, 1, 0}},
     {"Pinch", "Moves vertices toward the brush center", 2, "sculpting", 1, 25, 15, {0, 1, 0, 0}},
-    {"Bulge", "", 17, "sculpting", 2, 25, 15, {1, 1, 0, 0}},
+    {"Bulge", "Inflates the surface: pushes each vertex out along its own normal",
+     17, "sculpting", 2, 25, 15, {1, 1, 0, 0}},
     {"Flatten", "Aligns the vertices into a plane", 18, "sculpting", 1, 25, 100, {0, 1, 0, 0}},
-    {"Stamp", "", 1, "sculpting", 1, 25, 15, {1, 1, 0, 1}},
-    {"Smear", "Smear brush", 1, "sculpting", 3, 25, 5, {1, 1, 0, 0}},
-    {"Move", "Move vertices", 3, "deform", 9, 25, 100, {0, 1, 0, 0}},
-    {"Faces", "Select faces", 6, "selection", 1, 25, 15, {0, 1, 0, 0}},
-    {"Objects", "Select objects", 5, "selection", 1, 25, 15, {0, 1, 0, 0}},
-    {"Translate", "Translate objects", 22, "transform", 1, 0, 0, {0, 1, 0, 0}},
-    {"Rotate", "Rotate objects", 23, "transform", 1, 0, 0, {0, 1, 0, 0}},
-    {"Scale", "Scale objects", 24, "transform", 1, 0, 0, {0, 1, 0, 0}},
-    {"Freeze", "Freeze vertices so they wont affected by operations", 8, "propPaint", 1, 25, 15, {0, 1, 0, 0}},
-    {"Mask", "Changes layer mask for the vertices", 13, "propPaint", 1, 25, 15, {1, 1, 0, 0}},
-    {"Erase", "Deletes layer data for the vertices", 19, "propPaint", 1, 25, 15, {1, 1, 0, 0}},
+    {"Stamp", "Presses its stamp picture into the surface as you draw", 1, "sculpting", 1, 25, 15, {1, 1, 0, 1}},
+    {"Smear", "Pushes the surface along the stroke, smearing its detail", 1, "sculpting", 3, 25, 5, {1, 1, 0, 0}},
+    {"Move", "Drags the vertices under the brush along with the pointer", 3, "deform", 9, 25, 100, {0, 1, 0, 0}},
+    {"Faces", "Selects the faces the brush passes over, for the commands that act on a selection",
+     6, "selection", 1, 25, 15, {0, 1, 0, 0}},
+    {"Objects", "Selects the objects the brush passes over, for the commands that act on objects",
+     5, "selection", 1, 25, 15, {0, 1, 0, 0}},
+    {"Translate", "Moves the selected object with a handle in the view", 22, "transform", 1, 0, 0, {0, 1, 0, 0}},
+    {"Rotate", "Turns the selected object with a handle in the view", 23, "transform", 1, 0, 0, {0, 1, 0, 0}},
+    {"Scale", "Scales the selected object with a handle in the view", 24, "transform", 1, 0, 0, {0, 1, 0, 0}},
+    {"Freeze", "Freezes vertices so that no operation affects them", 8, "propPaint", 1, 25, 15, {0, 1, 0, 0}},
+    {"Mask", "Paints the active layer's mask on the vertices under the brush",
+     13, "propPaint", 1, 25, 15, {1, 1, 0, 0}},
+    {"Erase", "Deletes the active layer's changes on the vertices under the brush",
+     19, "propPaint", 1, 25, 15, {1, 1, 0, 0}},
 };
 
 }  // namespace
@@ -87,8 +94,12 @@ void CreateDefaultTools()
     for (const ToolRow &row : kTools) {
         // A tool read back from a file has lost its category, which names its picture and
         // decides what its panel offers: the table gives it again.
-        if (Brush *known = Brush::Find(QString::fromLatin1(row.name)); known && known->m_sGroup.isEmpty())
-            known->m_sGroup = QString::fromLatin1(row.group);
+        // Its description is the program's help on it, not the file's: a file keeps older words.
+        if (Brush *known = Brush::Find(QString::fromLatin1(row.name))) {
+            if (known->m_sGroup.isEmpty())
+                known->m_sGroup = QString::fromLatin1(row.group);
+            known->m_sDescription = QString::fromLatin1(row.description);
+        }
         Brush *tool = AddTool(index++, QString::fromLatin1(row.name), QString::fromLatin1(row.description), row.type,
                               QString::fromLatin1(row.group), row.direction, row.size, row.strength, row.flags[0],
                               row.flags[1], row.flags[2], row.flags[3]);

@@ -88,7 +88,8 @@ TEST_F(DefaultTraysTest, AFirstRunFillsEveryTray)
     DefaultTrays::FillMyTools(mine);
     EXPECT_EQ(Names(mine), ToolNames(0, 17));
     EXPECT_EQ(mine.GetItems()[0]->GetIcon(), QStringLiteral("Icons/tool_sculpting.png"));
-    EXPECT_EQ(mine.GetItems()[0]->GetExtra(), QStringLiteral("Standard pull/push brush"));
+    EXPECT_EQ(mine.GetItems()[0]->GetExtra(),
+              QStringLiteral("Pulls the surface out under the brush, or pushes it in when inverted"));
 
     const struct {
         const char *tray;

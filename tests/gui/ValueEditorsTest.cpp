@@ -11,6 +11,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -139,21 +141,31 @@ TEST_F(TypedValue, WithoutFollowingTheFieldShowsTheMaximum)
     EXPECT_EQ(m_slider.GetSlider()->value(), 100);
 }
 
-// A fractional field shows at least two significant digits of a small value; values from a
-// hundredth up, whole-number fields and rounding noise around zero read as they always did.
+// A field shows at least two significant digits of a small value: a fractional field with
+// its decimals or more, a whole-number field with the digits a fraction needs and no trailing
+// zeros. Values from a hundredth up and whole numbers read as they always did; rounding noise
+// around zero reads as zero, unless the quantity is held above zero (a camera's plane).
 TEST(TextSliderField, ASmallValueShowsTwoSignificantDigits)
 {
     struct Case {
         int decimals;
         float value;
         const char *text;
+        float lowest;
     };
-    const Case cases[] = {{3, 25.0f, "25.000"},      {3, 0.05f, "0.050"},   {3, 0.0002f, "0.00020"},
-                          {3, 0.00072f, "0.00072"}, {3, -0.0031f, "-0.0031"}, {3, 1e-8f, "0.000"},
-                          {3, 0.0f, "0.000"},        {0, 0.4f, "0"},        {2, 0.001f, "0.0010"},
-                          {3, 0.01f, "0.010"},       {3, 0.001f, "0.0010"}};
+    const float none = -std::numeric_limits<float>::infinity();
+    const Case cases[] = {{3, 25.0f, "25.000", none},       {3, 0.05f, "0.050", none},
+                          {3, 0.0002f, "0.00020", none},     {3, 0.00072f, "0.00072", none},
+                          {3, -0.0031f, "-0.0031", none},    {3, 1e-8f, "0.000", none},
+                          {3, 0.0f, "0.000", none},          {0, 0.4f, "0.4", none},
+                          {2, 0.001f, "0.0010", none},       {3, 0.01f, "0.010", none},
+                          {3, 0.001f, "0.0010", none},       {0, 1e-5f, "0.00001", none},
+                          {0, 80.0000012f, "80", none},      {0, 7.0000005f, "7", none},
+                          {0, -2.5f, "-2.5", none},          {0, 1e-8f, "0", none},
+                          {0, 1e-8f, "1e-08", 1e-20f},       {4, 2.5e-9f, "2.5e-09", 1e-20f}};
     for (const Case &c : cases) {
         GUI::TextSlider slider(c.decimals, nullptr, "size");
+        slider.SetLimits(c.lowest, std::numeric_limits<float>::infinity());
         slider.setValue(c.value);
         EXPECT_EQ(slider.GetEdit()->text(), QLatin1String(c.text)) << c.value;
     }

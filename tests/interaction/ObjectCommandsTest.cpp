@@ -484,6 +484,7 @@ TEST_F(ObjectCommands, SubdividingAWhollyHiddenObjectSaysSo)
     EXPECT_EQ(Recorder().statusMessages.last(),
               QStringLiteral("Nothing subdivided on %1: every face of it is hidden.").arg(m_objects[1]->GetObjectName()))
         << Recorder().statusMessages.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Recorder().statusStates.back(), 1) << "the note of a command that found nothing to do";
     EXPECT_EQ(Records(), before);
 }
 

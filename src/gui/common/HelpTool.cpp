@@ -85,16 +85,15 @@ void HelpTool::Stop()
 
 void HelpTool::Show(const QString &text, const QPoint &at, QWidget *over, const QString &what)
 {
-    if (text.isEmpty()) {
-        QWhatsThis::leaveWhatsThisMode();
-        General::Shell().SetStatusMessage(what.isEmpty() ? Tr("This part of the window has no help.")
-                                                         : Tr("\"%1\" has no help.").arg(what),
-                                          0);
-        return;
+    // The answer shows where the click was: a window over the main one hides its status line.
+    QString answer = text;
+    if (answer.isEmpty()) {
+        answer = what.isEmpty() ? Tr("This part of the window has no help.") : Tr("\"%1\" has no help.").arg(what);
+        General::Shell().SetStatusMessage(answer, 0);
     }
     // Showing the text ends Qt's mode.
-    QWhatsThis::showText(at, text, over);
-    emit helpShown(text);
+    QWhatsThis::showText(at, answer, over);
+    emit helpShown(answer);
 }
 
 bool HelpTool::eventFilter(QObject *watched, QEvent *event)

@@ -3,8 +3,9 @@
 // shows what the clicked thing does instead of doing it. Qt's mode alone eats the clicks
 // that open a menu and finds no help on a menu entry or on a button that has only a tool
 // tip; this tool lets the menus open and shows, for a menu entry, its help page, and for any
-// other part of a window the nearest What's This text or tool tip. Where none is found the
-// status line says so. Either way the mode ends after the one click; Escape ends it too.
+// other part of a window the nearest What's This text or tool tip. Where none is found a note
+// at the pointer (and the status line) says so. Either way the mode ends after the one click;
+// Escape ends it too.
 
 #include <QObject>
 #include <QPointer>
@@ -34,7 +35,7 @@ public:
     static HelpTool *Instance();
 
 signals:
-    // The help a click showed.
+    // The answer a click showed at the pointer: the help, or that there is none.
     void helpShown(const QString &text);
 
 protected:
@@ -43,7 +44,7 @@ protected:
 private:
     HelpTool();
     void Stop();
-    // Shows `text` at `at` (global), or says on the status line that `what` has no help.
+    // Shows `text` at `at` (global), or there and on the status line that `what` has no help.
     void Show(const QString &text, const QPoint &at, QWidget *over, const QString &what);
 
     // The menus and menu bars the mode let through, given back their own What's This handling at the end.

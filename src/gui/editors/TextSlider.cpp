@@ -1,5 +1,6 @@
 #include "gui/editors/TextSlider.h"
 
+#include "gui/editors/FieldText.h"
 #include "gui/editors/FloatSlider.h"
 
 #include <QDoubleValidator>
@@ -100,16 +101,8 @@ float TextSlider::GetValue() const { return m_pSlider->GetValue(); }
 
 QString TextSlider::Format(float value) const
 {
-    // A fractional slider shows at least two significant digits: a brush fitted to a tiny
-    // mesh has a size of a few ten-thousandths, which its three decimals would show as zero.
-    // Values from a hundredth up read as they always did, and so does rounding noise around
-    // zero, below the smallest value that gets its digits.
-    int decimals = m_pSlider->GetDecimals();
-    const double magnitude = std::abs(double(value));
-    if (decimals > 0 && magnitude >= kSmallestWithDigits && std::isfinite(magnitude))
-        // A float just under a power of ten (0.01f) counts as that power.
-        decimals = std::max(decimals, 1 - int(std::floor(std::log10(magnitude) + 1e-6)));
-    return QStringLiteral("%1").arg(double(value), 0, 'f', decimals, QLatin1Char(' '));
+    // A quantity held above zero (a camera's plane) is never the zero a tiny value would read as.
+    return FieldText(value, m_pSlider->GetDecimals(), m_fLowest > 0.0f);
 }
 
 void TextSlider::setValue(float value)

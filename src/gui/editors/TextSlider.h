@@ -53,10 +53,7 @@ public slots:
 
 private:
     void OnSliderValue(float value);
-    // The smallest value shown with two significant digits; one below it shows as zero.
-    static constexpr double kSmallestWithDigits = 1e-6;
-    // `value` with the slider's decimals, or with more where those would leave fewer than two
-    // significant digits.
+    // `value` with the slider's decimals, or with the digits it needs (FieldText).
     QString Format(float value) const;
     void FitField(float value);
     // The value held within the quantity's bounds (not-a-number stays as it is).

@@ -1,5 +1,7 @@
 #include "gui/editors/VectorEditor.h"
 
+#include "gui/editors/FieldText.h"
+
 #include <QDoubleValidator>
 #include <QKeyEvent>
 #include <QHBoxLayout>
@@ -46,7 +48,7 @@ bool VectorEditor::eventFilter(QObject *watched, QEvent *event)
 void VectorEditor::ShowComponent(int component)
 {
     const float shown = m_bAngles ? m_pTarget[component] * 180.0f / kPi : m_pTarget[component];
-    m_pFields[component]->setText(QStringLiteral("%1").arg(double(shown), 0, 'f', 3, QLatin1Char(' ')));
+    m_pFields[component]->setText(FieldText(shown, 3));
 }
 
 void VectorEditor::SetValue(float *target)

@@ -67,6 +67,8 @@ LayerList::LayerList(QWidget *parent, const char *name) : Dialog(parent, name)
         m_pMenuButton->setArrowType(Qt::DownArrow);
     m_pMenuButton->setAutoRaise(true);
     m_pMenuButton->setFixedSize(20, 20);
+    m_pMenuButton->setToolTip(tr("The layer commands for the active object: new, delete, duplicate, merge, flatten, "
+                                 "mirror and the rest."));
     m_pMenuButton->installEventFilter(this);
     top->addWidget(m_pMenuButton);
     m_pShow = new QCheckBox(tr("Show Mask"), this);

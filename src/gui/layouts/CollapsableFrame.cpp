@@ -61,6 +61,7 @@ CollapsableFrame::CollapsableFrame(QWidget *parent, const QString &title, const 
     m_pButton->setObjectName(QStringLiteral("button"));
     m_pButton->setIcon(General::Pictures::Icon(QStringLiteral("Icons/triOpen.png")));
     m_pButton->setFixedSize(16, 16);
+    m_pButton->setToolTip(tr("Shows or hides the rows of this group."));
     m_pButton->setDefault(false);
     m_pButton->setAutoDefault(false);
     TV_CHECK(connect(m_pButton, &QPushButton::clicked, this, &CollapsableFrame::OnToggle));

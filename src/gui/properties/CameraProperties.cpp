@@ -205,6 +205,7 @@ void CameraProperties::NearChange(float value)
     camera->m_aNearPlane.SetValue(CameraPlanes::Near(value, Scene::LinearUnitScale(), camera->m_aFarPlane.GetValue()),
                                   true);
     LimitPlanes(*camera);
+    camera->SayWhetherPlanesHideScene();
     Interface::Redraw();
 }
 
@@ -216,6 +217,7 @@ void CameraProperties::FarChange(float value)
     camera->m_aFarPlane.SetValue(CameraPlanes::Far(value, Scene::LinearUnitScale(), camera->m_aNearPlane.GetValue()),
                                  true);
     LimitPlanes(*camera);
+    camera->SayWhetherPlanesHideScene();
     Interface::Redraw();
 }
 

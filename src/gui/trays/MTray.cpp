@@ -250,7 +250,7 @@ TrayPick MTray::Select(int position)
     // The item in use stays pressed: nothing was picked in its place.
     if (!target)
         return {TrayPick::kEmpty, QString()};
-    const TrayPick pick{target->isDown() ? TrayPick::kAlreadyPicked : TrayPick::kPicked, target->GetItem()->GetName()};
+    const TrayPick pick{target->isDown() ? TrayPick::kAlreadyPicked : TrayPick::kPicked, target->GetItem()->GetTitle()};
     const QSignalBlocker blocker(m_pGrid);
     for (QTrayItem *button : m_pGrid->Buttons())
         if (button != target)

@@ -46,8 +46,7 @@ void QTrayItem::ShowItem()
         setFont(small);
         setText(label);
     }
-    const QString extra = m_pItem->GetExtra();
-    setToolTip(extra.isEmpty() ? m_pItem->GetName() : extra);
+    setToolTip(m_pItem->GetHelp());
     setObjectName(m_pItem->GetName());
 }
 

@@ -84,6 +84,12 @@ BrushItem::BrushItem(const QString &name, const QString &icon, const QString &la
 
 void BrushItem::Activate() { TrayTargets::ApplyTool(Brush::Find(GetName())); }
 
+QString BrushItem::GetHelp() const
+{
+    const Brush *tool = Brush::Find(GetName());
+    return tool && !tool->m_sDescription.isEmpty() ? tool->m_sDescription : TrayItem::GetHelp();
+}
+
 // --- falloffs --------------------------------------------------------------------------
 
 FalloffItem::FalloffItem(const QString &name, const QString &icon, const QString &label)
@@ -99,6 +105,8 @@ FalloffItem::FalloffItem(const QString &name, const QString &icon, const QString
 }
 
 void FalloffItem::Activate() { TrayTargets::SelectFalloff(m_iIndex); }
+
+QString FalloffItem::GetTitle() const { return TrayTargets::FalloffName(m_iIndex); }
 
 QWidget *FalloffItem::CreateIconWidget(QWidget *parent) { return new FalloffPreview(m_iIndex, parent); }
 

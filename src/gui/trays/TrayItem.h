@@ -39,6 +39,10 @@ public:
     QString GetIcon() const { return m_sIcon; }
     QString GetLabel() const { return m_sLabel; }
     QString GetExtra() const { return m_sExtra; }
+    // What messages call the item: its label, else its name.
+    virtual QString GetTitle() const { return m_sLabel.isEmpty() ? m_sName : m_sLabel; }
+    // The button's tool tip: the extra text, else the name.
+    virtual QString GetHelp() const { return m_sExtra.isEmpty() ? m_sName : m_sExtra; }
     // A rename shows and keeps the new name; icon-only items stay icon-only.
     void Rename(const QString &name);
 
@@ -73,6 +77,8 @@ class BrushItem : public TrayItem {
 public:
     BrushItem(const QString &name, const QString &icon, const QString &label, const QString &extra);
     void Activate() override;
+    // The tool's own description, which a tray file written by an older version may lack.
+    QString GetHelp() const override;
 };
 
 class FalloffItem : public TrayItem {
@@ -81,6 +87,8 @@ public:
     FalloffItem(const QString &name, const QString &icon, const QString &label);
     void Activate() override;
     QWidget *CreateIconWidget(QWidget *parent) override;
+    // Its place in the falloff list counted from one, not the index its name holds.
+    QString GetTitle() const override;
     int GetIndex() const { return m_iIndex; }
 
 private:

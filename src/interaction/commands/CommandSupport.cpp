@@ -36,7 +36,7 @@ void PickTraySlot(const QString &tray, int slot)
 void SayNoTarget(const char *what)
 {
     General::Shell().SetStatusMessage(
-        Tr("%1: no object is selected, active or under the pointer.").arg(Tr(what)), 2);
+        Tr("%1: no object is selected, active or under the pointer.").arg(Tr(what)), 1);
 }
 
 bool RunAction(Operations::Operation &operation, char kind)

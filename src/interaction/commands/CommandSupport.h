@@ -21,7 +21,8 @@ inline bool OnPress(int event) { return event == eventActivate || event == event
 inline bool OnRelease(int event) { return event == eventDeactivate || event == eventMenuCommand; }
 
 QString Tr(const char *text);
-// The translated text in the status bar; state 0 normal, 2 error.
+// The translated text in the status bar; state 0 normal, 1 a note (the command found nothing
+// to act on or nothing to do), 2 an error or a refusal.
 void Status(const char *text, int state = 0);
 
 // Picks the item in slot `slot` of the tray, as its slot key does; an empty slot, a missing

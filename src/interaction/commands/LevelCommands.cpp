@@ -93,9 +93,8 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
             level.m_iSelectedFaces = 0;
         });
     }
-    // Said before the epilogue empties the history: the refusal stays on the status line.
     if (!any)
-        Status("Nothing removed: no face is selected.", 2);
+        Status("Nothing removed: no face is selected.", 1);
     RemovalEpilogue(controller, scene, before);
 }
 
@@ -182,7 +181,7 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
         any = any || list.HasItems();
     });
     if (!any)
-        Status("Nothing removed: no face is hidden.", 2);
+        Status("Nothing removed: no face is hidden.", 1);
     ClearHistoryIfChanged(scene, before);
     Interface::Redraw();
     InteractionHost().RefreshObjectList();

@@ -279,7 +279,7 @@ void Interface::Flood(bool fromCamera)
     }
     if (!target) {
         shell.SetStatusMessage(QStringLiteral("Nothing flooded: select faces, or keep a single object in the scene."),
-                               0);
+                               1);
         return;
     }
     if (!BeginStroke(nullptr, target))

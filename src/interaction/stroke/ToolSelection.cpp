@@ -23,6 +23,8 @@ bool IsTransformTool(const Brush &tool)
 void Interface::ApplyTrayItem(Brush *tool, bool checkTray)
 {
     InteractionServices &host = InteractionHost();
+    if (tool && tool == m_pCurrentTool && m_bMarkingTrays)
+        return;
     if (tool && tool == m_pCurrentTool) {
         // Picked again, it shows its page again too: a selection since may have turned the
         // Properties windows to the mesh, and a click meant for the brush's fields would land
@@ -71,9 +73,12 @@ void Interface::ApplyTrayItem(Brush *tool, bool checkTray)
         tool->m_iStampSetting = -1;
     }
     if (pending || checkTray) {
+        const bool marking = m_bMarkingTrays;
+        m_bMarkingTrays = true;
         host.CheckTrayItem(QStringLiteral("Stamp"), tool->m_sStampFile);
         host.CheckTrayItem(QStringLiteral("Tool"), tool->m_sName);
         host.CheckTrayItem(QStringLiteral("Falloff"), QString::number(tool->m_iFinalSetting));
+        m_bMarkingTrays = marking;
     }
     // Whichever road picked it (a tray button marks itself), every Properties window not
     // locked against it turns to the brush page of this tool, as a picked object turns them

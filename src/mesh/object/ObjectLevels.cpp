@@ -360,7 +360,7 @@ bool Object::Subdivide()
     const bool listed = ListFaces(*level, list, true) && list.HasItems();
     if (!listed && level->m_iFaceCount == level->m_iHiddenFaces)
         General::Shell().SetStatusMessage(
-            QStringLiteral("Nothing subdivided on %1: every face of it is hidden.").arg(m_sName), 2);
+            QStringLiteral("Nothing subdivided on %1: every face of it is hidden.").arg(m_sName), 1);
     if (!listed || !level->ReloadLowerLevel(list, true)) {
         ClearSelection(*level);
         return false;

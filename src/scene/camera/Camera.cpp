@@ -7,6 +7,8 @@
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
 #include "foundation/images/ImageLimits.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
 #include "scene/camera/CameraHost.h"
 
 #include <QCoreApplication>
@@ -574,6 +576,52 @@ void Camera::FitPlanes(float distance, float radius)
     m_bFittingPlanes = false;
 }
 
+bool Camera::PlanesHideEveryObject(const Scene &scene)
+{
+    const Matrix &view = GetInverseWorldMatrix();
+    // The view looks down its -z axis; an orthographic view reaches as far behind as ahead.
+    const float farPlane = m_aFarPlane.GetValue();
+    const float nearPlane = m_aOrthographic.GetValue() ? -farPlane : m_aNearPlane.GetValue();
+    bool shown = false;
+    for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
+        const AABB box = object->m_bVisible ? object->GetWorldAABB(false) : AABB();
+        if (box.IsEmpty())
+            continue;
+        shown = true;
+        float closest = std::numeric_limits<float>::infinity(), farthest = -closest;
+        for (int corner = 0; corner < 8; ++corner) {
+            const float depth = -view.Transform(box.GetCorner(corner), 1.0f).z;
+            closest = std::min(closest, depth);
+            farthest = std::max(farthest, depth);
+        }
+        if (farthest >= nearPlane && closest <= farPlane)
+            return false;
+    }
+    return shown;
+}
+
+void Camera::SayWhetherPlanesHideScene()
+{
+    static const char *const kLead = "Nothing is shown: every object lies outside the view's depth";
+    const Scene *scene = Scene::GetCurrent();
+    if (!scene || scene->m_pActiveCamera != this)
+        return;
+    const QString lead = QCoreApplication::translate("Camera", kLead);
+    if (PlanesHideEveryObject(*scene)) {
+        const float unit = Scene::LinearUnitScale();
+        General::Shell().SetStatusMessage(
+            QCoreApplication::translate("Camera", "%1, from the near plane (%2) to the far plane (%3).")
+                .arg(lead)
+                .arg(double(m_aNearPlane.GetValue() * unit), 0, 'g', 3)
+                .arg(double(m_aFarPlane.GetValue() * unit), 0, 'g', 3),
+            1);
+        return;
+    }
+    int state = 0;
+    if (General::Shell().GetStatusMessage(state).startsWith(lead))
+        General::Shell().SetStatusMessage(QString(), 0);
+}
+
 Vector Camera::DefaultPosition(const QString &cameraName)
 {
     if (cameraName == QLatin1String("Top"))
@@ -626,6 +674,8 @@ void Camera::AttributeChanged(General::Attribute *attribute, int event)
         return;
     }
     HoldGivenValue(attribute);
+    if ((attribute == &m_aNearPlane || attribute == &m_aFarPlane) && !m_bFittingPlanes)
+        SayWhetherPlanesHideScene();
     for (const General::Attribute *redraws : std::initializer_list<const General::Attribute *>{
              &m_aOrthographic, &m_a2DAngle, &m_a2DXPos, &m_a2DYPos, &m_a2DScale, &m_aFOV, &m_aNearPlane, &m_aFarPlane,
              &m_aTranslate, &m_aRotate, &m_aScale})

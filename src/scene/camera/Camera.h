@@ -14,6 +14,7 @@
 #include <memory>
 
 class AABB;
+class Scene;
 
 class Camera : public Transformation {
 public:
@@ -110,6 +111,12 @@ public:
     // Keeps the planes when they hold a sphere `distance` ahead of the camera, else puts them
     // in proportion to its radius.
     void FitPlanes(float distance, float radius);
+    // Whether the planes leave every shown object of the scene outside the view's depth (false
+    // for a scene that shows none).
+    bool PlanesHideEveryObject(const Scene &scene);
+    // Says on the status line when the planes just given leave every object of the current
+    // scene outside the view's depth; a later plane that shows one again takes the words away.
+    void SayWhetherPlanesHideScene();
     // The position the "Track" reset puts a camera of this name at.
     static General::Vector DefaultPosition(const QString &cameraName);
 

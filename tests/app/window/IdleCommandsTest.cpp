@@ -60,33 +60,35 @@ TEST_F(IdleCommandsTest, ACommandThatReachesNothingSaysSo)
     ASSERT_EQ(controller.m_cHit.mesh, nullptr) << "the pointer is over the background";
 
     const QString noObject = QStringLiteral(": no object is selected, active or under the pointer.");
+    // Every command that did nothing because it reached nothing says so in one colour, the
+    // note's (red is for a refusal or an error).
+    constexpr int kNothingReached = 1;
     const struct {
         const char *what;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         QStringList menu;
         QString status;
-        int state;
     } kCases[] = {
-        {"Shift+D", Qt::Key_D, Qt::ShiftModifier, {}, QStringLiteral("Nothing subdivided") + noObject, 2},
-        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, {}, QStringLiteral("Cannot step up") + noObject, 2},
-        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, {}, QStringLiteral("Cannot step down") + noObject, 2},
+        {"Shift+D", Qt::Key_D, Qt::ShiftModifier, {}, QStringLiteral("Nothing subdivided") + noObject},
+        {"Page Up", Qt::Key_PageUp, Qt::NoModifier, {}, QStringLiteral("Cannot step up") + noObject},
+        {"Page Down", Qt::Key_PageDown, Qt::NoModifier, {}, QStringLiteral("Cannot step down") + noObject},
         {"Delete Highest Level", Qt::Key_unknown, {}, {"Mesh", "Delete Highest Level"},
-         QStringLiteral("No level deleted") + noObject, 2},
+         QStringLiteral("No level deleted") + noObject},
         {"Move Levels Data", Qt::Key_unknown, {}, {"Mesh", "Move Levels Data"},
-         QStringLiteral("No levels moved") + noObject, 2},
-        {"Shift+M", Qt::Key_M, Qt::ShiftModifier, {}, QStringLiteral("Nothing frozen") + noObject, 2},
-        {"Ctrl+]", Qt::Key_BracketRight, Qt::ControlModifier, {}, QStringLiteral("Nothing to grow: no face is selected."), 1},
+         QStringLiteral("No levels moved") + noObject},
+        {"Shift+M", Qt::Key_M, Qt::ShiftModifier, {}, QStringLiteral("Nothing frozen") + noObject},
+        {"Ctrl+]", Qt::Key_BracketRight, Qt::ControlModifier, {}, QStringLiteral("Nothing to grow: no face is selected.")},
         {"Select Border", Qt::Key_unknown, {}, {"Edit", "Select Border"},
-         QStringLiteral("No border edge selected: the objects reached have no open border."), 1},
+         QStringLiteral("No border edge selected: the objects reached have no open border.")},
         {"Remove Selected", Qt::Key_unknown, {}, {"Edit", "Remove Selected"},
-         QStringLiteral("Nothing removed: no face is selected."), 2},
+         QStringLiteral("Nothing removed: no face is selected.")},
         {"Remove Hidden", Qt::Key_unknown, {}, {"Edit", "Remove Hidden"},
-         QStringLiteral("Nothing removed: no face is hidden."), 2},
-        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {}, QStringLiteral("Nothing to deselect: no face or object is selected."), 1},
-        {"Shift+S", Qt::Key_S, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer."), 1},
-        {"Shift+A", Qt::Key_A, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer."), 1},
-        {"F", Qt::Key_F, Qt::NoModifier, {}, QStringLiteral("Nothing to focus on: no object is under the pointer."), 1},
+         QStringLiteral("Nothing removed: no face is hidden.")},
+        {"Ctrl+D", Qt::Key_D, Qt::ControlModifier, {}, QStringLiteral("Nothing to deselect: no face or object is selected.")},
+        {"Shift+S", Qt::Key_S, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer.")},
+        {"Shift+A", Qt::Key_A, Qt::ShiftModifier, {}, QStringLiteral("Nothing selected: no face is under the pointer.")},
+        {"F", Qt::Key_F, Qt::NoModifier, {}, QStringLiteral("Nothing to focus on: no object is under the pointer.")},
     };
     const QString before = Shape();
     for (const auto &c : kCases) {
@@ -98,7 +100,7 @@ TEST_F(IdleCommandsTest, ACommandThatReachesNothingSaysSo)
             RunMenu(c.menu);
         Settle();
         EXPECT_EQ(m_window->GetStatusMessage(), c.status);
-        EXPECT_EQ(m_window->GetStatusState(), c.state);
+        EXPECT_EQ(m_window->GetStatusState(), kNothingReached);
         EXPECT_EQ(Shape(), before);
     }
     // Every face selected, a second Select All says there is nothing left to select.
@@ -109,6 +111,7 @@ TEST_F(IdleCommandsTest, ACommandThatReachesNothingSaysSo)
     QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
     Settle();
     EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Every face shown is already selected."));
+    EXPECT_EQ(m_window->GetStatusState(), kNothingReached);
     EXPECT_EQ(Shape(), selected);
 }
 

@@ -558,3 +558,70 @@ TEST_F(TypedBoundsTest, TheSizeSlidersEndIsTheFitsEndAtAnyScale)
 }
 
 }  // namespace apptest
+
+namespace apptest {
+
+// The camera's planes typed on the Camera page, on cubes of 0.002, 2 and 20,000 units: a plane
+// that leaves the cube outside the view's depth (far typed 0, near typed beyond far, near typed
+// 1e30) says so on the status line, one that keeps it in view says nothing of it, and a plane
+// that brings the cube back takes the words away. Both plane fields show the planes held with
+// the digits they need, never a zero the camera cannot hold.
+TEST_F(TypedBoundsTest, APlaneThatHidesEveryObjectSaysSoAndTheFieldsShowItsDigits)
+{
+    REQUIRE_WINDOW_GL();
+    const QString hidden = QStringLiteral("Nothing is shown: every object lies outside the view's depth");
+    for (const float side : {0.002f, 2.0f, 20000.0f}) {
+        SCOPED_TRACE(side);
+        WriteCube(File(QStringLiteral("cube.obj")), side);
+        ASSERT_NE(ImportFirst(File(QStringLiteral("cube.obj"))), nullptr);
+        Camera &camera = *TheScene().m_pActiveCamera;
+        const float nearPlane = camera.m_aNearPlane.GetValue(), farPlane = camera.m_aFarPlane.GetValue();
+        const float unit = Scene::LinearUnitScale();
+        auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
+        ASSERT_NE(page, nullptr);
+        QLineEdit *nearField = page->findChild<GUI::TextSlider *>(QStringLiteral("NearPlane"))->GetEdit();
+        QLineEdit *farField = page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetEdit();
+        const QString beyondFar = QString::number(double(farPlane * unit * 2.0f), 'g', 9);
+        const struct {
+            const char *what;
+            QLineEdit *field;
+            QString typed;
+            bool hides;
+        } kCases[] = {
+            {"far 0", farField, QStringLiteral("0"), true},
+            {"near beyond far", nearField, beyondFar, true},
+            {"near 1e30", nearField, QStringLiteral("1e30"), true},
+            {"far 1e30", farField, QStringLiteral("1e30"), false},
+            {"near 0", nearField, QStringLiteral("0"), false},
+        };
+        for (const auto &c : kCases) {
+            SCOPED_TRACE(c.what);
+            camera.m_aNearPlane.SetValue(nearPlane);
+            camera.m_aFarPlane.SetValue(farPlane);
+            GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+            Tevrin::SetStatusMessage(0, QString());
+            TypeInto(c.field, c.typed);
+            const QString said = m_window->GetStatusMessage();
+            EXPECT_EQ(said.startsWith(hidden), c.hides) << qPrintable(said);
+            if (c.hides)
+                EXPECT_EQ(m_window->GetStatusState(), 1);
+            for (const auto &[field, held] : {std::pair{nearField, camera.m_aNearPlane.GetValue()},
+                                              std::pair{farField, camera.m_aFarPlane.GetValue()}}) {
+                bool number = false;
+                const float shown = field->text().toFloat(&number);
+                EXPECT_TRUE(number) << qPrintable(field->text());
+                // Two significant digits at least.
+                EXPECT_NEAR(shown, held * unit, held * unit * 0.05f) << qPrintable(field->text());
+            }
+        }
+        // The far plane typed back shows the cube again: the words go.
+        TypeInto(farField, QStringLiteral("0"));
+        ASSERT_TRUE(m_window->GetStatusMessage().startsWith(hidden));
+        TypeInto(farField, QString::number(double(farPlane * unit), 'g', 9));
+        EXPECT_EQ(m_window->GetStatusMessage(), QString());
+        camera.m_aNearPlane.SetValue(nearPlane);
+        camera.m_aFarPlane.SetValue(farPlane);
+    }
+}
+
+}  // namespace apptest

@@ -1,0 +1,32 @@
+#include "gui/editors/FieldText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace GUI {
+
+namespace {
+// The smallest value shown with two significant digits, unless the quantity cannot be zero.
+constexpr double kSmallestWithDigits = 1e-6;
+}  // namespace
+
+QString FieldText(float value, int decimals, bool neverZero)
+{
+    const double magnitude = std::abs(double(value));
+    if (!std::isfinite(magnitude) || magnitude == 0.0 || (magnitude < kSmallestWithDigits && !neverZero))
+        return QStringLiteral("%1").arg(double(value), 0, 'f', decimals, QLatin1Char(' '));
+    if (magnitude < kSmallestWithDigits)
+        return QString::number(double(value), 'g', 2);
+    // A float just under a power of ten (0.01f) counts as that power.
+    const int needed = 1 - int(std::floor(std::log10(magnitude) + 1e-6));
+    if (decimals > 0 || needed <= 0)
+        return QStringLiteral("%1").arg(double(value), 0, 'f', std::max(decimals, needed), QLatin1Char(' '));
+    QString text = QString::number(double(value), 'f', needed);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+}  // namespace GUI
