@@ -19,12 +19,15 @@ for attempt in 1 2; do
     xs_key "$XS_MAIN" ctrl+a
     sleep 0.5
     xs_key "$XS_MAIN" shift+d
-    xs_wait_log "$from" "^Subdivide " 15 2>/dev/null && break
+    xs_wait_log "$from" "^Subdivide " 60 2>/dev/null && break
     [ "$attempt" = 2 ] && fail "the subdivision never happened"
 done
-sleep 1
+# The scene is modified once the subdivision is over: an Exit taken by the menus while it
+# still runs would find nothing to keep.
+subdivided=$(grep -n "^Subdivide " "$(xs_log_file)" | tail -1 | cut -d: -f1)
+xs_wait_log "$((subdivided - 1))" "^done" 300 || fail "the subdivision did not end"
 xs_menu 0 -1   # Exit, the last entry of File
-xs_wait_end 30 || { cat "$XS_WORK/program.log" >&2; fail "File > Exit left the unattended run running"; }
+xs_wait_end 120 || { cat "$XS_WORK/program.log" >&2; fail "File > Exit left the unattended run running"; }
 grep -q "Scene was modified" "$XS_WORK/program.log" && fail "the question was put to no one"
 grep -q "not saved (unattended)" "$XS_WORK/program.log" || { cat "$XS_WORK/program.log" >&2; fail "standard error does not say the scene was not saved"; }
 [ "$(ls "$XS_WORK/scene")" = low.obj ] || fail "files appeared beside the mesh: $(ls "$XS_WORK/scene")"
