@@ -13,18 +13,19 @@ mkdir "$XS_WORK/scene"
 cp "$MESH" "$XS_WORK/scene/low.obj"
 xs_launch "$PROGRAM" "$XS_WORK/scene/low.obj" -unattended || fail "no main window"
 # A change: every face selected, then subdivided. On a loaded machine the first keys may
-# come before the window takes them: each is waited for in the log, and pressed again once.
-key_acts() {  # KEY PATTERN
+# come before the window takes them: each is waited for in the log, and pressed again.
+key_acts() {  # KEY PATTERN SECONDS TRIES
     local from attempt
-    for attempt in 1 2; do
+    for attempt in $(seq "$4"); do
         from=$(xs_log_lines)
         xs_key "$XS_MAIN" "$1"
-        xs_wait_log "$from" "$2" 60 2>/dev/null && return 0
+        xs_wait_log "$from" "$2" "$3" 2>/dev/null && return 0
     done
     return 1
 }
-key_acts ctrl+a "^Select all faces" || fail "Ctrl+A selected nothing"
-key_acts shift+d "^Subdivide " || fail "the subdivision never happened"
+# Selecting every face again changes nothing: pressed often, it is taken as soon as it can be.
+key_acts ctrl+a "^Select all faces" 3 40 || fail "Ctrl+A selected nothing"
+key_acts shift+d "^Subdivide " 60 2 || fail "the subdivision never happened"
 # The scene is modified once the subdivision is over: an Exit taken by the menus while it
 # still runs would find nothing to keep.
 subdivided=$(grep -n "^Subdivide " "$(xs_log_file)" | tail -1 | cut -d: -f1)
