@@ -6,15 +6,16 @@
     failed_tests.py REPORT other    the names of the other failed tests, a line each
 
 A test counts as the tracer's only when its output holds the tracer's words and no sign of a
-failure of its own (a failed case, a sanitizer report of ours, a timeout).
+failure of its own (a failed case, a sanitizer report of ours, a leak report, a timeout).
 """
 import re
 import sys
 import xml.etree.ElementTree as ElementTree
 
 TRACER = "Tracer caught signal"
-# What a failure of the test itself leaves in its output, beside the tracer's crash.
-OWN_FAILURE = re.compile(r"\[  FAILED  \]|ERROR: AddressSanitizer|runtime error:|"
+# What a failure of the test itself leaves in its output, beside the tracer's crash: a leak
+# one process of the group reported is the group's own, whichever other process met the crash.
+OWN_FAILURE = re.compile(r"\[  FAILED  \]|ERROR: AddressSanitizer|ERROR: LeakSanitizer|runtime error:|"
                          r"SUMMARY: UndefinedBehaviorSanitizer|Timeout|FAIL:")
 
 

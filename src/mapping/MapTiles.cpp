@@ -29,7 +29,8 @@ void Info::CheckLowResMesh()
     // nothing to bake into, which the person hears before any work.
     if (!tcCount)
         throw General::Error(1, Tr("The low mesh has no texture coordinates: the maps follow them, so give the low "
-                                   "mesh texture coordinates before baking"));
+                                   "mesh texture coordinates before baking. Tevrin makes none for an imported mesh: "
+                                   "File > Import UV takes them from a copy of the mesh that has them"));
     float minU = FLT_MAX, minV = FLT_MAX, maxU = -FLT_MAX, maxV = -FLT_MAX;
     for (unsigned i = 0; i < tcCount; ++i) {
         const TC &tc = low->m_pTCs[i];

@@ -75,7 +75,8 @@ TEST(MapTiles, UnusableLowMeshesAreRefusedWithTheirReason)
         {"far out", {{0, 0, 3e9f, 1}}, Case::kAsMade, 0, "Texture coordinates are invalid"},
         {"no coordinates", {{0, 0, 1, 1}}, Case::kNoCoordinates, 0,
          "The low mesh has no texture coordinates: the maps follow them, so give the low mesh texture coordinates "
-         "before baking"},
+         "before baking. Tevrin makes none for an imported mesh: File > Import UV takes them from a copy of the mesh "
+         "that has them"},
         {"index past the end", {{0, 0, 1, 1}}, Case::kIndex, 4, "Invalid texture coordinates on lowresh mesh"},
         {"negative index", {{0, 0, 1, 1}}, Case::kIndex, -1, "Invalid texture coordinates on lowresh mesh"},
     };

@@ -219,7 +219,11 @@ TEST_F(ObjectLevels, ARefusedAllocationInLevelCreationLeavesBothLevelsAsTheyWere
     }
     EXPECT_GT(refused, 2u);
     // Some refusals came after the levels were written to their snapshots and read back.
-    EXPECT_TRUE(Recorder().messages.contains("Not enough memory to complete this operation."));
+    // Each box names the command, the object, the level and the limit in force.
+    const QString said = QStringLiteral("Subdivide Selection: not enough memory to subdivide %1 to level 2 under the "
+                                        "memory limit of ")
+                             .arg(m_object->GetObjectName());
+    EXPECT_FALSE(Recorder().messages.filter(said).isEmpty()) << qPrintable(Recorder().messages.join('\n'));
     EXPECT_TRUE(made);
     EXPECT_EQ(m_object->GetLevel(2)->m_iFaceCount, 96u);
 }

@@ -47,10 +47,16 @@ foreach(suite IN LISTS suites)
       set(name "${suite}(${part}/${parts})")
     endif()
     math(EXPR cost "${size} * ${COST}")
+    # A window case (cost 30) gets 600 s, another case 20 s, a test at least 1200 s: room for
+    # a machine six times slower than a quiet one, where a window case takes up to 100 s.
+    math(EXPR timeout "${cost} * 20")
+    if(timeout LESS 1200)
+      set(timeout 1200)
+    endif()
     string(APPEND text
       "add_test([==[${name}]==] ${launcher}[==[${EXE}]==] [==[--gtest_filter=${filter}]==])\n"
       "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${WORKDIR}]==]"
-      " TIMEOUT 1200 COST ${cost} RESOURCE_GROUPS cpu:1)\n")
+      " TIMEOUT ${timeout} COST ${cost} RESOURCE_GROUPS cpu:1)\n")
   endwhile()
 endforeach()
 file(WRITE "${OUT}" "${text}")

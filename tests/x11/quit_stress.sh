@@ -10,20 +10,20 @@
 # A run that does not end is named, with the stacks of its threads, and the script fails.
 # Prints each run's moments (from the process start) of the window shown, the first key and
 # the close, and the runs, the load and the longest exit.
-# Usage: quit_stress.sh PROGRAM [RUNS] [LOAD] [LATEST] [BUDGET]
+# Every run it names is made and checked whole: the test's time limit leaves room for them all
+# on a slow machine, rather than the script leaving some out.
+# Usage: quit_stress.sh PROGRAM [RUNS] [LOAD] [LATEST]
 #   LOAD: busy processes beside it (default 0); LATEST: the latest first key, in ms after the
 #   window is shown (default 1500; each run's moment is drawn evenly from 0 to LATEST); 0 sends
 #   keys from the start of the process on, so the first key the window can take reaches it.
-#   BUDGET: seconds after which no further run starts once three have run (default 180): on a
-#   busy machine a start takes many times as long, and the script ends by itself, naming how
-#   many runs it made, instead of being stopped by the test's time limit.
 set -u
 PROGRAM=$1
 RUNS=${2:-12}
 LOAD=${3:-0}
 LATEST=${4:-1500}
-BUDGET=${5:-180}
-LIMIT=10   # seconds from the window going away to the end of the process
+# Seconds from the window going away to the end of the process: a process that hangs never
+# ends, one that ends slowly on a loaded machine still does.
+LIMIT=60
 source "$(dirname "$0")/xsession.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -50,13 +50,8 @@ shown_yet() {  # "yes" once the program said it showed its main window
 }
 
 longest=0
-budget_end=$(($(date +%s) + BUDGET))
 made=0
 for run in $(seq "$RUNS"); do
-    if [ "$made" -ge 3 ] && [ "$(date +%s)" -ge "$budget_end" ]; then
-        echo "quit stress: the time budget of ${BUDGET}s was spent after $made of $RUNS runs"
-        break
-    fi
     made=$((made + 1))
     : >"$XS_WORK/program.log"
     "$PROGRAM" -unattended >>"$XS_WORK/program.log" 2>&1 &
@@ -65,7 +60,7 @@ for run in $(seq "$RUNS"); do
     delay=$((RANDOM % (LATEST + 1)))
     # Ctrl+Q from the delay after the program shows its main window on (with LATEST 0 from
     # the start of the process on), again every poll until the program says its window closed.
-    limit=$((started + 60000))
+    limit=$((started + 180000))
     shown= first= keys=0
     while :; do
         kill -0 "$XS_PID" 2>/dev/null || break

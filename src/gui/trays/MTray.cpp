@@ -367,6 +367,10 @@ bool MTray::Save() const
     for (const TrayItem *item : GetItems())
         if (item->GetType() != QLatin1String("Camera Bookmark"))
             lines.push_back(TrayLine{item->GetType(), item->GetName(), item->GetIcon(), item->GetLabel()});
+    // Back in their places, unless an item shown took the name since.
+    for (const auto &[place, line] : m_kept)
+        if (line.name.isEmpty() || !m_pGrid->FindByName(line.name))
+            lines.insert(lines.begin() + std::ptrdiff_t(std::min(place, lines.size())), line);
     QString error;
     if (WriteTrayFile(path, lines, &error))
         return true;
@@ -393,18 +397,31 @@ void MTray::Load()
         General::Shell().ShowMessage(General::ShellServices::kWarning, QString::fromLatin1(General::ProgramTitle()),
                                      error);
     }
+    m_kept.clear();
     QStringList unreadable;
-    for (const TrayLine &line : lines) {
+    std::vector<std::pair<size_t, TrayLine>> leftOut;
+    for (size_t place = 0; place < lines.size(); ++place) {
+        const TrayLine &line = lines[place];
         QString why;
         AddItem(CreateTrayItem(line.type, line.name, line.icon, line.label), &why);
-        if (!why.isEmpty())
+        if (!why.isEmpty()) {
             unreadable << why;
+            leftOut.emplace_back(place, line);
+        }
     }
-    // Pictures damaged or gone since the file was written: said once for the tray.
-    if (!unreadable.isEmpty())
-        General::Shell().CriticalMessage(
-            QCoreApplication::translate("GUI::MTray", "The tray \"%1\" leaves out what it cannot read:\n%2")
-                .arg(objectName(), unreadable.join(QLatin1Char('\n'))));
+    if (unreadable.isEmpty())
+        return;
+    // Pictures damaged or gone since the file was written, perhaps only for now (a drive not
+    // mounted yet): asked once for the tray, and kept unless the person removes them.
+    const QString keep = QCoreApplication::translate("GUI::MTray", "Keep");
+    const QString remove = QCoreApplication::translate("GUI::MTray", "Remove from the Tray");
+    const QString text = QCoreApplication::translate("GUI::MTray",
+                                                     "The tray \"%1\" leaves out what it cannot read:\n%2\n\n"
+                                                     "Keep them in the tray for a later start, when they can be read "
+                                                     "again, or remove them from the tray?")
+                             .arg(objectName(), unreadable.join(QLatin1Char('\n')));
+    if (General::Shell().AskQuestion(QString::fromLatin1(General::ProgramTitle()), text, {keep, remove}, 0, 0) == 0)
+        m_kept = std::move(leftOut);
 }
 
 void MTray::SetTrayName(const QString &name)

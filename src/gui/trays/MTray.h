@@ -6,11 +6,13 @@
 
 #include "gui/dialogs/Dialog.h"
 #include "gui/dialogs/DialogFactory.h"
+#include "gui/trays/TrayFile.h"
 #include "interaction/InteractionServices.h"
 
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QAction;
@@ -63,7 +65,8 @@ public:
     bool Save() const;
     // Adds the items of the tray file; a file that is no regular file within the tray
     // file's bounds is not read, and the user is told. Items whose picture cannot be read
-    // (any more) are left out, and one box names them.
+    // (any more) are left out of this run, and one question names them: kept, they stay in
+    // the file (a drive not mounted yet gives them back at a later start); removed, they go.
     void Load();
     // A new name for the tray: its file moves with it (the caller checks the name).
     void SetTrayName(const QString &name);
@@ -110,6 +113,8 @@ private:
     bool m_bReturn = false;
     // The file was there but not read: saving the items shown would replace it unseen.
     bool m_bFileRefused = false;
+    // Lines of the file left out of this run and kept, each with its place in the file.
+    std::vector<std::pair<size_t, TrayLine>> m_kept;
 
     static DialogChain s_chain;
 };

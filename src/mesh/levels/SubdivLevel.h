@@ -138,12 +138,13 @@ public:
 
     // --- stepping regions between levels (undone from snapshot files when they fail) ---
     // Steps the listed local faces up: their children are mapped on the next level (made
-    // when missing) and they leave this level. `activate` goes to MapFaces.
-    bool ReloadLowerLevel(General::Store<unsigned int> &faces, bool activate);
+    // when missing) and they leave this level. `activate` goes to MapFaces. A step refused
+    // for want of memory sets `shortOfMemory` when given: the caller names the step in its box.
+    bool ReloadLowerLevel(General::Store<unsigned int> &faces, bool activate, bool *shortOfMemory = nullptr);
     // Steps the listed local faces down: their parents show again on the level below, which
     // takes this level's detail, and their descendants leave this level and those above.
-    // The list is emptied on success.
-    bool LevelDownFaces(General::Store<unsigned int> &faces);
+    // The list is emptied on success; `shortOfMemory` as for ReloadLowerLevel.
+    bool LevelDownFaces(General::Store<unsigned int> &faces, bool *shortOfMemory = nullptr);
     // Makes the listed global faces of this level exist, making missing ancestors first;
     // with `neighbours` the absent neighbours of the worked faces below as well.
     bool CreateLevel(General::Store<unsigned int> &globals, bool neighbours);

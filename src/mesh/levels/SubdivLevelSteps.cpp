@@ -23,11 +23,11 @@ QString SnapshotName(const char *which)
     return General::Shell().TempFolder() + QLatin1String(which) + General::InstanceSuffix() + QStringLiteral(".tmp");
 }
 
-void ReportNoMemory()
+void NoteNoMemory(bool *shortOfMemory)
 {
-    if (MeshSwitches::s_bVerbose)
-        General::Shell().CriticalMessage(
-            QCoreApplication::translate("SubdivLevel", "Not enough memory to complete this operation."));
+    Log(" Not enough memory for the level step\n");
+    if (shortOfMemory)
+        *shortOfMemory = true;
 }
 
 // Writes both levels; false (files removed, marks kept) when either cannot be written whole.
@@ -105,7 +105,7 @@ void SubdivLevel::DropLayerData()
         layer->RemoveLevelData(this);
 }
 
-bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool activate)
+bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool activate, bool *shortOfMemory)
 {
     if (m_aGenericFaces.HasItems() && faces.GetItemCount() != m_iFaceCount)
         return false;
@@ -137,7 +137,7 @@ bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool act
             m_pObject->SetActiveLayer(m_pObject->GetActiveLayer());
         return true;
     }
-    ReportNoMemory();
+    NoteNoMemory(shortOfMemory);
     const bool reload = m_bMappingMark;
     if (reload && MeshSwitches::s_bVerbose)
         Log(" Reloading lower level\n");
@@ -147,7 +147,7 @@ bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool act
     return false;
 }
 
-bool SubdivLevel::LevelDownFaces(General::Store<unsigned int> &faces)
+bool SubdivLevel::LevelDownFaces(General::Store<unsigned int> &faces, bool *shortOfMemory)
 {
     if (!m_pPrev || !faces.HasItems())
         return false;
@@ -155,7 +155,7 @@ bool SubdivLevel::LevelDownFaces(General::Store<unsigned int> &faces)
     if (!SaveSnapshots(prev, *this))
         return false;
     auto fail = [&](const char *message, bool higher) {
-        ReportNoMemory();
+        NoteNoMemory(shortOfMemory);
         if (message)
             Log("%s", message);
         Rollback(&prev, higher ? this : nullptr);

@@ -9,6 +9,7 @@
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
+#include "mesh/core/MeshSwitches.h"
 #include "mesh/core/Octree.h"
 #include "platform/SystemMemory.h"
 
@@ -34,6 +35,25 @@ std::vector<const Object *> &HeldByAGate()
 }
 
 void Refuse(const char *text) { General::Shell().SetStatusMessage(Tr(text), 2); }
+
+// "<command>: not enough memory to <what> under the memory limit of 8 MB." (without a limit,
+// the memory left on the machine), in a box: the person learns what was refused, on which
+// object, and what would make room.
+void SayShortOfMemory(const char *command, const QString &what)
+{
+    if (!MeshSwitches::s_bVerbose)
+        return;
+    const auto megabytes = [](uint64_t bytes) {
+        const double value = double(bytes) / 1048576.0;
+        return QStringLiteral("%1 MB").arg(value, 0, 'f', bytes % 1048576 ? 1 : 0);
+    };
+    const uint64_t limit = General::GetMemoryLimit();
+    const QString room = limit != ~uint64_t(0)
+                             ? Tr("under the memory limit of %1").arg(megabytes(limit))
+                             : Tr("with %1 of memory left").arg(megabytes(General::GetAvailableMemory()));
+    General::Shell().CriticalMessage(
+        Tr("%1: not enough memory to %2 %3.").arg(QCoreApplication::translate("Object", command), what, room));
+}
 
 void Done()
 {
@@ -256,7 +276,12 @@ bool StepUp(Object &object)
     if (!FullEnough(object, level, "ERROR: Cannot change level on this mesh as it is not full"))
         return false;
     General::Store<unsigned int> list("object changelevel");
-    if (!ListFaces(level, list, true) || !level.ReloadLowerLevel(list, false)) {
+    bool noRoom = false;
+    if (!ListFaces(level, list, true) || !level.ReloadLowerLevel(list, false, &noRoom)) {
+        if (noRoom)
+            SayShortOfMemory("Step Level Up", Tr("step %1 up to level %2")
+                                                  .arg(object.GetObjectName())
+                                                  .arg(level.GetLevelIndex() + 1));
         ClearSelection(level);
         Refuse("Cannot step up: the faces of the level above could not be loaded");
         return false;
@@ -293,7 +318,11 @@ bool StepDown(Object &object)
         Refuse("You need to level down fully to mixed levels!");
         return false;
     }
-    if (!level->LevelDownFaces(list)) {
+    if (bool noRoom = false; !level->LevelDownFaces(list, &noRoom)) {
+        if (noRoom)
+            SayShortOfMemory("Step Level Down", Tr("step %1 down to level %2")
+                                                    .arg(object.GetObjectName())
+                                                    .arg(level->GetLevelIndex() - 1));
         ClearSelection(*level);
         return false;
     }
@@ -361,7 +390,11 @@ bool Object::Subdivide()
     if (!listed && level->m_iFaceCount == level->m_iHiddenFaces)
         General::Shell().SetStatusMessage(
             QStringLiteral("Nothing subdivided on %1: every face of it is hidden.").arg(m_sName), 1);
-    if (!listed || !level->ReloadLowerLevel(list, true)) {
+    bool noRoom = false;
+    if (!listed || !level->ReloadLowerLevel(list, true, &noRoom)) {
+        if (noRoom)
+            SayShortOfMemory("Subdivide Selection",
+                             Tr("subdivide %1 to level %2").arg(m_sName).arg(level->GetLevelIndex() + 1));
         ClearSelection(*level);
         return false;
     }

@@ -678,9 +678,16 @@ TEST_F(MapperDlgTest, ALowMeshWithoutTextureCoordinatesIsRefusedAtOnceSayingWhy)
     QTest::mouseClick(dialog->m_pBrowseHigh, Qt::LeftButton);
     Recorder().Clear();
     QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+    // Where texture coordinates come from, said by the refusal and by the README's bake section.
+    const QString whence = QStringLiteral("File > Import UV takes them from a copy of the mesh that has them");
     EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral(
                                     "Error: The low mesh has no texture coordinates: the maps follow them, so give "
-                                    "the low mesh texture coordinates before baking")});
+                                    "the low mesh texture coordinates before baking. Tevrin makes none for an "
+                                    "imported mesh: %1").arg(whence)});
+    QFile readme(QStringLiteral(TEVRIN_TEST_DATA "/../../README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll()).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("Tevrin makes no texture coordinates for an imported mesh: %1.").arg(whence)));
     EXPECT_TRUE(m_window->findChildren<GUI::MapperProgressDlg *>().isEmpty());
     EXPECT_FALSE(QFile::exists(File(QStringLiteral("dialog/n.tif"))));
     EXPECT_TRUE(dialog->m_pStart->isEnabled());

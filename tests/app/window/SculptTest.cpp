@@ -143,17 +143,21 @@ protected:
         }
         FAIL() << "no stroke found over the mesh";
     }
-    void Stroke()
+    // `pen`, when given, sends a pen's tablet event ahead of each mouse event, as a pen does.
+    void Stroke(const std::function<void(QPoint at)> &pen = {})
     {
         QTest::mouseMove(&View(), m_start);
-        apptest::Drag(View(), m_start, m_end, [this](int step) {
-            if (step == 2) {
-                // The sample marked the part of the view it touched for the next paint.
-                const Camera &camera = *m_window->GetScene()->m_pActiveCamera;
-                m_regionSet = camera.m_bRegionSet;
-                m_region = camera.m_rViewRegion;
-            }
-        });
+        apptest::Drag(
+            View(), m_start, m_end,
+            [this](int step) {
+                if (step == 2) {
+                    // The sample marked the part of the view it touched for the next paint.
+                    const Camera &camera = *m_window->GetScene()->m_pActiveCamera;
+                    m_regionSet = camera.m_bRegionSet;
+                    m_region = camera.m_rViewRegion;
+                }
+            },
+            pen);
     }
 
     // The brush page, which shows the current tool.
@@ -564,20 +568,21 @@ TEST_F(SculptTest, BuildupRateOnTheBrushPageChangesHowFarAStrokeRaises)
 }
 
 // A pen's pressure scales the stroke down to the page's Min Size % and Min Strength %; at
-// 100 % both, a light pen strokes as a full one.
+// 100 % both, a light pen strokes as a full one. The pen's tablet events come along the
+// stroke, ahead of each mouse event, however long the stroke takes.
 TEST_F(SculptTest, PenPressureScalesTheStrokeDownToThePagesMinimums)
 {
     REQUIRE_WINDOW_GL();
     UseBrush("Soft");
     const auto stroke = [this](double pressure) {
-        if (pressure < 1.0) {
-            QTabletEvent pen(QEvent::TabletMove, QPointingDevice::primaryPointingDevice(), QPointF(m_start),
-                             QPointF(View().mapToGlobal(m_start)), pressure, 0.0f, 0.0f, 0.0f, 0.0, 0.0f, Qt::NoModifier,
-                             Qt::NoButton, Qt::NoButton);
-            QApplication::sendEvent(&View(), &pen);
-        }
+        const auto pen = [&](QPoint at) {
+            QTabletEvent event(QEvent::TabletMove, QPointingDevice::primaryPointingDevice(), QPointF(at),
+                               QPointF(View().mapToGlobal(at)), pressure, 0.0f, 0.0f, 0.0f, 0.0, 0.0f, Qt::NoModifier,
+                               Qt::NoButton, Qt::NoButton);
+            QApplication::sendEvent(&View(), &event);
+        };
         const std::vector<Vector> before = Positions(*m_level);
-        Stroke();
+        Stroke(pressure < 1.0 ? std::function<void(QPoint)>(pen) : std::function<void(QPoint)>());
         const float travel = Travel(before);
         QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
         return travel;

@@ -140,36 +140,68 @@ TEST_F(TrayRoadsTest, APictureThatCannotBeReadIsRefusedWithABoxAndNothingIsAdded
     EXPECT_EQ(Recorder().messages.size(), 1);
 }
 
-// A picture kept in a tray and damaged before the next start is left out at that start, with
-// one box naming it; the tray file of that run no longer lists it.
-TEST_F(TrayRoadsTest, APictureDamagedSinceTheLastRunIsLeftOutAndSaid)
+// A picture kept in a tray that cannot be read at a start (moved away, on a drive not
+// mounted yet, or damaged) is left out of that start with one question naming it. Kept, it
+// stays in the tray file at its place and is back in the tray at the start that reads it
+// again; removed, the file no longer lists it and no later start asks.
+TEST_F(TrayRoadsTest, APictureAwayForOneStartIsKeptUnlessThePersonRemovesIt)
 {
     REQUIRE_WINDOW_GL();
-    const QString picture = Picture("ring.png");
-    Build();
-    {
-        guitest::ScriptedModals modals;
-        modals.files = {picture};
-        GUI::FindTray(QStringLiteral("Stamp"))->slotAdd(QStringLiteral("Stamp"));
-    }
-    ASSERT_TRUE(Names(*GUI::FindTray(QStringLiteral("Stamp"))).contains(picture));
-    ConsoleLines([this] { m_window->Quit(); });
-    m_window.reset();
-    ASSERT_TRUE(TrayFile(QStringLiteral("Stamp")).contains(picture.toUtf8()));
+    const struct {
+        const char *away;  // how the picture is not there at the middle start
+        int answer;        // 0 Keep, 1 Remove
+    } cases[] = {{"moved away", 0}, {"cut in half", 0}, {"moved away", 1}};
+    int number = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.away << ", answer " << c.answer);
+        // This case's pictures, apart from the earlier cases' in the tray.
+        const QByteArray tag = "case" + QByteArray::number(++number) + "-";
+        const QString before = Picture((tag + "before.png").constData());
+        const QString picture = Picture((tag + "ring.png").constData());
+        const QString after = Picture((tag + "after.png").constData());
+        const QString aside = File(QString::fromLatin1(tag + "aside.png"));
+        const auto ours = [&](const GUI::MTray &tray) { return Names(tray).filter(QString::fromLatin1(tag)); };
+        const bool cut = QByteArray(c.away) == "cut in half";
+        Build();
+        GUI::MTray *tray = GUI::FindTray(QStringLiteral("Stamp"));
+        for (const QString &path : {before, picture, after}) {
+            guitest::ScriptedModals modals;
+            modals.files = {path};
+            tray->slotAdd(QStringLiteral("Stamp"));
+        }
+        const QStringList three = ours(*tray);
+        ASSERT_EQ(three, (QStringList{before, picture, after}));
 
-    const QString cut = Cut(picture, "cut.png");
-    ASSERT_TRUE(QFile::remove(picture));
-    ASSERT_TRUE(QFile::rename(cut, picture));
-    Recorder().Clear();
-    Build();
-    EXPECT_FALSE(Names(*GUI::FindTray(QStringLiteral("Stamp"))).contains(picture));
-    ASSERT_EQ(Recorder().messages.size(), 1) << qPrintable(Recorder().messages.join(QLatin1Char('\n')));
-    EXPECT_TRUE(Recorder().messages[0].startsWith(QStringLiteral("The tray \"Stamp\" leaves out")));
-    EXPECT_TRUE(Recorder().messages[0].contains(QStringLiteral("The picture %1 cannot be read: ").arg(picture)));
-    Recorder().Clear();
-    Restart();
-    EXPECT_FALSE(TrayFile(QStringLiteral("Stamp")).contains(picture.toUtf8()));
-    EXPECT_TRUE(Recorder().messages.isEmpty()) << "said once, at the start that left it out";
+        // The middle start: the picture cannot be read.
+        ConsoleLines([this] { m_window->Quit(); });
+        m_window.reset();
+        ASSERT_TRUE(QFile::rename(picture, aside));
+        if (cut)
+            ASSERT_TRUE(QFile::rename(Cut(aside, (tag + "cut.png").constData()), picture));
+        Recorder().Clear();
+        Recorder().answers = {c.answer};
+        Build();
+        EXPECT_EQ(ours(*GUI::FindTray(QStringLiteral("Stamp"))), (QStringList{before, after}));
+        ASSERT_EQ(Recorder().boxes.size(), 1) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+        EXPECT_TRUE(Recorder().boxes[0].contains(QStringLiteral("The tray \"Stamp\" leaves out")));
+        EXPECT_TRUE(Recorder().boxes[0].contains(QStringLiteral("The picture %1 cannot be read: ").arg(picture)));
+        EXPECT_EQ(Recorder().escapeLabels.value(0), QStringLiteral("Keep")) << "a box closed keeps them";
+        ConsoleLines([this] { m_window->Quit(); });
+        m_window.reset();
+        EXPECT_EQ(TrayFile(QStringLiteral("Stamp")).contains(picture.toUtf8()), c.answer == 0);
+
+        // The third start: the picture is back.
+        QFile::remove(picture);
+        ASSERT_TRUE(QFile::rename(aside, picture));
+        Recorder().Clear();
+        Build();
+        EXPECT_EQ(ours(*GUI::FindTray(QStringLiteral("Stamp"))),
+                  c.answer == 0 ? three : (QStringList{before, after}));
+        EXPECT_TRUE(Recorder().boxes.isEmpty()) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
+
+        ConsoleLines([this] { m_window->Quit(); });
+        m_window.reset();
+    }
 }
 
 // Windows > Trays > Custom, a stamp and a tool added, exit, a new start: the tray is back as

@@ -149,14 +149,22 @@ void TypeInto(QLineEdit *field, const QString &text)
     QApplication::processEvents();
 }
 
-void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep)
+void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep,
+          const std::function<void(QPoint at)> &pen)
 {
+    const auto penAt = [&](QPoint at) {
+        if (pen)
+            pen(at);
+    };
+    penAt(from);
     QMouseEvent hover(QEvent::MouseMove, from, view.mapToGlobal(from), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&view, &hover);
+    penAt(from);
     QTest::mousePress(&view, Qt::LeftButton, {}, from);
     view.repaint();
     for (int step = 1; step <= 4; ++step) {
         const QPoint at = from + (to - from) * step / 4;
+        penAt(at);
         QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&view, &move);
         if (atStep)

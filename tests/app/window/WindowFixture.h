@@ -73,7 +73,10 @@ void TypeInto(QLineEdit *field, const QString &text);
 
 // A left-button drag over the view through its own mouse events, in four moves after a
 // hover and a press (the press's full frame drawn first); `atStep` runs after each move.
-void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep = {});
+// `pen`, when given, runs before the hover, the press and each move, at their point: a pen
+// sends its tablet event ahead of each mouse event.
+void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep = {},
+          const std::function<void(QPoint at)> &pen = {});
 
 class MainWindowTest : public testing::Test {
 protected:
