@@ -153,6 +153,8 @@ TEST_F(ViewContextTest, BuffersMadeAndLetGoOutsideAPaintLiveInTheViewsContext)
     // The sheet is drawn from them.
     const QImage drawn = Draw();
     drawn.save(QStringLiteral(TEVRIN_SCREENSHOTS "/buffers_made_outside_paint.png"));
+    // The subdivision left the scene unsaved: its question is answered "Don't save".
+    Recorder().answers = {1};
     outsideAPaint("New scene");
     ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 0);
     EXPECT_EQ(BufferObject::GetVideoMemoryInUse(), 0);
