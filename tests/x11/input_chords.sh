@@ -47,12 +47,29 @@ press_chord() {
         mousemove_relative -- 12 8 sleep 0.05 "${up[@]}"
 }
 
+refused='^Keys pressed during the last step were not taken'
+
+# press_taken NAME SPEC: presses the chord until it reaches its handler. The program refuses
+# keys while a step runs (a long command, or levels parked on the drive after one, which the
+# log does not show) and says so once the step is over: a person then presses them again.
+press_taken() {
+    local name=$1 spec=$2 from try
+    for try in 1 2 3; do
+        from=$(xs_log_lines)
+        press_chord "$spec"
+        xs_wait_log "$from" "^Handler $name \\(0x|$refused" 20 2>/dev/null || return 0
+        tail -n +"$((from + 1))" "$(xs_log_file)" | grep -Eq "$refused" || return 0
+        sleep 0.5
+    done
+}
+
 # Chords go out one after another without waiting; those marked "wait" (long operations,
-# during which the program takes no input, and dialogs) are waited for. At the end the log
-# must name every handler in the order pressed.
+# during which the program takes no input, and dialogs) are waited for, and the chord after
+# one is pressed until taken. At the end the log must name every handler in the order pressed.
 source "$(dirname "$(realpath "$0")")/default_chords.sh"
 start=$(xs_log_lines)
 expected=()
+after_wait=
 for entry in "${CHORDS[@]}"; do
     IFS='|' read -r name spec mode <<<"$entry"
     expected+=("$name|$spec")
@@ -63,6 +80,10 @@ for entry in "${CHORDS[@]}"; do
         xs_wait_log "$from" "^Handler $name \\(0x" 20 2>/dev/null || true
         quiet
         settle
+        after_wait=1
+    elif [ -n "$after_wait" ]; then
+        press_taken "$name" "$spec"
+        after_wait=
     else
         press_chord "$spec"
         sleep 0.1

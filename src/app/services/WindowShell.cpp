@@ -4,6 +4,7 @@
 #include "app/startup/Splash.h"
 #include "app/window/Tevrin.h"
 #include "app/window/WindowSettings.h"
+#include "foundation/Diagnostics.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/common/NormalCursor.h"
 #include "gui/dialogs/LogWindow.h"
@@ -47,9 +48,13 @@ void WindowShell::ProcessEvents()
 
 void WindowShell::TellRefusedKeys()
 {
-    if (m_rWindow.TakeRefusedKeys())
-        Tevrin::SetStatusMessage(
-            1, QStringLiteral("Keys pressed during the last step were not taken: only Escape acts while a step runs"));
+    if (!m_rWindow.TakeRefusedKeys())
+        return;
+    const QString text =
+        QStringLiteral("Keys pressed during the last step were not taken: only Escape acts while a step runs");
+    // In the log too: a script that drives the program presses such keys again.
+    Log("%s\n", qPrintable(text));
+    Tevrin::SetStatusMessage(1, text);
 }
 
 void WindowShell::SetBusyCursor(bool busy)
