@@ -165,10 +165,9 @@ private:
     float m_x = 0.0f, m_y = 0.0f;
 };
 
-// Dabs inside one stroke, as a person paints.
-void BM_SoftDabInStroke(benchmark::State &state)
+// Dabs inside one stroke, as a person paints: the microseconds per dab.
+double DabsInStroke(benchmark::State &state, DabCase &c)
 {
-    DabCase c(state, 13);
     double dabSeconds = 0.0;
     {
         RowStrokes strokes(c);
@@ -180,10 +179,27 @@ void BM_SoftDabInStroke(benchmark::State &state)
             dabSeconds += std::chrono::duration<double>(end - start).count();
         }
     }
-    const double dabs = double(state.iterations());
-    state.counters["dab_us"] = dabSeconds / dabs * 1e6;
-    std::printf("dab in a stroke: sheet %ux%u, ~%u vertices: %.1f us per dab\n", c.side, c.side, c.touched,
-                dabSeconds / dabs * 1e6);
+    const double us = dabSeconds / double(state.iterations()) * 1e6;
+    state.counters["dab_us"] = us;
+    return us;
+}
+
+void BM_SoftDabInStroke(benchmark::State &state)
+{
+    DabCase c(state, 13);
+    const double us = DabsInStroke(state, c);
+    std::printf("dab in a stroke: sheet %ux%u, ~%u vertices: %.1f us per dab\n", c.side, c.side, c.touched, us);
+}
+
+// The same dabs pushing along vertex normals, which a dab first smooths over its region:
+// the price of that second walk against the dab above.
+void BM_InflateDabInStroke(benchmark::State &state)
+{
+    DabCase c(state, 13);
+    c.tool.m_iDirection = 2;
+    const double us = DabsInStroke(state, c);
+    std::printf("inflate dab in a stroke: sheet %ux%u, ~%u vertices: %.1f us per dab\n", c.side, c.side, c.touched,
+                us);
 }
 
 // --- the walks alone ---------------------------------------------------------------------
@@ -418,6 +434,7 @@ void Sizes(benchmark::internal::Benchmark *b)
 
 BENCHMARK(BM_SoftDab)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_SoftDabInStroke)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(200);
+BENCHMARK(BM_InflateDabInStroke)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(200);
 BENCHMARK(BM_WalksAlone)->Apply(Sizes)->Unit(benchmark::kMicrosecond)->Iterations(400);
 
 }  // namespace

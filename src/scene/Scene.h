@@ -87,13 +87,8 @@ public:
     // size by the import size factor, and the pushing brushes' strength with it; their
     // sliders' ends scale with the mesh. A size or strength the person set for meshes of like
     // size stays while it lies between the steps' floor and the new end; a kept size keeps
-    // the strength it was used with. A brush that pushes each vertex along its own normal
-    // pushes at most a share of the radius `normalTurn` gives (NormalTurnOf), so that its
-    // first stroke turns no face over on a noisy scan; 0 leaves it as the size makes it.
-    static void FitToolsTo(float largest, float normalTurn = 0.0f);
-    // How sharply the vertex normals of the objects from `first` on turn, measured on each
-    // one's lowest level that holds faces: the turn most of their edges stay under.
-    static float NormalTurnOf(const Object *first);
+    // the strength it was used with.
+    static void FitToolsTo(float largest);
     // Inserts every face of every object from `first` on into its octree, with progress.
     static void BuildOctrees(Object *first);
     // Visits the segment once per combination of the preferences' mirror planes, the

@@ -320,7 +320,7 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
             for (SubdivLevel *level = object; level; level = level->m_pNext)
                 box.Extend(level->GetAABB(true));
         const General::Vector size = box.m_vMax - box.m_vMin;
-        FitToolsTo(std::max({size.x, size.y, size.z}), NormalTurnOf(m_pObjects));
+        FitToolsTo(std::max({size.x, size.y, size.z}));
         SceneHost().ImportFinished();
     }
     m_bModified = false;

@@ -4,7 +4,6 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
-#include "mesh/core/NormalTurns.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/object/Object.h"
@@ -158,7 +157,7 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         if (m_pActiveCamera && ((!hadObjects && host.GetFrameFirstImport()) || host.GetFrameEveryImport()))
             m_pActiveCamera->FocusOn((box.m_vMin + box.m_vMax) * 0.5f, largest);
         if (!hadObjects)
-            FitToolsTo(largest, NormalTurnOf(first));
+            FitToolsTo(largest);
         host.ImportFinished();
         m_iObjectCount = GetObjectCount();
         host.ClearHistory();
@@ -190,22 +189,7 @@ bool KeepsSize(const Brush &tool, float largest, float end)
 
 }  // namespace
 
-float Scene::NormalTurnOf(const Object *first)
-{
-    // Nine edges in ten: a scan's noise turns most of its normals sharply, while the few
-    // sharpest turns of a clean mesh (a rim, a crease) are where a push folds least.
-    constexpr float kMostEdges = 0.9f;
-    NormalTurns turns;
-    for (const Object *object = first; object; object = object->m_pNextObject)
-        for (const SubdivLevel *level = object; level; level = level->m_pNext)
-            if (level->m_pVertices.GetBuffer() && level->m_iFaceCount > 0) {
-                turns.Add(*level);
-                break;
-            }
-    return turns.Quantile(kMostEdges);
-}
-
-void Scene::FitToolsTo(float largest, float normalTurn)
+void Scene::FitToolsTo(float largest)
 {
     SceneServices &host = SceneHost();
     if (!std::isfinite(largest) || largest <= 0.0f)
@@ -258,15 +242,6 @@ void Scene::FitToolsTo(float largest, float normalTurn)
                                                 : each.GetStrength();
             if (each.m_iDirection == 3)
                 strength = kSmearFollow * size;
-            // Pushed along each vertex's own normal, a surface turns faces over where the push
-            // nears the radius its normals turn by: a noisy scan's turn within a face or two,
-            // and Catmull-Clark's finer levels keep that turn. One default stroke pushes about
-            // a tenth of the strength; a strength of two such radii (at the turn nine edges in
-            // ten stay under) left each level of rough balls fold-free, where folds began
-            // between 2.5 and 4.5 of them.
-            constexpr float kNormalPushRadii = 2.0f;
-            if (each.m_iDirection == 2 && normalTurn > 0.0f)
-                strength = std::min(strength, kNormalPushRadii / normalTurn);
             if (keepStrength)
                 strength = each.GetStrength();
             if (std::isfinite(strength))

@@ -39,7 +39,7 @@ constexpr ToolRow kTools[] = {
      7, "sculpting", 1, 25, 3, {0, 1, 0, 0}},
     {"Smooth", "Reduces noise on the surface", 4, "sculpting", 1, 25, 100, {0, 1, 1, 0}},
     {"Pinch", "Moves vertices toward the brush center", 2, "sculpting", 1, 25, 15, {0, 1, 0, 0}},
-    {"Bulge", "Inflates the surface: pushes each vertex out along its own normal",
+    {"Bulge", "Inflates the surface: pushes each vertex out along the normal of the surface around it",
      17, "sculpting", 2, 25, 15, {1, 1, 0, 0}},
     {"Flatten", "Aligns the vertices into a plane", 18, "sculpting", 1, 25, 100, {0, 1, 0, 0}},
     {"Stamp", "Presses its stamp picture into the surface as you draw", 1, "sculpting", 1, 25, 15, {1, 1, 0, 1}},

@@ -57,10 +57,15 @@ public:
         const General::Vector u = a - b;
         return Measure{a, b, u, u.Dot(u), windowSpace};
     }
+    // A world point in the measure's space: itself, or its place in the view's window.
+    static General::Vector Place(const Measure &measure, const General::Vector &point)
+    {
+        return measure.m_bWindowSpace ? Project(point) : point;
+    }
     // GetFalloff against a measure taken from this segment's present samples.
     float GetFalloff(const Measure &measure, const General::Vector &point)
     {
-        const General::Vector p = measure.m_bWindowSpace ? Project(point) : point;
+        const General::Vector p = Place(measure, point);
         const General::Vector &a = measure.m_vCurrent, &b = measure.m_vPrevious, &u = measure.m_vAxis;
         auto squared = [](const General::Vector &v) { return v.Dot(v); };
 

@@ -6,6 +6,7 @@
 #include "mesh/object/LayerLevel.h"
 #include "operations/brushes/BrushImages.h"
 #include "operations/brushes/BrushServices.h"
+#include "operations/brushes/SmoothedNormals.h"
 #include "operations/brushes/StrokeSegment.h"
 #include "operations/normals/NormalAverager.h"
 #include "operations/normals/NormalUpdater.h"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace Operations {
 
@@ -41,9 +43,65 @@ General::Vector VertexOperation::SampleDirection(PickInfo *pick, float size)
     return averager.GetNormal().Normalized();
 }
 
+namespace {
+// Weighs each vertex as the operation does and keeps those it reaches, with where along the
+// segment each was measured, for the kernel to process after the walk.
+class ReachedVertices : public VertexVisitor {
+public:
+    struct Reached {
+        unsigned face, vertex;
+        float weight, parameter;
+    };
+    ReachedVertices(VertexVisitor &operation, const StrokeSegment &segment)
+        : m_rOperation(operation), m_rSegment(segment)
+    {
+    }
+    void BeginWalk(Mesh &mesh) override { m_rOperation.BeginWalk(mesh); }
+    float GetWeight(Mesh &mesh, unsigned face, unsigned vertex) override
+    {
+        return m_rOperation.GetWeight(mesh, face, vertex);
+    }
+    void ProcessVertex(Mesh &, unsigned face, unsigned vertex, float weight) override
+    {
+        m_aReached.push_back(Reached{face, vertex, weight, m_rSegment.m_fParameter});
+    }
+    std::vector<Reached> m_aReached;
+
+private:
+    VertexVisitor &m_rOperation;
+    const StrokeSegment &m_rSegment;
+};
+}  // namespace
+
+void VertexOperation::CollectSmoothed(Mesh &mesh, unsigned face)
+{
+    // A scan's normals turn within a face or two: pushed along each its own, neighbours part
+    // and faces turn over long before the push shows. Smoothed over a share of the radius,
+    // the push follows the shape the brush covers and leaves the noise as it was. The walk
+    // gathers the normals first; the kernel then takes the vertices in the walk's order,
+    // each at the place along the segment it was weighed at.
+    constexpr float kSmoothingShare = 0.25f;
+    ReachedVertices walk(*this, *m_pSegment);
+    mesh.CollectVertices(face, walk);
+    SmoothedNormals smoothed;
+    smoothed.Reset(kSmoothingShare * m_pSegment->m_cCurrent.m_fRadius);
+    for (const ReachedVertices::Reached &each : walk.m_aReached)
+        smoothed.Add(PlaceOf(mesh, each.vertex), UnpackNormal(mesh.OriginalVertexNormal(each.vertex)));
+    smoothed.Finish();
+    m_pSmoothed = &smoothed;
+    for (const ReachedVertices::Reached &each : walk.m_aReached) {
+        m_pSegment->m_fParameter = each.parameter;
+        ProcessVertex(mesh, each.face, each.vertex, each.weight);
+    }
+    m_pSmoothed = nullptr;
+}
+
 void VertexOperation::CollectAndUpdate(Mesh &mesh, unsigned face)
 {
-    mesh.CollectVertices(face, *this);
+    if (PushesAlongVertexNormals())
+        CollectSmoothed(mesh, face);
+    else
+        mesh.CollectVertices(face, *this);
     const int vertex = int(mesh.FaceVertexIndex(face, 0));
     if (m_pTarget && m_pSegment) {
         if (m_iCurrentSegment < 0) {
@@ -57,6 +115,20 @@ void VertexOperation::CollectAndUpdate(Mesh &mesh, unsigned face)
     }
     m_cDirty.Reset();
     NormalUpdater::UpdateNormals(mesh, face, m_cDirty, true, m_pTarget ? &m_pTarget->m_cNormals : nullptr);
+}
+
+General::Vector VertexOperation::PlaceOf(Mesh &mesh, unsigned vertex) const
+{
+    const General::Vector &original = mesh.OriginalVertex(vertex).m_vPosition;
+    return StrokeSegment::Place(m_cMeasure, m_bPlaced ? m_mObject.Transform(original) : original);
+}
+
+bool VertexOperation::PushesAlongVertexNormals() const
+{
+    if (m_bFlood || !m_pSegment || !m_pTool || m_pTool->m_iDirection != 2)
+        return false;
+    const int type = m_pTool->m_iType;
+    return type == kSoftBrush || type == kHardBrush || type == kBulge;
 }
 
 bool VertexOperation::AddPoint(PickInfo *pick, float size, float strength, const General::Vector &offset)
@@ -244,8 +316,10 @@ General::Vector VertexOperation::Direction(Mesh &mesh, unsigned vertex, const St
         return m_pSegment->Interpolate(&StrokeSample::m_vNormal);
     case 1:
         return m_pSegment->Interpolate(&StrokeSample::m_vDirection);
-    case 2:
-        return UnpackNormal(mesh.OriginalVertexNormal(vertex));
+    case 2: {
+        const General::Vector own = UnpackNormal(mesh.OriginalVertexNormal(vertex));
+        return m_pSmoothed ? m_pSmoothed->At(PlaceOf(mesh, vertex), own) : own;
+    }
     case 3:
         return m_pSegment->Interpolate(&StrokeSample::m_vMotion);
     case 4:

@@ -14,6 +14,8 @@ struct StoredVertexInfo;
 
 namespace Operations {
 
+class SmoothedNormals;
+
 class VertexOperation : public BrushOperation, public VertexVisitor, public VertexChanges {
 public:
     VertexOperation(Brush *tool, StrokeSegment *segment, int mode);
@@ -84,6 +86,18 @@ private:
     bool m_bStencil = false;
     bool m_bStamp = false;
 
+    // While a dab pushes along vertex normals: those normals smoothed over a share of the
+    // brush radius (Direction reads them), else null.
+    const SmoothedNormals *m_pSmoothed = nullptr;
+
+    // A vertex's place before the stroke, in the space the falloff is measured in.
+    General::Vector PlaceOf(Mesh &mesh, unsigned vertex) const;
+    // Whether this dab's kernel pushes each vertex along its normal (the Vertex Normal
+    // direction of the soft, hard and bulge brushes).
+    bool PushesAlongVertexNormals() const;
+    // Collects the vertices from `face` as the walk reaches them, smooths their normals, then
+    // hands them to the kernel.
+    void CollectSmoothed(Mesh &mesh, unsigned face);
     // Collects the vertices from `face`, then recomputes the normals around them.
     void CollectAndUpdate(Mesh &mesh, unsigned face);
     bool ReadTargets(Stream &stream);

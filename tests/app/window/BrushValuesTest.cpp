@@ -4,8 +4,7 @@
 // strength and a share for the others, so that one stroke moves the same share of the mesh
 // at 0.002, 2 and 20,000 units. An opened scene fits every tool whose size is a length on
 // the mesh and keeps a size the person typed, with its strength, on a scene of like size.
-// A default Inflate stroke on a noisy scan at level 2 folds no more faces than a default
-// Soft stroke.
+// A default Inflate stroke on a noisy scan shows as a Soft one does and folds no more faces.
 #include "BrushFixtures.h"
 #include "WindowFixture.h"
 
@@ -20,11 +19,12 @@
 #include "scene/Brush.h"
 #include "scene/BrushBounds.h"
 #include "scene/Scene.h"
+#include "viewport/view/SceneView.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -52,6 +52,7 @@ protected:
             Build();
     }
     Interface &Controller() { return *m_window->GetInterface(); }
+    SceneView &View() { return *m_window->GetView(); }
     Scene &TheScene() { return *m_window->GetScene(); }
     // Opens a scene file over the current one, as Ctrl+O does.
     Object *Open(const QString &file)
@@ -74,16 +75,6 @@ protected:
         Controller().ApplyTrayItem(Brush::Find(QLatin1String(tool)), false);
         Interface::Redraw();
         Settle();
-    }
-    // Picks entry `entry` of the tool's Direction list, as a pick in its list does.
-    void PickDirection(const char *tool, int entry)
-    {
-        Choose(tool);
-        auto *page = PropertiesPage<GUI::BrushProperties>("Brush");
-        auto *direction = page ? page->findChild<QComboBox *>(QStringLiteral("Direction")) : nullptr;
-        ASSERT_NE(direction, nullptr);
-        direction->setCurrentIndex(entry);
-        emit direction->activated(entry);
     }
     GUI::TextSlider *Row(const char *name)
     {
@@ -530,32 +521,42 @@ TEST_F(BrushValuesTest, ToolsThatRememberTheirSizeAreFittedToAnOpenedScene)
     }
 }
 
+// The pixels of two frames that a person sees differ: a channel apart by more than a shade.
+int VisiblyDifferingPixels(const QImage &a, const QImage &b)
+{
+    constexpr int kShade = 8;
+    int count = 0;
+    for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::min(a.width(), b.width()); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            count += std::abs(qRed(p) - qRed(q)) > kShade || std::abs(qGreen(p) - qGreen(q)) > kShade ||
+                     std::abs(qBlue(p) - qBlue(q)) > kShade;
+        }
+    return count;
+}
+
 // One default Inflate stroke (the tray's Bulge) and one default Soft stroke along the same
-// 120 pixels of a noisy ball of fine triangles (a scan's kind of mesh) at level 2, at two
-// scales and two roughnesses: the Inflate folds no more faces over than the Soft stroke does,
-// and still shows. Its strength is fitted as the ball is imported, the same when the ball is
-// opened as a scene, and a tool the person turned to push along each vertex's normal (Soft B
-// here) is fitted as the Bulge is.
-TEST_F(BrushValuesTest, ADefaultInflateStrokeOnANoisyScanFoldsNoMoreThanASoftOne)
+// 120 pixels of a noisy ball of fine triangles (a scan's kind of mesh) at levels 0 to 2, at
+// two scales and two roughnesses: the Inflate folds no more faces over than the Soft stroke
+// does, and a person sees it (the pixels it changes are a fair share of the Soft stroke's).
+// Its strength is fitted as the ball is imported, the same when the ball is opened as a
+// scene.
+TEST_F(BrushValuesTest, ADefaultInflateStrokeOnANoisyScanShowsAndFoldsNoMoreThanASoftOne)
 {
     REQUIRE_WINDOW_GL();
     struct Case {
         float side, roughness;
     };
     constexpr Case kCases[] = {{0.02f, 0.06f}, {2000.0f, 0.03f}};
-    std::string table = "side      roughness  Bulge strength, % of the side  Soft folds  Inflate folds  Inflate moved, % of the side\n";
+    std::string table = "side      roughness  level  folds Soft, Inflate  pixels Soft, Inflate  Inflate moved, % of the side\n";
     for (const Case &c : kCases) {
         SCOPED_TRACE(testing::Message() << c.side << " rough " << c.roughness);
         ToolsAsTheTableMakesThem();
-        PickDirection("Soft B", 2);
-        ASSERT_EQ(Brush::Find(QStringLiteral("Soft B"))->m_iDirection, 2) << "Vertex Normal";
         WriteTriangleBall(File(QStringLiteral("scan.obj")), c.side, 80, 160, c.roughness);
         Object *object = ImportFirst(File(QStringLiteral("scan.obj")));
         ASSERT_NE(object, nullptr);
         const Brush &bulge = *Brush::Find(QStringLiteral("Bulge"));
         const float fitted = bulge.GetStrength();
-        EXPECT_LT(fitted, Brush::Find(QStringLiteral("Soft"))->GetStrength()) << "the same table strength";
-        EXPECT_NEAR(Brush::Find(QStringLiteral("Soft B"))->GetStrength(), fitted, 1e-4f * c.side);
 
         const QString scene = File(QStringLiteral("scan.tev"));
         ASSERT_TRUE(TheScene().Save(scene, true, QString()));
@@ -564,38 +565,49 @@ TEST_F(BrushValuesTest, ADefaultInflateStrokeOnANoisyScanFoldsNoMoreThanASoftOne
         ASSERT_NE(object, nullptr);
         EXPECT_NEAR(bulge.GetStrength(), fitted, 1e-4f * c.side) << "opened as imported";
 
-        for (int i = 0; i < 2; ++i)
-            ASSERT_TRUE(object->Subdivide());
-        Mesh &mesh = *object->m_pActiveLevel;
-        Interface::Redraw();
-        Settle();
-        QPoint start, end;
-        ASSERT_TRUE(FindStroke(&mesh, start, end, 120));
-        int folds[2] = {0, 0};
-        float moved = 0.0f;
-        for (int t = 0; t < 2; ++t) {
-            Choose(t == 0 ? "Soft" : "Bulge");
-            const std::vector<Vector> before = Positions(mesh);
-            Stroke(start, end, 30);
-            folds[t] = FoldedFaces(mesh, before);
-            for (unsigned v = 0; v < mesh.m_iVertexCount && t == 1; ++v)
-                moved = std::max(moved, (mesh.m_pVertices[v].m_vPosition - before[v]).Length() / c.side);
-            Interface::UndoRedo(Interface::UndoStack());
+        for (int level = 0; level <= 2; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level);
+            if (level > 0)
+                ASSERT_TRUE(object->Subdivide());
+            Mesh &mesh = *object->m_pActiveLevel;
+            Interface::Redraw();
             Settle();
-            ASSERT_EQ(Positions(mesh), before);
+            QPoint start, end;
+            ASSERT_TRUE(FindStroke(&mesh, start, end, 120));
+            int folds[2] = {0, 0}, pixels[2] = {0, 0};
+            float moved = 0.0f;
+            for (int t = 0; t < 2; ++t) {
+                Choose(t == 0 ? "Soft" : "Bulge");
+                const std::vector<Vector> before = Positions(mesh);
+                const QImage shown = View().grabFramebuffer();
+                Stroke(start, end, 30);
+                Interface::Redraw();
+                Settle();
+                const QImage stroked = View().grabFramebuffer();
+                pixels[t] = VisiblyDifferingPixels(shown, stroked);
+                if (t == 1 && c.side < 1.0f)
+                    stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/inflate_on_scan_level_%1.png").arg(level));
+                folds[t] = FoldedFaces(mesh, before);
+                for (unsigned v = 0; v < mesh.m_iVertexCount && t == 1; ++v)
+                    moved = std::max(moved, (mesh.m_pVertices[v].m_vPosition - before[v]).Length() / c.side);
+                Interface::UndoRedo(Interface::UndoStack());
+                Settle();
+                ASSERT_EQ(Positions(mesh), before);
+            }
+            table += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%\n")
+                         .arg(double(c.side), -9, 'g', 4)
+                         .arg(double(c.roughness), -10, 'g', 3)
+                         .arg(level, -6)
+                         .arg(folds[0], -6)
+                         .arg(folds[1], -13)
+                         .arg(pixels[0], -6)
+                         .arg(pixels[1], -14)
+                         .arg(double(moved) * 100.0, 7, 'f', 3)
+                         .toStdString();
+            EXPECT_LE(folds[1], folds[0]);
+            EXPECT_GT(pixels[1], pixels[0] / 4) << "a person sees the Inflate as the Soft stroke";
         }
-        table += QStringLiteral("%1 %2 %3 %4 %5 %6%\n")
-                     .arg(double(c.side), -9, 'g', 4)
-                     .arg(double(c.roughness), -10, 'g', 3)
-                     .arg(double(fitted / c.side) * 100.0, -30, 'f', 3)
-                     .arg(folds[0], -11)
-                     .arg(folds[1], -14)
-                     .arg(double(moved) * 100.0, 7, 'f', 3)
-                     .toStdString();
-        EXPECT_LE(folds[1], folds[0]);
-        EXPECT_GT(moved, 0.002f);
     }
-    PickDirection("Soft B", 1);
     std::printf("%s", table.c_str());
 }
 

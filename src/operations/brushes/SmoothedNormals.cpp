@@ -1,0 +1,107 @@
+#include "operations/brushes/SmoothedNormals.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Operations {
+
+namespace {
+// Beyond this many cells the dab is a long jump of the pointer: the cells grow instead, so
+// that the memory a dab takes stays small whatever the jump.
+constexpr size_t kMostCells = size_t(1) << 16;
+// Normals that agree keep most of their length when summed; a scan's noise keeps about
+// three quarters of it. Below these shares the cell holds no direction to follow.
+constexpr float kAgreeFrom = 0.25f, kAgreeFully = 0.5f;
+}  // namespace
+
+void SmoothedNormals::Reset(float cell)
+{
+    m_fCell = cell;
+    m_aSamples.clear();
+    m_aCells.clear();
+}
+
+void SmoothedNormals::Add(const General::Vector &place, const General::Vector &normal)
+{
+    if (place.IsFinite() && normal.IsFinite())
+        m_aSamples.push_back(Sample{place, normal});
+}
+
+void SmoothedNormals::Finish()
+{
+    m_aCells.clear();
+    if (m_aSamples.empty() || !(m_fCell > 0.0f) || !std::isfinite(m_fCell))
+        return;
+    General::Vector low = m_aSamples.front().place, high = low;
+    for (const Sample &s : m_aSamples) {
+        low = General::Vector(std::min(low.x, s.place.x), std::min(low.y, s.place.y), std::min(low.z, s.place.z));
+        high = General::Vector(std::max(high.x, s.place.x), std::max(high.y, s.place.y), std::max(high.z, s.place.z));
+    }
+    const General::Vector extent = high - low;
+    const float e[3] = {extent.x, extent.y, extent.z};
+    m_vOrigin = low;
+    for (;;) {
+        size_t cells = 1;
+        for (int axis = 0; axis < 3; ++axis) {
+            const float across = std::min(float(kMostCells), e[axis] / m_fCell);
+            m_aSize[axis] = int(across) + 1;
+            cells *= size_t(m_aSize[axis]);
+        }
+        if (cells <= kMostCells)
+            break;
+        m_fCell *= 1.25f;
+    }
+    m_aCells.assign(size_t(m_aSize[0]) * size_t(m_aSize[1]) * size_t(m_aSize[2]), Cell{});
+    for (const Sample &s : m_aSamples) {
+        const General::Vector at = (s.place - m_vOrigin) * (1.0f / m_fCell);
+        const int x = std::clamp(int(at.x), 0, m_aSize[0] - 1), y = std::clamp(int(at.y), 0, m_aSize[1] - 1),
+                  z = std::clamp(int(at.z), 0, m_aSize[2] - 1);
+        Cell &cell = m_aCells[(size_t(z) * size_t(m_aSize[1]) + size_t(y)) * size_t(m_aSize[0]) + size_t(x)];
+        cell.sum += s.normal;
+        cell.count += 1.0f;
+    }
+    m_aSamples.clear();
+}
+
+const SmoothedNormals::Cell *SmoothedNormals::CellAt(int x, int y, int z) const
+{
+    if (x < 0 || y < 0 || z < 0 || x >= m_aSize[0] || y >= m_aSize[1] || z >= m_aSize[2])
+        return nullptr;
+    return &m_aCells[(size_t(z) * size_t(m_aSize[1]) + size_t(y)) * size_t(m_aSize[0]) + size_t(x)];
+}
+
+General::Vector SmoothedNormals::At(const General::Vector &place, const General::Vector &own) const
+{
+    if (m_aCells.empty())
+        return own;
+    // Between the centres of the eight cells around the place.
+    const General::Vector at = (place - m_vOrigin) * (1.0f / m_fCell) - General::Vector(0.5f, 0.5f, 0.5f);
+    const float fx = std::floor(at.x), fy = std::floor(at.y), fz = std::floor(at.z);
+    const int x0 = int(fx), y0 = int(fy), z0 = int(fz);
+    const float t[3] = {at.x - fx, at.y - fy, at.z - fz};
+    General::Vector sum(0, 0, 0);
+    float count = 0.0f;
+    for (int corner = 0; corner < 8; ++corner) {
+        const int dx = corner & 1, dy = (corner >> 1) & 1, dz = (corner >> 2) & 1;
+        const Cell *cell = CellAt(x0 + dx, y0 + dy, z0 + dz);
+        if (!cell || cell->count == 0.0f)
+            continue;
+        const float w = (dx ? t[0] : 1.0f - t[0]) * (dy ? t[1] : 1.0f - t[1]) * (dz ? t[2] : 1.0f - t[2]);
+        sum += cell->sum * w;
+        count += cell->count * w;
+    }
+    const float length = sum.Length();
+    if (!(count > 0.0f) || !(length > 0.0f))
+        return own;
+    const General::Vector smooth = sum * (1.0f / length);
+    // Where the normals around disagree, or point against the vertex's own (the far side of
+    // a thin part), the vertex's own normal takes over, gradually, so that no seam folds.
+    const float agree = std::clamp((length / count - kAgreeFrom) / (kAgreeFully - kAgreeFrom), 0.0f, 1.0f);
+    const float facing = std::clamp((smooth.Dot(own) + 0.3f) / 0.3f, 0.0f, 1.0f);
+    const float share = agree * facing;
+    const General::Vector blended = own * (1.0f - share) + smooth * share;
+    const float blendedLength = blended.Length();
+    return blendedLength > 0.0f ? blended * (1.0f / blendedLength) : own;
+}
+
+}  // namespace Operations

@@ -1,0 +1,42 @@
+#pragma once
+// The normals of the vertices a dab reaches, averaged over cubic cells and read back by
+// trilinear interpolation between the cells' centres: a push along them follows the
+// surface's shape at the cells' scale, not the noise of a scan below it. Cells whose normals
+// cancel (the two sides of a thin part) give each vertex its own normal back.
+
+#include "foundation/math/Vector.h"
+
+#include <vector>
+
+namespace Operations {
+
+class SmoothedNormals {
+public:
+    // Drops what the last dab gathered; the next one averages over cells of side `cell`.
+    void Reset(float cell);
+    void Add(const General::Vector &place, const General::Vector &normal);
+    // Builds the cells from what was added; At reads them after.
+    void Finish();
+    // The smoothed normal at `place` (a unit vector), or `own` where the cells around hold no
+    // direction their normals agree on.
+    General::Vector At(const General::Vector &place, const General::Vector &own) const;
+    bool Empty() const { return m_aCells.empty(); }
+
+private:
+    struct Sample {
+        General::Vector place, normal;
+    };
+    struct Cell {
+        General::Vector sum{0, 0, 0};
+        float count = 0.0f;
+    };
+    float m_fCell = 0.0f;
+    std::vector<Sample> m_aSamples;
+    std::vector<Cell> m_aCells;
+    General::Vector m_vOrigin{0, 0, 0};
+    int m_aSize[3] = {0, 0, 0};
+
+    const Cell *CellAt(int x, int y, int z) const;
+};
+
+}  // namespace Operations

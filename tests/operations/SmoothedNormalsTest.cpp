@@ -1,0 +1,123 @@
+// The normals a vertex-normal push follows: smoothed over cells, they keep the shape at the
+// cells' scale and drop a scan's noise below it, and they never follow the far side of a
+// part thinner than a cell.
+#include "operations/brushes/SmoothedNormals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using General::Vector;
+using Operations::SmoothedNormals;
+
+namespace {
+
+float DegreesBetween(const Vector &a, const Vector &b)
+{
+    return std::acos(std::clamp(a.Normalized().Dot(b.Normalized()), -1.0f, 1.0f)) * 180.0f / 3.14159265f;
+}
+
+// Random unit normals within `spread` radians of `around`.
+Vector Tilted(const Vector &around, float spread, std::mt19937 &random)
+{
+    std::uniform_real_distribution<float> angle(-spread, spread);
+    const Vector helper = std::fabs(around.x) < 0.9f ? Vector(1, 0, 0) : Vector(0, 1, 0);
+    const Vector u = around.Cross(helper).Normalized(), v = around.Cross(u);
+    const float a = angle(random), b = angle(random);
+    return (around + u * std::tan(a) + v * std::tan(b)).Normalized();
+}
+
+TEST(SmoothedNormals, FollowTheShapeAtTheCellsScaleAndNotTheNoiseBelowIt)
+{
+    std::mt19937 random(7);
+    // A noisy plane: every vertex's own normal up to 50 degrees off the plane's.
+    {
+        SmoothedNormals plane;
+        plane.Reset(0.5f);
+        for (int x = 0; x < 80; ++x)
+            for (int y = 0; y < 80; ++y)
+                plane.Add(Vector(float(x) * 0.05f, float(y) * 0.05f, 0), Tilted(Vector(0, 0, 1), 0.87f, random));
+        plane.Finish();
+        float worstOwn = 0.0f, worstSmoothed = 0.0f;
+        for (int i = 0; i < 200; ++i) {
+            std::uniform_real_distribution<float> inside(0.8f, 3.1f);
+            const Vector place(inside(random), inside(random), 0);
+            const Vector own = Tilted(Vector(0, 0, 1), 0.87f, random);
+            worstOwn = std::max(worstOwn, DegreesBetween(own, Vector(0, 0, 1)));
+            worstSmoothed = std::max(worstSmoothed, DegreesBetween(plane.At(place, own), Vector(0, 0, 1)));
+        }
+        EXPECT_GT(worstOwn, 40.0f);
+        EXPECT_LT(worstSmoothed, 12.0f);
+    }
+    // A ball of radius 1 with cells of a quarter: the smoothed normal points out from the
+    // centre, as the ball's own normals do.
+    {
+        SmoothedNormals ball;
+        ball.Reset(0.25f);
+        for (int ring = 1; ring < 60; ++ring)
+            for (int segment = 0; segment < 120; ++segment) {
+                const float theta = 3.14159265f * float(ring) / 60.0f, phi = 6.2831853f * float(segment) / 120.0f;
+                const Vector out(std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta));
+                ball.Add(out, Tilted(out, 0.5f, random));
+            }
+        ball.Finish();
+        float worst = 0.0f;
+        for (int i = 0; i < 200; ++i) {
+            std::uniform_real_distribution<float> theta(0.3f, 2.8f), phi(0.0f, 6.28f);
+            const float t = theta(random), p = phi(random);
+            const Vector out(std::sin(t) * std::cos(p), std::sin(t) * std::sin(p), std::cos(t));
+            worst = std::max(worst, DegreesBetween(ball.At(out, Tilted(out, 0.5f, random)), out));
+        }
+        EXPECT_LT(worst, 15.0f);
+    }
+}
+
+// Both sides of a plate thinner than a cell (the lower one with three in four of the vertices, so that
+// the sums do not cancel), and a place where nothing was gathered: each vertex keeps its own
+// normal, so neither side is pushed into the other.
+TEST(SmoothedNormals, AVertexKeepsItsOwnNormalWhereTheCellsHoldNoDirection)
+{
+    SmoothedNormals plate;
+    plate.Reset(1.0f);
+    for (int x = 0; x < 20; ++x)
+        for (int y = 0; y < 20; ++y) {
+            plate.Add(Vector(float(x) * 0.2f, float(y) * 0.2f, 0.05f), Vector(0, 0, 1));
+            if (x % 4 != 0)
+                plate.Add(Vector(float(x) * 0.2f, float(y) * 0.2f, 0.0f), Vector(0, 0, -1));
+        }
+    plate.Finish();
+    const struct {
+        Vector place, own;
+    } cases[] = {
+        {{2, 2, 0.05f}, Vector(0.3f, 0, 1).Normalized()},
+        {{2, 2, 0}, {0, 0, -1}},
+        {{2, 2, 0}, Vector(0.3f, 0, -1).Normalized()},
+        {{40, 40, 40}, Vector(0.3f, 0, -1).Normalized()},  // far from every cell
+    };
+    for (const auto &c : cases)
+        EXPECT_LT((plate.At(c.place, c.own) - c.own).Length(), 1e-5f) << c.place.x << " " << c.place.z;
+
+    SmoothedNormals empty;
+    empty.Reset(1.0f);
+    empty.Finish();
+    const Vector own = Vector(0.3f, 0, -1).Normalized();
+    EXPECT_EQ(empty.At(Vector(0, 0, 0), own), own);
+}
+
+// A dab stretched over a long jump of the pointer takes bounded memory: its cells grow, and
+// they still give the plane's normal.
+TEST(SmoothedNormals, ALongJumpGrowsTheCellsInsteadOfTheirCount)
+{
+    SmoothedNormals jump;
+    jump.Reset(0.01f);
+    for (int i = 0; i <= 1000; ++i) {
+        const float t = float(i) * 10.0f;
+        jump.Add(Vector(t, t, t * 0.5f), Vector(0, 0, 1));
+    }
+    jump.Finish();
+    EXPECT_LT(DegreesBetween(jump.At(Vector(5000, 5000, 2500), Vector(1, 0, 0)), Vector(0, 0, 1)), 1.0f);
+}
+
+}  // namespace
