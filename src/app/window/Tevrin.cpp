@@ -457,13 +457,17 @@ void Tevrin::OnCreate(QAction *action)
         auto *camera = new Camera;
         camera->m_sCameraName = QStringLiteral("Camera 0%1").arg(scene.m_iCameraCount);
         scene.AddCamera(camera);
+        // Cameras, lights and materials are saved with the scene, and no undo takes them back.
+        Interface::MarkUnrecordedChange();
     } else if (kind == QLatin1String("Light")) {
         auto *light = new Light;
         scene.AddLight(light);
         light->m_sLightName = QStringLiteral("Light 0%1").arg(scene.m_iLightCount);
+        Interface::MarkUnrecordedChange();
     } else if (kind == QLatin1String("Material")) {
         // The material names itself by its place in the list.
-        Surface::Materials().Append(new Surface::Material(Surface::Materials().Count()));
+        if (Surface::Materials().Append(new Surface::Material(Surface::Materials().Count())))
+            Interface::MarkUnrecordedChange();
     } else if (kind == QLatin1String("SelectionSet")) {
         GUI::RunCommand(QStringLiteral("Create selection set"));
     }

@@ -1,7 +1,8 @@
 // The scene's unsaved state as the person meets it in the running window: a change the undo
 // history cannot take back keeps the scene unsaved until it is saved, whatever Ctrl+Z finds
 // after it, so that Exit, New Scene and Open ask; strokes made after a save and all undone
-// leave nothing to save; a level command that changes nothing keeps the history.
+// leave nothing to save; a level command that changes nothing keeps the history; what the
+// Create menu adds is a change to save.
 #include "LevelCommandsTest.h"
 
 #include "foundation/OperationBuffer.h"
@@ -120,6 +121,26 @@ TEST_F(ModifiedSceneTest, AChangeTheHistoryCannotTakeBackStaysUnsavedWhateverAnU
         Key(Qt::Key_Z, Qt::ControlModifier);
         Key(Qt::Key_Z, Qt::ControlModifier);
         ASSERT_TRUE(Modified()) << "a stroke after it, undone";
+        EXPECT_EQ(Questions(), askers);
+    }
+}
+
+// Cameras, lights and materials the Create menu adds are saved with the scene, and no undo
+// takes them back: after a save, each leaves the scene unsaved, Ctrl+Z as well, and each way
+// out asks.
+TEST_F(ModifiedSceneTest, WhatTheCreateMenuAddsLeavesTheSceneUnsaved)
+{
+    REQUIRE_WINDOW_GL();
+    Start(1);
+    const QStringList askers = {QStringLiteral("Exit"), QStringLiteral("New scene"), QStringLiteral("Load Scene")};
+    for (const char *entry : {"Camera", "Light", "Material"}) {
+        SCOPED_TRACE(entry);
+        Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(Modified()) << "saved";
+        Menu("Create", entry);
+        EXPECT_TRUE(Modified());
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(Modified()) << "Ctrl+Z with nothing of it to undo";
         EXPECT_EQ(Questions(), askers);
     }
 }
