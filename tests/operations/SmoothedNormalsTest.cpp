@@ -118,6 +118,14 @@ TEST(SmoothedNormals, ALongJumpGrowsTheCellsInsteadOfTheirCount)
     }
     jump.Finish();
     EXPECT_LT(DegreesBetween(jump.At(Vector(5000, 5000, 2500), Vector(1, 0, 0)), Vector(0, 0, 1)), 1.0f);
+
+    // Places at the ends of what a float holds: no cells, and each vertex keeps its own.
+    SmoothedNormals huge;
+    huge.Reset(1e-30f);
+    huge.Add(Vector(-3e38f, 0, 0), Vector(0, 0, 1));
+    huge.Add(Vector(3e38f, 0, 0), Vector(0, 0, 1));
+    huge.Finish();
+    EXPECT_EQ(huge.At(Vector(0, 0, 0), Vector(1, 0, 0)), Vector(1, 0, 0));
 }
 
 }  // namespace

@@ -40,6 +40,11 @@ void SmoothedNormals::Finish()
     const General::Vector extent = high - low;
     const float e[3] = {extent.x, extent.y, extent.z};
     m_vOrigin = low;
+    // Places far apart beyond what a float spans leave the vertices their own normals.
+    if (!extent.IsFinite()) {
+        m_aSamples.clear();
+        return;
+    }
     for (;;) {
         size_t cells = 1;
         for (int axis = 0; axis < 3; ++axis) {
@@ -50,6 +55,10 @@ void SmoothedNormals::Finish()
         if (cells <= kMostCells)
             break;
         m_fCell *= 1.25f;
+        if (!std::isfinite(m_fCell)) {
+            m_aSamples.clear();
+            return;
+        }
     }
     m_aCells.assign(size_t(m_aSize[0]) * size_t(m_aSize[1]) * size_t(m_aSize[2]), Cell{});
     for (const Sample &s : m_aSamples) {
