@@ -521,6 +521,8 @@ TEST_F(BrushValuesTest, ToolsThatRememberTheirSizeAreFittedToAnOpenedScene)
     }
 }
 
+namespace {
+
 // The pixels of two frames that a person sees differ: a channel apart by more than a shade.
 int VisiblyDifferingPixels(const QImage &a, const QImage &b)
 {
@@ -534,6 +536,8 @@ int VisiblyDifferingPixels(const QImage &a, const QImage &b)
         }
     return count;
 }
+
+}  // namespace
 
 // One default Inflate stroke (the tray's Bulge) and one default Soft stroke along the same
 // 120 pixels of a noisy ball of fine triangles (a scan's kind of mesh) at levels 0 to 2, at
