@@ -264,6 +264,21 @@ SubdivLevel &StepLevel(Object &object, bool up)
     return *level;
 }
 
+// A step with no face shown on its level has nothing to carry: a note, not a refusal, and
+// nothing changes.
+bool NothingShown(const Object &object, const SubdivLevel &level, const General::Store<unsigned int> &list,
+                  const char *what)
+{
+    if (list.HasItems())
+        return false;
+    General::Shell().SetStatusMessage(Tr("Nothing stepped %1 on %2: no face of level %3 is shown.")
+                                          .arg(QLatin1String(what))
+                                          .arg(object.GetObjectName())
+                                          .arg(level.GetLevelIndex()),
+                                      1);
+    return true;
+}
+
 // Stepping the listed faces of that level up to the level above.
 bool StepUp(Object &object)
 {
@@ -277,7 +292,10 @@ bool StepUp(Object &object)
         return false;
     General::Store<unsigned int> list("object changelevel");
     bool noRoom = false;
-    if (!ListFaces(level, list, true) || !level.ReloadLowerLevel(list, false, &noRoom)) {
+    const bool listed = ListFaces(level, list, true);
+    if (listed && NothingShown(object, level, list, "up"))
+        return false;
+    if (!listed || !level.ReloadLowerLevel(list, false, &noRoom)) {
         if (noRoom)
             SayShortOfMemory("Step Level Up", Tr("step %1 up to level %2")
                                                   .arg(object.GetObjectName())
@@ -308,9 +326,9 @@ bool StepDown(Object &object)
     Log("Level down on %s\n", object.GetObjectName().toLocal8Bit().constData());
     General::Store<unsigned int> list("object changelevel facelist");
     const bool selection = level->m_iSelectedFaces != 0;
-    if (!ListFaces(*level, list, false))
+    if (!ListFaces(*level, list, false) || NothingShown(object, *level, list, "down"))
         return false;
-    if (list.HasItems() && list.GetItemCount() != level->m_iTotalFaceCount) {
+    if (list.GetItemCount() != level->m_iTotalFaceCount) {
         // Without a selection the list marked every shown face selected for the step: a
         // refused step leaves them as the person had them.
         if (!selection)

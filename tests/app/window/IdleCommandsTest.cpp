@@ -1,10 +1,12 @@
 // Commands that find nothing to act on, run as a person runs them (keys to the window, menu
 // entries): each says so on the status line and changes nothing. Two objects, none selected
 // or active, and the pointer over the empty background: the level steps, the subdivision,
-// the removal, the selection commands, the freeze and the focus reach nothing.
+// the removal, the selection commands, the freeze and the focus reach nothing. A level step
+// from a level with every face hidden has nothing shown to carry.
 #include "WindowFixture.h"
 
 #include "app/window/Tevrin.h"
+#include "foundation/OperationBuffer.h"
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
@@ -12,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QTest>
+
+#include <utility>
 
 namespace apptest {
 namespace {
@@ -113,6 +117,45 @@ TEST_F(IdleCommandsTest, ACommandThatReachesNothingSaysSo)
     EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Every face shown is already selected."));
     EXPECT_EQ(m_window->GetStatusState(), kNothingReached);
     EXPECT_EQ(Shape(), selected);
+}
+
+// A level whose every face is hidden, with levels above and below it: each step has nothing
+// shown to carry and says so as a note, changing nothing (it said the level above "could not
+// be loaded" in red, and the step down said nothing).
+TEST_F(IdleCommandsTest, AStepFromALevelWithEveryFaceHiddenSaysNothingIsShown)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = *m_window->GetInterface();
+    Object *cube = ImportFirst(Shipped("Cube"));
+    ASSERT_NE(cube, nullptr);
+    controller.SetActiveObject(cube);
+    for (int i = 0; i < 2; ++i) {
+        QTest::keyClick(m_window.get(), Qt::Key_D, Qt::ShiftModifier);
+        Settle();
+    }
+    ASSERT_EQ(cube->LevelCount(), 3);
+    QTest::keyClick(m_window.get(), Qt::Key_PageDown);
+    Settle();
+    ASSERT_EQ(cube->m_pActiveLevel, cube->GetLevel(1));
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_H);
+    Settle();
+    const SubdivLevel &shown = *cube->m_pActiveLevel;
+    ASSERT_EQ(shown.m_iHiddenFaces, shown.m_iFaceCount);
+    const QString before = Shape();
+    const uint64_t history = Interface::UndoStack()->Tell();
+    for (const auto &[key, way] : {std::pair{Qt::Key_PageUp, "up"}, std::pair{Qt::Key_PageDown, "down"}}) {
+        SCOPED_TRACE(way);
+        Tevrin::SetStatusMessage(0, QString());
+        QTest::keyClick(m_window.get(), key);
+        Settle();
+        EXPECT_EQ(m_window->GetStatusMessage(),
+                  QStringLiteral("Nothing stepped %1 on %2: no face of level 1 is shown.")
+                      .arg(QLatin1String(way), cube->GetObjectName()));
+        EXPECT_EQ(m_window->GetStatusState(), 1);
+        EXPECT_EQ(Shape(), before);
+        EXPECT_EQ(Interface::UndoStack()->Tell(), history) << "the history stays";
+    }
 }
 
 }  // namespace
