@@ -160,9 +160,9 @@ bool Interface::AskSaveFileName(QString &name, const QString &caption, const QSt
 
 bool Interface::AskSaveModified(const QString &caption)
 {
-    const Scene *scene = Scene::GetCurrent();
+    Scene *scene = Scene::GetCurrent();
     // Played-back input asks no one; the recorded session's answer is in its file lines.
-    if (!scene || !scene->m_bModified || m_bPlayback)
+    if (!scene || m_bPlayback || !scene->DiffersFromFile())
         return false;
     enum { kSave, kDontSave, kCancel };
     const int answer = General::Shell().AskQuestion(caption, Tr("Scene was modified. Do you wish to save?"),

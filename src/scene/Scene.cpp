@@ -8,6 +8,7 @@
 #include "mesh/core/Placement.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
+#include "scene/SceneDigest.h"
 #include "scene/SceneServices.h"
 #include "scene/SelectionSet.h"
 #include "scene/picking/Picker.h"
@@ -22,6 +23,17 @@ Scene::Scene() : m_pPrevious(s_pCurrent), m_iSerial(s_iCounter++)
 {
     s_pCurrent = this;
     MeshWatcher::Add(this);
+}
+
+bool Scene::DiffersFromFile()
+{
+    return m_bModified || (m_iFileDigest && SceneDigest::Of(*this) != *m_iFileDigest);
+}
+
+void Scene::MatchesFile()
+{
+    m_bModified = false;
+    m_iFileDigest = SceneDigest::Of(*this);
 }
 
 Scene::~Scene()
@@ -156,7 +168,7 @@ void Scene::Clear(bool keepDefaults)
     SceneHost().ClearHistory();
     m_iObjectCount = 0;
     m_sFileName.clear();
-    m_bModified = false;
+    MatchesFile();
     SceneHost().ReleasePropertyWindows();
 }
 

@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class Camera;
@@ -161,6 +162,15 @@ public:
     // changes nothing. useCamera makes the loaded active camera the view's camera.
     bool Load(const QString &sceneName, bool merge, bool useCamera, const QString &file = QString());
 
+    // --- whether the scene differs from its file ---------------------------------
+    // The one answer Exit, New Scene, Open and the window's close button ask: the history says
+    // a level change since the file (m_bModified), or a field the file holds is not as it was
+    // then (the outline's digest, SceneDigest). Moving the view changes neither.
+    bool DiffersFromFile();
+    // The scene is as its file has it (saved, opened, new): clears m_bModified and takes the
+    // outline's digest.
+    void MatchesFile();
+
     // --- members ---------------------------------------------------------------
     Object *m_pObjects = nullptr;
     Camera *m_pCameras = nullptr;
@@ -170,7 +180,11 @@ public:
     General::NURBSCurve *m_pCurves = nullptr;
     General::NURBSCurve *m_pCurrentCurve = nullptr;
     float m_fAmbientLevel = 0.0f;
+    // Set by what the undo history cannot account for alone: a change outside it, or one it
+    // holds and that is not undone back to the file. Read through DiffersFromFile.
     bool m_bModified = false;
+    // The outline's digest when the scene last matched its file; none before it first did.
+    std::optional<uint64_t> m_iFileDigest;
     QString m_sFileName;
     // Objects that saves leave out, while their caller holds them here: objects whose levels
     // could not come back from the hard drive, left out so that the rest is kept.

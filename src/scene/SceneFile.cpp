@@ -138,7 +138,11 @@ bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
         shell.SetStatusMessage(Tr("save error"), 0);
         return false;
     }
-    m_bModified = false;
+    // A partial export is no save: its caller keeps the scene's state.
+    if (wholeScene)
+        MatchesFile();
+    else
+        m_bModified = false;
     shell.SetStatusMessage(Tr("ready"), 0);
     return true;
 }
@@ -323,7 +327,7 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         FitToolsTo(std::max({size.x, size.y, size.z}));
         SceneHost().ImportFinished();
     }
-    m_bModified = false;
+    MatchesFile();
     return true;
 }
 

@@ -166,8 +166,10 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
     // Added to the scene, the mesh is a change the history cannot take back (it went above);
     // opened in place of the scene, it matches its file as an opened scene does. A mesh read
     // for its layer or texture coordinates alone changes nothing here: its command says.
-    if (prepare)
-        m_bModified = addToScene;
+    if (prepare && addToScene)
+        m_bModified = true;
+    else if (prepare)
+        MatchesFile();
     if (notice.isEmpty())
         Status("done.");
     else

@@ -3,6 +3,7 @@
 // old tool sizes, camera bookmarks) waits in SceneFileExtras until the record is complete.
 #include "scene/Scene.h"
 
+#include "foundation/OutlineStream.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/curves/NURBSCurve.h"
 #include "foundation/ShellServices.h"
@@ -243,7 +244,9 @@ bool Scene::SerializeRecord(Stream &s, SceneFileExtras &extras)
             extras.oldWindowSpace = current.m_bWindowSpace;
         }
     }
-    if (v > 12) {
+    // The tools are the program's: an opened scene keeps them as they are (only a benchmark's
+    // playback takes a file's), so they are no part of the outline.
+    if (v > 12 && !OutlineStream::Leaves(s)) {
         int toolCount = storing ? int(Brush::Tools().size()) : 7;
         if (v >= 22)
             s.Serialize(toolCount);
@@ -461,8 +464,16 @@ bool Scene::SerializeChains(Stream &s, SceneFileExtras &extras, const std::vecto
             s.Serialize(count);
             for (const CameraBookmark &bookmark : bookmarks) {
                 // Writing a camera record reads nothing of it, but the record routine serves both ways.
+                // A bookmark's placement is what it holds: the outline takes it whole.
                 s << bookmark.tray << bookmark.item;
-                if (!const_cast<Camera *>(bookmark.camera)->Serialize(s))
+                auto *outline = dynamic_cast<OutlineStream *>(&s);
+                const bool leaving = outline && outline->IsLeaving();
+                if (outline)
+                    outline->SetLeaving(false);
+                const bool written = const_cast<Camera *>(bookmark.camera)->Serialize(s);
+                if (outline)
+                    outline->SetLeaving(leaving);
+                if (!written)
                     return false;
             }
         } else {

@@ -1,5 +1,6 @@
 #include "scene/Transformation.h"
 
+#include "foundation/OutlineStream.h"
 #include "foundation/Stream.h"
 #include "mesh/core/Mesh.h"
 #include "mesh/object/MeshHost.h"
@@ -161,6 +162,15 @@ void Transformation::AttributeChanged(General::Attribute *attribute, int event)
 
 bool Transformation::Serialize(Stream &stream)
 {
+    // The flags and matrices are worked out from the values as they are read: the outline
+    // takes the values alone.
+    if (OutlineStream::Leaves(stream)) {
+        m_aTranslate.Serialize(stream);
+        m_aScale.Serialize(stream);
+        m_aRotate.Serialize(stream);
+        m_aPivot.Serialize(stream);
+        return !stream.HasError();
+    }
     for (bool *flag : {&m_bModified, &m_bSeen, &m_bInverseNodeValid, &m_bInverseFullValid, &m_bDirectMatrix})
         stream.Serialize(*flag);
     for (General::Matrix *matrix : {&m_mFull, &m_mInverseFull, &m_mNode, &m_mInverseNode, &m_mBase, &m_mRotation,

@@ -197,23 +197,46 @@ TEST_F(SymmetryCommands, GrowTwiceIsTwoUndoSteps)
     EXPECT_EQ(Selected(*grid), (std::set<unsigned>{4}));
 }
 
-TEST_F(SymmetryCommands, RecreatingUVsEmptiesBothHistoriesAndMarksTheSceneModified)
+// Recreating a level's lost texture coordinates empties both histories and leaves the scene
+// unsaved; a level with none to recreate (a level 0, a level below without any) keeps the
+// histories and the scene's state, and says so.
+TEST_F(SymmetryCommands, RecreatingUVsEmptiesBothHistoriesOnlyWhenALevelTookThem)
 {
-    Object *grid = AddGrid();
-    Select(*grid, {4});
-    m_interface->RunCommand("Grow selection");
-    m_interface->RunCommand("Grow selection");
-    Undo();  // one step to undo, one to redo
-    m_scene->m_bModified = false;
-    Interface::s_bUnrecordedChange = false;
-    m_interface->RunCommand("Recreate UVs");
-    EXPECT_TRUE(m_scene->m_bModified);
-    EXPECT_TRUE(Interface::s_bUnrecordedChange);
-    const std::set<unsigned> now = Selected(*grid);
-    Undo();
-    EXPECT_EQ(Selected(*grid), now);
-    Redo();
-    EXPECT_EQ(Selected(*grid), now);
+    const struct {
+        const char *scene;
+        bool recreates;
+    } cases[] = {{"a level 1 whose coordinates are gone", true}, {"a grid of one level", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scene);
+        m_scene->Clear(true);
+        Object *grid = AddGrid();
+        if (c.recreates) {
+            Object *cube = AddCube(1);
+            ASSERT_NE(cube, nullptr);
+            SubdivLevel *level = cube->GetLevel(1);
+            ASSERT_GT(level->m_iTCCount, 0u);
+            level->m_pTCs.Clear();
+            level->m_iTCCount = 0;
+        }
+        Select(*grid, {4});
+        m_interface->RunCommand("Grow selection");
+        m_interface->RunCommand("Grow selection");
+        Undo();  // one step to undo, one to redo
+        m_scene->m_bModified = false;
+        Interface::s_bUnrecordedChange = false;
+        Recorder().Clear();
+        m_interface->RunCommand("Recreate UVs");
+        EXPECT_EQ(m_scene->m_bModified, c.recreates);
+        EXPECT_EQ(Interface::s_bUnrecordedChange, c.recreates);
+        EXPECT_EQ(Interface::CanUndo(), !c.recreates);
+        EXPECT_EQ(Interface::CanRedo(), !c.recreates);
+        if (c.recreates) {
+            EXPECT_GT(m_scene->m_pObjects->m_pNextObject->GetLevel(1)->m_iTCCount, 0u);
+        } else {
+            EXPECT_EQ(LastState(), 1);
+            EXPECT_TRUE(LastStatus().startsWith(QLatin1String("Recreate Level UVs: no level"))) << qPrintable(LastStatus());
+        }
+    }
 }
 
 TEST_F(SymmetryCommands, FocusOnSelectionFramesTheSelectedObjectsAndNotAnEmptyScene)

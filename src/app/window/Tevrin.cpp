@@ -234,6 +234,8 @@ Tevrin::Tevrin(QWidget *parent, Qt::WindowFlags flags, PreferencesPrompts *promp
     Console("Program started.\n");
     if (m_pScene->m_pActiveCamera)
         m_pScene->m_pActiveCamera->ResetViewRegion(false);
+    // The scene of a start has no file: what the person sets from here on is a change to save.
+    m_pScene->MatchesFile();
     m_pView->update();
 }
 
@@ -573,7 +575,7 @@ void Tevrin::closeEvent(QCloseEvent *event)
     // Nobody is there to answer: the answer that ends the run and changes nothing on disk.
     // (Saving has no file to go to for a scene never saved, and cancelling would keep an
     // unattended run waiting for good.)
-    if (CommandSwitches::s_bUnattended && m_pScene && m_pScene->m_bModified) {
+    if (CommandSwitches::s_bUnattended && m_pScene && m_pScene->DiffersFromFile()) {
         std::fputs("Exit: the scene was modified and is not saved (unattended).\n", stderr);
         std::fflush(stderr);
     } else if (m_pInterface && m_pInterface->AskSaveModified(Tr("Exit"))) {

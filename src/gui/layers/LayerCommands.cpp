@@ -111,6 +111,13 @@ bool MergeVisible(Object &object)
         General::Shell().SetStatusMessage(Tr("Locked layers can be adjusted on the active level only!"), 2);
         return false;
     }
+    // With nothing to fold in, the active layer stays as it is, and so do the history and the
+    // scene's state.
+    if (!NextToMerge(object, active)) {
+        General::Shell().SetStatusMessage(
+            Tr("Merge Visible: no other visible layer of the active layer's level to merge into it."), 1);
+        return false;
+    }
     OperationBuffer *undo = Interface::UndoStack();
     const uint64_t start = undo ? undo->Tell() : 0;
     // Every step stays at hand: a failure runs them again, newest first, which takes them back.

@@ -14,6 +14,8 @@
 #include "scene/camera/Camera.h"
 #include "mesh/object/ShownSelection.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 using General::Vector;
@@ -143,9 +145,19 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         Scene *scene = Scene::GetCurrent();
         if (!Commands::OnPress(event) || !scene || scene->GetObjectCount() == 0)
             return nullptr;
+        bool changed = false;
         for (int i = 0; i < scene->GetObjectCount(); ++i) {
             Object *object = scene->GetObject(i);
-            object->GetHighestLevel()->RecreateUVs(false);
+            changed = object->GetHighestLevel()->RecreateUVs(false) || changed;
+        }
+        // A level that has no level below, or has its coordinates whole, keeps them: the
+        // history and the scene's state stay as they were.
+        if (!changed) {
+            General::Shell().SetStatusMessage(
+                QCoreApplication::translate("Interface", "Recreate Level UVs: no level took new texture coordinates "
+                                                         "(a level 0 keeps its own, a whole level keeps those it has)."),
+                1);
+            return nullptr;
         }
         // Records of the curve or the coordinates before no longer fit: the history goes.
         Interface::ClearHistory();

@@ -158,8 +158,9 @@ public:
     // are listed too and kept in the extra faces.
     void CreateFaceList(General::Store<unsigned int> &faces, bool load);
     // Rebuilds the texture coordinates of a quad level from the level below, bringing back
-    // for the time of the rebuild the faces of the level below that it needs.
-    void RecreateUVs(bool clearFirst);
+    // for the time of the rebuild the faces of the level below that it needs. False when it
+    // changed nothing: no level below, a whole level that has them, nothing below to take.
+    bool RecreateUVs(bool clearFirst);
 
     // --- texture coordinates of new faces ----------------------------------------
     bool UpdateTCs(const General::Store<unsigned int> &parents, unsigned firstNew);

@@ -101,21 +101,23 @@ void SubdivLevel::CreateFaceList(General::Store<unsigned int> &faces, bool load)
     }
 }
 
-void SubdivLevel::RecreateUVs(bool clearFirst)
+bool SubdivLevel::RecreateUVs(bool clearFirst)
 {
     if (m_eType != typeQuadric || !m_pPrev || (m_bFull && m_iTCCount))
-        return;
+        return false;
     SubdivLevel &prev = *m_pPrev;
+    bool changed = false;
     if (clearFirst) {
+        changed = m_iTCCount != 0;
         m_pTCs.Clear();
         m_iTCCount = 0;
     }
     if (MeshSwitches::s_bVerbose)
         Log("Recreating UVs\n");
     if (!m_iTCCount && !prev.m_iTCCount)
-        prev.RecreateUVs(false);
+        changed = prev.RecreateUVs(false) || changed;
     if (!prev.m_iTCCount)
-        return;
+        return changed;
     m_iTCCount = 0;
     m_pTCs.Clear();
     General::Store<unsigned int> parents("subdiv recreateuv listp");
@@ -142,7 +144,7 @@ void SubdivLevel::RecreateUVs(bool clearFirst)
             prev.RemoveFaces(all, false);
         if (restoreThis)
             RemoveFaces(all, false);
-        return;
+        return true;
     }
 
     // A partial level: the parents that the level below lacks come back for the rebuild.
@@ -169,7 +171,7 @@ void SubdivLevel::RecreateUVs(bool clearFirst)
     const unsigned prevFaces = prev.m_iFaceCount;
     const bool restored = !polygons && missing.HasItems();
     if (restored && !prev.RestoreFaces(missing, false, false, nullptr, true))
-        return;
+        return true;
     prev.m_aFaceMap.Sort(General::Map::kBySecond);
     for (unsigned f = 0; f < m_iFaceCount; ++f) {
         const unsigned local = parentLocal(global(f) / sides);
@@ -183,4 +185,5 @@ void SubdivLevel::RecreateUVs(bool clearFirst)
             again.Add(f);
         prev.RemoveFaces(again, false);
     }
+    return true;
 }

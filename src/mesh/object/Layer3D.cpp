@@ -1,5 +1,6 @@
 #include "mesh/object/Layer3D.h"
 
+#include "foundation/OutlineStream.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
@@ -284,7 +285,8 @@ bool Layer3D::SerializeTree(Stream &stream, int depth)
     stream.Serialize(m_bVisible);
     if (stream.HasError())
         return false;
-    for (LayerLevel *data = m_pLevelData; data; data = data->m_pNext)
+    // The outline leaves the layer's offsets to the undo history, as it leaves the levels.
+    for (LayerLevel *data = m_pLevelData; data && !OutlineStream::Leaves(stream); data = data->m_pNext)
         if (!data->Serialize(stream))
             return false;
 

@@ -1,5 +1,6 @@
 #include "mesh/object/Object.h"
 
+#include "foundation/OutlineStream.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
@@ -492,7 +493,7 @@ bool Object::Serialize(Stream &stream)
     // Levels on the hard drive hold only the faces they show: the record takes them whole,
     // and the levels go back to the drive once it is written.
     std::optional<LevelsInMemory> whole;
-    if (storing && LevelsParked()) {
+    if (storing && LevelsParked() && !OutlineStream::Leaves(stream)) {
         whole.emplace(this);
         if (!whole->CheckWhole()) {
             // The save tells it in its box: the file as it was stays.
@@ -500,6 +501,9 @@ bool Object::Serialize(Stream &stream)
             return false;
         }
     }
+    // The symmetry target layer, by its place in the layer tree: read before the layers, it is
+    // found once they are made.
+    int second = -1;
     if (v >= 30) {
         unsigned char reserved = 0;
         QString name = m_sName;
@@ -512,7 +516,8 @@ bool Object::Serialize(Stream &stream)
             m_sName = name;
             SelectMaterial(material);
         }
-        if (!SubdivLevel::Serialize(stream))
+        // The outline leaves the level data to the undo history, which accounts for its changes.
+        if (!OutlineStream::Leaves(stream) && !SubdivLevel::Serialize(stream))
             return false;
         if (v >= 39) {
             int active = GetLevelIndex(m_pActiveLevel);
@@ -521,11 +526,8 @@ bool Object::Serialize(Stream &stream)
                 m_pActiveLevel = GetLevel(active);
         }
         if (v >= 77) {
-            int second = GetLayerIndex(m_pSecondLayer);
+            second = GetLayerIndex(m_pSecondLayer);
             stream.Serialize(second);
-            // Resolved against the layers the object has now, before the stored ones are made.
-            if (!storing)
-                m_pSecondLayer = GetLayerByIndex(second);
         }
     } else {
         if (!Mesh::Serialize(stream))
@@ -577,6 +579,8 @@ bool Object::Serialize(Stream &stream)
         // Chosen again now that its weights are read: a shown mask is copied from them.
         if (!storing && m_pActiveLayer)
             SetActiveLayer(m_pActiveLayer);
+        if (!storing)
+            m_pSecondLayer = GetLayerByIndex(second);
     }
     if (v >= 78 && !stream.SerializeArray(m_aObjectSymmetry))
         return false;

@@ -1,5 +1,6 @@
 #include "scene/camera/Camera.h"
 
+#include "foundation/OutlineStream.h"
 #include "foundation/math/AABB.h"
 #include "foundation/math/MathFunctions.h"
 #include "foundation/Diagnostics.h"
@@ -567,6 +568,8 @@ void Camera::FitPlanes(float distance, float radius)
     // buffer has too few steps left across it, stay as they are (also as the user set them).
     if (near > 0.0f && near <= closest && distance + radius <= far && near * kNearSpan >= closest)
         return;
+    if (!m_cPlanesFit.fitted || near != m_cPlanesFit.after[0] || far != m_cPlanesFit.after[1])
+        m_cPlanesFit.before[0] = near, m_cPlanesFit.before[1] = far;
     // Planes in the proportion of the defaults to a 2-unit object: the near one at half the
     // radius, so that a camera can still come close, and the far one 10,000 times beyond it.
     // The camera's own planes, fitted to any size of mesh: not held as a value given to it.
@@ -574,6 +577,8 @@ void Camera::FitPlanes(float distance, float radius)
     m_aNearPlane.SetValue(radius * 0.5f);
     m_aFarPlane.SetValue(radius * 5000.0f);
     m_bFittingPlanes = false;
+    m_cPlanesFit = {true, {m_cPlanesFit.before[0], m_cPlanesFit.before[1]},
+                    {m_aNearPlane.GetValue(), m_aFarPlane.GetValue()}};
 }
 
 bool Camera::PlanesHideEveryObject(const Scene &scene)
@@ -805,6 +810,23 @@ bool Camera::Serialize(Stream &stream)
 {
     const bool loading = !stream.IsStoring();
     const int version = stream.GetVersion();
+    // The outline leaves out where the camera stands and looks, and planes a focus fitted.
+    if (OutlineStream::Leaves(stream)) {
+        m_aFOV.Serialize(stream);
+        const bool fitted = m_cPlanesFit.fitted && m_aNearPlane.GetValue() == m_cPlanesFit.after[0] &&
+                            m_aFarPlane.GetValue() == m_cPlanesFit.after[1];
+        float planes[2] = {m_aNearPlane.GetValue(), m_aFarPlane.GetValue()};
+        if (fitted)
+            planes[0] = m_cPlanesFit.before[0], planes[1] = m_cPlanesFit.before[1];
+        stream.Transfer(planes, sizeof planes);
+        // The sensitivities follow the preferences, not the scene.
+        m_aOrthographic.Serialize(stream);
+        stream.Serialize(m_sCameraName);
+        m_aLockPan.Serialize(stream);
+        m_aLockRotate.Serialize(stream);
+        m_aLockZoom.Serialize(stream);
+        return m_cImagePlane.Serialize(stream) && !stream.HasError();
+    }
     CameraState before{m_rViewRegion, m_aFOV.GetValue(), m_aNearPlane.GetValue(), m_aFarPlane.GetValue(), m_fAspect,
                        m_vRotation, m_vTarget, m_vPivot, m_vRotationBackup,
                        {m_fDollySensitivity, m_fTrackSensitivity, m_fRotateSensitivity}, m_mModelView, m_mProjection,
@@ -816,6 +838,8 @@ bool Camera::Serialize(Stream &stream)
                        m_aTranslate.GetValue(), m_aScale.GetValue(), m_aRotate.GetValue(), m_aPivot.GetValue(),
                        m_cImagePlane, m_cImagePlane.m_fDepth, m_cImagePlane.m_fOpacity, m_cImagePlane.m_bActive};
 
+    if (loading)
+        m_cPlanesFit.fitted = false;
     stream.Transfer(&m_rViewRegion, sizeof(m_rViewRegion));
     if (version < 1 && loading) {
         unsigned char dropped[2];

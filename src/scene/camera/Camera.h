@@ -176,6 +176,13 @@ private:
     void RedrawWhole();
 
     bool m_bFittingPlanes = false;
+    // The planes a focus fitted and those it replaced: a fit is part of moving the view, so
+    // the scene's outline keeps the replaced ones while the fitted ones stand.
+    struct PlanesFit {
+        bool fitted = false;
+        float before[2] = {0.0f, 0.0f};
+        float after[2] = {0.0f, 0.0f};
+    } m_cPlanesFit;
     // A pick unprojects two points per ray and a drag casts many rays through one view: the
     // inverse is kept for as long as the matrices it was taken from stay as they are.
     struct UnProjectInverse {

@@ -1,0 +1,764 @@
+// Every field a scene file holds, read from the scene's own record (the outline the program
+// compares when a way out must decide whether to ask): each has a row that names the road by
+// which a person changes it in the running window (a page field, a list cell, a menu entry)
+// or says why none does. After a save, each road leaves the scene differing from its file:
+// Exit, New Scene, Open and the window's close button ask, also after a stroke and its undo;
+// a save then leaves nothing to ask about, and the file opened again holds the new value. A
+// field the record gains fails the test until it has a row.
+#include "LevelCommandsTest.h"
+
+#include "foundation/OperationBuffer.h"
+#include "gui/attributes/AttributeTextRows.h"
+#include "gui/attributes/AttributeValueRows.h"
+#include "gui/attributes/AttributeWidget.h"
+#include "gui/common/ModalDialogs.h"
+#include "gui/dialogs/PropertiesDialog.h"
+#include "gui/editors/TextSlider.h"
+#include "gui/editors/VectorEditor.h"
+#include "gui/layers/LayerList.h"
+#include "gui/layers/QTvLayerList.h"
+#include "gui/properties/CameraProperties.h"
+#include "gui/properties/ImagePlaneProperties.h"
+#include "gui/properties/MaterialProperties.h"
+#include "interaction/Interface.h"
+#include "mesh/object/Layer3D.h"
+#include "mesh/object/Object.h"
+#include "mesh/surface/Material.h"
+#include "scene/Scene.h"
+#include "scene/SceneDigest.h"
+#include "scene/SelectionSet.h"
+#include "scene/Transformation.h"
+#include "scene/camera/Camera.h"
+#include "scene/camera/Light.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QFrame>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace apptest {
+namespace {
+
+// The file windows, the name and colour questions, answered as the test says.
+class Answers : public GUI::ModalDialogs {
+public:
+    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
+                            QString &chosenFilter) override
+    {
+        chosenFilter = filter;
+        return scene;
+    }
+    QString GetOpenFileName(QWidget *, const QString &caption, const QString &, const QString &) override
+    {
+        return caption.contains(QLatin1String("Open")) ? scene : picture;
+    }
+    // A name no other item has.
+    bool GetText(QWidget *, const QString &, const QString &, QString &text) override
+    {
+        text = QStringLiteral("name %1").arg(++names);
+        return true;
+    }
+    QColor GetColor(const QColor &, QWidget *) override { return color; }
+    QStringList GetOpenFileNames(QWidget *, const QString &, const QString &, const QString &) override
+    {
+        return {import};
+    }
+    QString scene, picture, import;
+    int names = 0;
+    QColor color = QColor(10, 200, 30);
+};
+
+// How a field is written: one write of `bytes` bytes, a text (its length, then its bytes when
+// it has any) or an array (its count, then its items when it has any).
+enum class Kind { kPlain, kText, kArray };
+
+class SavedFieldsTest;
+using Road = std::function<void(SavedFieldsTest &)>;
+
+struct Row {
+    const char *field;
+    Kind kind;
+    int bytes;   // a plain field's size
+    Road road;   // how a person changes it; none: `why` says why no road changes it
+    const char *why;
+};
+
+// The fields of one record's outline, in the order the record writes them.
+using Record = std::vector<Row>;
+
+// Reads the outline's writes by the rows, naming each field "record/field" (a record met more
+// than once gets its number: "Camera 2/FOV"). Faults say where the writes and rows part.
+class OutlineReader {
+public:
+    explicit OutlineReader(std::vector<QByteArray> writes) : m_writes(std::move(writes)) {}
+
+    // Reads one record; returns the value of its last plain 4-byte field read (a count).
+    void Read(const std::string &name, const Record &rows)
+    {
+        for (const Row &row : rows) {
+            const std::string key = name + "/" + row.field;
+            if (m_at >= m_writes.size()) {
+                Fault(key + ": the record ends before it");
+                return;
+            }
+            const QByteArray &first = m_writes[m_at++];
+            QByteArray value = first;
+            if (row.kind == Kind::kPlain) {
+                if (first.size() != row.bytes)
+                    Fault(key + ": written in " + std::to_string(first.size()) + " bytes, the row says " +
+                          std::to_string(row.bytes));
+            } else if (first.size() != 4) {
+                Fault(key + ": its length or count is written in " + std::to_string(first.size()) + " bytes");
+            } else if (Int(first) > 0) {
+                if (m_at >= m_writes.size()) {
+                    Fault(key + ": the record ends before its items");
+                    return;
+                }
+                value += m_writes[m_at++];
+            }
+            m_values[key] = value;
+            m_order.push_back(key);
+            m_rows.insert_or_assign(key, row);
+        }
+    }
+    int Count(const std::string &key) const
+    {
+        const auto found = m_values.find(key);
+        return found == m_values.end() || found->second.size() != 4 ? 0 : Int(found->second);
+    }
+    void End()
+    {
+        if (m_at != m_writes.size())
+            Fault("the record writes " + std::to_string(m_writes.size() - m_at) +
+                  " more fields than the rows name, after " + (m_order.empty() ? std::string("none") : m_order.back()));
+    }
+
+    std::map<std::string, QByteArray> m_values;
+    std::map<std::string, Row> m_rows;
+    std::vector<std::string> m_order;
+    std::vector<std::string> m_faults;
+
+private:
+    static int Int(const QByteArray &bytes)
+    {
+        int value = 0;
+        std::memcpy(&value, bytes.constData(), 4);
+        return value;
+    }
+    void Fault(const std::string &text)
+    {
+        if (m_faults.size() < 8)
+            m_faults.push_back(text);
+    }
+    std::vector<QByteArray> m_writes;
+    size_t m_at = 0;
+};
+
+class SavedFieldsTest : public LevelCommandsTest {
+public:
+    Scene &TheScene() { return *Scene::GetCurrent(); }
+    Object &Grid() { return *TheScene().m_pObjects; }
+    Camera &ActiveCamera() { return *TheScene().m_pActiveCamera; }
+
+    using LevelCommandsTest::Key;
+    using LevelCommandsTest::Menu;
+    using MainWindowTest::PropertiesPage;
+
+    template <class Shown> QWidget *PageOf(const char *type) { return PropertiesPage<Shown>(type); }
+    // Types into a slider's field, or a named field, of a page.
+    static void TypeIntoSlider(QWidget *page, const char *name, const char *text)
+    {
+        auto *slider = page ? page->findChild<GUI::TextSlider *>(QLatin1String(name)) : nullptr;
+        ASSERT_NE(slider, nullptr) << name;
+        TypeInto(slider->GetEdit(), QLatin1String(text));
+    }
+    static void TypeIntoVector(QWidget *page, const char *name, const char *text)
+    {
+        auto *editor = page ? page->findChild<GUI::VectorEditor *>(QLatin1String(name)) : nullptr;
+        ASSERT_NE(editor, nullptr) << name;
+        QList<QLineEdit *> fields = editor->findChildren<QLineEdit *>();
+        ASSERT_FALSE(fields.isEmpty()) << name;
+        TypeInto(fields.front(), QLatin1String(text));
+    }
+    static void Click(QWidget *page, const char *name)
+    {
+        auto *widget = page ? page->findChild<QWidget *>(QLatin1String(name)) : nullptr;
+        ASSERT_NE(widget, nullptr) << name;
+        QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+        QApplication::processEvents();
+    }
+    // The camera, light and material pages, showing the scene's active camera, its current
+    // light and the first material (the records the rows read first).
+    template <class Shown> QWidget *Showing(const char *type, General::Node *node)
+    {
+        PropertiesPage<Shown>(type);
+        if (auto *window = GUI::PropertiesDialog::First())
+            window->ShowNode(QLatin1String(type), node);
+        QApplication::processEvents();
+        return m_window->findChild<Shown *>();
+    }
+    QWidget *CameraPage() { return Showing<GUI::CameraProperties>("Camera", &ActiveCamera()); }
+    QWidget *LightPage() { return Showing<GUI::LightProperties>("Light", TheScene().m_pCurrentLight); }
+    QWidget *MaterialPage() { return Showing<GUI::MaterialProperties>("Material", Surface::Materials().At(0)); }
+    // The entry of the context menu a controller call opens, chosen as a person does.
+    static void ChooseFromMenu(const char *entry, const std::function<void()> &open)
+    {
+        bool chosen = false;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions())
+                if (action->text() == QLatin1String(entry)) {
+                    menu->setActiveAction(action);
+                    chosen = true;
+                }
+            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+        });
+        open();
+        QApplication::processEvents();
+        EXPECT_TRUE(chosen) << "no menu entry " << entry;
+    }
+    // The Layers window's list and a cell of a row (null: the object's own row).
+    GUI::LayerList *Layers()
+    {
+        GUI::LayerList *list = GUI::LayerList::First();
+        if (list)
+            list->UpdateLayers(true);
+        return list;
+    }
+    void ClickCell(const Layer3D *layer, int column)
+    {
+        GUI::LayerList *list = Layers();
+        ASSERT_NE(list, nullptr);
+        GUI::QTvLayerListItem *row = list->FindRow(layer);
+        ASSERT_NE(row, nullptr);
+        auto *button = qobject_cast<QToolButton *>(list->GetTree()->itemWidget(row, column));
+        ASSERT_NE(button, nullptr) << column;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+    }
+    void TypeIntoCell(const Layer3D *layer, int column, const char *text)
+    {
+        GUI::LayerList *list = Layers();
+        ASSERT_NE(list, nullptr);
+        auto *slider = qobject_cast<GUI::TextSlider *>(list->GetTree()->itemWidget(list->FindRow(layer), column));
+        ASSERT_NE(slider, nullptr) << column;
+        TypeInto(slider->GetEdit(), QLatin1String(text));
+    }
+    void LayersMenu(int command)
+    {
+        GUI::LayerList *list = Layers();
+        ASSERT_NE(list, nullptr);
+        list->RunMenuCommand(command);
+        QApplication::processEvents();
+    }
+
+    // The outline of the scene as the program compares it, read by the rows.
+    OutlineReader ReadOutline();
+
+    // The questions File > Exit, New Scene and Open and the window's close button put, each
+    // answered Cancel: the scene stays.
+    QStringList Questions()
+    {
+        // A way out that finds nothing to ask would end the window or the scene.
+        if (!TheScene().DiffersFromFile())
+            return {};
+        Recorder().Clear();
+        Recorder().answers = {2, 2, 2, 2};
+        Menu("File", "Exit");
+        Menu("File", "New Scene");
+        Menu("File", "Open");
+        m_window->close();
+        QApplication::processEvents();
+        QStringList asked;
+        for (const QString &box : Recorder().boxes)
+            asked << box.section(QLatin1Char(':'), 0, 0);
+        return asked;
+    }
+    void Save()
+    {
+        Recorder().answers = {0, 0};
+        Key(Qt::Key_S, Qt::ControlModifier);
+    }
+    void OpenSaved()
+    {
+        Recorder().answers = {1, 1};
+        Menu("File", "Open");
+    }
+    // A stroke and its undo; false when the stroke recorded nothing (a road hid what it
+    // strokes), and so no undo follows it.
+    bool StrokeAndUndo()
+    {
+        Key(Qt::Key_1);
+        const uint64_t depth = Interface::UndoStack()->Tell();
+        const QPoint middle = m_grid.center() + QPoint(0, m_grid.height() / 4);
+        Stroke(middle - QPoint(20, 0), middle + QPoint(20, 0));
+        if (Interface::UndoStack()->Tell() == depth)
+            return false;
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        return true;
+    }
+
+    Answers m_answers;
+};
+
+const char kNoRoad[] = "";
+
+// --- the records ----------------------------------------------------------------------
+
+Record SceneHead()
+{
+    return {
+        {"object count", Kind::kPlain, 4, [](SavedFieldsTest &t) { t.Menu("File", "Import"); }, kNoRoad},
+        {"camera count", Kind::kPlain, 4, [](SavedFieldsTest &t) { t.Menu("Create", "Camera"); }, kNoRoad},
+        {"active camera", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) {
+             t.Menu("Create", "Camera");
+             t.Save();
+             Camera *last = t.TheScene().m_pCameras;
+             while (last->m_pNext)
+                 last = last->m_pNext.get();
+             SavedFieldsTest::ChooseFromMenu("Look Through", [&] { Interface::Get()->CameraContextMenu(last, QPoint(5, 5)); });
+         },
+         kNoRoad},
+        {"light count", Kind::kPlain, 4, [](SavedFieldsTest &t) { t.Menu("Create", "Light"); }, kNoRoad},
+        {"material count", Kind::kPlain, 4, [](SavedFieldsTest &t) { t.Menu("Create", "Material"); }, kNoRoad},
+    };
+}
+
+Record Material()
+{
+    const auto swatch = [](const char *name) -> Road {
+        return [name](SavedFieldsTest &t) { SavedFieldsTest::Click(t.MaterialPage(), name); };
+    };
+    return {
+        {"diffuse", Kind::kPlain, 16, swatch("Diffuse"), kNoRoad},
+        {"specular", Kind::kPlain, 16, swatch("Specular"), kNoRoad},
+        {"ambient", Kind::kPlain, 16, swatch("Ambient"), kNoRoad},
+        {"emissive", Kind::kPlain, 16, swatch("Emissive"), kNoRoad},
+        {"glossiness", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoSlider(t.MaterialPage(), "Glossiness", "7.5"); }, kNoRoad},
+        {"name", Kind::kText, 0,
+         [](SavedFieldsTest &t) {
+             SavedFieldsTest::ChooseFromMenu("Rename Material", [&] {
+                 Interface::Get()->MaterialContextMenu(Surface::Materials().At(0), QPoint(5, 5));
+             });
+         },
+         kNoRoad},
+        {"number", Kind::kPlain, 4, nullptr, "given when the material is made: objects name their material by it"},
+        {"diffuse texture", Kind::kText, 0, nullptr, "the texture is chosen on the material's Texture page (not in this build of the test)"},
+        {"second texture", Kind::kText, 0, nullptr, "the texture is chosen on the material's Texture page (not in this build of the test)"},
+        {"textures shown", Kind::kPlain, 1, nullptr, "follows the texture's page"},
+        {"opacity", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoSlider(t.MaterialPage(), "Opacity", "60"); }, kNoRoad},
+    };
+}
+
+Record CameraRecord()
+{
+    const auto check = [](const char *name) -> Road {
+        return [name](SavedFieldsTest &t) { SavedFieldsTest::Click(t.CameraPage(), name); };
+    };
+    return {
+        {"field of view", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoSlider(t.CameraPage(), "FOV", "45"); }, kNoRoad},
+        {"near and far planes", Kind::kPlain, 8,
+         [](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoSlider(t.CameraPage(), "NearPlane", "0.02"); }, kNoRoad},
+        {"orthographic", Kind::kPlain, 1, check("Orthographic"), kNoRoad},
+        {"name", Kind::kText, 0,
+         [](SavedFieldsTest &t) {
+             SavedFieldsTest::ChooseFromMenu("Rename Camera", [&] {
+                 Interface::Get()->CameraContextMenu(&t.ActiveCamera(), QPoint(5, 5));
+             });
+         },
+         kNoRoad},
+        {"lock pan", Kind::kPlain, 1, check("LockPan"), kNoRoad},
+        {"lock rotate", Kind::kPlain, 1, check("LockRotate"), kNoRoad},
+        {"lock zoom", Kind::kPlain, 1, check("LockZoom"), kNoRoad},
+        {"image plane rotation", Kind::kPlain, 4, nullptr, "moved on the view with the image plane's own keys"},
+        {"image plane offset x", Kind::kPlain, 4, nullptr, "moved on the view with the image plane's own keys"},
+        {"image plane offset y", Kind::kPlain, 4, nullptr, "moved on the view with the image plane's own keys"},
+        {"image plane scale", Kind::kPlain, 4, nullptr, "moved on the view with the image plane's own keys"},
+        {"image plane aspect", Kind::kPlain, 4, nullptr, "follows the picture"},
+        {"image plane picture", Kind::kText, 0,
+         [](SavedFieldsTest &t) {
+             auto *page = t.PageOf<GUI::ImagePlaneProperties>("ImagePlane");
+             SavedFieldsTest::Click(page, "ImportButton");
+         },
+         kNoRoad},
+        {"image plane depth", Kind::kPlain, 4, nullptr, "set with the image plane's own keys"},
+        {"image plane visibility", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) {
+             auto *page = t.PageOf<GUI::ImagePlaneProperties>("ImagePlane");
+             SavedFieldsTest::TypeIntoSlider(page, "Visibility", "40");
+         },
+         kNoRoad},
+        {"image plane shown", Kind::kPlain, 1, nullptr, "follows the picture: a picture chosen is shown"},
+    };
+}
+
+Record ObjectHead()
+{
+    return {
+        {"reserved", Kind::kPlain, 1, nullptr, "always 0"},
+        {"locked", Kind::kPlain, 1,
+         [](SavedFieldsTest &t) { t.ClickCell(nullptr, GUI::QTvLayerList::kLocked); }, kNoRoad},
+        {"visible", Kind::kPlain, 1,
+         [](SavedFieldsTest &t) { t.ClickCell(nullptr, GUI::QTvLayerList::kVisible); }, kNoRoad},
+        {"name", Kind::kText, 0, [](SavedFieldsTest &t) { Interface::Get()->RenameGeometry(&t.Grid()); }, kNoRoad},
+        {"material", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) {
+             t.Menu("Create", "Material");
+             t.Save();
+             t.Key(Qt::Key_A, Qt::ControlModifier);
+             Surface::Material *made = Surface::Materials().At(Surface::Materials().Count() - 1);
+             QWidget *page = t.PageOf<GUI::MaterialProperties>("Material");
+             if (auto *window = GUI::PropertiesDialog::First())
+                 window->ShowNode(QStringLiteral("Material"), made);
+             SavedFieldsTest::Click(page, "Assign");
+         },
+         kNoRoad},
+        {"active level", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) {
+             t.Key(Qt::Key_A, Qt::ControlModifier);
+             t.Key(Qt::Key_D, Qt::ShiftModifier);
+         },
+         kNoRoad},
+        {"symmetry target layer", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) { t.LayersMenu(GUI::LayerList::kSetSymmetryTarget); }, kNoRoad},
+        {"layer count", Kind::kPlain, 4, [](SavedFieldsTest &t) { t.LayersMenu(GUI::LayerList::kNewLayer); }, kNoRoad},
+        {"active layer", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) {
+             GUI::LayerList *list = t.Layers();
+             ASSERT_NE(list, nullptr);
+             list->GetTree()->setCurrentItem(list->FindRow(nullptr));
+             QApplication::processEvents();
+         },
+         kNoRoad},
+    };
+}
+
+Record LayerRecord()
+{
+    return {
+        {"strength", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) {
+             t.TypeIntoCell(t.Grid().GetFirstLayer(), GUI::QTvLayerList::kTransparency, "40");
+         },
+         kNoRoad},
+        {"name", Kind::kText, 0,
+         [](SavedFieldsTest &t) {
+             GUI::LayerList *list = t.Layers();
+             ASSERT_NE(list, nullptr);
+             GUI::QTvLayerListItem *row = list->FindRow(t.Grid().GetFirstLayer());
+             ASSERT_NE(row, nullptr);
+             row->setText(GUI::QTvLayerList::kName, QStringLiteral("renamed layer"));
+             QApplication::processEvents();
+         },
+         kNoRoad},
+        {"visible", Kind::kPlain, 1,
+         [](SavedFieldsTest &t) { t.ClickCell(t.Grid().GetFirstLayer(), GUI::QTvLayerList::kVisible); }, kNoRoad},
+        {"bound level", Kind::kPlain, 4, nullptr, "the level a layer's first stroke binds it to: the history holds it"},
+        {"locked", Kind::kPlain, 1,
+         [](SavedFieldsTest &t) { t.ClickCell(t.Grid().GetFirstLayer(), GUI::QTvLayerList::kLocked); }, kNoRoad},
+        {"strength before", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) {
+             t.TypeIntoCell(t.Grid().GetFirstLayer(), GUI::QTvLayerList::kTransparency, "30");
+         },
+         kNoRoad},
+        {"sub-layer count", Kind::kPlain, 4, nullptr, "the scene here has no sub-layers (a layer dragged onto another makes one)"},
+        {"active sub-layer", Kind::kPlain, 4, nullptr, "the scene here has no sub-layers"},
+    };
+}
+
+Record ObjectTail()
+{
+    // The object's Transformation row of the Object List shows its attribute rows.
+    const auto vectorRow = [](General::AttributeInstance<General::Vector> Transformation::*attribute) -> Road {
+        return [attribute](SavedFieldsTest &t) {
+            auto *placement = dynamic_cast<Transformation *>(t.Grid().GetTransformation());
+            ASSERT_NE(placement, nullptr);
+            t.PageOf<GUI::CameraProperties>("Camera");
+            GUI::PropertiesDialog *window = GUI::PropertiesDialog::First();
+            ASSERT_NE(window, nullptr);
+            window->ShowAttributes(placement);
+            QApplication::processEvents();
+            GUI::AttributeVectorbox *row = nullptr;
+            for (GUI::AttributeWidget *shown : window->findChildren<GUI::AttributeWidget *>())
+                if (shown->GetAttribute() == &(placement->*attribute))
+                    row = dynamic_cast<GUI::AttributeVectorbox *>(shown);
+            ASSERT_NE(row, nullptr);
+            TypeInto(row->GetBox(0), QStringLiteral("0.25"));
+        };
+    };
+    return {
+        {"symmetry", Kind::kArray, 0, nullptr, "found by the symmetry command from the mesh's topology, with the levels"},
+        {"symmetry plane", Kind::kPlain, 12, nullptr, "found by the symmetry command"},
+        {"levels on the drive", Kind::kPlain, 1,
+         [](SavedFieldsTest &t) {
+             Recorder().answers = {0};
+             t.Menu("Mesh", "Move Levels Data");
+         },
+         kNoRoad},
+        {"translate", Kind::kPlain, 12, vectorRow(&Transformation::m_aTranslate), kNoRoad},
+        {"scale", Kind::kPlain, 12, vectorRow(&Transformation::m_aScale), kNoRoad},
+        {"rotate", Kind::kPlain, 12, vectorRow(&Transformation::m_aRotate), kNoRoad},
+        {"pivot", Kind::kPlain, 12, nullptr, "moved with the pivot commands of the Move tool"},
+    };
+}
+
+Record ViewRecord()
+{
+    const char *why = "the view's toggles are written only in a benchmark's playback; other files hold the defaults";
+    return {
+        {"toggles", Kind::kPlain, 9, nullptr, why},
+        {"light both sides", Kind::kPlain, 1, nullptr, why},
+        {"points", Kind::kPlain, 1, nullptr, why},
+        {"selection highlight", Kind::kPlain, 1, nullptr, why},
+        {"wire overlay", Kind::kPlain, 1, nullptr, why},
+        {"wire overlay object", Kind::kPlain, 4, nullptr, why},
+        {"curves", Kind::kPlain, 1, nullptr, why},
+    };
+}
+
+Record LightRecord()
+{
+    return {
+        {"direction", Kind::kPlain, 12,
+         [](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoVector(t.LightPage(), "Translate", "0.5"); }, kNoRoad},
+        {"intensity", Kind::kPlain, 4,
+         [](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoSlider(t.LightPage(), "Intensity", "35"); }, kNoRoad},
+        {"name", Kind::kText, 0,
+         [](SavedFieldsTest &t) {
+             SavedFieldsTest::ChooseFromMenu("Rename Light", [&] {
+                 Interface::Get()->LightContextMenu(t.TheScene().m_pCurrentLight, QPoint(5, 5));
+             });
+         },
+         kNoRoad},
+        {"diffuse", Kind::kPlain, 16, [](SavedFieldsTest &t) { SavedFieldsTest::Click(t.LightPage(), "Diffuse"); },
+         kNoRoad},
+        {"specular", Kind::kPlain, 16, [](SavedFieldsTest &t) { SavedFieldsTest::Click(t.LightPage(), "Specular"); },
+         kNoRoad},
+    };
+}
+
+Record SetRecord()
+{
+    return {
+        {"name", Kind::kText, 0,
+         [](SavedFieldsTest &t) {
+             SavedFieldsTest::ChooseFromMenu("Rename", [&] {
+                 Interface::Get()->SelectionSetContextMenu(t.TheScene().m_pSelectionSets, QPoint(5, 5));
+             });
+         },
+         kNoRoad},
+        {"entry count", Kind::kPlain, 4, nullptr, "one entry a level the set's faces were on"},
+        {"entry level", Kind::kPlain, 4, nullptr, "the level the faces were on"},
+        {"entry faces", Kind::kArray, 0, nullptr, "the faces selected when the set was made"},
+    };
+}
+
+// The chains after the objects' and lights' records.
+Record SetCount()
+{
+    return {{"set count", Kind::kPlain, 4,
+             [](SavedFieldsTest &t) {
+                 t.Key(Qt::Key_A, Qt::ControlModifier);
+                 t.Menu("Create", "Selection Set");
+             },
+             kNoRoad}};
+}
+Record SceneTail()
+{
+    return {
+        {"displacement nodes end", Kind::kPlain, 1, nullptr, "ends the list (the scene here has no displacement)"},
+        {"map extraction nodes end", Kind::kPlain, 1, nullptr, "ends the list"},
+        {"curve count", Kind::kPlain, 4, nullptr, "the scene here has no curves (drawn with the curve tools)"},
+        {"bookmark count", Kind::kPlain, 4, nullptr, "the scene here has no camera bookmarks"},
+    };
+}
+Record Ambient() { return {{"ambient level", Kind::kPlain, 4, nullptr, "no control sets it: kept as files have it"}}; }
+
+OutlineReader SavedFieldsTest::ReadOutline()
+{
+    std::vector<QByteArray> writes;
+    SceneDigest::Of(TheScene(), &writes);
+    OutlineReader reader(std::move(writes));
+    reader.Read("Scene", SceneHead());
+    for (int i = 0; i < reader.Count("Scene/material count"); ++i)
+        reader.Read("Material " + std::to_string(i + 1), Material());
+    reader.Read("Scene", Ambient());
+    for (int i = 0; i < reader.Count("Scene/camera count"); ++i)
+        reader.Read("Camera " + std::to_string(i + 1), CameraRecord());
+    for (int i = 0; i < reader.Count("Scene/object count"); ++i) {
+        const std::string object = "Object " + std::to_string(i + 1);
+        reader.Read(object, ObjectHead());
+        for (int j = 0; j < reader.Count(object + "/layer count"); ++j)
+            reader.Read(object + " layer " + std::to_string(j + 1), LayerRecord());
+        reader.Read(object, ObjectTail());
+    }
+    reader.Read("View", ViewRecord());
+    for (int i = 0; i < reader.Count("Scene/light count"); ++i)
+        reader.Read("Light " + std::to_string(i + 1), LightRecord());
+    reader.Read("Scene", SetCount());
+    for (int i = 0; i < reader.Count("Scene/set count"); ++i)
+        reader.Read("Set " + std::to_string(i + 1), SetRecord());
+    reader.Read("Scene", SceneTail());
+    reader.End();
+    return reader;
+}
+
+// The scene of the test: a grid with a layer and a selection set, saved.
+void Prepare(SavedFieldsTest &t)
+{
+    t.LayersMenu(GUI::LayerList::kNewLayer);
+    t.Key(Qt::Key_A, Qt::ControlModifier);
+    t.Menu("Create", "Selection Set");
+    t.Key(Qt::Key_D, Qt::ControlModifier);
+}
+
+}  // namespace
+
+// The rows name every field the outline holds, in its order; each road changes its field,
+// leaves the scene differing from its file (every way out asks, a stroke and its undo
+// after it too), a save settles it, and the file opened again holds the value.
+TEST_F(SavedFieldsTest, EveryFieldTheFileHoldsAsksBeforeItIsLostAndComesBackFromTheFile)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    m_answers.scene = File(QStringLiteral("scene.tev"));
+    m_answers.picture = File(QStringLiteral("plane.png"));
+    m_answers.import = File(QStringLiteral("more.obj"));
+    WriteGrid(m_answers.import, 4, -2.5f);
+    QImage picture(8, 8, QImage::Format_RGB32);
+    picture.fill(Qt::gray);
+    ASSERT_TRUE(picture.save(m_answers.picture));
+    UseModals(m_answers);
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Layers")});
+    Prepare(*this);
+    Save();
+    ASSERT_FALSE(TheScene().DiffersFromFile());
+    const QString base = File(QStringLiteral("base.tev"));
+    ASSERT_TRUE(QFile::copy(m_answers.scene, base));
+
+    const OutlineReader first = ReadOutline();
+    ASSERT_TRUE(first.m_faults.empty()) << first.m_faults.front();
+    // Every record kind the program writes is met in the scene here.
+    for (const char *record : {"Scene/", "Material 1/", "Camera 1/", "Object 1/", "Object 1 layer 1/", "View/",
+                               "Light 1/", "Set 1/"})
+        EXPECT_TRUE(std::any_of(first.m_order.begin(), first.m_order.end(),
+                                [&](const std::string &key) { return key.rfind(record, 0) == 0; }))
+            << record;
+
+    const QStringList askers = {QStringLiteral("Exit"), QStringLiteral("New scene"), QStringLiteral("Load Scene"),
+                                QStringLiteral("Exit")};
+    // The rows of the first record of each kind that have a road, in the outline's order.
+    std::vector<std::string> roads;
+    for (const std::string &key : first.m_order)
+        if (first.m_rows.at(key).road && (key.rfind("Scene/", 0) == 0 || key.find(" 1/") != std::string::npos ||
+                                           key.find(" 1 layer 1/") != std::string::npos))
+            roads.push_back(key);
+    int driven = 0;
+    for (const std::string &key : roads) {
+        SCOPED_TRACE(key);
+        // Each road starts from the prepared scene.
+        QFile::remove(m_answers.scene);
+        ASSERT_TRUE(QFile::copy(base, m_answers.scene));
+        OpenSaved();
+        FindFirstObject();
+        const OutlineReader before = ReadOutline();
+        ASSERT_TRUE(before.m_faults.empty()) << before.m_faults.front();
+        ASSERT_FALSE(TheScene().DiffersFromFile());
+        Recorder().Clear();
+        first.m_rows.at(key).road(*this);
+        QApplication::processEvents();
+        const OutlineReader after = ReadOutline();
+        ASSERT_TRUE(after.m_faults.empty()) << after.m_faults.front();
+        ASSERT_TRUE(after.m_values.count(key));
+        EXPECT_NE(after.m_values.at(key), before.m_values.count(key) ? before.m_values.at(key) : QByteArray())
+            << "the road leaves its field as it was";
+        EXPECT_EQ(Questions(), askers);
+        if (StrokeAndUndo())
+            EXPECT_EQ(Questions(), askers) << "after a stroke and its undo";
+        const QByteArray value = ReadOutline().m_values[key];
+        // Saved, the ways out ask nothing: they read this one answer (asked here, as a way out
+        // that found nothing to ask would end the window).
+        Save();
+        EXPECT_FALSE(TheScene().DiffersFromFile()) << "saved";
+        OpenSaved();
+        const OutlineReader opened = ReadOutline();
+        EXPECT_EQ(opened.m_values.count(key) ? opened.m_values.at(key) : QByteArray(), value) << "the file opened again holds the value";
+        EXPECT_FALSE(TheScene().DiffersFromFile()) << "opened";
+        ++driven;
+    }
+    EXPECT_EQ(size_t(driven), roads.size());
+}
+
+// Moving the view changes no field a person saves: orbit, pan, zoom and focus leave nothing
+// to ask about.
+TEST_F(SavedFieldsTest, MovingTheViewLeavesNothingToSave)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    m_answers.scene = File(QStringLiteral("scene.tev"));
+    UseModals(m_answers);
+    Save();
+    ASSERT_FALSE(TheScene().DiffersFromFile());
+    const QPoint middle = m_grid.center();
+    MoveTo(middle);
+    Key(Qt::Key_F);
+    Key(Qt::Key_A);
+    ActiveCamera().FocusOn(General::Vector(0, 0, 0), 2000.0f);
+    ActiveCamera().SetTranslate(ActiveCamera().m_aTranslate.GetValue() + General::Vector(1, 2, 3));
+    m_window->resize(m_window->width() - 40, m_window->height() - 30);
+    Settle();
+    EXPECT_FALSE(TheScene().DiffersFromFile());
+    Recorder().Clear();
+    Menu("File", "New Scene");
+    EXPECT_TRUE(Recorder().boxes.isEmpty()) << "New Scene clears without a question";
+}
+
+// A command that finds nothing to change leaves the file as it was: no question, and the
+// history keeps the stroke before it.
+TEST_F(SavedFieldsTest, ACommandThatChangesNothingLeavesNothingToSave)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    m_answers.scene = File(QStringLiteral("scene.tev"));
+    UseModals(m_answers);
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Layers")});
+    LayersMenu(GUI::LayerList::kNewLayer);
+    Save();
+    const struct {
+        const char *command;
+        std::function<void()> run;
+    } cases[] = {
+        {"Recreate Level UVs on a mesh of one level", [&] { Menu("Mesh", "Recreate Level UVs"); }},
+        {"Merge Visible of one empty layer", [&] { LayersMenu(GUI::LayerList::kMergeVisible); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        const uint64_t depth = Interface::UndoStack()->Tell();
+        Recorder().Clear();
+        c.run();
+        EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "the history is kept";
+        EXPECT_FALSE(TheScene().DiffersFromFile());
+        EXPECT_EQ(m_window->GetStatusState(), 1) << "a note: nothing to do";
+    }
+}
+
+}  // namespace apptest
