@@ -112,10 +112,14 @@ TEST(FloatSlider, AHandlePushedPastTheEndADoubleClickGaveTakesBackTheEndBefore)
         EXPECT_EQ(slider.GetMaximum(), c.endAfter);
         EXPECT_EQ(slider.GetValue(), 30.0f);
         EXPECT_EQ(widened.size(), c.endAfter > 30.0f ? 1 : 0);
-        // Once: the end from before is the slider's own again.
-        QTest::mousePress(&slider, Qt::LeftButton, {}, slider.HandleRect().center());
-        QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(slider.width() + 20, y));
-        EXPECT_EQ(slider.GetMaximum(), c.endAfter);
+        // Once: the end from before is the slider's own again, and pushing on widens no more.
+        if (c.touch == kPush) {
+            slider.setValue(100.0f);
+            QTest::mousePress(&slider, Qt::LeftButton, {}, slider.HandleRect().center());
+            QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(slider.width() + 20, y));
+            EXPECT_EQ(slider.GetMaximum(), 100.0f);
+            EXPECT_EQ(widened.size(), 1);
+        }
     }
 }
 

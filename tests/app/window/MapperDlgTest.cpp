@@ -1230,24 +1230,25 @@ TEST_F(MapperDlgTest, TheProposedRangeIsATenthOfTheLowMesh)
     EXPECT_FLOAT_EQ(dialog->m_pRange->GetValue(), 7.0f);
 }
 
-// The Range slider on low meshes of 0.002 and 20,000 units, each opened while the window is
-// open: the slider spans the mesh's size (the proposed distance's handle stands well inside the
-// groove), and one click on the groove right or left of the handle moves the distance by at
-// most a tenth of itself, the way the click asks.
+// The Range slider on low meshes of 0.002 and 20,000 units: the slider spans the mesh's size
+// (the proposed distance's handle stands well inside the groove), and one click on the groove
+// right or left of the handle moves the distance by at most a tenth of itself, the way the
+// click asks, and a bake takes it.
 TEST_F(MapperDlgTest, AGrooveClickOnTheRangeIsAModestStepAtAnyScale)
 {
     REQUIRE_WINDOW_GL();
-    GUI::MapperDlg *dialog = Open();
-    ASSERT_TRUE(dialog);
-    dialog->show();
-    QApplication::processEvents();
+    Build();
     for (const float side : {0.002f, 20000.0f}) {
-        // One name for both: the other scene's mesh of the same name is another mesh.
         const QString file = File(QStringLiteral("sheet.obj"));
         fixtures::WriteSheet(file, 4, [](float, float) { return 0.0f; }, true, 1.0f, side);
         m_window->GetScene()->m_bModified = false;
         m_window->GetInterface()->OpenFile(false, file, 0);
         ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+        m_window->GetInterface()->RunCommand("Texture bake");
+        GUI::MapperDlg *dialog = m_window->findChildren<GUI::MapperDlg *>().value(0);
+        ASSERT_TRUE(dialog);
+        dialog->show();
+        QApplication::processEvents();
         ASSERT_EQ(dialog->m_pLowMesh->currentIndex(), 0);
         const float proposed = dialog->m_pRange->GetValue();
         ASSERT_NEAR(proposed, 0.1f * side, 1e-3f * side);
@@ -1268,6 +1269,8 @@ TEST_F(MapperDlgTest, AGrooveClickOnTheRangeIsAModestStepAtAnyScale)
             dialog->Fill(info);
             EXPECT_FLOAT_EQ(info.m_aSearchDistance.GetValue(), after);
         }
+        dialog->close();
+        QApplication::processEvents();
     }
 }
 
