@@ -71,6 +71,58 @@ TEST(FloatSlider, ADoubleClickMakesTheValueTheTopOfTheRange)
     EXPECT_EQ(slider.maximum(), 3);
 }
 
+// After a double-click has made the value the slider's end, the handle dragged right past that
+// end and let go there gives the slider its end from before, keeping the value, once; a click
+// on the handle that pushes nothing, a slider never narrowed and one whose owner set a range
+// of its own since keep their ends.
+TEST(FloatSlider, AHandlePushedPastTheEndADoubleClickGaveTakesBackTheEndBefore)
+{
+    guitest::Application();
+    enum Touch { kPush, kClick, kNeverNarrowed, kOwnersRange };
+    const struct {
+        Touch touch;
+        float endAfter;
+    } cases[] = {{kPush, 100.0f}, {kClick, 30.0f}, {kNeverNarrowed, 30.0f}, {kOwnersRange, 30.0f}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.touch));
+        GUI::FloatSlider slider(3, nullptr, "size");
+        slider.resize(120, 24);
+        slider.show();
+        slider.SetRange(0.0f, c.touch == kNeverNarrowed ? 30.0f : 100.0f);
+        slider.setValue(30.0f);
+        QSignalSpy widened(&slider, &GUI::FloatSlider::widened);
+        const int y = slider.height() / 2;
+        if (c.touch != kNeverNarrowed) {
+            const QPoint at = slider.HandleRect().center();
+            QTest::mouseClick(&slider, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(&slider, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(&slider, Qt::LeftButton, {}, at);
+            ASSERT_EQ(slider.GetMaximum(), 30.0f);
+        }
+        if (c.touch == kOwnersRange) {
+            // A range of the owner's, then one ending at the value again.
+            slider.SetRange(0.0f, 45.0f);
+            slider.SetRange(0.0f, 30.0f);
+        }
+        const QPoint handle = slider.HandleRect().center();
+        const QPoint past = c.touch == kClick ? handle : QPoint(slider.width() + 20, y);
+        QTest::mousePress(&slider, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(&slider, past);
+        QTest::mouseRelease(&slider, Qt::LeftButton, {}, past);
+        EXPECT_EQ(slider.GetMaximum(), c.endAfter);
+        EXPECT_EQ(slider.GetValue(), 30.0f);
+        EXPECT_EQ(widened.size(), c.endAfter > 30.0f ? 1 : 0);
+        // Once: the end from before is the slider's own again, and pushing on widens no more.
+        if (c.touch == kPush) {
+            slider.setValue(100.0f);
+            QTest::mousePress(&slider, Qt::LeftButton, {}, slider.HandleRect().center());
+            QTest::mouseRelease(&slider, Qt::LeftButton, {}, QPoint(slider.width() + 20, y));
+            EXPECT_EQ(slider.GetMaximum(), 100.0f);
+            EXPECT_EQ(widened.size(), 1);
+        }
+    }
+}
+
 // A page (a click on the groove) of a quantity that spans decades takes the owner's step, to
 // the value's full precision, and its narrow range shows that value's place finely.
 TEST(FloatSlider, APageOfAQuantitySpanningDecadesTakesTheOwnersStep)

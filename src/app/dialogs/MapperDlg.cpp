@@ -5,6 +5,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "gui/common/ModalDialogs.h"
+#include "gui/editors/FloatSlider.h"
 #include "gui/editors/PathSelector.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/layouts/CollapsableContainer.h"
@@ -13,6 +14,7 @@
 #include "mapping/SpiderJob.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/Object.h"
+#include "scene/BrushBounds.h"
 #include "scene/Scene.h"
 #include "scene/SelectionSet.h"
 #include "scene/readers/Importer.h"
@@ -39,6 +41,11 @@ namespace GUI {
 namespace {
 
 constexpr int kKindRole = Qt::UserRole;
+// A click on the Range slider's groove moves the search distance by this share of it.
+constexpr float kRangeStepShare = 0.1f;
+// The Range slider ends at this many times the distance proposed for the low mesh: at its
+// largest side.
+constexpr float kRangeEndOfProposed = 10.0f;
 constexpr int kValueRole = Qt::UserRole + 1;
 
 // The last run's choices, by control name, for the next window of this session.
@@ -151,6 +158,12 @@ void MapperDlg::BuildControls()
     m_pFillWholeMaps = check("fillWholeMaps", "Fill whole maps", false);
     m_pRange = named(new TextSlider(3, this, "range"), "range");
     m_pRange->SetRange(0.0f, MapExtraction::Info::kLargestSearchDistance);
+    // A search distance's useful values span decades, as the meshes' sizes do: a groove click
+    // steps by a share of the distance, as a brush step does.
+    FloatSlider *rangeSlider = m_pRange->GetSlider();
+    rangeSlider->SetSpansDecades([rangeSlider](float value, bool up) {
+        return BrushBounds::Step(value, kRangeStepShare, rangeSlider->GetMaximum(), up);
+    });
     m_pRange->setValue(1.0f);
     m_pRayCenter = combo("rayCenter", {"Furthest outside", "Furthest inside", "Closest to lowres mesh"});
     m_pRayCenter->setCurrentIndex(2);
@@ -305,16 +318,22 @@ SubdivLevel *MapperDlg::GetSubdivLevel(const QString &text, int levelId)
 
 void MapperDlg::ProposeRange()
 {
-    const QString chosen = m_pLowMesh->currentText();
-    if (chosen == m_sRangeProposedFor)
-        return;
-    m_sRangeProposedFor = chosen;
     const int index = m_pLowMesh->currentIndex();
+    const QString chosen = m_pLowMesh->currentText();
+    // The level's id as well: another scene's mesh of the same name is another mesh.
+    const QString key = index < 0 ? QString() : chosen + QLatin1Char('#') + m_pLowMesh->itemData(index).toString();
+    if (key == m_sRangeProposedFor)
+        return;
+    m_sRangeProposedFor = key;
     SubdivLevel *level = index < 0 ? nullptr : GetSubdivLevel(chosen, m_pLowMesh->itemData(index).toInt());
     if (!level)
         return;
-    if (const float distance = MapExtraction::Info::SearchDistanceFor(*level); distance > 0.0f)
-        m_pRange->setValue(distance);
+    const float distance = MapExtraction::Info::SearchDistanceFor(*level);
+    if (!(distance > 0.0f))
+        return;
+    // The slider spans the mesh's size, the proposal well inside it.
+    m_pRange->SetRange(0.0f, distance * kRangeEndOfProposed);
+    m_pRange->setValue(distance);
 }
 
 int MapperDlg::WorkerCount() const { return std::max(1, Number(m_pWorkers)); }

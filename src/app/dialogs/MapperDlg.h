@@ -108,7 +108,7 @@ private:
 
     MapExtraction::Mapper *m_pRunning = nullptr;
     bool m_bCloseAfterRun = false;
-    // The low mesh item the range was last proposed for.
+    // The low mesh item (its text and level id) the range was last proposed for.
     QString m_sRangeProposedFor;
     QPointer<MapperProgressDlg> m_pResults;
 

@@ -230,6 +230,8 @@ void AppInteractionServices::RefreshObjectList()
     GUI::SceneInfoDialog::RefreshAll();
     // An open baking window offers the scene's objects and selection sets as its surfaces.
     GUI::MapperDlg::RefreshAll();
+    // An open camera page fits its plane sliders to the scene's size.
+    GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
 }
 
 void AppInteractionServices::ShowInProperties(const QString &page, Object *object)

@@ -2,6 +2,7 @@
 
 #include "foundation/math/MathFunctions.h"
 
+#include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 
@@ -33,6 +34,9 @@ constexpr double kFewestPositions = 1e3;
 // A click on the groove moves the value by this share of the range, unless the owner steps
 // it otherwise.
 constexpr double kPageShare = 0.1;
+// How far right of its press a handle at a narrowed end must be let go to widen the range: a
+// push, not a click that wobbled.
+constexpr double kPushPixels = 3.0;
 
 }  // namespace
 
@@ -65,6 +69,10 @@ int FloatSlider::ToPosition(float value) const { return ClampToInt(m_dPositionsP
 
 void FloatSlider::SetRange(float minimum, float maximum)
 {
+    // An owner that sets the range again after a double-click (the brush page on each
+    // refresh) keeps its end: the narrowing stands. Any other end is a range of its own.
+    if (!(std::abs(double(maximum) - double(m_fMaximum)) <= 1e-5 * std::abs(double(m_fMaximum))))
+        m_fEndBeforeNarrowing = 0.0f;
     m_fMinimum = minimum;
     m_fMaximum = maximum;
     // A brush fitted to a mesh of 200,000 units ends at 10,000,000: with three decimals its
@@ -115,8 +123,32 @@ void FloatSlider::setValue(float value)
 
 void FloatSlider::mouseDoubleClickEvent(QMouseEvent *)
 {
+    const float before = m_fMaximum;
     SetRange(m_fMinimum, m_fValue);
     emit doubleClicked();
+    // The owner's answer may have set a range of its own: only one that still ends below the
+    // end from before is narrowed.
+    m_fEndBeforeNarrowing = m_fMaximum < before ? before : 0.0f;
+}
+
+void FloatSlider::mousePressEvent(QMouseEvent *event)
+{
+    QSlider::mousePressEvent(event);
+    const bool atNarrowedEnd = m_fEndBeforeNarrowing > m_fMaximum && QSlider::value() == maximum();
+    m_dPushFrom = atNarrowedEnd && isSliderDown() ? event->position().x() : -1.0;
+}
+
+void FloatSlider::mouseReleaseEvent(QMouseEvent *event)
+{
+    const bool pushed = m_dPushFrom >= 0.0 && event->position().x() >= m_dPushFrom + kPushPixels &&
+                        QSlider::value() == maximum() && m_fEndBeforeNarrowing > m_fMaximum;
+    m_dPushFrom = -1.0;
+    QSlider::mouseReleaseEvent(event);
+    if (!pushed)
+        return;
+    const float end = m_fEndBeforeNarrowing;
+    SetRange(m_fMinimum, end);
+    emit widened(end);
 }
 
 void FloatSlider::sliderChange(SliderChange change)

@@ -44,6 +44,9 @@ public:
 signals:
     void valueChanged(float value);
     void doubleClicked();
+    // The handle, pushed right against the end a double-click narrowed the range to, gave the
+    // range back its end from before: `maximum`.
+    void widened(float maximum);
 
 public slots:
     // Nothing for the value already held; otherwise stores it, moves the slider (Qt clamps
@@ -54,6 +57,11 @@ protected:
     // Makes the current value the upper end of the range, then reports `doubleClicked`: the
     // owner's answer (which may set the range again) has the last word.
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    // A handle standing at the end a double-click narrowed the range to, dragged right and let
+    // go there, widens the range to its end from before the double-click: a person pushing it
+    // further sees it move again.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void sliderChange(SliderChange change) override;
 
 private:
@@ -65,6 +73,10 @@ private:
     float m_fValue = 0.0f;
     float m_fMinimum = 0.0f;
     float m_fMaximum = 1.0f;
+    // The end before a double-click narrowed the range (0: not narrowed since the range was
+    // last set), and where a press on the handle at that narrowed end began (below 0: none).
+    float m_fEndBeforeNarrowing = 0.0f;
+    double m_dPushFrom = -1.0;
 };
 
 }  // namespace GUI

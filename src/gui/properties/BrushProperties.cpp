@@ -494,6 +494,27 @@ void BrushProperties::OnStrengthReset()
     }
 }
 
+void BrushProperties::OnSizeWidened(float end)
+{
+    if (Brush *tool = Tool()) {
+        // The maximum is held within the tool's bounds as the value is set again through them.
+        tool->m_fSizeMaximum = end / Scene::LinearUnitScale();
+        BrushBounds::SetSize(*tool, tool->GetSize(), BrushBounds::SceneSide(), BrushBounds::PastMaximum::Stops);
+        Refresh();
+    }
+}
+
+void BrushProperties::OnStrengthWidened(float end)
+{
+    Brush *tool = Tool();
+    // A share tool's end is never narrowed: its strokes divide by it.
+    if (!tool || !tool->StrengthIsALength())
+        return;
+    tool->m_fStrengthMaximum = end / Scene::LinearUnitScale();
+    BrushBounds::SetStrength(*tool, tool->GetStrength(), BrushBounds::SceneSide(), BrushBounds::PastMaximum::Stops);
+    Refresh();
+}
+
 float BrushProperties::SteppedValue(bool size, bool up)
 {
     const float unit = Scene::LinearUnitScale();

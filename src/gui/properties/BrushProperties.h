@@ -39,6 +39,10 @@ public slots:
     // and the status line says so.
     void OnSizeReset();
     void OnStrengthReset();
+    // The Size (Strength) handle pushed against the end a double-click narrowed its slider to:
+    // the slider's end from before (`end`, in the shown unit) is the tool's again.
+    void OnSizeWidened(float end);
+    void OnStrengthWidened(float end);
     // Writes every check box and slider back, then refreshes.
     void Update();
     void OnFlood();

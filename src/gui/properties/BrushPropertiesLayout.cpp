@@ -236,6 +236,8 @@ void BrushProperties::BuildWidgets()
     strength->GetSlider()->SetSpansDecades([this](float, bool up) { return SteppedValue(false, up); });
     TV_CHECK(connect(size, &TextSlider::doubleClicked, this, &BrushProperties::OnSizeReset));
     TV_CHECK(connect(strength, &TextSlider::doubleClicked, this, &BrushProperties::OnStrengthReset));
+    TV_CHECK(connect(size->GetSlider(), &FloatSlider::widened, this, &BrushProperties::OnSizeWidened));
+    TV_CHECK(connect(strength->GetSlider(), &FloatSlider::widened, this, &BrushProperties::OnStrengthWidened));
 }
 
 }  // namespace GUI

@@ -7,7 +7,9 @@
 #include "gui/layouts/CollapsableFrame.h"
 #include "gui/outliner/SceneInfoDialog.h"
 #include "gui/properties/PanelRows.h"
+#include "gui/editors/FloatSlider.h"
 #include "interaction/Interface.h"
+#include "scene/BrushBounds.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
@@ -28,6 +30,13 @@ namespace {
 
 // Angles convert with this value of pi throughout the panels.
 constexpr float kPi = 3.1415f;
+// The plane sliders' ends as shares of the brush's end on the scene (fifty times its largest
+// side; a hundred without a mesh): the near plane's reaches past a mesh framed in the view,
+// the far plane's twice as far as an import puts the far plane (5,000 sides).
+constexpr float kNearEndOfBrushEnd = 0.1f;
+constexpr float kFarEndOfBrushEnd = 200.0f;
+// A click on a plane slider's groove moves the plane by this share of it, as a brush step does.
+constexpr float kPlaneStepShare = 0.1f;
 
 void Copy(const General::Vector &from, float (&to)[3])
 {
@@ -104,12 +113,18 @@ CameraProperties::CameraProperties(PropertiesDialog *owner) : PropertyList(owner
 
     CollapsableFrame *planes = AddGroup(this, layout, QString());
     m_pNear = new TextSlider(4, planes, "NearPlane");
-    m_pNear->SetRange(1.0f, 1000.0f);
     AddCaptionRow(planes, tr("Near Plane"), m_pNear);
     TV_CHECK(connect(m_pNear, &TextSlider::valueChanged, this, &CameraProperties::NearChange));
     m_pFar = new TextSlider(0, planes, "FarPlane");
-    m_pFar->SetRange(10.0f, 10000.0f);
     AddCaptionRow(planes, tr("Far Plane"), m_pFar);
+    // A plane's useful values span decades (a view of a mesh of 0.002 units or of 20,000): a
+    // groove click steps by a share of the plane, never by a share of the slider.
+    for (TextSlider *plane : {m_pNear, m_pFar}) {
+        FloatSlider *slider = plane->GetSlider();
+        slider->SetSpansDecades([slider](float value, bool up) {
+            return BrushBounds::Step(value, kPlaneStepShare, slider->GetMaximum(), up);
+        });
+    }
     TV_CHECK(connect(m_pFar, &TextSlider::valueChanged, this, &CameraProperties::FarChange));
 
     CollapsableFrame *reset = AddGroup(this, layout, QString());
@@ -155,6 +170,7 @@ void CameraProperties::Refresh()
     findChild<VectorEditor *>(QStringLiteral("Scale"))->SetValue(m_aScale);
     const float unit = Scene::LinearUnitScale();
     m_pFOV->setValue(camera->m_aFOV.GetValue() * 180.0f / kPi);
+    FitPlaneSliders();
     LimitPlanes(*camera);
     m_pNear->setValue(camera->m_aNearPlane.GetValue() * unit);
     m_pFar->setValue(camera->m_aFarPlane.GetValue() * unit);
@@ -164,6 +180,21 @@ void CameraProperties::Refresh()
     findChild<QCheckBox *>(QStringLiteral("LockZoom"))->setChecked(camera->m_aLockZoom.GetValue());
     EnableFOV(camera->m_aOrthographic.GetValue());
     m_bUpdating = false;
+}
+
+void CameraProperties::FitPlaneSliders()
+{
+    // Only a scene of another size sets the ends again: a slider a double-click narrowed stays
+    // so while the camera moves.
+    const float side = BrushBounds::SceneSide(), unit = Scene::LinearUnitScale();
+    if (side == m_fFittedSide && unit == m_fFittedUnit)
+        return;
+    m_fFittedSide = side;
+    m_fFittedUnit = unit;
+    // The values follow at once (Refresh): an end below one widens to it there.
+    const float end = BrushBounds::EndFor(side) * unit;
+    m_pNear->SetRange(0.0f, end * kNearEndOfBrushEnd);
+    m_pFar->SetRange(0.0f, end * kFarEndOfBrushEnd);
 }
 
 void CameraProperties::LimitPlanes(const Camera &camera)
@@ -228,6 +259,12 @@ void CameraProperties::OnReset()
         return;
     const auto on = [this](const char *name) { return findChild<QCheckBox *>(QLatin1String(name))->isChecked(); };
     camera->ResetNavigation(on("ResetRotate"), on("ResetTrack"), on("ResetDolly"), on("ResetRoll"));
+    // Planes that leave the scene outside the view's depth come back around it, as the note
+    // on the status line promises.
+    const Scene *scene = Scene::GetCurrent();
+    if (scene && scene->m_pActiveCamera == camera && camera->PlanesHideEveryObject(*scene) &&
+        camera->FitPlanesToScene(*scene))
+        Refresh();
     Interface::Redraw();
 }
 

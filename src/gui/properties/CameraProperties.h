@@ -1,7 +1,8 @@
 #pragma once
 // The "Camera" and "Light" pages. The camera page edits the transformation, the
 // projection (orthographic, field of view, near and far planes in the user's length
-// unit) and the navigation locks, and resets the view in the ways that are ticked; the
+// unit, on sliders spanning the scene's size) and the navigation locks, and resets the view
+// in the ways that are ticked, with planes that hid the whole scene put around it again; the
 // light page edits the light's direction, intensity and colours. The node is read from
 // the owning window every time; each edit writes it at once and redraws the view.
 
@@ -44,10 +45,16 @@ public slots:
 
 private:
     void EnableFOV(bool orthographic);
+    // The plane sliders span the scene's size, as the brush sliders do: set again when the
+    // scene's largest side (or the length unit) changed since they were last set.
+    void FitPlaneSliders();
     // The plane fields take what the camera can hold of each plane against the other.
     void LimitPlanes(const Camera &camera);
 
     bool m_bUpdating = false;
+    // The scene side and unit the plane sliders were fitted to (-1: not yet).
+    float m_fFittedSide = -1.0f;
+    float m_fFittedUnit = -1.0f;
     TextSlider *m_pFOV;
     TextSlider *m_pNear;
     TextSlider *m_pFar;

@@ -19,6 +19,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <utility>
 
 using General::Matrix;
 using General::Vector;
@@ -581,10 +582,26 @@ void Camera::FitPlanes(float distance, float radius)
                     {m_aNearPlane.GetValue(), m_aFarPlane.GetValue()}};
 }
 
+namespace {
+
+// The nearest and farthest depths of a box's corners ahead of a view (which looks down its -z
+// axis).
+std::pair<float, float> DepthsOf(const Matrix &view, const AABB &box)
+{
+    float closest = std::numeric_limits<float>::infinity(), farthest = -closest;
+    for (int corner = 0; corner < 8; ++corner) {
+        const float depth = -view.Transform(box.GetCorner(corner), 1.0f).z;
+        closest = std::min(closest, depth);
+        farthest = std::max(farthest, depth);
+    }
+    return {closest, farthest};
+}
+
+}  // namespace
+
 bool Camera::PlanesHideEveryObject(const Scene &scene)
 {
-    const Matrix &view = GetInverseWorldMatrix();
-    // The view looks down its -z axis; an orthographic view reaches as far behind as ahead.
+    // An orthographic view reaches as far behind as ahead.
     const float farPlane = m_aFarPlane.GetValue();
     const float nearPlane = m_aOrthographic.GetValue() ? -farPlane : m_aNearPlane.GetValue();
     bool shown = false;
@@ -593,16 +610,34 @@ bool Camera::PlanesHideEveryObject(const Scene &scene)
         if (box.IsEmpty())
             continue;
         shown = true;
-        float closest = std::numeric_limits<float>::infinity(), farthest = -closest;
-        for (int corner = 0; corner < 8; ++corner) {
-            const float depth = -view.Transform(box.GetCorner(corner), 1.0f).z;
-            closest = std::min(closest, depth);
-            farthest = std::max(farthest, depth);
-        }
+        const auto [closest, farthest] = DepthsOf(GetInverseWorldMatrix(), box);
         if (farthest >= nearPlane && closest <= farPlane)
             return false;
     }
     return shown;
+}
+
+bool Camera::FitPlanesToScene(const Scene &scene)
+{
+    AABB box;
+    for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
+        if (object->m_bVisible)
+            box.Extend(object->GetWorldAABB(false));
+    if (box.IsEmpty())
+        return false;
+    const auto [closest, farthest] = DepthsOf(GetInverseWorldMatrix(), box);
+    if (!(farthest > 0.0f) || !std::isfinite(farthest))
+        return false;
+    // The near plane halfway to the closest corner (a camera inside the box keeps a share of
+    // the depth buffer's reach in front of it), the far plane well beyond the farthest; the
+    // far one first, so that the near one is held against it.
+    const float nearPlane = closest > 0.0f ? closest * 0.5f : farthest / kNearSpan;
+    m_bFittingPlanes = true;
+    m_aFarPlane.SetValue(HeldFar(farthest * 2.0f, std::min(nearPlane, m_aNearPlane.GetValue())));
+    m_aNearPlane.SetValue(HeldNear(nearPlane, m_aFarPlane.GetValue()));
+    m_bFittingPlanes = false;
+    SayWhetherPlanesHideScene();
+    return true;
 }
 
 void Camera::SayWhetherPlanesHideScene()
@@ -615,7 +650,8 @@ void Camera::SayWhetherPlanesHideScene()
     if (PlanesHideEveryObject(*scene)) {
         const float unit = Scene::LinearUnitScale();
         General::Shell().SetStatusMessage(
-            QCoreApplication::translate("Camera", "%1, from the near plane (%2) to the far plane (%3).")
+            QCoreApplication::translate("Camera", "%1, from the near plane (%2) to the far plane (%3). "
+                                                  "Reset on the Camera page brings it back.")
                 .arg(lead)
                 .arg(double(m_aNearPlane.GetValue() * unit), 0, 'g', 3)
                 .arg(double(m_aFarPlane.GetValue() * unit), 0, 'g', 3),

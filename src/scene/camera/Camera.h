@@ -115,8 +115,12 @@ public:
     // for a scene that shows none).
     bool PlanesHideEveryObject(const Scene &scene);
     // Says on the status line when the planes just given leave every object of the current
-    // scene outside the view's depth; a later plane that shows one again takes the words away.
+    // scene outside the view's depth, and how to bring it back; a later plane that shows one
+    // again takes the words away.
     void SayWhetherPlanesHideScene();
+    // Puts the planes around the depth the scene's shown objects take ahead of the camera,
+    // which stays where it is; false (nothing changed) when none lies ahead of it.
+    bool FitPlanesToScene(const Scene &scene);
     // The position the "Track" reset puts a camera of this name at.
     static General::Vector DefaultPosition(const QString &cameraName);
 

@@ -376,6 +376,59 @@ TEST_F(BrushValuesTest, EveryTouchOfABrushSliderChangesTheNextStrokeAsTheStepKey
     std::printf("%s", table.c_str());
 }
 
+// Soft's Size and Strength sliders on balls of 0.002 and 20,000 units, double-clicked on the
+// handle: the value becomes the slider's end, where neither a drag nor a groove click to the
+// right moves it. The handle then dragged right past that end and let go gives the tool its
+// slider's end from before, keeping the value, and the next click on the groove right of the
+// handle steps the value up as the step key does.
+TEST_F(BrushValuesTest, AHandlePushedPastTheEndADoubleClickGaveWidensTheSliderAgain)
+{
+    REQUIRE_WINDOW_GL();
+    for (const float side : {0.002f, 20000.0f}) {
+        ToolsAsTheTableMakesThem();
+        WriteTriangleBall(File(QStringLiteral("ball.obj")), side, 24, 48, 0.04f);
+        ASSERT_NE(ImportFirst(File(QStringLiteral("ball.obj"))), nullptr);
+        Choose("Soft");
+        Brush &tool = *Controller().m_pCurrentTool;
+        for (const bool size : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "side " << side << (size ? ", Size" : ", Strength"));
+            const auto value = [&] { return size ? tool.GetSize() : tool.GetStrength(); };
+            const auto end = [&] { return size ? tool.m_fSizeMaximum : tool.m_fStrengthMaximum; };
+            const float from = value(), fittedEnd = end();
+            ASSERT_LT(from, fittedEnd);
+            GUI::FloatSlider *slider = Row(size ? "Size" : "Strength")->GetSlider();
+            const int y = slider->height() / 2;
+            QPoint at = slider->HandleRect().center();
+            QTest::mouseClick(slider, Qt::LeftButton, {}, at);
+            QTest::mouseDClick(slider, Qt::LeftButton, {}, at);
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
+            Settle();
+            ASSERT_FLOAT_EQ(end(), from);
+            ASSERT_FLOAT_EQ(value(), from);
+            // At the end a click on the groove's right has nowhere to go.
+            QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, y));
+            Settle();
+            EXPECT_FLOAT_EQ(value(), from);
+
+            at = slider->HandleRect().center();
+            const QPoint past(slider->width() + 30, y);
+            QTest::mousePress(slider, Qt::LeftButton, {}, at);
+            QTest::mouseMove(slider, past);
+            QTest::mouseRelease(slider, Qt::LeftButton, {}, past);
+            Settle();
+            EXPECT_FLOAT_EQ(end(), fittedEnd);
+            EXPECT_FLOAT_EQ(value(), from);
+            EXPECT_NEAR(slider->GetMaximum(), fittedEnd * Scene::LinearUnitScale(), fittedEnd * 1e-5f);
+            ExpectShown(Row(size ? "Size" : "Strength"), from, Scene::LinearUnitScale());
+
+            const float share = size ? tool.m_fSetting1 : tool.m_fSetting2;
+            QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 2, y));
+            Settle();
+            EXPECT_NEAR(value(), from * (1.0f + share), from * 1e-4f);
+        }
+    }
+}
+
 // Tool values from a settings file whose pair of the space not in use is damaged (a size of 0
 // and a strength that is not a number): once the tool turns to that space, its values are
 // within the space's bounds and one stroke moves a modest share of the mesh, in both spaces.

@@ -10,6 +10,7 @@
 #include "foundation/Memory.h"
 #include "mapping/SpiderJob.h"
 #include "gui/common/ModalDialogs.h"
+#include "gui/editors/FloatSlider.h"
 #include "gui/editors/PathSelector.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/panels/FloatingPanel.h"
@@ -1227,6 +1228,50 @@ TEST_F(MapperDlgTest, TheProposedRangeIsATenthOfTheLowMesh)
     Type(dialog->m_pRange->GetEdit(), QStringLiteral("7"));
     dialog->Refresh();
     EXPECT_FLOAT_EQ(dialog->m_pRange->GetValue(), 7.0f);
+}
+
+// The Range slider on low meshes of 0.002 and 20,000 units: the slider spans the mesh's size
+// (the proposed distance's handle stands well inside the groove), and one click on the groove
+// right or left of the handle moves the distance by at most a tenth of itself, the way the
+// click asks, and a bake takes it.
+TEST_F(MapperDlgTest, AGrooveClickOnTheRangeIsAModestStepAtAnyScale)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    for (const float side : {0.002f, 20000.0f}) {
+        const QString file = File(QStringLiteral("sheet.obj"));
+        fixtures::WriteSheet(file, 4, [](float, float) { return 0.0f; }, true, 1.0f, side);
+        m_window->GetScene()->m_bModified = false;
+        m_window->GetInterface()->OpenFile(false, file, 0);
+        ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+        m_window->GetInterface()->RunCommand("Texture bake");
+        GUI::MapperDlg *dialog = m_window->findChildren<GUI::MapperDlg *>().value(0);
+        ASSERT_TRUE(dialog);
+        dialog->show();
+        QApplication::processEvents();
+        ASSERT_EQ(dialog->m_pLowMesh->currentIndex(), 0);
+        const float proposed = dialog->m_pRange->GetValue();
+        ASSERT_NEAR(proposed, 0.1f * side, 1e-3f * side);
+        GUI::FloatSlider *slider = dialog->m_pRange->GetSlider();
+        for (const bool up : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "side " << side << (up ? ", right" : ", left"));
+            dialog->m_pRange->setValue(proposed);
+            const QRect handle = slider->HandleRect();
+            EXPECT_GT(handle.left(), slider->width() / 50) << "the handle in the groove's first fiftieth";
+            EXPECT_LT(handle.right(), slider->width() - 4);
+            QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(up ? slider->width() - 2 : 1, slider->height() / 2));
+            QApplication::processEvents();
+            const float after = dialog->m_pRange->GetValue();
+            EXPECT_EQ(after > proposed, up) << proposed << " -> " << after;
+            EXPECT_LE(std::abs(after - proposed), proposed * 0.1001f) << proposed << " -> " << after;
+            EXPECT_NEAR(dialog->m_pRange->GetEdit()->text().toFloat(), after, after * 1e-2f);
+            MapExtraction::Info info;
+            dialog->Fill(info);
+            EXPECT_FLOAT_EQ(info.m_aSearchDistance.GetValue(), after);
+        }
+        dialog->close();
+        QApplication::processEvents();
+    }
 }
 
 // A run in which a third of the texels found no high surface succeeds, but its box says so,

@@ -23,6 +23,7 @@
 #include "gui/properties/ImagePlaneProperties.h"
 #include "gui/properties/MaterialProperties.h"
 #include "gui/properties/StencilProperties.h"
+#include "foundation/math/AABB.h"
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
@@ -37,12 +38,18 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
+#include <limits>
+#include <string>
+#include <utility>
 
 namespace apptest {
 
@@ -621,6 +628,142 @@ TEST_F(TypedBoundsTest, APlaneThatHidesEveryObjectSaysSoAndTheFieldsShowItsDigit
         EXPECT_EQ(m_window->GetStatusMessage(), QString());
         camera.m_aNearPlane.SetValue(nearPlane);
         camera.m_aFarPlane.SetValue(farPlane);
+    }
+}
+
+}  // namespace apptest
+
+namespace apptest {
+
+namespace {
+
+// The depths the scene's shown objects take ahead of the camera, nearest and farthest.
+std::pair<float, float> SceneDepths(Camera &camera, const Scene &scene)
+{
+    float closest = std::numeric_limits<float>::infinity(), farthest = -closest;
+    for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
+        const AABB box = object->GetWorldAABB(false);
+        for (int corner = 0; corner < 8; ++corner) {
+            const float depth = -camera.GetInverseWorldMatrix().Transform(box.GetCorner(corner), 1.0f).z;
+            closest = std::min(closest, depth);
+            farthest = std::max(farthest, depth);
+        }
+    }
+    return {closest, farthest};
+}
+
+}  // namespace
+
+// The Camera page's Near and Far sliders on cubes of 0.002 and 20,000 units: both sliders span
+// the scene's size (the fitted planes' handles stand well inside their grooves), and one click
+// on the groove right or left of a handle moves the plane by at most a tenth of itself, the
+// way the click asks, while the planes still bracket the cube. A cube a million times larger
+// imported beside the small one while the page is open fits the sliders to it.
+TEST_F(TypedBoundsTest, AGrooveClickOnACameraPlaneIsAModestStepAtAnyScale)
+{
+    REQUIRE_WINDOW_GL();
+    std::string table = "side      plane  click   before -> after\n";
+    for (const float side : {0.002f, 20000.0f}) {
+        WriteCube(File(QStringLiteral("cube.obj")), side);
+        ASSERT_NE(ImportFirst(File(QStringLiteral("cube.obj"))), nullptr);
+        auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
+        ASSERT_NE(page, nullptr);
+        Camera &camera = *TheScene().m_pActiveCamera;
+        const float nearPlane = camera.m_aNearPlane.GetValue(), farPlane = camera.m_aFarPlane.GetValue();
+        const auto [closest, farthest] = SceneDepths(camera, TheScene());
+        ASSERT_GT(closest, nearPlane) << side;
+        ASSERT_LT(farthest, farPlane) << side;
+        const float unit = Scene::LinearUnitScale();
+        for (const char *name : {"NearPlane", "FarPlane"}) {
+            for (const bool up : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "side " << side << ", " << name << (up ? ", right" : ", left"));
+                camera.m_aNearPlane.SetValue(nearPlane);
+                camera.m_aFarPlane.SetValue(farPlane);
+                GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+                Tevrin::SetStatusMessage(0, QString());
+                GUI::FloatSlider *slider = page->findChild<GUI::TextSlider *>(QLatin1String(name))->GetSlider();
+                ASSERT_TRUE(slider->isVisible());
+                const QRect handle = slider->HandleRect();
+                EXPECT_GT(handle.left(), slider->width() / 50) << "the handle in the groove's first fiftieth";
+                EXPECT_LT(handle.right(), slider->width() - 4);
+                const bool near = name[0] == 'N';
+                const float before = near ? nearPlane : farPlane;
+                QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(up ? slider->width() - 2 : 1, slider->height() / 2));
+                QApplication::processEvents();
+                const float after = (near ? camera.m_aNearPlane : camera.m_aFarPlane).GetValue();
+                table += QStringLiteral("%1 %2 %3 %4 -> %5\n")
+                             .arg(double(side), -9, 'g', 4)
+                             .arg(QLatin1String(near ? "near" : "far"), -6)
+                             .arg(QLatin1String(up ? "right" : "left"), -7)
+                             .arg(double(before), 10, 'g', 4)
+                             .arg(double(after), -10, 'g', 4)
+                             .toStdString();
+                EXPECT_EQ(after > before, up) << before << " -> " << after;
+                EXPECT_LE(std::abs(after - before), before * 0.1001f) << before << " -> " << after;
+                EXPECT_NEAR(slider->GetValue(), after * unit, after * unit * 1e-5f);
+                EXPECT_LT(camera.m_aNearPlane.GetValue(), closest);
+                EXPECT_GT(camera.m_aFarPlane.GetValue(), farthest);
+                EXPECT_FALSE(m_window->GetStatusMessage().startsWith(QStringLiteral("Nothing is shown")))
+                    << qPrintable(m_window->GetStatusMessage());
+            }
+        }
+        camera.m_aNearPlane.SetValue(nearPlane);
+        camera.m_aFarPlane.SetValue(farPlane);
+        if (side > 1.0f)
+            continue;
+        QPointer<GUI::CameraProperties> open(page);
+        const float farEnd = page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetSlider()->GetMaximum();
+        WriteCube(File(QStringLiteral("large.obj")), side * 1e6f);
+        Controller().OpenFile(true, File(QStringLiteral("large.obj")), 0);
+        Settle();
+        ASSERT_EQ(TheScene().GetObjectCount(), 2);
+        ASSERT_TRUE(open);
+        EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetSlider()->GetMaximum(),
+                    farEnd * 1e6f, farEnd * 1e3f);
+    }
+    std::printf("%s", table.c_str());
+}
+
+// A near plane typed beyond the cube, on cubes of 0.002 and 20,000 units: the status line says
+// nothing is shown and names the way back, and the page's Reset (with only Roll ticked, which
+// moves no camera) puts the planes around the cube again, where the view shows it and the
+// words go.
+TEST_F(TypedBoundsTest, APlaneThatHidesTheSceneNamesTheWayBackAndResetTakesIt)
+{
+    REQUIRE_WINDOW_GL();
+    for (const float side : {0.002f, 20000.0f}) {
+        SCOPED_TRACE(side);
+        WriteCube(File(QStringLiteral("cube.obj")), side);
+        ASSERT_NE(ImportFirst(File(QStringLiteral("cube.obj"))), nullptr);
+        Camera &camera = *TheScene().m_pActiveCamera;
+        auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
+        ASSERT_NE(page, nullptr);
+        const QImage shown = Frame();
+        const Vector position = camera.GetPosition();
+        const auto [closest, farthest] = SceneDepths(camera, TheScene());
+        TypeInto(page->findChild<GUI::TextSlider *>(QStringLiteral("NearPlane"))->GetEdit(),
+                 QString::number(double(farthest * 3.0f * Scene::LinearUnitScale()), 'g', 9));
+        ASSERT_TRUE(camera.PlanesHideEveryObject(TheScene()));
+        const QString said = m_window->GetStatusMessage();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Nothing is shown"))) << qPrintable(said);
+        EXPECT_TRUE(said.contains(QStringLiteral("Reset on the Camera page"))) << qPrintable(said);
+        const int hidden = DifferingPixels(Frame(), shown);
+        EXPECT_GT(hidden, 100) << "the view still shows the cube";
+
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
+        Settle();
+        EXPECT_LT(camera.m_aNearPlane.GetValue(), closest);
+        EXPECT_GT(camera.m_aFarPlane.GetValue(), farthest);
+        EXPECT_FALSE(camera.PlanesHideEveryObject(TheScene()));
+        EXPECT_EQ(m_window->GetStatusMessage(), QString());
+        EXPECT_EQ((camera.GetPosition() - position).Length(), 0.0f);
+        EXPECT_LE(DifferingPixels(Frame(), shown), hidden / 100) << "the cube is not shown as it was";
+        // The fields show the planes Reset gave.
+        const float unit = Scene::LinearUnitScale();
+        EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("NearPlane"))->GetValue(),
+                    camera.m_aNearPlane.GetValue() * unit, camera.m_aNearPlane.GetValue() * unit * 1e-5f);
+        EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetValue(),
+                    camera.m_aFarPlane.GetValue() * unit, camera.m_aFarPlane.GetValue() * unit * 1e-5f);
     }
 }
 
