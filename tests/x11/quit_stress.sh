@@ -2,14 +2,18 @@
 # Starts the program (unattended, with the settings folder of an earlier start) and quits it
 # with Ctrl+Q, a real key through the X server, at a random moment from the showing of its
 # main window on (the program's own console line, read as it comes), many times, optionally
-# with the processors loaded: every run must end within a few seconds of its window closing.
+# with the processors loaded: every run must end soon after its window closes, soon measured
+# by the runs themselves (a machine that is slow or busy is so for every run).
 # The key goes to the window that has the focus, without activating the main window first,
 # and again every poll until the program says its window closed: keys that came before the
 # window took the focus change nothing, and the first one it takes may still come while the
 # start handles its events before the event loop runs.
-# A run that does not end is named, with the stacks of its threads, and the script fails.
+# A run that does not end within LIMIT seconds is named, with the stacks of its threads, and
+# the script fails. A run whose exit took more than RATIO times the median exit of the runs
+# (and more than FLOOR ms, so that short exits do not fail by noise) stalled: the script names
+# every such run once all are made, and fails.
 # Prints each run's moments (from the process start) of the window shown, the first key and
-# the close, and the runs, the load and the longest exit.
+# the close, and the runs, the load, the median and the longest exit.
 # Every run it names is made and checked whole: the test's time limit leaves room for them all
 # on a slow machine, rather than the script leaving some out.
 # Usage: quit_stress.sh PROGRAM [RUNS] [LOAD] [LATEST]
@@ -21,9 +25,11 @@ PROGRAM=$1
 RUNS=${2:-12}
 LOAD=${3:-0}
 LATEST=${4:-1500}
-# Seconds from the window going away to the end of the process: a process that hangs never
-# ends, one that ends slowly on a loaded machine still does.
+# Seconds from the window going away to the end of the process before it counts as hung and
+# is killed: generous, a slow machine's exits are judged against each other below.
 LIMIT=60
+RATIO=5
+FLOOR=2000
 source "$(dirname "$0")/xsession.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -51,6 +57,7 @@ shown_yet() {  # "yes" once the program said it showed its main window
 
 longest=0
 made=0
+exits=()
 for run in $(seq "$RUNS"); do
     made=$((made + 1))
     : >"$XS_WORK/program.log"
@@ -96,6 +103,7 @@ for run in $(seq "$RUNS"); do
     wait "$XS_PID"
     code=$?
     took=$(($(now_ms) - gone))
+    exits+=("$took")
     [ "$took" -gt "$longest" ] && longest=$took
     [ "$code" = 0 ] || { tail -20 "$XS_WORK/program.log" >&2; fail "run $run ended with code $code"; }
     grep -q "Main window deleted. The end." "$XS_WORK/program.log" || fail "run $run ended without its shutdown"
@@ -105,4 +113,16 @@ for run in $(seq "$RUNS"); do
     echo "run $run: window shown at ${shown:-?} ms, first Ctrl+Q at ${first} ms ($keys sent), closed at $((gone - started)) ms $when, ended ${took} ms later"
 done
 XS_PID=
-echo "quit stress: $made runs, first keys from 0 to ${LATEST} ms after the window was shown (0: from the start), load $LOAD busy processes on $(nproc) processors, longest exit ${longest} ms"
+median=$(printf '%s\n' "${exits[@]}" | sort -n |
+         awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }')
+allowed=$((${median:-0} * RATIO))
+[ "$allowed" -lt "$FLOOR" ] && allowed=$FLOOR
+echo "quit stress: $made runs, first keys from 0 to ${LATEST} ms after the window was shown (0: from the start), load $LOAD busy processes on $(nproc) processors, median exit ${median} ms, longest exit ${longest} ms (allowed ${allowed} ms)"
+stalled=0
+for i in "${!exits[@]}"; do
+    if [ "${exits[$i]}" -gt "$allowed" ]; then
+        echo "run $((i + 1)): its exit took ${exits[$i]} ms, more than ${RATIO} times the median exit (${median} ms) of the runs" >&2
+        stalled=$((stalled + 1))
+    fi
+done
+[ "$stalled" = 0 ] || fail "$stalled of $made exits stalled"

@@ -198,32 +198,44 @@ void DeleteFaces(Interface &controller, Scene &scene)
         General::Shell().SetStatusMessage(refusal, 2);
         return;
     }
+    // With no face selected, only a press over an object deletes whole objects.
+    if (!targets.anySelectedFaces && !targets.underMouse) {
+        General::Shell().SetStatusMessage(
+            Tr(scene.m_pObjects ? "Nothing deleted: no face is selected and no object is under the pointer."
+                                : "Nothing deleted: the scene holds no object."),
+            1);
+        return;
+    }
     Operations::DeleteFaceOperation faces;
     std::vector<Object *> whole, touched;
-    if (targets.anySelectedFaces || targets.underMouse) {
-        for (Object *object : targets.objects) {
-            if (!targets.anySelectedFaces) {
-                whole.push_back(object);
-                continue;
-            }
-            // The object's face records go into a scratch operation first, so that an
-            // object that goes whole leaves none behind.
-            Operations::DeleteFaceOperation own;
-            switch (CollectObject(*object, own)) {
-            case Collected::kRefused:
-                ClearWorkingLists(scene);
-                return;
-            case Collected::kWhole:
-                whole.push_back(object);
-                break;
-            case Collected::kFaces:
-                for (auto &mesh : own.m_aMeshes)
-                    faces.m_aMeshes.push_back(std::move(mesh));
-                if (!own.m_aMeshes.empty())
-                    touched.push_back(object);
-                break;
-            }
+    for (Object *object : targets.objects) {
+        if (!targets.anySelectedFaces) {
+            whole.push_back(object);
+            continue;
         }
+        // The object's face records go into a scratch operation first, so that an
+        // object that goes whole leaves none behind.
+        Operations::DeleteFaceOperation own;
+        switch (CollectObject(*object, own)) {
+        case Collected::kRefused:
+            ClearWorkingLists(scene);
+            return;
+        case Collected::kWhole:
+            whole.push_back(object);
+            break;
+        case Collected::kFaces:
+            for (auto &mesh : own.m_aMeshes)
+                faces.m_aMeshes.push_back(std::move(mesh));
+            if (!own.m_aMeshes.empty())
+                touched.push_back(object);
+            break;
+        }
+    }
+    if (faces.m_aMeshes.empty() && whole.empty()) {
+        ClearWorkingLists(scene);
+        General::Shell().SetStatusMessage(refusal.isEmpty() ? Tr("Nothing deleted: no selected face is shown.") : refusal,
+                                          refusal.isEmpty() ? 1 : 2);
+        return;
     }
     // Faces first, while the mesh ids still name the objects' places; undo brings the
     // objects back before it restores the faces.
@@ -252,6 +264,10 @@ void DeleteFaces(Interface &controller, Scene &scene)
                 keptInMemory = true;
             }
     }
+    // Named before they go.
+    QStringList deleted;
+    for (const Object *object : whole)
+        deleted << object->GetObjectName();
     if (!whole.empty()) {
         Operations::DeleteObjectOperation objects(whole);
         RunAction(objects, recorded ? 1 : 0);
@@ -261,18 +277,20 @@ void DeleteFaces(Interface &controller, Scene &scene)
     // the delete changed after the operation told them: an emptied level goes last.
     InteractionHost().RefreshLayers();
     MeshHost::Get().RefreshObjectInfo();
+    // The faces' outcome, then the objects that went whole by name.
+    QStringList said;
+    if (!faces.m_aMeshes.empty())
+        said << (historyEmptied ? Tr("done. The delete emptied a level, which cannot be undone: the undo history was "
+                                     "cleared.")
+                 : keptInMemory ? Tr("done. The levels stay in memory so that the delete can be undone (Mesh > Move "
+                                     "Levels Data moves them to the hard drive again).")
+                                : Tr("done."));
+    if (!deleted.isEmpty())
+        said << Tr("Deleted %1.").arg(deleted.join(QStringLiteral(", ")));
     if (!refusal.isEmpty())
         General::Shell().SetStatusMessage(refusal, 2);
-    else if (historyEmptied)
-        General::Shell().SetStatusMessage(
-            Tr("done. The delete emptied a level, which cannot be undone: the undo history was cleared."), 1);
-    else if (keptInMemory)
-        General::Shell().SetStatusMessage(
-            Tr("done. The levels stay in memory so that the delete can be undone (Mesh > Move Levels Data moves "
-               "them to the hard drive again)."),
-            0);
     else
-        General::Shell().SetStatusMessage(Tr("done."), 0);
+        General::Shell().SetStatusMessage(said.join(QLatin1Char(' ')), historyEmptied ? 1 : 0);
     controller.Repick();
 }
 

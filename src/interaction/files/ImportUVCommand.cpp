@@ -20,17 +20,18 @@ bool ImportUVFrom(Object &target, Object &copy, const QString &file, const Impor
     General::ShellServices &shell = General::Shell();
     const QString object = target.GetObjectName(), name = QFileInfo(file).fileName();
     UVImport import(target, copy, choice.matchMode, choice.tolerance);
-    const QString took = Tr("Import UV: %1 of %2 faces of %3 took the coordinates of %4.")
-                             .arg(import.Paired())
-                             .arg(import.Faces())
-                             .arg(object, name);
     if (!import.Paired()) {
-        Log("%s\n", qPrintable(took));
-        shell.SetStatusMessage(took, 2);
+        const QString none = Tr("Import UV: no face of %1 took the coordinates of %2.").arg(object, name);
+        Log("%s\n", qPrintable(none));
+        shell.SetStatusMessage(none, 2);
         shell.CriticalMessage(Tr("No face of %1 can take the texture coordinates of %2. %3")
                                   .arg(object, QDir::toNativeSeparators(file), import.Refusal()));
         return false;
     }
+    const QString took = Tr("Import UV: %1 of %2 faces of %3 took the coordinates of %4.")
+                             .arg(import.Paired())
+                             .arg(import.Faces())
+                             .arg(object, name);
     const unsigned others = import.Faces() - import.Paired();
     const QString rest = others ? QStringLiteral(" ") + Tr("The other %1 keep their own.").arg(others) : QString();
     if (ask && shell.AskQuestion(Tr("Import UV"),

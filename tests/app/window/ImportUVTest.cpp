@@ -265,13 +265,17 @@ TEST_F(ImportUVTest, OnlyTheFacesThatPairTakeTheFilesCoordinates)
         }
         EXPECT_EQ(taken, took);
         EXPECT_EQ(kept, 128 - took);
+        // A refusal says in red that no face took them, not "0 of 128".
         EXPECT_EQ(m_window->GetStatusMessage().toStdString(),
-                  QStringLiteral("Import UV: %1 of 128 faces of %2 took the coordinates of %3.%4")
-                      .arg(took)
-                      .arg(torus->GetObjectName(), QLatin1String(c.file),
-                           took > 0 && took < 128 ? QStringLiteral(" The other %1 keep their own.").arg(128 - took)
-                                                  : QString())
+                  (took == 0 ? QStringLiteral("Import UV: no face of %1 took the coordinates of %2.")
+                                   .arg(torus->GetObjectName(), QLatin1String(c.file))
+                             : QStringLiteral("Import UV: %1 of 128 faces of %2 took the coordinates of %3.%4")
+                                   .arg(took)
+                                   .arg(torus->GetObjectName(), QLatin1String(c.file),
+                                        took < 128 ? QStringLiteral(" The other %1 keep their own.").arg(128 - took)
+                                                   : QString()))
                       .toStdString());
+        EXPECT_EQ(m_window->GetStatusState(), took == 0 ? 2 : 0);
         if (*c.box) {
             ASSERT_EQ(Recorder().messages.size(), 1);
             EXPECT_TRUE(Recorder().messages[0].contains(QLatin1String(c.box))) << qPrintable(Recorder().messages[0]);
