@@ -63,7 +63,6 @@ void NormalUpdater::Abandon(Mesh &mesh)
 
 void NormalUpdater::Update(Mesh &mesh, unsigned start, AABB &dirty, bool updateOctree, NormalHistory *history)
 {
-    AABB box;
     General::Vector q(1, 1, 1);
     Placement *placement = OwnerOf(&mesh) ? mesh.GetPlacement() : nullptr;
     if (placement) {
@@ -82,6 +81,7 @@ void NormalUpdater::Update(Mesh &mesh, unsigned start, AABB &dirty, bool updateO
     m_bUpdateOctree = updateOctree && mesh.m_pOctree;
     m_pHistory = history;
     m_iTestedFace = ~0u;
+    m_cShaded.Reset();
     try {
         m_bFirstPass = true;
         mesh.CollectFaces(start, *this, false);
@@ -105,11 +105,10 @@ void NormalUpdater::Update(Mesh &mesh, unsigned start, AABB &dirty, bool updateO
             history->NoteVertex(unsigned(slot.m_iVertexIndex), slot.m_aSaved);
         const General::Vector n(slot.m_vNormal.x * q.x, slot.m_vNormal.y * q.y, slot.m_vNormal.z * q.z);
         PackNormal(n.Normalized(), vertex.m_aNormal);
-        // Every slot's vertex is a corner of a face the second walk reached.
-        box.Extend(vertex.m_vPosition);
     }
     m_iVNCount = 0;
     m_iTestedFace = ~0u;
+    const AABB &box = m_cShaded;
     if (box.IsEmpty())
         return;
     const General::Matrix world = placement ? placement->GetFullMatrix() : General::Matrix();
@@ -197,9 +196,14 @@ void NormalUpdater::SecondPass(Mesh &mesh, unsigned face)
         mesh.WithFaces([&](const auto &faces) { return UnpackNormal(faces[face].m_aNormal); });
     if (face != m_iTestedFace)
         IsFaceAffected(mesh, face);
-    for (unsigned c = 0; c < m_iTestedCount; ++c)
+    // The face is shaded from its corners' normals, of which one at least changes: all of it,
+    // out to the corners no walk moved, is drawn again.
+    const Vertex *vertices = mesh.m_pVertices.GetBuffer();
+    for (unsigned c = 0; c < m_iTestedCount; ++c) {
+        m_cShaded.Extend(vertices[m_aTestedCorners[c]].m_vPosition);
         if (const int slot = m_aTestedSlots[c]; slot >= 0)
             m_aVNBuffer.GetBuffer()[slot].m_vNormal += normal;
+    }
 }
 
 }  // namespace Operations

@@ -27,7 +27,8 @@ public:
 
     static NormalUpdater &Global();
     // The faces reached from `start` through vertices stamped by the last walk get new
-    // normals, and so do their vertices; `dirty` grows by the world box of the region.
+    // normals, and so do their vertices; `dirty` grows by the world box of every face shaded
+    // from those vertices' normals.
     // With `updateOctree` the faces are re-inserted into the mesh's octree. A `history`
     // notes each normal before it is first written over.
     static void UpdateNormals(Mesh &mesh, unsigned start, AABB &dirty, bool updateOctree,
@@ -52,6 +53,9 @@ private:
     bool m_bFirstPass = true;
     bool m_bUpdateOctree = false;
     NormalHistory *m_pHistory = nullptr;
+    // The faces whose shading the update changes: every face with a corner whose normal it
+    // recomputes.
+    AABB m_cShaded;
     // The face IsFaceAffected read last: its corners and (second walk) their slots.
     unsigned m_iTestedFace = ~0u;
     unsigned m_iTestedCount = 0;
