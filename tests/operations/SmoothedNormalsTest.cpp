@@ -3,11 +3,17 @@
 // part thinner than a cell.
 #include "operations/brushes/SmoothedNormals.h"
 
+#include "BrushFixtures.h"
+#include "operations/brushes/VertexBrushes.h"
+#include "scene/OperationType.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 using General::Vector;
 using Operations::SmoothedNormals;
@@ -95,9 +101,12 @@ TEST(SmoothedNormals, AVertexKeepsItsOwnNormalWhereTheCellsHoldNoDirection)
         {{2, 2, 0}, {0, 0, -1}},
         {{2, 2, 0}, Vector(0.3f, 0, -1).Normalized()},
         {{40, 40, 40}, Vector(0.3f, 0, -1).Normalized()},  // far from every cell
+        {{std::nanf(""), 2, 0}, Vector(0.3f, 0, -1).Normalized()},  // a place that is not finite
+        {{2, -INFINITY, 0}, Vector(0.3f, 0, -1).Normalized()},
+        {{2, 2, 3e38f}, Vector(0.3f, 0, -1).Normalized()},  // beyond what an int counts of cells
     };
     for (const auto &c : cases)
-        EXPECT_LT((plate.At(c.place, c.own) - c.own).Length(), 1e-5f) << c.place.x << " " << c.place.z;
+        EXPECT_LT((plate.At(c.place, c.own) - c.own).Length(), 1e-5f) << c.place.x << " " << c.place.y << " " << c.place.z;
 
     SmoothedNormals empty;
     empty.Reset(1.0f);
@@ -129,3 +138,32 @@ TEST(SmoothedNormals, ALongJumpGrowsTheCellsInsteadOfTheirCount)
 }
 
 }  // namespace
+
+using SmoothedNormalsStroke = BrushTestBase;
+
+// A vertex whose place is not a number (a damaged mesh) under a default Inflate stroke: the
+// stroke moves the vertices around it to finite places and leaves it as it was.
+TEST_F(SmoothedNormalsStroke, AVertexWhosePlaceIsNotFiniteLeavesAnInflateStrokeFinite)
+{
+    m_tool.m_iType = Operations::kBulge;
+    m_tool.m_iDirection = 2;  // along the vertex normals, as the tray's Inflate
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    m_object->m_pVertices[V(4, 4)].m_vPosition = Vector(nan, nan, nan);
+    const std::vector<Vector> before = Positions(*m_object);
+    {
+        Operations::SoftBrushOperation op(&m_tool, &m_segment, 0);
+        for (const float x : {2.5f, 3.0f, 3.5f, 4.0f, 4.5f, 5.0f, 5.5f}) {
+            PickInfo pick = Pick(m_object, F(unsigned(x), 3), Vector(x, 3.5f, 0));
+            op.AddPoint(&pick, m_tool.GetSize(), 1.0f, Vector(0, 0, 0));
+        }
+    }
+    int moved = 0;
+    for (unsigned v = 0; v < m_object->m_iVertexCount; ++v) {
+        if (v == V(4, 4))
+            continue;
+        EXPECT_TRUE(P(v).IsFinite()) << v;
+        moved += P(v) != before[v];
+    }
+    EXPECT_GT(moved, 10);
+    EXPECT_TRUE(std::isnan(P(V(4, 4)).x));
+}

@@ -85,6 +85,12 @@ General::Vector SmoothedNormals::At(const General::Vector &place, const General:
         return own;
     // Between the centres of the eight cells around the place.
     const General::Vector at = (place - m_vOrigin) * (1.0f / m_fCell) - General::Vector(0.5f, 0.5f, 0.5f);
+    // A place that is not finite, or lies beyond every cell, has none around it; the checks
+    // also keep the conversions below within an int.
+    const float within[3] = {at.x, at.y, at.z};
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(within[axis] >= -1.0f && within[axis] < float(m_aSize[axis])))
+            return own;
     const float fx = std::floor(at.x), fy = std::floor(at.y), fz = std::floor(at.z);
     const int x0 = int(fx), y0 = int(fy), z0 = int(fz);
     const float t[3] = {at.x - fx, at.y - fy, at.z - fz};

@@ -18,7 +18,7 @@ public:
     // Builds the cells from what was added; At reads them after.
     void Finish();
     // The smoothed normal at `place` (a unit vector), or `own` where the cells around hold no
-    // direction their normals agree on.
+    // direction their normals agree on or the place is not finite.
     General::Vector At(const General::Vector &place, const General::Vector &own) const;
     bool Empty() const { return m_aCells.empty(); }
 
