@@ -3,11 +3,17 @@
 // part thinner than a cell.
 #include "operations/brushes/SmoothedNormals.h"
 
+#include "BrushFixtures.h"
+#include "operations/brushes/VertexBrushes.h"
+#include "scene/OperationType.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <random>
+#include <vector>
 
 using General::Vector;
 using Operations::SmoothedNormals;
@@ -95,9 +101,12 @@ TEST(SmoothedNormals, AVertexKeepsItsOwnNormalWhereTheCellsHoldNoDirection)
         {{2, 2, 0}, {0, 0, -1}},
         {{2, 2, 0}, Vector(0.3f, 0, -1).Normalized()},
         {{40, 40, 40}, Vector(0.3f, 0, -1).Normalized()},  // far from every cell
+        {{std::nanf(""), 2, 0}, Vector(0.3f, 0, -1).Normalized()},  // a place that is not finite
+        {{2, -INFINITY, 0}, Vector(0.3f, 0, -1).Normalized()},
+        {{2, 2, 3e38f}, Vector(0.3f, 0, -1).Normalized()},  // beyond what an int counts of cells
     };
     for (const auto &c : cases)
-        EXPECT_LT((plate.At(c.place, c.own) - c.own).Length(), 1e-5f) << c.place.x << " " << c.place.z;
+        EXPECT_LT((plate.At(c.place, c.own) - c.own).Length(), 1e-5f) << c.place.x << " " << c.place.y << " " << c.place.z;
 
     SmoothedNormals empty;
     empty.Reset(1.0f);
@@ -128,4 +137,72 @@ TEST(SmoothedNormals, ALongJumpGrowsTheCellsInsteadOfTheirCount)
     EXPECT_EQ(huge.At(Vector(0, 0, 0), Vector(1, 0, 0)), Vector(1, 0, 0));
 }
 
+// Two noisy planes meeting in a seam along y, each rising 58 degrees from it (as where an
+// arm meets a shoulder), or falling (a ridge), gathered as a dab gathers them with cells of
+// 0.25 and bounded by `bound` (0: no bound). Pushed by `push` along what At gives, the
+// largest share by which two places 0.02 apart across the seam close on each other: at 1 or
+// more they have passed each other, and the faces between them are folded.
+float WorstClosing(bool ridge, float push, float bound)
+{
+    const float rise = (ridge ? -0.5f : 0.5f) * std::tan(58.0f * 3.14159265f / 180.0f);
+    const auto place = [&](float x, float y) { return Vector(x, y, rise * std::fabs(x)); };
+    const auto normal = [&](float x) { return Vector(-rise * (x < 0.0f ? -1.0f : 1.0f), 0, 1).Normalized(); };
+    std::mt19937 random(3);
+    SmoothedNormals field;
+    field.Reset(0.25f, bound);
+    for (int i = -60; i <= 60; ++i)
+        for (int j = -30; j <= 30; ++j)
+            field.Add(place(float(i) * 0.01f, float(j) * 0.01f), Tilted(normal(float(i) * 0.01f), 0.6f, random));
+    field.Finish();
+    float worst = 0.0f;
+    for (int i = -40; i < 40; ++i) {
+        const float x = float(i) * 0.01f + 0.005f, next = x + 0.02f;
+        const Vector p = place(x, 0.1f), q = place(next, 0.1f);
+        const Vector moved = (q + field.At(q, normal(next)) * push) - (p + field.At(p, normal(x)) * push);
+        worst = std::max(worst, 1.0f - moved.Dot(q - p) / (q - p).Dot(q - p));
+    }
+    return worst;
+}
+
+// Outward over a concave seam, and inward over a ridge, the pushes converge: bounded by the
+// stroke's push, no two places pass each other, where the unbounded normals let them. Outward
+// over a ridge nothing converges, and the bound changes nothing.
+TEST(SmoothedNormals, PushesAcrossASeamThatConvergeNeverPassEachOther)
+{
+    const float push = 0.4f;
+    EXPECT_GT(WorstClosing(false, push, 0.0f), 1.0f) << "without the bound the seam folds";
+    EXPECT_LT(WorstClosing(false, push, push), 0.9f) << "outward over a concave seam";
+    EXPECT_LT(WorstClosing(true, -push, -push), 0.9f) << "inward over a ridge";
+    EXPECT_EQ(WorstClosing(true, push, push), WorstClosing(true, push, 0.0f)) << "outward over a ridge";
+}
+
 }  // namespace
+
+using SmoothedNormalsStroke = BrushTestBase;
+
+// A vertex whose place is not a number (a damaged mesh) under a default Inflate stroke: the
+// stroke moves the vertices around it to finite places and leaves it as it was.
+TEST_F(SmoothedNormalsStroke, AVertexWhosePlaceIsNotFiniteLeavesAnInflateStrokeFinite)
+{
+    m_tool.m_iType = Operations::kBulge;
+    m_tool.m_iDirection = 2;  // along the vertex normals, as the tray's Inflate
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    m_object->m_pVertices[V(4, 4)].m_vPosition = Vector(nan, nan, nan);
+    const std::vector<Vector> before = Positions(*m_object);
+    {
+        Operations::SoftBrushOperation op(&m_tool, &m_segment, 0);
+        for (const float x : {2.5f, 3.0f, 3.5f, 4.0f, 4.5f, 5.0f, 5.5f}) {
+            PickInfo pick = Pick(m_object, F(unsigned(x), 3), Vector(x, 3.5f, 0));
+            op.AddPoint(&pick, m_tool.GetSize(), 1.0f, Vector(0, 0, 0));
+        }
+    }
+    int moved = 0;
+    for (unsigned v = 0; v < m_object->m_iVertexCount; ++v) {
+        if (v == V(4, 4))
+            continue;
+        EXPECT_TRUE(P(v).IsFinite()) << v;
+        moved += P(v) != before[v];
+    }
+    EXPECT_GT(moved, 10);
+    EXPECT_TRUE(std::isnan(P(V(4, 4)).x));
+}

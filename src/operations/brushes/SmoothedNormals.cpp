@@ -6,6 +6,9 @@
 namespace Operations {
 
 namespace {
+// The farthest apart, in cells, that the turn of the normals toward each other is measured:
+// a quarter of the brush radius each, the whole radius.
+constexpr int kFarthestApart = 4;
 // Beyond this many cells the dab is a long jump of the pointer: the cells grow instead, so
 // that the memory a dab takes stays small whatever the jump.
 constexpr size_t kMostCells = size_t(1) << 16;
@@ -14,9 +17,11 @@ constexpr size_t kMostCells = size_t(1) << 16;
 constexpr float kAgreeFrom = 0.25f, kAgreeFully = 0.5f;
 }  // namespace
 
-void SmoothedNormals::Reset(float cell)
+void SmoothedNormals::Reset(float cell, float push)
 {
     m_fCell = cell;
+    m_fPush = push;
+    m_fLean = 0.0f;
     m_aSamples.clear();
     m_aCells.clear();
 }
@@ -70,6 +75,53 @@ void SmoothedNormals::Finish()
         cell.count += 1.0f;
     }
     m_aSamples.clear();
+    FindLean();
+}
+
+void SmoothedNormals::FindLean()
+{
+    m_fLean = 0.0f;
+    General::Vector common(0, 0, 0);
+    for (const Cell &cell : m_aCells)
+        common += cell.sum;
+    const float commonLength = common.Length();
+    if (m_fPush == 0.0f || !std::isfinite(m_fPush) || !(commonLength > 0.0f))
+        return;
+    m_vCommon = common * (1.0f / commonLength);
+    // How far the normals turn toward each other between cells a push's length apart, at
+    // most the brush radius (in the thirteen directions to the cells ahead): a scan's noise
+    // turns the cells' normals at random over a cell or two, and the pushes of many dabs,
+    // each with cells of its own, even it out; a seam turns them all the way, in every dab.
+    static constexpr int kSteps[13][3] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},  {1, 1, 0},  {1, -1, 0},
+                                          {1, 0, 1},  {1, 0, -1}, {0, 1, 1},  {0, 1, -1}, {1, 1, 1},
+                                          {1, 1, -1}, {1, -1, 1}, {1, -1, -1}};
+    const float push = std::fabs(m_fPush), sign = m_fPush > 0.0f ? 1.0f : -1.0f;
+    const int apart = int(std::clamp(std::round(push / m_fCell), 1.0f, float(kFarthestApart)));
+    float turn = 0.0f;  // the largest turn toward each other, as the length of the change
+    for (int z = 0; z < m_aSize[2]; ++z)
+        for (int y = 0; y < m_aSize[1]; ++y)
+            for (int x = 0; x < m_aSize[0]; ++x) {
+                const General::Vector here = CellAt(x, y, z)->sum;
+                const float hereLength = here.Length();
+                if (!(hereLength > 0.0f))
+                    continue;
+                for (const int *step : kSteps) {
+                    const Cell *there = CellAt(x + apart * step[0], y + apart * step[1], z + apart * step[2]);
+                    const float thereLength = there ? there->sum.Length() : 0.0f;
+                    if (!(thereLength > 0.0f))
+                        continue;
+                    const General::Vector change = (there->sum * (1.0f / thereLength) - here * (1.0f / hereLength)) * sign;
+                    const General::Vector toward = General::Vector(float(step[0]), float(step[1]), float(step[2])).Normalized();
+                    turn = std::max(turn, -toward.Dot(change));
+                }
+            }
+    // Pushes that far apart meet once they reach that distance / turn. Leaning by a share k
+    // toward the common direction slows every turn to (1 - k) of it: the stroke's push then
+    // stays within kReach of that meeting.
+    constexpr float kReach = 0.6f;
+    const float meet = push * turn / (float(apart) * m_fCell);
+    if (meet > kReach)
+        m_fLean = 1.0f - kReach / meet;
 }
 
 const SmoothedNormals::Cell *SmoothedNormals::CellAt(int x, int y, int z) const
@@ -85,6 +137,12 @@ General::Vector SmoothedNormals::At(const General::Vector &place, const General:
         return own;
     // Between the centres of the eight cells around the place.
     const General::Vector at = (place - m_vOrigin) * (1.0f / m_fCell) - General::Vector(0.5f, 0.5f, 0.5f);
+    // A place that is not finite, or lies beyond every cell, has none around it; the checks
+    // also keep the conversions below within an int.
+    const float within[3] = {at.x, at.y, at.z};
+    for (int axis = 0; axis < 3; ++axis)
+        if (!(within[axis] >= -1.0f && within[axis] < float(m_aSize[axis])))
+            return own;
     const float fx = std::floor(at.x), fy = std::floor(at.y), fz = std::floor(at.z);
     const int x0 = int(fx), y0 = int(fy), z0 = int(fz);
     const float t[3] = {at.x - fx, at.y - fy, at.z - fz};
@@ -108,7 +166,7 @@ General::Vector SmoothedNormals::At(const General::Vector &place, const General:
     const float agree = std::clamp((length / count - kAgreeFrom) / (kAgreeFully - kAgreeFrom), 0.0f, 1.0f);
     const float facing = std::clamp((smooth.Dot(own) + 0.3f) / 0.3f, 0.0f, 1.0f);
     const float share = agree * facing;
-    const General::Vector blended = own * (1.0f - share) + smooth * share;
+    const General::Vector blended = (own * (1.0f - share) + smooth * share) * (1.0f - m_fLean) + m_vCommon * m_fLean;
     const float blendedLength = blended.Length();
     return blendedLength > 0.0f ? blended * (1.0f / blendedLength) : own;
 }

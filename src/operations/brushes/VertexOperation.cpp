@@ -84,7 +84,7 @@ void VertexOperation::CollectSmoothed(Mesh &mesh, unsigned face)
     ReachedVertices walk(*this, *m_pSegment);
     mesh.CollectVertices(face, walk);
     SmoothedNormals smoothed;
-    smoothed.Reset(kSmoothingShare * m_pSegment->m_cCurrent.m_fRadius);
+    smoothed.Reset(kSmoothingShare * m_pSegment->m_cCurrent.m_fRadius, SignedLocalStrength());
     for (const ReachedVertices::Reached &each : walk.m_aReached)
         smoothed.Add(PlaceOf(mesh, each.vertex), UnpackNormal(mesh.OriginalVertexNormal(each.vertex)));
     smoothed.Finish();

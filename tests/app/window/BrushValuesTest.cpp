@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
@@ -102,6 +103,13 @@ protected:
         Settle();
         return share;
     }
+    // One default Soft stroke, then one default Inflate stroke (the tray's Bulge), each
+    // along start-end of `mesh` and undone after: the Inflate folds no more faces over than
+    // the Soft stroke, and a person sees it (the view pixels it changes are a fair share of
+    // the Soft stroke's). Returns the table's columns: the faces each folded, the pixels each
+    // changed, and the Inflate's largest move as a share of `side`. The frame after the
+    // Inflate is saved as `frame` when one is named.
+    std::string StrokeSoftThenInflate(Mesh &mesh, QPoint start, QPoint end, float side, const QString &frame);
 };
 
 // The field shows what the tool holds, to its last digit.
@@ -590,6 +598,40 @@ int VisiblyDifferingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
+std::string BrushValuesTest::StrokeSoftThenInflate(Mesh &mesh, QPoint start, QPoint end, float side,
+                                                   const QString &frame)
+{
+    int folds[2] = {0, 0}, pixels[2] = {0, 0};
+    float moved = 0.0f;
+    for (int t = 0; t < 2; ++t) {
+        Choose(t == 0 ? "Soft" : "Bulge");
+        const std::vector<Vector> before = Positions(mesh);
+        const QImage shown = View().grabFramebuffer();
+        Stroke(start, end, 30);
+        Interface::Redraw();
+        Settle();
+        const QImage stroked = View().grabFramebuffer();
+        pixels[t] = VisiblyDifferingPixels(shown, stroked);
+        if (t == 1 && !frame.isEmpty())
+            stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/") + frame);
+        folds[t] = FoldedFaces(mesh, before);
+        for (unsigned v = 0; v < mesh.m_iVertexCount && t == 1; ++v)
+            moved = std::max(moved, (mesh.m_pVertices[v].m_vPosition - before[v]).Length() / side);
+        Interface::UndoRedo(Interface::UndoStack());
+        Settle();
+        EXPECT_EQ(Positions(mesh), before);
+    }
+    EXPECT_LE(folds[1], folds[0]);
+    EXPECT_GT(pixels[1], pixels[0] / 4) << "a person sees the Inflate as the Soft stroke";
+    return QStringLiteral("%1 %2 %3 %4 %5%\n")
+        .arg(folds[0], -6)
+        .arg(folds[1], -13)
+        .arg(pixels[0], -6)
+        .arg(pixels[1], -14)
+        .arg(double(moved) * 100.0, 7, 'f', 3)
+        .toStdString();
+}
+
 }  // namespace
 
 // One default Inflate stroke (the tray's Bulge) and one default Soft stroke along the same
@@ -631,38 +673,104 @@ TEST_F(BrushValuesTest, ADefaultInflateStrokeOnANoisyScanShowsAndFoldsNoMoreThan
             Settle();
             QPoint start, end;
             ASSERT_TRUE(FindStroke(&mesh, start, end, 120));
-            int folds[2] = {0, 0}, pixels[2] = {0, 0};
-            float moved = 0.0f;
-            for (int t = 0; t < 2; ++t) {
-                Choose(t == 0 ? "Soft" : "Bulge");
-                const std::vector<Vector> before = Positions(mesh);
-                const QImage shown = View().grabFramebuffer();
-                Stroke(start, end, 30);
-                Interface::Redraw();
-                Settle();
-                const QImage stroked = View().grabFramebuffer();
-                pixels[t] = VisiblyDifferingPixels(shown, stroked);
-                if (t == 1 && c.side < 1.0f)
-                    stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/inflate_on_scan_level_%1.png").arg(level));
-                folds[t] = FoldedFaces(mesh, before);
-                for (unsigned v = 0; v < mesh.m_iVertexCount && t == 1; ++v)
-                    moved = std::max(moved, (mesh.m_pVertices[v].m_vPosition - before[v]).Length() / c.side);
-                Interface::UndoRedo(Interface::UndoStack());
-                Settle();
-                ASSERT_EQ(Positions(mesh), before);
-            }
-            table += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8%\n")
+            table += QStringLiteral("%1 %2 %3 ")
                          .arg(double(c.side), -9, 'g', 4)
                          .arg(double(c.roughness), -10, 'g', 3)
                          .arg(level, -6)
-                         .arg(folds[0], -6)
-                         .arg(folds[1], -13)
-                         .arg(pixels[0], -6)
-                         .arg(pixels[1], -14)
-                         .arg(double(moved) * 100.0, 7, 'f', 3)
-                         .toStdString();
-            EXPECT_LE(folds[1], folds[0]);
-            EXPECT_GT(pixels[1], pixels[0] / 4) << "a person sees the Inflate as the Soft stroke";
+                         .toStdString() +
+                     StrokeSoftThenInflate(mesh, start, end, c.side,
+                                           c.side < 1.0f ? QStringLiteral("inflate_on_scan_level_%1.png").arg(level)
+                                                         : QString());
+        }
+    }
+    std::printf("%s", table.c_str());
+}
+
+namespace {
+
+// Two noisy balls of radius 1 whose centres lie 1.7 apart on the x axis (or the y axis),
+// joined as one mesh of triangles along the circle where they meet: a concave seam where the
+// surface turns by 116 degrees, as where a scanned arm meets a shoulder. Its largest side is
+// `side`; each vertex lies off its ball by up to `roughness` of the radius, seeded.
+void WriteNoisyJoinedBalls(const QString &file, float side, bool alongY, float roughness)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    constexpr int kRings = 40, kSegments = 160;  // rings of each ball up to the seam
+    const double c = 0.85, scale = double(side) / (2.0 * (1.0 + c)), pi = 3.14159265358979323846;
+    const double seam = std::acos(-c);
+    unsigned state = 777u;
+    const auto bump = [&] {
+        state = state * 1664525u + 1013904223u;
+        return std::min(1.0, 1.0 + double(roughness) * (double(state >> 8) / double(1u << 24) * 2.0 - 1.0));
+    };
+    const auto vertex = [&](double axial, double ring, double phi) {
+        const double a = axial * scale, u = ring * std::cos(phi) * scale, w = ring * std::sin(phi) * scale;
+        const double x = alongY ? -u : a, y = alongY ? a : u;  // a quarter turn about z
+        out.write(QStringLiteral("v %1 %2 %3\n").arg(x, 0, 'g', 9).arg(y, 0, 'g', 9).arg(w, 0, 'g', 9).toLatin1());
+    };
+    // From the pole of the ball at -x over the seam to the pole of the one at +x; the poles
+    // stay on the balls, so that the largest side stays `side`.
+    vertex(-(1.0 + c), 0.0, 0.0);
+    const int rings = 2 * kRings - 1;
+    for (int i = 1; i <= rings; ++i) {
+        const bool first = i <= kRings;
+        const double theta = seam * double(first ? i : rings + 1 - i) / kRings, centre = first ? -c : c;
+        for (int j = 0; j < kSegments; ++j) {
+            const double k = bump(), phi = 2.0 * pi * j / kSegments;
+            vertex(centre + (first ? -1.0 : 1.0) * k * std::cos(theta), k * std::sin(theta), phi);
+        }
+    }
+    vertex(1.0 + c, 0.0, 0.0);
+    const int south = 2 + rings * kSegments;
+    const auto at = [&](int ring, int j) { return 2 + (ring - 1) * kSegments + (j % kSegments); };
+    const auto face = [&](int a, int b, int d) {
+        out.write(QStringLiteral("f %1 %2 %3\n").arg(a).arg(b).arg(d).toLatin1());
+    };
+    for (int j = 0; j < kSegments; ++j) {
+        face(1, at(1, j + 1), at(1, j));
+        for (int i = 1; i < rings; ++i) {
+            face(at(i, j), at(i, j + 1), at(i + 1, j + 1));
+            face(at(i, j), at(i + 1, j + 1), at(i + 1, j));
+        }
+        face(south, at(rings, j), at(rings, j + 1));
+    }
+}
+
+}  // namespace
+
+// One default Inflate stroke and one default Soft stroke along the same 120 pixels of two
+// noisy balls joined at a concave seam, at levels 0 to 2: across the seam, and along it.
+// Where the two sides' normals turn toward each other the Inflate folds no more faces over
+// than the Soft stroke does, and a person still sees it.
+TEST_F(BrushValuesTest, ADefaultInflateStrokeOverAConcaveSeamFoldsNoMoreThanASoftOne)
+{
+    REQUIRE_WINDOW_GL();
+    struct Case {
+        const char *name;
+        bool alongY;  // the balls' axis upright: the stroke, level in the view, runs along the seam
+    };
+    constexpr Case kCases[] = {{"across", false}, {"along", true}};
+    constexpr float kSide = 2.0f, kRoughness = 0.06f;
+    std::string table = "stroke  level  folds Soft, Inflate  pixels Soft, Inflate  Inflate moved, % of the side\n";
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ToolsAsTheTableMakesThem();
+        WriteNoisyJoinedBalls(File(QStringLiteral("seam.obj")), kSide, c.alongY, kRoughness);
+        Object *object = ImportFirst(File(QStringLiteral("seam.obj")));
+        ASSERT_NE(object, nullptr);
+        for (int level = 0; level <= 2; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level);
+            if (level > 0)
+                ASSERT_TRUE(object->Subdivide());
+            Mesh &mesh = *object->m_pActiveLevel;
+            Interface::Redraw();
+            Settle();
+            QPoint start, end;
+            ASSERT_TRUE(FindStroke(&mesh, start, end, 120));
+            const QString frame = QStringLiteral("inflate_%1_seam_level_%2.png").arg(QLatin1String(c.name)).arg(level);
+            table += QStringLiteral("%1 %2 ").arg(QLatin1String(c.name), -7).arg(level, -6).toStdString() +
+                     StrokeSoftThenInflate(mesh, start, end, kSide, frame);
         }
     }
     std::printf("%s", table.c_str());
