@@ -347,7 +347,8 @@ bool Scene::SerializeRecord(Stream &s, SceneFileExtras &extras)
         }
     }
 
-    if (v >= 16) {
+    // The view's toggles are the view's, as its placement is: the outline leaves them out.
+    if (v >= 16 && !OutlineStream::Leaves(s)) {
         if (v == 19)
             General::Shell().CriticalMessage(QCoreApplication::translate("Scene", "This file version may contain errors!"));
         if (!SceneHost().SerializeLiveView(s)) {

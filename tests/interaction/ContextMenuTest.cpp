@@ -136,7 +136,7 @@ TEST_F(ContextMenus, TheObjectMenuOfALevelActsOnItsObject)
     EXPECT_EQ(m_files.calls, QStringList({QStringLiteral("properties Geometry locked")}));
     Interface::ObjectContextMenu(level, QPoint());
     EXPECT_EQ(m_object->General::Node::GetName(), QStringLiteral("Sculpt"));
-    m_scene->m_bModified = false;
+    m_scene->MatchesFile();
     Interface::ObjectContextMenu(level, QPoint());
     EXPECT_EQ(m_scene->GetObjectCount(), 0);
     EXPECT_TRUE(m_scene->m_bModified);

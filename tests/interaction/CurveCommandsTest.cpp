@@ -181,7 +181,7 @@ TEST_F(CurveCommands, CloseActsOnceEmptiesTheHistoryAndMarksTheScene)
     General::NURBSCurve *curve = AddCurve();
     SelectCentre();
     m_interface->RunCommand("Grow selection");
-    m_scene->m_bModified = false;
+    m_scene->MatchesFile();
     Send(eventActivate, "Close curve");
     EXPECT_TRUE(curve->IsClosed());
     EXPECT_TRUE(m_scene->m_bModified);

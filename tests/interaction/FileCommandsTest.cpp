@@ -160,7 +160,7 @@ TEST_F(FileCommands, SavesKeepABackupWhenAskedAndLeaveNoTemporaryFiles)
             EXPECT_EQ(FilesInFolder(), QStringList({QStringLiteral("scene.tev")}));
         }
         // The saved scene opens again with its object.
-        m_scene->m_bModified = false;
+        m_scene->MatchesFile();
         m_interface->OpenFile(false, name, 0);
         EXPECT_EQ(m_scene->GetObjectCount(), 1);
     }
@@ -262,7 +262,7 @@ TEST_F(FileCommands, CaptionAndRecentListFollowOnlyASuccessfulReplacingLoad)
     EXPECT_TRUE(m_files.recent.isEmpty());
     EXPECT_EQ(m_scene->m_sFileName, saved);
 
-    m_scene->m_bModified = false;
+    m_scene->MatchesFile();
     m_interface->OpenFile(false, saved, 0);
     EXPECT_EQ(m_scene->GetObjectCount(), 1);
     EXPECT_EQ(m_captions.captions, QStringList({saved}));

@@ -145,7 +145,7 @@ TEST_F(ManipulatorTest, ADragThroughDrawRecordsOneUndoActionAndAMissRecordsNone)
     EXPECT_EQ(Node().m_aTranslate.GetValue(), Vector(0, 0, 0));
 
     // A press on no handle changes nothing and records nothing.
-    m_scene->m_bModified = false;
+    m_scene->MatchesFile();
     Stroke({Vector(7.5f, 7.5f, 0), Vector(7.0f, 7.0f, 0)});
     EXPECT_FALSE(HasUndo());
     EXPECT_FALSE(m_scene->m_bModified);

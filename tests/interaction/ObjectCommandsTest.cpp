@@ -384,7 +384,7 @@ TEST_F(ObjectCommands, RemovalAndLevelCommandsKeepTheHistoryWithNothingToDo)
         Run("Invert freeze");
         Undo();
         ASSERT_TRUE(CanUndo() && CanRedo());
-        m_scene->m_bModified = false;
+        m_scene->MatchesFile();
         Run(command);
         EXPECT_TRUE(CanUndo());
         EXPECT_TRUE(CanRedo());
@@ -525,7 +525,7 @@ TEST_F(ObjectCommands, HidingCurvesMarksTheSceneModifiedAndUnhideAllShowsThem)
 {
     auto *curve = new General::NURBSCurve(2);
     m_scene->AddCurve(curve);
-    m_scene->m_bModified = false;
+    m_scene->MatchesFile();
     Run("Hide curves");
     EXPECT_FALSE(curve->IsDrawn());
     EXPECT_TRUE(m_scene->m_bModified);

@@ -193,7 +193,7 @@ TEST_F(SelectionUndo, GrowAndBorderWithNothingToAddRecordNothing)
     // first press as its last action.
     m_interface->RunCommand("Select border edge");
     EXPECT_EQ(Selected().size(), 8u);
-    m_scene->m_bModified = false;
+    m_scene->MatchesFile();
     m_interface->RunCommand("Select border edge");
     EXPECT_FALSE(m_scene->m_bModified);
     Undo();

@@ -222,7 +222,7 @@ TEST_F(SymmetryCommands, RecreatingUVsEmptiesBothHistoriesOnlyWhenALevelTookThem
         m_interface->RunCommand("Grow selection");
         m_interface->RunCommand("Grow selection");
         Undo();  // one step to undo, one to redo
-        m_scene->m_bModified = false;
+        m_scene->MatchesFile();
         Interface::s_bUnrecordedChange = false;
         Recorder().Clear();
         m_interface->RunCommand("Recreate UVs");

@@ -176,7 +176,7 @@ TEST_F(Undo, ExecuteOperationRecordsOnlyWhatHappened)
 {
     Step failing(kStepType, 7);
     Step::failing.insert(7);
-    m_scene->m_bModified = false;
+    m_scene->MatchesFile();
     EXPECT_FALSE(Interface::ExecuteOperation(&failing, Interface::UndoStack(), true, 0, true));
     EXPECT_TRUE(m_scene->m_bModified);
     EXPECT_FALSE(Interface::ExecuteOperation(nullptr, Interface::UndoStack(), true, 0, false));

@@ -538,7 +538,7 @@ TEST_F(SceneFile, MergeAddsObjectsAndCurvesAndKeepsCamerasAndLights)
     Populate();
     const QString file = Path("other.tev");
     ASSERT_TRUE(m_scene->Save(file, true));
-    m_scene->m_bModified = false;
+    m_scene->MatchesFile();
     Camera *const active = m_scene->m_pActiveCamera;
     ASSERT_TRUE(m_scene->Load(file, true, true));
     EXPECT_EQ(m_scene->GetObjectCount(), 4);

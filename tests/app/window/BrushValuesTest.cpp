@@ -58,7 +58,7 @@ protected:
     // Opens a scene file over the current one, as Ctrl+O does.
     Object *Open(const QString &file)
     {
-        TheScene().m_bModified = false;
+        TheScene().MatchesFile();
         Controller().OpenFile(false, file, 0);
         Interface::Redraw();
         Settle();

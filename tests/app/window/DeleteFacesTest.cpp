@@ -281,7 +281,7 @@ protected:
             Build();
         const QString file = File(QStringLiteral("polygon.obj"));
         WriteGridWithPolygon(file);
-        Scene::GetCurrent()->m_bModified = false;
+        Scene::GetCurrent()->MatchesFile();
         ConsoleLines([&] { Controller().OpenFile(!built, file, 0); });
         FindFirstObject();
         return *Scene::GetCurrent()->m_pObjects;
@@ -601,7 +601,7 @@ TEST_F(DeleteFacesTest, ARefusedStepDownLeavesNoFaceSelected)
             WriteGridWithPolygon(file);
         else
             WriteGrid(file, 16, 0.0f);
-        Scene::GetCurrent()->m_bModified = false;  // the last case's scene goes unasked
+        Scene::GetCurrent()->MatchesFile();  // the last case's scene goes unasked
         ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
         FindFirstObject();
         Object &grid = *Scene::GetCurrent()->m_pObjects;

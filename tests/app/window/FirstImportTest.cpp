@@ -551,7 +551,7 @@ TEST_F(FirstImportTest, AnOpenedSceneRefitsTheBrushFittedToTheSceneItReplaces)
         if (c.stepped == Qt::Key_Apostrophe)
             ASSERT_NEAR(strength, fitted * 1.1f, fitted * 1e-4f);
 
-        m_window->GetScene()->m_bModified = false;
+        m_window->GetScene()->MatchesFile();
         Controller().OpenFile(false, scene, 0);
         Interface::Redraw();
         Settle();

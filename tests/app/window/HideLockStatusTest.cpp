@@ -153,7 +153,7 @@ TEST_F(HideLockStatusTest, ACommandThatReachesNothingKeepsTheHistoriesAndTheSave
         Give(step);
     ASSERT_TRUE(Interface::CanUndo());
     ASSERT_TRUE(Interface::CanRedo());
-    m_window->GetScene()->m_bModified = false;
+    m_window->GetScene()->MatchesFile();
     PointAtTheBackground();
 
     const QString noTarget = QStringLiteral(": no object is selected, active or under the pointer.");

@@ -232,7 +232,7 @@ TEST_F(ImportUVTest, OnlyTheFacesThatPairTakeTheFilesCoordinates)
         // One change in the history, and the scene as after a save.
         RunMenu({QStringLiteral("Edit"), QStringLiteral("Select All\tCtrl+A")});
         ASSERT_TRUE(Interface::CanUndo());
-        m_window->GetScene()->m_bModified = false;
+        m_window->GetScene()->MatchesFile();
 
         int took = c.took;
         if (QLatin1String(c.file) == QLatin1String("Sphere.obj")) {

@@ -1241,7 +1241,7 @@ TEST_F(MapperDlgTest, AGrooveClickOnTheRangeIsAModestStepAtAnyScale)
     for (const float side : {0.002f, 20000.0f}) {
         const QString file = File(QStringLiteral("sheet.obj"));
         fixtures::WriteSheet(file, 4, [](float, float) { return 0.0f; }, true, 1.0f, side);
-        m_window->GetScene()->m_bModified = false;
+        m_window->GetScene()->MatchesFile();
         m_window->GetInterface()->OpenFile(false, file, 0);
         ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
         m_window->GetInterface()->RunCommand("Texture bake");

@@ -78,7 +78,7 @@ protected:
     }
     void NewScene()
     {
-        m_window->GetScene()->m_bModified = false;  // nothing to ask about
+        m_window->GetScene()->MatchesFile();  // nothing to ask about
         Controller().NewScene();
         Settle();
     }

@@ -521,20 +521,6 @@ Record ObjectTail()
     };
 }
 
-Record ViewRecord()
-{
-    const char *why = "the view's toggles are written only in a benchmark's playback; other files hold the defaults";
-    return {
-        {"toggles", Kind::kPlain, 9, nullptr, why},
-        {"light both sides", Kind::kPlain, 1, nullptr, why},
-        {"points", Kind::kPlain, 1, nullptr, why},
-        {"selection highlight", Kind::kPlain, 1, nullptr, why},
-        {"wire overlay", Kind::kPlain, 1, nullptr, why},
-        {"wire overlay object", Kind::kPlain, 4, nullptr, why},
-        {"curves", Kind::kPlain, 1, nullptr, why},
-    };
-}
-
 Record LightRecord()
 {
     return {
@@ -611,7 +597,6 @@ OutlineReader SavedFieldsTest::ReadOutline()
             reader.Read(object + " layer " + std::to_string(j + 1), LayerRecord());
         reader.Read(object, ObjectTail());
     }
-    reader.Read("View", ViewRecord());
     for (int i = 0; i < reader.Count("Scene/light count"); ++i)
         reader.Read("Light " + std::to_string(i + 1), LightRecord());
     reader.Read("Scene", SetCount());
@@ -658,7 +643,7 @@ TEST_F(SavedFieldsTest, EveryFieldTheFileHoldsAsksBeforeItIsLostAndComesBackFrom
     const OutlineReader first = ReadOutline();
     ASSERT_TRUE(first.m_faults.empty()) << first.m_faults.front();
     // Every record kind the program writes is met in the scene here.
-    for (const char *record : {"Scene/", "Material 1/", "Camera 1/", "Object 1/", "Object 1 layer 1/", "View/",
+    for (const char *record : {"Scene/", "Material 1/", "Camera 1/", "Object 1/", "Object 1 layer 1/",
                                "Light 1/", "Set 1/"})
         EXPECT_TRUE(std::any_of(first.m_order.begin(), first.m_order.end(),
                                 [&](const std::string &key) { return key.rfind(record, 0) == 0; }))

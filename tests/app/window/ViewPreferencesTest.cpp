@@ -207,7 +207,7 @@ TEST_F(ViewPreferencesTest, EachSettingChangedInThePreferencesWindowShowsInTheVi
         m_window->GetPreferences()->MaximumTextureSize = 2048;
         m_window->GetView()->m_cToggles.m_bGradientBackground = true;
         // Nothing to save: the new scene asks no question.
-        m_window->GetScene()->m_bModified = false;
+        m_window->GetScene()->MatchesFile();
         m_window->GetInterface()->RunCommand("New scene");
         ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 0);
         // A new scene closes the tool windows: the Preferences window is opened again.
