@@ -1248,7 +1248,9 @@ TEST_F(MapperDlgTest, AGrooveClickOnTheRangeIsAModestStepAtAnyScale)
         GUI::MapperDlg *dialog = m_window->findChildren<GUI::MapperDlg *>().value(0);
         ASSERT_TRUE(dialog);
         dialog->show();
-        QApplication::processEvents();
+        // The lists are made again on the event passes after the open: on a loaded machine
+        // the proposal for the new mesh may come a pass or two later.
+        (void)QTest::qWaitFor([&] { return std::abs(dialog->m_pRange->GetValue() - 0.1f * side) <= 1e-3f * side; }, 5000);
         ASSERT_EQ(dialog->m_pLowMesh->currentIndex(), 0);
         const float proposed = dialog->m_pRange->GetValue();
         ASSERT_NEAR(proposed, 0.1f * side, 1e-3f * side);
