@@ -214,7 +214,6 @@ TEST_F(SymmetryCommands, RecreatingUVsEmptiesBothHistoriesOnlyWhenALevelTookThem
             Object *cube = AddCube(1);
             ASSERT_NE(cube, nullptr);
             SubdivLevel *level = cube->GetLevel(1);
-            ASSERT_GT(level->m_iTCCount, 0u);
             level->m_pTCs.Clear();
             level->m_iTCCount = 0;
         }

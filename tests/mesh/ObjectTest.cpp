@@ -373,8 +373,9 @@ TEST_F(Objects, RecordRoundTripsAtTheCurrentVersion)
     EXPECT_EQ(read.GetActiveLayer(), read.GetLayerByIndex(2));
     EXPECT_EQ(read.GetActiveLayer()->m_pLockedMesh, read.GetLevel(1));
     EXPECT_EQ(read.GetLevel(1)->m_pActiveLayerData, read.GetActiveLayer()->GetLevel(read.GetLevel(1)));
-    // The second reference is resolved before the stored layers exist.
-    EXPECT_EQ(read.m_pSecondLayer, nullptr);
+    // The symmetry target comes back as the layer at its stored place in the tree.
+    ASSERT_NE(read.m_pSecondLayer, nullptr);
+    EXPECT_EQ(read.GetLayerIndex(read.m_pSecondLayer), stored->GetLayerIndex(stored->m_pSecondLayer));
     EXPECT_EQ(read.m_aObjectSymmetry.GetItemCount(), 1u);
     EXPECT_EQ(read.m_aSymmetryValues[1], 5.0f);
     EXPECT_TRUE(read.m_bLevelsOnDisk);
