@@ -416,6 +416,7 @@ void MapperDlg::Remember() const
                            m_pDisplacementType, m_pRayCenter, m_pHighSubdivision})
         choices[box->objectName()] = box->currentText();
     choices[QStringLiteral("range")] = double(m_pRange->GetValue());
+    choices[QStringLiteral("rangeFor")] = m_sRangeProposedFor;
 }
 
 void MapperDlg::Recall()
@@ -435,9 +436,9 @@ void MapperDlg::Recall()
         if (index >= 0)
             box->setCurrentIndex(index);
     }
-    // The last run's range belongs to the last run's low mesh; another one keeps the range
-    // proposed for it.
-    if (m_pLowMesh->currentText() == choices.value(m_pLowMesh->objectName()).toString())
+    // The last run's range belongs to the last run's low mesh; another one, even one of the
+    // same name from another file, keeps the range proposed for it.
+    if (!m_sRangeProposedFor.isEmpty() && m_sRangeProposedFor == choices.value(QStringLiteral("rangeFor")).toString())
         m_pRange->setValue(float(choices.value(QStringLiteral("range"), 1.0).toDouble()));
 }
 

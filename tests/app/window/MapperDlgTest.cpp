@@ -1230,6 +1230,38 @@ TEST_F(MapperDlgTest, TheProposedRangeIsATenthOfTheLowMesh)
     EXPECT_FLOAT_EQ(dialog->m_pRange->GetValue(), 7.0f);
 }
 
+// The window brings back the last run's range for the mesh that run baked, and only for it:
+// another file's mesh of the same name, opened since, gets the range proposed for its size.
+TEST_F(MapperDlgTest, TheLastRunsRangeComesBackOnlyForItsOwnMesh)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::MapperDlg *dialog = Open();
+    ASSERT_TRUE(dialog);
+    Enter(*dialog, 8);
+    // Refused for want of a high surface, but the choices are kept.
+    QTest::mouseClick(dialog->m_pStart, Qt::LeftButton);
+    ASSERT_EQ(Recorder().boxes, QStringList{QStringLiteral("Error: No high resolution mesh specified")});
+    const auto reopen = [&] {
+        for (GUI::MapperDlg *open : m_window->findChildren<GUI::MapperDlg *>())
+            open->close();
+        QApplication::processEvents();
+        m_window->GetInterface()->RunCommand("Texture bake");
+        return m_window->findChildren<GUI::MapperDlg *>().value(0);
+    };
+    dialog = reopen();
+    ASSERT_TRUE(dialog);
+    EXPECT_FLOAT_EQ(dialog->m_pRange->GetValue(), 0.3f);
+
+    const float side = 0.002f;
+    fixtures::WriteSheet(File(QStringLiteral("low.obj")), 4, [](float, float) { return 0.0f; }, true, 1.0f, side);
+    m_window->GetScene()->MatchesFile();
+    m_window->GetInterface()->OpenFile(false, File(QStringLiteral("low.obj")), 0);
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    dialog = reopen();
+    ASSERT_TRUE(dialog);
+    EXPECT_NEAR(dialog->m_pRange->GetValue(), 0.1f * side, 1e-3f * side);
+}
+
 // The Range slider on low meshes of 0.002 and 20,000 units: the slider spans the mesh's size
 // (the proposed distance's handle stands well inside the groove), and one click on the groove
 // right or left of the handle moves the distance by at most a tenth of itself, the way the
