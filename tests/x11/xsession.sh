@@ -139,15 +139,17 @@ xs_stop() {
 
 # xs_menu INDEX DOWNS [sub DOWNS2]: opens the main window's menu number INDEX (0 File, 1 Edit,
 # 2 Create, 3 Mesh, 4 Curves, 5 Display, 6 Utilities, 7 Windows, 8 Help) with a click on its
-# title, and picks its entry DOWNS (0 the first; separators are skipped; -1 the last); with
-# "sub" given, opens that entry's submenu and picks its entry DOWNS2.
+# title, and picks its entry DOWNS (0 the first; separators are skipped; -1 the last, -2 the one
+# above it); with "sub" given, opens that entry's submenu and picks its entry DOWNS2.
 XS_MENU_X=(20 56 102 152 204 261 321 384 439)   # the titles' centres in the default font
 xs_menu() {
     local index=$1 downs=$2 sub=${3:-} downs2=${4:-0} i
     xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
     xdotool mousemove --window "$XS_MAIN" "${XS_MENU_X[$index]}" 10 click 1
     sleep 0.5
-    if [ "$downs" -lt 0 ]; then xdotool key Up; else
+    if [ "$downs" -lt 0 ]; then
+        for i in $(seq $((-downs))); do xdotool key Up; sleep 0.05; done
+    else
         for i in $(seq $((downs + 1))); do xdotool key Down; sleep 0.05; done
     fi
     if [ -n "$sub" ]; then

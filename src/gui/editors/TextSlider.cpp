@@ -155,4 +155,20 @@ void TextSlider::textChanged()
     m_pEdit->setText(Format(GetValue()));
 }
 
+QString TextSlider::TestDescription(const QString &name) const
+{
+    if (!m_pSlider->isVisible())
+        return {};
+    const QPoint at = m_pSlider->mapToGlobal(QPoint(0, 0));
+    return QStringLiteral(" %1 %2 of %3 at %4 %5 %6 %7 handle %8;")
+        .arg(name)
+        .arg(double(m_pSlider->GetValue()), 0, 'g', 7)
+        .arg(double(m_pSlider->GetMaximum()), 0, 'g', 7)
+        .arg(at.x())
+        .arg(at.y())
+        .arg(m_pSlider->width())
+        .arg(m_pSlider->height())
+        .arg(m_pSlider->HandleRect().center().x());
+}
+
 }  // namespace GUI

@@ -36,6 +36,10 @@ public:
     // SetRange is also the quantity's own bounds (as SetLimits).
     void SetRangeFollowsValue(bool follows);
     bool GetRangeFollowsValue() const { return m_bRangeFollowsValue; }
+    // For the log under the test switch, where scripts driving real input find the slider:
+    // " NAME value of end at x y width height handle centre;" (screen place, the handle's
+    // centre from the slider's left), or nothing while the slider is hidden.
+    QString TestDescription(const QString &name) const;
 
 signals:
     void sliderPressed();

@@ -669,22 +669,9 @@ void BrushProperties::LogSliders() const
     if (!InteractionHost().TestSwitch())
         return;
     QString line = QStringLiteral("Brush page:");
-    for (const char *name : {"Size", "Strength"}) {
-        const TextSlider *row = Find<TextSlider>(name);
-        const FloatSlider *slider = row ? row->GetSlider() : nullptr;
-        if (!slider || !slider->isVisible())
-            continue;
-        const QPoint at = slider->mapToGlobal(QPoint(0, 0));
-        line += QStringLiteral(" %1 %2 of %3 at %4 %5 %6 %7 handle %8;")
-                    .arg(QLatin1String(name))
-                    .arg(double(slider->GetValue()), 0, 'g', 7)
-                    .arg(double(slider->GetMaximum()), 0, 'g', 7)
-                    .arg(at.x())
-                    .arg(at.y())
-                    .arg(slider->width())
-                    .arg(slider->height())
-                    .arg(slider->HandleRect().center().x());
-    }
+    for (const char *name : {"Size", "Strength"})
+        if (const TextSlider *row = Find<TextSlider>(name))
+            line += row->TestDescription(QLatin1String(name));
     Log("%s\n", line.toLocal8Bit().constData());
 }
 

@@ -9,6 +9,7 @@
 #include "gui/properties/PanelRows.h"
 #include "gui/editors/FloatSlider.h"
 #include "interaction/Interface.h"
+#include "interaction/InteractionServices.h"
 #include "scene/BrushBounds.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
@@ -20,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <limits>
@@ -180,6 +182,27 @@ void CameraProperties::Refresh()
     findChild<QCheckBox *>(QStringLiteral("LockZoom"))->setChecked(camera->m_aLockZoom.GetValue());
     EnableFOV(camera->m_aOrthographic.GetValue());
     m_bUpdating = false;
+    LogSliders();
+}
+
+void CameraProperties::showEvent(QShowEvent *event)
+{
+    PropertyList::showEvent(event);
+    // Once laid out, where the sliders stand on the screen.
+    QTimer::singleShot(0, this, [this] { LogSliders(); });
+}
+
+void CameraProperties::LogSliders() const
+{
+    Camera *camera = GetCamera();
+    const Scene *scene = Scene::GetCurrent();
+    if (!InteractionHost().TestSwitch() || !camera || !scene)
+        return;
+    const QString line = QStringLiteral("Camera page:") + m_pNear->TestDescription(QStringLiteral("Near")) +
+                         m_pFar->TestDescription(QStringLiteral("Far")) +
+                         (camera->PlanesHideEveryObject(*scene) ? QStringLiteral(" the scene is hidden")
+                                                                : QStringLiteral(" the scene is shown"));
+    Log("%s\n", line.toLocal8Bit().constData());
 }
 
 void CameraProperties::FitPlaneSliders()
@@ -238,6 +261,7 @@ void CameraProperties::NearChange(float value)
     LimitPlanes(*camera);
     camera->SayWhetherPlanesHideScene();
     Interface::Redraw();
+    LogSliders();
 }
 
 void CameraProperties::FarChange(float value)
@@ -250,6 +274,7 @@ void CameraProperties::FarChange(float value)
     LimitPlanes(*camera);
     camera->SayWhetherPlanesHideScene();
     Interface::Redraw();
+    LogSliders();
 }
 
 void CameraProperties::OnReset()

@@ -32,6 +32,9 @@ public:
     void Refresh() override;
     Camera *GetCamera() const;
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 public slots:
     // Writes the four check boxes to the camera.
     void Update();
@@ -50,6 +53,9 @@ private:
     void FitPlaneSliders();
     // The plane fields take what the camera can hold of each plane against the other.
     void LimitPlanes(const Camera &camera);
+    // Under the test switch, the plane sliders' values, ends and places, and whether the
+    // planes leave the scene out of the view: scripts driving real input read them.
+    void LogSliders() const;
 
     bool m_bUpdating = false;
     // The scene side and unit the plane sliders were fitted to (-1: not yet).
