@@ -17,10 +17,11 @@ constexpr size_t kMostCells = size_t(1) << 16;
 constexpr float kAgreeFrom = 0.25f, kAgreeFully = 0.5f;
 }  // namespace
 
-void SmoothedNormals::Reset(float cell, float push)
+void SmoothedNormals::Reset(float cell, float push, const General::Vector &toward)
 {
     m_fCell = cell;
     m_fPush = push;
+    m_vToward = toward;
     m_fLean = 0.0f;
     m_aSamples.clear();
     m_aCells.clear();
@@ -87,7 +88,9 @@ void SmoothedNormals::FindLean()
     const float commonLength = common.Length();
     if (m_fPush == 0.0f || !std::isfinite(m_fPush) || !(commonLength > 0.0f))
         return;
-    m_vCommon = common * (1.0f / commonLength);
+    const float towardLength = m_vToward.Length();
+    m_vCommon = towardLength > 0.0f && std::isfinite(towardLength) ? m_vToward * (1.0f / towardLength)
+                                                                   : common * (1.0f / commonLength);
     // How far the normals turn toward each other between cells a push's length apart, at
     // most the brush radius (in the thirteen directions to the cells ahead): a scan's noise
     // turns the cells' normals at random over a cell or two, and the pushes of many dabs,
@@ -116,9 +119,10 @@ void SmoothedNormals::FindLean()
                 }
             }
     // Pushes that far apart meet once they reach that distance / turn. Leaning by a share k
-    // toward the common direction slows every turn to (1 - k) of it: the stroke's push then
-    // stays within kReach of that meeting.
-    constexpr float kReach = 0.6f;
+    // toward one direction slows every turn to (1 - k) of it: the stroke's push then stays
+    // within kReach of that meeting. The dabs of a stroke each lean by their own share, and
+    // their pushes add up: a reach of 0.6 still folded a scan's chin over its chest.
+    constexpr float kReach = 0.3f;
     const float meet = push * turn / (float(apart) * m_fCell);
     if (meet > kReach)
         m_fLean = 1.0f - kReach / meet;

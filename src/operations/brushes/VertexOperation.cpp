@@ -84,7 +84,10 @@ void VertexOperation::CollectSmoothed(Mesh &mesh, unsigned face)
     ReachedVertices walk(*this, *m_pSegment);
     mesh.CollectVertices(face, walk);
     SmoothedNormals smoothed;
-    smoothed.Reset(kSmoothingShare * m_pSegment->m_cCurrent.m_fRadius, SignedLocalStrength());
+    // A dab over a crease leans toward the normal of the face it is over, where a stroke
+    // along that normal folds nothing.
+    smoothed.Reset(kSmoothingShare * m_pSegment->m_cCurrent.m_fRadius, SignedLocalStrength(),
+                   m_pSegment->m_cCurrent.m_vNormal);
     for (const ReachedVertices::Reached &each : walk.m_aReached)
         smoothed.Add(PlaceOf(mesh, each.vertex), UnpackNormal(mesh.OriginalVertexNormal(each.vertex)));
     smoothed.Finish();

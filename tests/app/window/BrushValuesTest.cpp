@@ -688,16 +688,17 @@ TEST_F(BrushValuesTest, ADefaultInflateStrokeOnANoisyScanShowsAndFoldsNoMoreThan
 
 namespace {
 
-// Two noisy balls of radius 1 whose centres lie 1.7 apart on the x axis (or the y axis),
-// joined as one mesh of triangles along the circle where they meet: a concave seam where the
-// surface turns by 116 degrees, as where a scanned arm meets a shoulder. Its largest side is
-// `side`; each vertex lies off its ball by up to `roughness` of the radius, seeded.
-void WriteNoisyJoinedBalls(const QString &file, float side, bool alongY, float roughness)
+// Two noisy balls of radius 1 whose centres lie 2 * `joint` apart on the x axis (or the y
+// axis), joined as one mesh of triangles along the circle where they meet: a concave seam
+// where the surface turns by 116 degrees at a joint of 0.85, as where a scanned arm meets a
+// shoulder, and by 152 degrees at 0.97. Its largest side is `side`; each vertex lies off its
+// ball by up to `roughness` of the radius, seeded.
+void WriteNoisyJoinedBalls(const QString &file, float side, bool alongY, float roughness, float joint)
 {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     constexpr int kRings = 40, kSegments = 160;  // rings of each ball up to the seam
-    const double c = 0.85, scale = double(side) / (2.0 * (1.0 + c)), pi = 3.14159265358979323846;
+    const double c = double(joint), scale = double(side) / (2.0 * (1.0 + c)), pi = 3.14159265358979323846;
     const double seam = std::acos(-c);
     unsigned state = 777u;
     const auto bump = [&] {
@@ -740,23 +741,25 @@ void WriteNoisyJoinedBalls(const QString &file, float side, bool alongY, float r
 }  // namespace
 
 // One default Inflate stroke and one default Soft stroke along the same 120 pixels of two
-// noisy balls joined at a concave seam, at levels 0 to 2: across the seam, and along it.
-// Where the two sides' normals turn toward each other the Inflate folds no more faces over
-// than the Soft stroke does, and a person still sees it.
+// noisy balls joined at a concave seam, at levels 0 to 2: across the seam, and along it, and
+// across a narrow crease whose sides nearly face each other (as under a scan's chin). Where
+// the two sides' normals turn toward each other the Inflate folds no more faces over than the
+// Soft stroke does, and a person still sees it.
 TEST_F(BrushValuesTest, ADefaultInflateStrokeOverAConcaveSeamFoldsNoMoreThanASoftOne)
 {
     REQUIRE_WINDOW_GL();
     struct Case {
         const char *name;
         bool alongY;  // the balls' axis upright: the stroke, level in the view, runs along the seam
+        float joint;  // half the distance between the balls' centres, in radii
     };
-    constexpr Case kCases[] = {{"across", false}, {"along", true}};
+    constexpr Case kCases[] = {{"across", false, 0.85f}, {"along", true, 0.85f}, {"crease", false, 0.97f}};
     constexpr float kSide = 2.0f, kRoughness = 0.06f;
     std::string table = "stroke  level  folds Soft, Inflate  pixels Soft, Inflate  Inflate moved, % of the side\n";
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
         ToolsAsTheTableMakesThem();
-        WriteNoisyJoinedBalls(File(QStringLiteral("seam.obj")), kSide, c.alongY, kRoughness);
+        WriteNoisyJoinedBalls(File(QStringLiteral("seam.obj")), kSide, c.alongY, kRoughness, c.joint);
         Object *object = ImportFirst(File(QStringLiteral("seam.obj")));
         ASSERT_NE(object, nullptr);
         for (int level = 0; level <= 2; ++level) {
