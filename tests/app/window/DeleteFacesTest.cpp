@@ -10,6 +10,7 @@
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "support/FileAnswers.h"
 #include "viewport/view/StatusText.h"
 
 #include <QApplication>
@@ -232,30 +233,12 @@ std::string OutOfStep(const Object &object)
     return {};
 }
 
-// Save names answered with `save`; Export Options answered with OK.
-class DeleteModals : public GUI::ModalDialogs {
-public:
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
-                            QString &chosenFilter) override
-    {
-        chosenFilter = filter;
-        return save;
-    }
-    bool Run(QDialog &dialog) override
-    {
-        for (QPushButton *button : dialog.findChildren<QPushButton *>())
-            if (button->text() == QLatin1String("OK"))
-                button->click();
-        return dialog.result() == QDialog::Accepted;
-    }
-    QString save;
-};
-
 class DeleteFacesTest : public LevelCommandsTest {
 protected:
     void SetUp() override
     {
         LevelCommandsTest::SetUp();
+        m_modals.accept = true;
         UseModals(m_modals);
     }
     // V and a rectangle over the grid's upper left quarter.
@@ -322,7 +305,7 @@ protected:
         return shown;
     }
 
-    DeleteModals m_modals;
+    testsupport::FileAnswers m_modals;
 };
 
 // The Layers window and the Properties window's Geometry page show the faces left after a

@@ -7,6 +7,7 @@
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "support/FileAnswers.h"
 #include "support/FileSizeLimit.h"
 #include "platform/ZipArchive.h"
 #include "foundation/ShellServices.h"
@@ -21,33 +22,6 @@
 #include <functional>
 
 namespace {
-
-class ScriptedModals : public GUI::ModalDialogs {
-public:
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
-                            QString &chosenFilter) override
-    {
-        chosenFilter = filter;
-        return save;
-    }
-    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return open; }
-    // Our own option dialogs: the title is noted, then OK is pressed or the dialog cancelled.
-    bool Run(QDialog &dialog) override
-    {
-        ran << dialog.windowTitle();
-        if (!accept)
-            return false;
-        for (const QString &name : tick)
-            dialog.findChild<QCheckBox *>(name)->setChecked(true);
-        dialog.findChild<QPushButton *>(QStringLiteral("OK"))->click();
-        return dialog.result() == QDialog::Accepted;
-    }
-    QString save;
-    QString open;
-    QStringList ran;
-    QStringList tick;  // check boxes (by object name) ticked before OK
-    bool accept = false;
-};
 
 class FileWindowTest : public apptest::MainWindowTest {
 protected:
@@ -66,7 +40,7 @@ protected:
         return controller;
     }
 
-    ScriptedModals m_modals;
+    testsupport::FileAnswers m_modals;
 };
 
 TEST_F(FileWindowTest, SaveAsAndOpenNameTheWindowAndJoinTheRecentFiles)

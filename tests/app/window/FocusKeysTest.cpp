@@ -31,6 +31,7 @@
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "support/FileAnswers.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
@@ -113,18 +114,6 @@ QStringList RowsOf(const QTreeWidget &tree)
     return rows;
 }
 
-// The file window answered with a name, as a person types it and presses Return.
-class FileWindow : public GUI::ModalDialogs {
-public:
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
-                            QString &chosenFilter) override
-    {
-        chosenFilter = filter;
-        return name;
-    }
-    QString name;
-};
-
 class FocusKeysTest : public LevelCommandsTest {
 protected:
     void SetUp() override
@@ -159,7 +148,7 @@ protected:
 TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
 {
     REQUIRE_WINDOW_GL();
-    FileWindow files;
+    testsupport::FileAnswers files;
     UseModals(files);
     Build();
     m_window->activateWindow();
@@ -226,7 +215,7 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
         EXPECT_FLOAT_EQ(strength->GetValue(), 25.0f);
     };
     const auto exportSelection = [&] {
-        files.name = File(QStringLiteral("selection.obj"));
+        files.save = File(QStringLiteral("selection.obj"));
         Key(Qt::Key_A, Qt::ControlModifier);
         ConsoleLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Export Selection")}); });
         Key(Qt::Key_D, Qt::ControlModifier);
@@ -332,7 +321,7 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
         {"BrushFieldAfterFileWindow",
          [&](QWidget *&holds) {
              exportSelection();
-             EXPECT_TRUE(QFileInfo::exists(files.name));
+             EXPECT_TRUE(QFileInfo::exists(files.save));
              return strengthField(holds);
          },
          fieldKeeps, strengthTakesTyping},

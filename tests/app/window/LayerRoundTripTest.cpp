@@ -10,6 +10,7 @@
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "support/FileAnswers.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -45,23 +46,6 @@ void WriteInterleavedBoxes(const QString &file)
             text << '\n';
         }
 }
-
-// The export and import dialogs: a file name, then OK with the options as they open.
-class RoundTripModals : public GUI::ModalDialogs {
-public:
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
-                            QString &chosenFilter) override
-    {
-        chosenFilter = filter;
-        return save;
-    }
-    bool Run(QDialog &dialog) override
-    {
-        dialog.findChild<QPushButton *>(QStringLiteral("OK"))->click();
-        return dialog.result() == QDialog::Accepted;
-    }
-    QString save;
-};
 
 // The file's "v" line `index` (from 0) moved by `by` in z; the moved position.
 General::Vector MoveVertexLine(const QString &file, int index, float by)
@@ -117,6 +101,7 @@ protected:
     void SetUp() override
     {
         LevelsOnDiskTest::SetUp();
+        m_modals.accept = true;
         UseModals(m_modals);
     }
     // The boxes opened and subdivided three times, the active level `level`; a layer sculpted
@@ -170,7 +155,7 @@ protected:
         ConsoleLines([&] { Controller().OpenFile(true, file, 1); });
     }
 
-    RoundTripModals m_modals;
+    testsupport::FileAnswers m_modals;
 };
 
 class LayerRoundTripTest : public LayerImportTest, public testing::WithParamInterface<RoundTrip> {};

@@ -16,6 +16,7 @@
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "support/FileAnswers.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
@@ -322,16 +323,6 @@ TEST_F(LevelCommandsTest, ADialogOrQuestionOpenedByAKeyShowsNoBusyCursor)
     WindowShell::SetModalOverride(&Recorder());
 }
 
-// The Import of File chooses the file named here.
-class ImportModals : public GUI::ModalDialogs {
-public:
-    QStringList GetOpenFileNames(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {file};
-    }
-    QString file;
-};
-
 // Notes whether the window was running events from inside a command when an Escape reached it.
 class EscapeWatch : public QObject {
 public:
@@ -355,10 +346,10 @@ TEST_F(LevelCommandsTest, AnEscapeDuringASubdivisionEndsWithItAndTheNextImportAc
 {
     REQUIRE_WINDOW_GL();
     BuildGrids(1);
-    ImportModals modals;
+    testsupport::FileAnswers modals;
     UseModals(modals);
-    modals.file = File(QStringLiteral("imported.obj"));
-    WriteGrid(modals.file, 16, 2.5f);
+    modals.import = File(QStringLiteral("imported.obj"));
+    WriteGrid(modals.import, 16, 2.5f);
     Object &grid = *Scene::GetCurrent()->m_pObjects;
     Key(Qt::Key_A, Qt::ControlModifier);
     Key(Qt::Key_D, Qt::ShiftModifier);
@@ -417,18 +408,6 @@ TEST_F(LevelCommandsTest, FreezeInactiveKeepsAStrokeOffTheCoarserLevelBesideAPar
     }
     freeze->setChecked(true);
 }
-
-// Export Selection answered with a file name.
-class ExportModals : public GUI::ModalDialogs {
-public:
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
-                            QString &chosenFilter) override
-    {
-        chosenFilter = filter;
-        return save;
-    }
-    QString save;
-};
 
 // An exported OBJ read back: each face's corner positions by group, and how many corners
 // name a texture coordinate.
@@ -497,7 +476,7 @@ protected:
         EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.")) << name;
         return ReadObj(m_modals.save);
     }
-    ExportModals m_modals;
+    testsupport::FileAnswers m_modals;
 };
 
 // A sphere subdivided whole, then its left half once more: Ctrl+A and Export Selection
@@ -600,7 +579,7 @@ std::string FrozenCountsWrong(Object &object)
 class FrozenCountTest : public LevelCommandsTest, public testing::WithParamInterface<int> {
 protected:
     // The export's file name, and OK in the export's options.
-    class Modals : public ExportModals {
+    class Modals : public testsupport::FileAnswers {
     public:
         bool Run(QDialog &dialog) override
         {

@@ -10,6 +10,7 @@
 #include "gui/common/ModalDialogs.h"
 #include "gui/status/ElidedLabel.h"
 #include "mesh/levels/LevelSwapFiles.h"
+#include "support/FileAnswers.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
@@ -30,18 +31,6 @@
 namespace apptest {
 
 namespace {
-
-// The Save As dialog answered with a name.
-class SaveAsModals : public GUI::ModalDialogs {
-public:
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
-                            QString &chosenFilter) override
-    {
-        chosenFilter = filter;
-        return save;
-    }
-    QString save;
-};
 
 enum class Route { kCtrlS, kSaveAs, kRecent, kExit };
 
@@ -138,7 +127,7 @@ protected:
         }
     }
 
-    SaveAsModals m_modals;
+    testsupport::FileAnswers m_modals;
 };
 
 TEST_P(LostLevelFilesTest, ASaveOffersTheRestOfTheSceneAndWritesItWhenAsked)
@@ -232,7 +221,7 @@ const char *CommandName(Command command)
 
 class DamagedLevelFilesTest : public LostFilesTest, public testing::WithParamInterface<std::tuple<Damage, Command>> {
 protected:
-    SaveAsModals m_modals;
+    testsupport::FileAnswers m_modals;
 };
 
 TEST_P(DamagedLevelFilesTest, CostOnlyTheirObject)
@@ -338,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(LostFilesTest, AnExportOfOnlyALostObjectsFacesSaysNothingWouldBeWrittenAndWritesNothing)
 {
     REQUIRE_WINDOW_GL();
-    SaveAsModals modals;
+    testsupport::FileAnswers modals;
     UseModals(modals);
     ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles(1));
     Object &lost = *Scene::GetCurrent()->m_pObjects;

@@ -10,6 +10,7 @@
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "support/FileAnswers.h"
 
 #include <QTest>
 
@@ -18,30 +19,13 @@
 namespace apptest {
 namespace {
 
-// The file windows of Save, Open and Import, answered with a name.
-class SceneFiles : public GUI::ModalDialogs {
-public:
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
-                            QString &chosenFilter) override
-    {
-        chosenFilter = filter;
-        return save;
-    }
-    QStringList GetOpenFileNames(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {import};
-    }
-    // Open asks about the scene once a file is chosen: the saved scene, never opened here.
-    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return save; }
-    QString save, import;
-};
-
 class ModifiedSceneTest : public LevelCommandsTest {
 protected:
     void Start(int objects)
     {
         BuildGrids(objects);
         m_files.save = File(QStringLiteral("scene.tev"));
+        m_files.open = m_files.save;  // Open asks about the scene once a file is chosen
         m_files.import = File(QStringLiteral("more.obj"));
         WriteGrid(m_files.import, 4, -2.5f);
         UseModals(m_files);
@@ -79,7 +63,7 @@ protected:
         return asked;
     }
 
-    SceneFiles m_files;
+    testsupport::FileAnswers m_files;
 };
 
 // Each change the history cannot take back, made after a save and a stroke: Ctrl+Z at once,

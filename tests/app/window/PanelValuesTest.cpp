@@ -32,6 +32,7 @@
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
+#include "support/FileAnswers.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
@@ -55,13 +56,6 @@ namespace apptest {
 
 namespace {
 
-// The file dialog answers with the file named here.
-class ChosenFile : public GUI::ModalDialogs {
-public:
-    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return file; }
-    QString file;
-};
-
 template <class T>
 T *Child(QWidget *page, const char *name)
 {
@@ -82,13 +76,13 @@ protected:
     // Chooses `file` with the image plane page's Import button.
     void ImportPlane(GUI::ImagePlaneProperties &page, const QString &file)
     {
-        m_chooser.file = file;
+        m_chooser.open = file;
         QTest::mouseClick(Child<QPushButton>(&page, "ImportButton"), Qt::LeftButton);
         QApplication::processEvents();
     }
     static QImage Preview(QWidget &page) { return Child<QLabel>(&page, "Image")->pixmap().toImage(); }
 
-    ChosenFile m_chooser;
+    testsupport::FileAnswers m_chooser;
 };
 
 using General::Vector;

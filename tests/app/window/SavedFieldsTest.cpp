@@ -30,6 +30,7 @@
 #include "scene/Transformation.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
+#include "support/FileAnswers.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,17 +54,12 @@ namespace apptest {
 namespace {
 
 // The file windows, the name and colour questions, answered as the test says.
-class Answers : public GUI::ModalDialogs {
+class Answers : public testsupport::FileAnswers {
 public:
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
-                            QString &chosenFilter) override
-    {
-        chosenFilter = filter;
-        return scene;
-    }
+    // The scene's file for Open, a picture for the image plane's chooser.
     QString GetOpenFileName(QWidget *, const QString &caption, const QString &, const QString &) override
     {
-        return caption.contains(QLatin1String("Open")) ? scene : picture;
+        return caption.contains(QLatin1String("Open")) ? save : picture;
     }
     // A name no other item has.
     bool GetText(QWidget *, const QString &, const QString &, QString &text) override
@@ -72,11 +68,7 @@ public:
         return true;
     }
     QColor GetColor(const QColor &, QWidget *) override { return color; }
-    QStringList GetOpenFileNames(QWidget *, const QString &, const QString &, const QString &) override
-    {
-        return {import};
-    }
-    QString scene, picture, import;
+    QString picture;
     int names = 0;
     QColor color = QColor(10, 200, 30);
 };
@@ -625,7 +617,7 @@ TEST_F(SavedFieldsTest, EveryFieldTheFileHoldsAsksBeforeItIsLostAndComesBackFrom
 {
     REQUIRE_WINDOW_GL();
     BuildGrids(1);
-    m_answers.scene = File(QStringLiteral("scene.tev"));
+    m_answers.save = File(QStringLiteral("scene.tev"));
     m_answers.picture = File(QStringLiteral("plane.png"));
     m_answers.import = File(QStringLiteral("more.obj"));
     WriteGrid(m_answers.import, 4, -2.5f);
@@ -638,7 +630,7 @@ TEST_F(SavedFieldsTest, EveryFieldTheFileHoldsAsksBeforeItIsLostAndComesBackFrom
     Save();
     ASSERT_FALSE(TheScene().DiffersFromFile());
     const QString base = File(QStringLiteral("base.tev"));
-    ASSERT_TRUE(QFile::copy(m_answers.scene, base));
+    ASSERT_TRUE(QFile::copy(m_answers.save, base));
 
     const OutlineReader first = ReadOutline();
     ASSERT_TRUE(first.m_faults.empty()) << first.m_faults.front();
@@ -661,8 +653,8 @@ TEST_F(SavedFieldsTest, EveryFieldTheFileHoldsAsksBeforeItIsLostAndComesBackFrom
     for (const std::string &key : roads) {
         SCOPED_TRACE(key);
         // Each road starts from the prepared scene.
-        QFile::remove(m_answers.scene);
-        ASSERT_TRUE(QFile::copy(base, m_answers.scene));
+        QFile::remove(m_answers.save);
+        ASSERT_TRUE(QFile::copy(base, m_answers.save));
         OpenSaved();
         FindFirstObject();
         const OutlineReader before = ReadOutline();
@@ -699,7 +691,7 @@ TEST_F(SavedFieldsTest, MovingTheViewLeavesNothingToSave)
 {
     REQUIRE_WINDOW_GL();
     BuildGrids(1);
-    m_answers.scene = File(QStringLiteral("scene.tev"));
+    m_answers.save = File(QStringLiteral("scene.tev"));
     UseModals(m_answers);
     Save();
     ASSERT_FALSE(TheScene().DiffersFromFile());
@@ -723,7 +715,7 @@ TEST_F(SavedFieldsTest, ACommandThatChangesNothingLeavesNothingToSave)
 {
     REQUIRE_WINDOW_GL();
     BuildGrids(1);
-    m_answers.scene = File(QStringLiteral("scene.tev"));
+    m_answers.save = File(QStringLiteral("scene.tev"));
     UseModals(m_answers);
     RunMenu({QStringLiteral("Windows"), QStringLiteral("Layers")});
     LayersMenu(GUI::LayerList::kNewLayer);

@@ -14,6 +14,7 @@
 #include "mesh/object/Object.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
+#include "support/FileAnswers.h"
 #include "support/RecordingShell.h"
 
 #include <QFile>
@@ -31,21 +32,6 @@ namespace apptest {
 namespace {
 
 QString Fixture(const char *name) { return QStringLiteral(TEVRIN_TEST_DATA "/scenes/") + QLatin1String(name); }
-
-// The file dialogs of Save As and Open, answered with a name, for as long as it lives.
-class FileModals : public GUI::ModalDialogs {
-public:
-    FileModals() { Install(this); }
-    ~FileModals() override { Install(nullptr); }
-    QString GetSaveFileName(QWidget *, const QString &, const QString &, const QString &filter,
-                            QString &chosenFilter) override
-    {
-        chosenFilter = filter;
-        return save;
-    }
-    QString GetOpenFileName(QWidget *, const QString &, const QString &, const QString &) override { return open; }
-    QString save, open;
-};
 
 // What a level holds and shows, per level: faces, hidden, selected, frozen faces.
 struct LevelState {
@@ -98,6 +84,11 @@ void ExpectLayersInOrder(const Object &object)
 
 class SavedScenesTest : public LevelCommandsTest {
 protected:
+    void SetUp() override
+    {
+        LevelCommandsTest::SetUp();
+        UseModals(m_modals);
+    }
     // File > Open of `file`; the scene's first object.
     Object *OpenFile(const QString &file)
     {
@@ -115,7 +106,7 @@ protected:
     // The boxes and messages the window showed since the record was last cleared.
     static QString Said() { return (Recorder().boxes + Recorder().messages).join(QLatin1Char('\n')); }
 
-    FileModals m_modals;
+    testsupport::FileAnswers m_modals;
 };
 
 // Shift+D over the upper middle of a grid with partial levels and deletes, then Remove Hidden:
