@@ -11,7 +11,11 @@
 # A run that does not end within LIMIT seconds is named, with the stacks of its threads, and
 # the script fails. A run whose exit took more than RATIO times the median exit of the runs
 # (and more than FLOOR ms, so that short exits do not fail by noise) stalled: the script names
-# every such run once all are made, and fails.
+# every such run once all are made, and fails. A slowdown of every exit alike moves the median
+# with it, so the median exit itself is held against the runs' start-up (from the process start
+# to its window shown), which the same machine and load slow alike: a median exit longer than
+# START_SHARE percent of the median start-up (and than FLOOR ms) fails. Exits take about a tenth
+# of the start-up here (3.8 s against 35 s at a load of 30 on 8 processors).
 # Prints each run's moments (from the process start) of the window shown, the first key and
 # the close, and the runs, the load, the median and the longest exit.
 # Every run it names is made and checked whole: the test's time limit leaves room for them all
@@ -20,6 +24,8 @@
 #   LOAD: busy processes beside it (default 0); LATEST: the latest first key, in ms after the
 #   window is shown (default 1500; each run's moment is drawn evenly from 0 to LATEST); 0 sends
 #   keys from the start of the process on, so the first key the window can take reaches it.
+#   QUIT_STRESS_PRELOAD: a library loaded beside the program in the timed runs (the check of
+#   this test itself, quit_stress_slowed.sh).
 set -u
 PROGRAM=$1
 RUNS=${2:-12}
@@ -30,6 +36,7 @@ LATEST=${4:-1500}
 LIMIT=60
 RATIO=5
 FLOOR=2000
+START_SHARE=50
 source "$(dirname "$0")/xsession.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
@@ -58,10 +65,11 @@ shown_yet() {  # "yes" once the program said it showed its main window
 longest=0
 made=0
 exits=()
+starts=()
 for run in $(seq "$RUNS"); do
     made=$((made + 1))
     : >"$XS_WORK/program.log"
-    "$PROGRAM" -unattended >>"$XS_WORK/program.log" 2>&1 &
+    LD_PRELOAD=${QUIT_STRESS_PRELOAD:-} "$PROGRAM" -unattended >>"$XS_WORK/program.log" 2>&1 &
     XS_PID=$!
     started=$(now_ms)
     delay=$((RANDOM % (LATEST + 1)))
@@ -104,6 +112,8 @@ for run in $(seq "$RUNS"); do
     code=$?
     took=$(($(now_ms) - gone))
     exits+=("$took")
+    # A run closed before it said its window was shown counts its start-up up to the close.
+    starts+=("${shown:-$((gone - started))}")
     [ "$took" -gt "$longest" ] && longest=$took
     [ "$code" = 0 ] || { tail -20 "$XS_WORK/program.log" >&2; fail "run $run ended with code $code"; }
     grep -q "Main window deleted. The end." "$XS_WORK/program.log" || fail "run $run ended without its shutdown"
@@ -113,11 +123,16 @@ for run in $(seq "$RUNS"); do
     echo "run $run: window shown at ${shown:-?} ms, first Ctrl+Q at ${first} ms ($keys sent), closed at $((gone - started)) ms $when, ended ${took} ms later"
 done
 XS_PID=
-median=$(printf '%s\n' "${exits[@]}" | sort -n |
-         awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }')
+median_of() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : int((a[NR / 2] + a[NR / 2 + 1]) / 2) }'; }
+median=$(printf '%s\n' "${exits[@]}" | median_of)
+start_median=$(printf '%s\n' "${starts[@]}" | median_of)
 allowed=$((${median:-0} * RATIO))
 [ "$allowed" -lt "$FLOOR" ] && allowed=$FLOOR
-echo "quit stress: $made runs, first keys from 0 to ${LATEST} ms after the window was shown (0: from the start), load $LOAD busy processes on $(nproc) processors, median exit ${median} ms, longest exit ${longest} ms (allowed ${allowed} ms)"
+median_allowed=$((${start_median:-0} * START_SHARE / 100))
+[ "$median_allowed" -lt "$FLOOR" ] && median_allowed=$FLOOR
+echo "quit stress: $made runs, first keys from 0 to ${LATEST} ms after the window was shown (0: from the start), load $LOAD busy processes on $(nproc) processors, median start-up ${start_median:-?} ms, median exit ${median} ms (allowed ${median_allowed} ms), longest exit ${longest} ms (allowed ${allowed} ms)"
+[ "${median:-0}" -le "$median_allowed" ] ||
+    fail "the median exit (${median} ms) took longer than ${START_SHARE}% of the median start-up (${start_median:-?} ms): every exit is slow"
 stalled=0
 for i in "${!exits[@]}"; do
     if [ "${exits[$i]}" -gt "$allowed" ]; then
