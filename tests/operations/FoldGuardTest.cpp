@@ -89,7 +89,7 @@ void Dab(Mesh &mesh, const Vector &centre, float radius, Move &&move, bool guard
         ASSERT_NE(mesh.AddToRestoreBuffer(v, created), nullptr);
         const Vector change = move(v);
         const Vector before = mesh.m_pVertices[v].m_vPosition;
-        guard.Note(v, faceOf[v], before, change);
+        guard.Note(mesh, v, faceOf[v], before, change);
         mesh.SetVertexPosition(v, before + change);
     }
     if (guarded)

@@ -8,17 +8,21 @@
 namespace Operations {
 
 namespace {
-// The faces around a vertex, each once.
+// The faces around a vertex, each once, appended to `faces`.
 class FacesAround : public AdjacentVertexEnumerator {
 public:
-    std::vector<unsigned> m_aFaces;
+    FacesAround(std::vector<unsigned> &faces, size_t first) : m_rFaces(faces), m_iFirst(first) {}
     void OnAdjacentVertex(Mesh &, unsigned, unsigned face) override
     {
-        for (const unsigned known : m_aFaces)
-            if (known == face)
+        for (size_t i = m_iFirst; i < m_rFaces.size(); ++i)
+            if (m_rFaces[i] == face)
                 return;
-        m_aFaces.push_back(face);
+        m_rFaces.push_back(face);
     }
+
+private:
+    std::vector<unsigned> &m_rFaces;
+    size_t m_iFirst;
 };
 
 // Halving a move this often leaves it too small to matter: it is then taken back whole, so
@@ -26,43 +30,64 @@ public:
 constexpr float kSmallestScale = 1.0f / 16.0f;
 }  // namespace
 
+FoldGuard &FoldGuard::Shared()
+{
+    static FoldGuard guard;
+    return guard;
+}
+
 void FoldGuard::Begin()
 {
+    for (const Moved &m : m_aMoved)
+        m_aMovedOf[m.vertex] = -1;
+    for (const Face &f : m_aFaces)
+        m_aFaceOf[f.face] = -1;
     m_aMoved.clear();
-    m_mIndex.clear();
     m_aFaces.clear();
     m_aFacesOf.clear();
 }
 
-void FoldGuard::Note(unsigned vertex, unsigned face, const General::Vector &before, const General::Vector &change)
+void FoldGuard::Note(Mesh &mesh, unsigned vertex, unsigned face, const General::Vector &before,
+                     const General::Vector &change)
 {
-    const auto [at, added] = m_mIndex.try_emplace(vertex, unsigned(m_aMoved.size()));
-    if (added)
-        m_aMoved.push_back(Moved{vertex, face, before, before, change, 1.0f});
-    else
-        m_aMoved[at->second].change += change;
+    if (m_aMovedOf.size() < mesh.m_iVertexCount)
+        m_aMovedOf.resize(mesh.m_iVertexCount, -1);
+    if (vertex >= m_aMovedOf.size())
+        return;
+    int &at = m_aMovedOf[vertex];
+    if (at < 0) {
+        at = int(m_aMoved.size());
+        m_aMoved.push_back(Moved{vertex, face, before, before, change, 1.0f, 0, 0});
+    } else {
+        m_aMoved[unsigned(at)].change += change;
+    }
 }
 
 void FoldGuard::GatherFaces(Mesh &mesh)
 {
-    std::unordered_map<unsigned, unsigned> known;  // face -> index in m_aFaces
-    m_aFacesOf.assign(m_aMoved.size(), {});
-    FacesAround around;
-    for (unsigned m = 0; m < m_aMoved.size(); ++m) {
-        around.m_aFaces.clear();
-        mesh.EnumerateAdjacentVertices(around, m_aMoved[m].vertex, m_aMoved[m].face);
-        for (const unsigned face : around.m_aFaces) {
-            const auto [at, added] = known.try_emplace(face, unsigned(m_aFaces.size()));
-            if (added) {
+    if (m_aFaceOf.size() < mesh.m_iFaceCount)
+        m_aFaceOf.resize(mesh.m_iFaceCount, -1);
+    for (Moved &moved : m_aMoved) {
+        moved.firstFace = unsigned(m_aFacesOf.size());
+        FacesAround around(m_aFacesOf, m_aFacesOf.size());
+        mesh.EnumerateAdjacentVertices(around, moved.vertex, moved.face);
+        for (unsigned i = moved.firstFace; i < m_aFacesOf.size(); ++i) {
+            const unsigned face = m_aFacesOf[i];
+            if (face >= m_aFaceOf.size())
+                continue;
+            int &at = m_aFaceOf[face];
+            if (at < 0) {
+                at = int(m_aFaces.size());
                 Face record{face, 0, {}, {-1, -1, -1, -1}};
                 record.corners = mesh.FaceCorners(face, record.vertex);
                 for (unsigned c = 0; c < record.corners; ++c)
-                    if (const auto moved = m_mIndex.find(record.vertex[c]); moved != m_mIndex.end())
-                        record.moved[c] = int(moved->second);
+                    if (record.vertex[c] < m_aMovedOf.size())
+                        record.moved[c] = m_aMovedOf[record.vertex[c]];
                 m_aFaces.push_back(record);
             }
-            m_aFacesOf[m].push_back(at->second);
+            m_aFacesOf[i] = unsigned(at);  // from here on an index in m_aFaces
         }
+        moved.endFace = unsigned(m_aFacesOf.size());
     }
 }
 
@@ -109,14 +134,14 @@ void FoldGuard::FindScales(Mesh &mesh)
     // back since. Each try that fails lowers the scale of a moved corner (at most five times
     // each before it reaches 0), and a face none of whose corners moves any more is as the
     // last dab left it: the loop ends.
-    std::vector<unsigned> pending(m_aFaces.size());
-    std::vector<char> queued(m_aFaces.size(), 1);
+    m_aPending.resize(m_aFaces.size());
+    m_aQueued.assign(m_aFaces.size(), 1);
     for (unsigned f = 0; f < m_aFaces.size(); ++f)
-        pending[f] = f;
-    while (!pending.empty()) {
-        const unsigned f = pending.back();
-        pending.pop_back();
-        queued[f] = 0;
+        m_aPending[f] = f;
+    while (!m_aPending.empty()) {
+        const unsigned f = m_aPending.back();
+        m_aPending.pop_back();
+        m_aQueued[f] = 0;
         const Face &face = m_aFaces[f];
         if (!TurnsTooFar(mesh, face))
             continue;
@@ -127,10 +152,10 @@ void FoldGuard::FindScales(Mesh &mesh)
             if (m.scale == 0.0f)
                 continue;
             m.scale = m.scale > kSmallestScale ? m.scale * 0.5f : 0.0f;
-            for (const unsigned g : m_aFacesOf[unsigned(face.moved[c])])
-                if (!queued[g]) {
-                    queued[g] = 1;
-                    pending.push_back(g);
+            for (unsigned i = m.firstFace; i < m.endFace; ++i)
+                if (const unsigned g = m_aFacesOf[i]; !m_aQueued[g]) {
+                    m_aQueued[g] = 1;
+                    m_aPending.push_back(g);
                 }
         }
     }

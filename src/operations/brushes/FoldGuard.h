@@ -10,7 +10,6 @@
 
 #include "foundation/math/Vector.h"
 
-#include <unordered_map>
 #include <vector>
 
 class Mesh;
@@ -23,11 +22,15 @@ public:
     // turned by a right angle or more is folded over; the margin keeps it well short of that.
     static constexpr float kLeastCosine = 0.5f;
 
+    // The guard dabs share: strokes run one at a time, on one thread, and its tables, as
+    // long as the largest mesh's vertex and face counts, are made once.
+    static FoldGuard &Shared();
+
     // Forgets the last dab's moves.
     void Begin();
     // The vertex at `before` is about to move by `change` (what the kernel asked for, before
     // a layer's strength scales it), reached through `face`.
-    void Note(unsigned vertex, unsigned face, const General::Vector &before, const General::Vector &change);
+    void Note(Mesh &mesh, unsigned vertex, unsigned face, const General::Vector &before, const General::Vector &change);
     // After the moves: calls undo(vertex, face, change) with the share of each noted change
     // to take back, for every vertex whose faces would otherwise turn over.
     template <class Undo>
@@ -37,6 +40,7 @@ public:
         for (const Moved &each : m_aMoved)
             if (each.scale < 1.0f)
                 undo(each.vertex, each.face, each.change * (1.0f - each.scale));
+        Begin();
     }
 
 private:
@@ -44,17 +48,21 @@ private:
         unsigned vertex, face;
         General::Vector before, after, change;
         float scale;
+        unsigned firstFace, endFace;  // its faces: m_aFacesOf[firstFace, endFace)
     };
     struct Face {
-        unsigned face;
-        unsigned corners;
+        unsigned face, corners;
         unsigned vertex[4];
         int moved[4];  // the index in m_aMoved, or -1 for a corner this dab did not move
     };
     std::vector<Moved> m_aMoved;
-    std::unordered_map<unsigned, unsigned> m_mIndex;  // vertex -> index in m_aMoved
     std::vector<Face> m_aFaces;
-    std::vector<std::vector<unsigned>> m_aFacesOf;  // per moved vertex, its faces in m_aFaces
+    std::vector<unsigned> m_aFacesOf;
+    // Per vertex and per face of the mesh: its index in m_aMoved or m_aFaces, -1 for none;
+    // only the entries of the current dab are ever set, and Begin clears them again.
+    std::vector<int> m_aMovedOf, m_aFaceOf;
+    std::vector<unsigned> m_aPending;
+    std::vector<char> m_aQueued;
 
     void GatherFaces(Mesh &mesh);
     void FindScales(Mesh &mesh);

@@ -96,7 +96,7 @@ void VertexOperation::CollectSmoothed(Mesh &mesh, unsigned face)
     // Pushes along normals that turn toward each other, even smoothed and leaning, cross
     // where a crease is narrower than the cells or a thin part's far side lies within the
     // brush: the guard takes back what of each move would turn a face over.
-    FoldGuard guard;
+    FoldGuard &guard = FoldGuard::Shared();
     guard.Begin();
     m_pGuard = &guard;
     for (const ReachedVertices::Reached &each : walk.m_aReached) {
@@ -295,7 +295,7 @@ bool VertexOperation::MoveVertex(Mesh &mesh, unsigned vertex, unsigned face, con
     TV_ASSERT(mesh.m_eType != Mesh::typeQuadric || mesh.IsFaceVisible(face));
     const General::Vector position = mesh.m_pVertices[vertex].m_vPosition;
     if (m_pGuard)
-        m_pGuard->Note(vertex, face, position, change);
+        m_pGuard->Note(mesh, vertex, face, position, change);
     if (!m_pLayerLevel) {
         mesh.SetVertexPosition(vertex, position + change);
     } else if (LayerLevel::VertexData *data = m_pLayerLevel->GetVertexData(record->m_aLayerData[0])) {
