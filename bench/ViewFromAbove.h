@@ -8,6 +8,8 @@
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 
+#include <QKeyEvent>
+
 namespace bench {
 
 constexpr int kView = 1000;  // the view's side in pixels
@@ -53,5 +55,29 @@ public:
         camera.m_mProjection = camera.GetProjectionMatrix(false);
     }
 };
+
+// A key pressed and let go through the controller's key entry.
+inline void Key(Interface &controller, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    controller.OnKeyPress(press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    controller.OnKeyRelease(release);
+}
+
+// The pointer at view pixel (x, y), the left button held when `left`, through the controller's
+// mouse entry: a move when `press` is negative, else a press (1) or a release (0).
+inline void Mouse(Interface &controller, float x, float y, int left, int press)
+{
+    InputState state;
+    state.x = x;
+    state.y = y;
+    state.left = left;
+    state.pressure = 1.0f;
+    if (press < 0)
+        controller.OnInputMove(state);
+    else
+        controller.OnInputButton(state, press != 0);
+}
 
 }  // namespace bench

@@ -139,25 +139,8 @@ struct Setup {
     {
         bench::ViewFromAbove::LookDownAt(*scene->m_pActiveCamera, Vector(middle.x, middle.y, 0), size * 1.2f);
     }
-    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QKeyEvent press(QEvent::KeyPress, key, modifiers);
-        controller->OnKeyPress(press);
-        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-        controller->OnKeyRelease(release);
-    }
-    void Mouse(float x, float y, int left, int press)
-    {
-        InputState state;
-        state.x = x * kView;
-        state.y = y * kView;
-        state.left = left;
-        state.pressure = 1.0f;
-        if (press < 0)
-            controller->OnInputMove(state);
-        else
-            controller->OnInputButton(state, press != 0);
-    }
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { bench::Key(*controller, key, modifiers); }
+    void Mouse(float x, float y, int left, int press) { bench::Mouse(*controller, x * kView, y * kView, left, press); }
     // The shown level's heights, summed: what a stroke changes.
     double Heights()
     {

@@ -138,18 +138,19 @@ TEST(SmoothedNormals, ALongJumpGrowsTheCellsInsteadOfTheirCount)
 }
 
 // Two noisy planes meeting in a seam along y, each rising 58 degrees from it (as where an
-// arm meets a shoulder), or falling (a ridge), gathered as a dab gathers them with cells of
-// 0.25 and bounded by `bound` (0: no bound). Pushed by `push` along what At gives, the
-// largest share by which two places 0.02 apart across the seam close on each other: at 1 or
-// more they have passed each other, and the faces between them are folded.
-float WorstClosing(bool ridge, float push, float bound)
+// arm meets a shoulder), or falling (a ridge), gathered as a dab at `dab` across the seam
+// gathers them with cells of 0.25, bounded by `bound` (0: no bound) and leaning, as a stroke
+// has it, toward the normal of the face under the dab. Pushed by `push` along what At gives,
+// the largest share by which two places 0.02 apart across the seam close on each other: at 1
+// or more they have passed each other, and the faces between them are folded.
+float WorstClosing(bool ridge, float push, float bound, float dab)
 {
     const float rise = (ridge ? -0.5f : 0.5f) * std::tan(58.0f * 3.14159265f / 180.0f);
     const auto place = [&](float x, float y) { return Vector(x, y, rise * std::fabs(x)); };
     const auto normal = [&](float x) { return Vector(-rise * (x < 0.0f ? -1.0f : 1.0f), 0, 1).Normalized(); };
     std::mt19937 random(3);
     SmoothedNormals field;
-    field.Reset(0.25f, bound);
+    field.Reset(0.25f, bound, normal(dab));
     for (int i = -60; i <= 60; ++i)
         for (int j = -30; j <= 30; ++j)
             field.Add(place(float(i) * 0.01f, float(j) * 0.01f), Tilted(normal(float(i) * 0.01f), 0.6f, random));
@@ -165,15 +166,19 @@ float WorstClosing(bool ridge, float push, float bound)
 }
 
 // Outward over a concave seam, and inward over a ridge, the pushes converge: bounded by the
-// stroke's push, no two places pass each other, where the unbounded normals let them. Outward
-// over a ridge nothing converges, and the bound changes nothing.
+// stroke's push, no two places pass each other, where the unbounded normals let them, with the
+// dab on the seam or on either side of it. Outward over a ridge nothing converges, and the
+// bound changes nothing.
 TEST(SmoothedNormals, PushesAcrossASeamThatConvergeNeverPassEachOther)
 {
     const float push = 0.4f;
-    EXPECT_GT(WorstClosing(false, push, 0.0f), 1.0f) << "without the bound the seam folds";
-    EXPECT_LT(WorstClosing(false, push, push), 0.9f) << "outward over a concave seam";
-    EXPECT_LT(WorstClosing(true, -push, -push), 0.9f) << "inward over a ridge";
-    EXPECT_EQ(WorstClosing(true, push, push), WorstClosing(true, push, 0.0f)) << "outward over a ridge";
+    for (const float dab : {-0.3f, -0.01f, 0.01f, 0.3f}) {
+        SCOPED_TRACE(dab);
+        EXPECT_GT(WorstClosing(false, push, 0.0f, dab), 1.0f) << "without the bound the seam folds";
+        EXPECT_LT(WorstClosing(false, push, push, dab), 0.9f) << "outward over a concave seam";
+        EXPECT_LT(WorstClosing(true, -push, -push, dab), 0.9f) << "inward over a ridge";
+        EXPECT_EQ(WorstClosing(true, push, push, dab), WorstClosing(true, push, 0.0f, dab)) << "outward over a ridge";
+    }
 }
 
 }  // namespace

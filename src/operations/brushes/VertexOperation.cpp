@@ -6,6 +6,7 @@
 #include "mesh/object/LayerLevel.h"
 #include "operations/brushes/BrushImages.h"
 #include "operations/brushes/BrushServices.h"
+#include "operations/brushes/FoldGuard.h"
 #include "operations/brushes/SmoothedNormals.h"
 #include "operations/brushes/StrokeSegment.h"
 #include "operations/normals/NormalAverager.h"
@@ -92,11 +93,22 @@ void VertexOperation::CollectSmoothed(Mesh &mesh, unsigned face)
         smoothed.Add(PlaceOf(mesh, each.vertex), UnpackNormal(mesh.OriginalVertexNormal(each.vertex)));
     smoothed.Finish();
     m_pSmoothed = &smoothed;
+    // Pushes along normals that turn toward each other, even smoothed and leaning, cross
+    // where a crease is narrower than the cells or a thin part's far side lies within the
+    // brush: the guard takes back what of each move would turn a face over.
+    FoldGuard &guard = FoldGuard::Shared();
+    guard.Begin();
+    m_pGuard = &guard;
     for (const ReachedVertices::Reached &each : walk.m_aReached) {
         m_pSegment->m_fParameter = each.parameter;
         ProcessVertex(mesh, each.face, each.vertex, each.weight);
     }
     m_pSmoothed = nullptr;
+    m_pGuard = nullptr;
+    guard.ScaleBack(mesh, [&](unsigned vertex, unsigned face, const General::Vector &change) {
+        if (BeginVertexEdit(mesh, vertex))
+            MoveVertex(mesh, vertex, face, change * -1.0f);
+    });
 }
 
 void VertexOperation::CollectAndUpdate(Mesh &mesh, unsigned face)
@@ -282,6 +294,8 @@ bool VertexOperation::MoveVertex(Mesh &mesh, unsigned vertex, unsigned face, con
         return false;
     TV_ASSERT(mesh.m_eType != Mesh::typeQuadric || mesh.IsFaceVisible(face));
     const General::Vector position = mesh.m_pVertices[vertex].m_vPosition;
+    if (m_pGuard)
+        m_pGuard->Note(mesh, vertex, face, position, change);
     if (!m_pLayerLevel) {
         mesh.SetVertexPosition(vertex, position + change);
     } else if (LayerLevel::VertexData *data = m_pLayerLevel->GetVertexData(record->m_aLayerData[0])) {

@@ -14,6 +14,7 @@ struct StoredVertexInfo;
 
 namespace Operations {
 
+class FoldGuard;
 class SmoothedNormals;
 
 class VertexOperation : public BrushOperation, public VertexVisitor, public VertexChanges {
@@ -89,6 +90,9 @@ private:
     // While a dab pushes along vertex normals: those normals smoothed over a share of the
     // brush radius (Direction reads them), else null.
     const SmoothedNormals *m_pSmoothed = nullptr;
+    // While a dab pushes along vertex normals: what notes its moves, to take back those that
+    // would turn a face over; else null.
+    FoldGuard *m_pGuard = nullptr;
 
     // A vertex's place before the stroke, in the space the falloff is measured in.
     General::Vector PlaceOf(Mesh &mesh, unsigned vertex) const;
@@ -96,7 +100,7 @@ private:
     // direction of the soft, hard and bulge brushes).
     bool PushesAlongVertexNormals() const;
     // Collects the vertices from `face` as the walk reaches them, smooths their normals, then
-    // hands them to the kernel.
+    // hands them to the kernel and takes back what of their moves would turn a face over.
     void CollectSmoothed(Mesh &mesh, unsigned face);
     // Collects the vertices from `face`, then recomputes the normals around them.
     void CollectAndUpdate(Mesh &mesh, unsigned face);

@@ -37,6 +37,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace apptest {
 
@@ -103,13 +105,18 @@ protected:
         Settle();
         return share;
     }
-    // One default Soft stroke, then one default Inflate stroke (the tray's Bulge), each
-    // along start-end of `mesh` and undone after: the Inflate folds no more faces over than
-    // the Soft stroke, and a person sees it (the view pixels it changes are a fair share of
-    // the Soft stroke's). Returns the table's columns: the faces each folded, the pixels each
-    // changed, and the Inflate's largest move as a share of `side`. The frame after the
-    // Inflate is saved as `frame` when one is named.
-    std::string StrokeSoftThenInflate(Mesh &mesh, QPoint start, QPoint end, float side, const QString &frame);
+    // A default Soft stroke, then a default Inflate stroke (the tray's Bulge), along each
+    // line of `mesh` and undone after: the Inflate folds no more faces over than the Soft
+    // strokes, summed over the lines, and a person sees it (the view pixels it changes are a
+    // fair share of the Soft strokes'). Returns the table's columns: the faces each folded,
+    // the pixels each changed, and the Inflate's largest move as a share of `side`. The frame
+    // after the last Inflate is saved as `frame` when one is named.
+    using Line = std::pair<QPoint, QPoint>;
+    std::string StrokeSoftThenInflate(Mesh &mesh, const std::vector<Line> &lines, float side, const QString &frame);
+    // Lines along rows of the view `rows` pixels below its middle (negative above), each
+    // centred on what of the row shows `mesh` and at most `length` pixels long, from its
+    // right to its left as FindStroke gives them; a row that misses the mesh gives none.
+    std::vector<Line> LinesAcross(const Mesh *mesh, const std::vector<int> &rows, int length);
 };
 
 // The field shows what the tool holds, to its last digit.
@@ -598,29 +605,30 @@ int VisiblyDifferingPixels(const QImage &a, const QImage &b)
     return count;
 }
 
-std::string BrushValuesTest::StrokeSoftThenInflate(Mesh &mesh, QPoint start, QPoint end, float side,
+std::string BrushValuesTest::StrokeSoftThenInflate(Mesh &mesh, const std::vector<Line> &lines, float side,
                                                    const QString &frame)
 {
     int folds[2] = {0, 0}, pixels[2] = {0, 0};
     float moved = 0.0f;
-    for (int t = 0; t < 2; ++t) {
-        Choose(t == 0 ? "Soft" : "Bulge");
-        const std::vector<Vector> before = Positions(mesh);
-        const QImage shown = View().grabFramebuffer();
-        Stroke(start, end, 30);
-        Interface::Redraw();
-        Settle();
-        const QImage stroked = View().grabFramebuffer();
-        pixels[t] = VisiblyDifferingPixels(shown, stroked);
-        if (t == 1 && !frame.isEmpty())
-            stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/") + frame);
-        folds[t] = FoldedFaces(mesh, before);
-        for (unsigned v = 0; v < mesh.m_iVertexCount && t == 1; ++v)
-            moved = std::max(moved, (mesh.m_pVertices[v].m_vPosition - before[v]).Length() / side);
-        Interface::UndoRedo(Interface::UndoStack());
-        Settle();
-        EXPECT_EQ(Positions(mesh), before);
-    }
+    for (const Line &line : lines)
+        for (int t = 0; t < 2; ++t) {
+            Choose(t == 0 ? "Soft" : "Bulge");
+            const std::vector<Vector> before = Positions(mesh);
+            const QImage shown = View().grabFramebuffer();
+            Stroke(line.first, line.second, 30);
+            Interface::Redraw();
+            Settle();
+            const QImage stroked = View().grabFramebuffer();
+            pixels[t] += VisiblyDifferingPixels(shown, stroked);
+            if (t == 1 && !frame.isEmpty() && &line == &lines.back())
+                stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/") + frame);
+            folds[t] += FoldedFaces(mesh, before);
+            for (unsigned v = 0; v < mesh.m_iVertexCount && t == 1; ++v)
+                moved = std::max(moved, (mesh.m_pVertices[v].m_vPosition - before[v]).Length() / side);
+            Interface::UndoRedo(Interface::UndoStack());
+            Settle();
+            EXPECT_EQ(Positions(mesh), before);
+        }
     EXPECT_LE(folds[1], folds[0]);
     EXPECT_GT(pixels[1], pixels[0] / 4) << "a person sees the Inflate as the Soft stroke";
     return QStringLiteral("%1 %2 %3 %4 %5%\n")
@@ -630,6 +638,27 @@ std::string BrushValuesTest::StrokeSoftThenInflate(Mesh &mesh, QPoint start, QPo
         .arg(pixels[1], -14)
         .arg(double(moved) * 100.0, 7, 'f', 3)
         .toStdString();
+}
+
+std::vector<BrushValuesTest::Line> BrushValuesTest::LinesAcross(const Mesh *mesh, const std::vector<int> &rows,
+                                                                int length)
+{
+    const QRect view = View().rect();
+    std::vector<Line> lines;
+    for (const int row : rows) {
+        const int y = view.center().y() + row;
+        int first = -1, last = -1;
+        for (int x = 0; x < view.width(); x += 2)
+            if (Hits(QPoint(x, y), mesh)) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        if (first < 0)
+            continue;
+        const int middle = (first + last) / 2, half = std::min(length, last - first) / 2;
+        lines.emplace_back(QPoint(middle + half, y), QPoint(middle - half, y));
+    }
+    return lines;
 }
 
 }  // namespace
@@ -678,7 +707,7 @@ TEST_F(BrushValuesTest, ADefaultInflateStrokeOnANoisyScanShowsAndFoldsNoMoreThan
                          .arg(double(c.roughness), -10, 'g', 3)
                          .arg(level, -6)
                          .toStdString() +
-                     StrokeSoftThenInflate(mesh, start, end, c.side,
+                     StrokeSoftThenInflate(mesh, {{start, end}}, c.side,
                                            c.side < 1.0f ? QStringLiteral("inflate_on_scan_level_%1.png").arg(level)
                                                          : QString());
         }
@@ -738,6 +767,85 @@ void WriteNoisyJoinedBalls(const QString &file, float side, bool alongY, float r
     }
 }
 
+// A closed loop of points (x, z), counterclockwise with x to the right and z up, so that the
+// surface swept from it along y faces out.
+using Profile = std::vector<std::pair<double, double>>;
+
+// The loop through `corners` with points about `spacing` apart along each side.
+Profile LoopThrough(const Profile &corners, double spacing)
+{
+    Profile loop;
+    for (size_t i = 0; i < corners.size(); ++i) {
+        const auto [ax, az] = corners[i];
+        const auto [bx, bz] = corners[(i + 1) % corners.size()];
+        const double length = std::hypot(bx - ax, bz - az);
+        const int steps = std::max(1, int(std::lround(length / spacing)));
+        for (int k = 0; k < steps; ++k) {
+            const double t = (double(k) + 0.5) / steps;
+            loop.emplace_back(ax + (bx - ax) * t, az + (bz - az) * t);
+        }
+    }
+    return loop;
+}
+
+// The loop `profile` swept along y from -1 to 1, closed at both ends by rings that shrink
+// toward the profile's centre over the last 0.1 to a pole (as a finger's tip, so the ends
+// hold no flat cap), as one mesh of triangles. Rings lie `spacing` apart; each vertex lies
+// off its place by up to `roughness` along each axis, seeded (a scan's noise).
+void WriteSwept(const QString &file, const Profile &profile, double spacing, double roughness)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    double cx = 0.0, cz = 0.0;
+    for (const auto &[x, z] : profile) {
+        cx += x / double(profile.size());
+        cz += z / double(profile.size());
+    }
+    unsigned state = 4242u;
+    const auto noise = [&] {
+        state = state * 1664525u + 1013904223u;
+        return roughness * (double(state >> 8) / double(1u << 24) * 2.0 - 1.0);
+    };
+    const auto vertex = [&](double x, double y, double z) {
+        out.write(QStringLiteral("v %1 %2 %3\n")
+                      .arg(x + noise(), 0, 'g', 9)
+                      .arg(y + noise(), 0, 'g', 9)
+                      .arg(z + noise(), 0, 'g', 9)
+                      .toLatin1());
+    };
+    constexpr double kTip = 0.1;
+    constexpr int kTipRings = 5;
+    const int straight = int(std::lround((2.0 - 2.0 * kTip) / spacing));
+    // Each ring's place along y and its scale about the centre.
+    std::vector<std::pair<double, double>> rings;
+    const auto tip = [&](int k) { return std::make_pair(kTip * (1.0 - std::cos(1.5707963 * k / kTipRings)),
+                                                        std::sin(1.5707963 * k / kTipRings)); };
+    for (int k = 1; k <= kTipRings; ++k)
+        rings.emplace_back(-1.0 + tip(k).first, tip(k).second);
+    for (int k = 1; k < straight; ++k)
+        rings.emplace_back(-1.0 + kTip + (2.0 - 2.0 * kTip) * k / straight, 1.0);
+    for (int k = kTipRings; k >= 1; --k)
+        rings.emplace_back(1.0 - tip(k).first, tip(k).second);
+    out.write(QStringLiteral("v %1 -1 %2\n").arg(cx, 0, 'g', 9).arg(cz, 0, 'g', 9).toLatin1());
+    for (const auto &[y, scale] : rings)
+        for (const auto &[x, z] : profile)
+            vertex(cx + (x - cx) * scale, y, cz + (z - cz) * scale);
+    out.write(QStringLiteral("v %1 1 %2\n").arg(cx, 0, 'g', 9).arg(cz, 0, 'g', 9).toLatin1());
+    const int n = int(profile.size()), count = int(rings.size()), north = 2 + count * n;
+    const auto at = [&](int ring, int j) { return 2 + ring * n + (j % n); };
+    const auto face = [&](int a, int b, int c) {
+        out.write(QStringLiteral("f %1 %2 %3\n").arg(a).arg(b).arg(c).toLatin1());
+    };
+    for (int j = 0; j < n; ++j) {
+        face(1, at(0, j), at(0, j + 1));
+        for (int i = 0; i + 1 < count; ++i) {
+            face(at(i, j), at(i + 1, j), at(i + 1, j + 1));
+            face(at(i, j), at(i + 1, j + 1), at(i, j + 1));
+        }
+        face(north, at(count - 1, j + 1), at(count - 1, j));
+    }
+}
+
 }  // namespace
 
 // One default Inflate stroke and one default Soft stroke along the same 120 pixels of two
@@ -773,7 +881,61 @@ TEST_F(BrushValuesTest, ADefaultInflateStrokeOverAConcaveSeamFoldsNoMoreThanASof
             ASSERT_TRUE(FindStroke(&mesh, start, end, 120));
             const QString frame = QStringLiteral("inflate_%1_seam_level_%2.png").arg(QLatin1String(c.name)).arg(level);
             table += QStringLiteral("%1 %2 ").arg(QLatin1String(c.name), -7).arg(level, -6).toStdString() +
-                     StrokeSoftThenInflate(mesh, start, end, kSide, frame);
+                     StrokeSoftThenInflate(mesh, {{start, end}}, kSide, frame);
+        }
+    }
+    std::printf("%s", table.c_str());
+}
+
+// A default Inflate stroke and a default Soft stroke along the same lines of parts thinner
+// than the brush, whose far side or facing wall lies within its reach, at levels 1 and 2: a
+// plate stroked on one face (through its middle and over its rim), a limb stroked across, and
+// a groove whose walls face each other, stroked across. Summed over the lines, the Inflate
+// folds no more faces over than the Soft strokes do, and a person still sees it.
+TEST_F(BrushValuesTest, ADefaultInflateStrokeOverAThinPartFoldsNoMoreThanASoftOne)
+{
+    REQUIRE_WINDOW_GL();
+    constexpr double kRoughness = 0.003;
+    const double pi = 3.14159265358979323846;
+    Profile limb;
+    for (int k = 0; k < 16; ++k)
+        limb.emplace_back(0.03 * std::cos(2.0 * pi * k / 16), 0.03 * std::sin(2.0 * pi * k / 16));
+    struct Case {
+        const char *name;
+        Profile profile;
+        double spacing;         // between the rings along y
+        std::vector<int> rows;  // the lines' rows from the view's middle, in pixels
+    };
+    const Case cases[] = {
+        // 0.06 thick against the brush's 0.2 radius, its broad faces toward the view.
+        {"plate", LoopThrough({{-0.6, -0.03}, {0.6, -0.03}, {0.6, 0.03}, {-0.6, 0.03}}, 0.02), 0.02, {0, -60, 90}},
+        // 0.06 across, as a finger.
+        {"limb", limb, 0.03, {0, -50, 70}},
+        // A slab 0.6 thick whose face toward the view has a slot 0.02 wide and 0.4 deep.
+        {"groove",
+         LoopThrough({{-0.5, -0.3}, {0.5, -0.3}, {0.5, 0.3}, {0.01, 0.3}, {0.01, -0.1}, {-0.01, -0.1}, {-0.01, 0.3},
+                      {-0.5, 0.3}},
+                     0.03),
+         0.03, {0, -60, 90}},
+    };
+    std::string table = "shape   level  folds Soft, Inflate  pixels Soft, Inflate  Inflate moved, % of the side\n";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ToolsAsTheTableMakesThem();
+        WriteSwept(File(QStringLiteral("part.obj")), c.profile, c.spacing, kRoughness);
+        Object *object = ImportFirst(File(QStringLiteral("part.obj")));
+        ASSERT_NE(object, nullptr);
+        for (int level = 1; level <= 2; ++level) {
+            SCOPED_TRACE(testing::Message() << "level " << level);
+            ASSERT_TRUE(object->Subdivide());
+            Mesh &mesh = *object->m_pActiveLevel;
+            Interface::Redraw();
+            Settle();
+            const std::vector<Line> lines = LinesAcross(&mesh, c.rows, 120);
+            ASSERT_EQ(lines.size(), c.rows.size());
+            const QString frame = QStringLiteral("inflate_%1_level_%2.png").arg(QLatin1String(c.name)).arg(level);
+            table += QStringLiteral("%1 %2 ").arg(QLatin1String(c.name), -7).arg(level, -6).toStdString() +
+                     StrokeSoftThenInflate(mesh, lines, 2.0f, frame);
         }
     }
     std::printf("%s", table.c_str());

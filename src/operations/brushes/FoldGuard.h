@@ -1,0 +1,72 @@
+#pragma once
+// Keeps a dab of a push from turning any face over. The dab's moves are noted as it makes
+// them; then each face around a moved vertex is compared with the same face before the
+// stroke, and wherever one has turned too far, the moves of its corners are scaled back
+// (halved, and after a few halvings taken back whole) until no face has. A face whose moved
+// corners are all taken back is as the last dab left it, and the last dab left every face
+// within the bound (the first started from the stroke's own faces), so the scaling back
+// always ends with every face within it, whatever the shape: a thin part, a groove or a
+// crease narrower than any measure of the brush.
+
+#include "foundation/math/Vector.h"
+
+#include <vector>
+
+class Mesh;
+
+namespace Operations {
+
+class FoldGuard {
+public:
+    // A face may turn by at most this much from how the stroke found it: its cosine. A face
+    // turned by a right angle or more is folded over; the margin keeps it well short of that.
+    static constexpr float kLeastCosine = 0.5f;
+
+    // The guard dabs share: strokes run one at a time, on one thread, and its tables, as
+    // long as the largest mesh's vertex and face counts, are made once.
+    static FoldGuard &Shared();
+
+    // Forgets the last dab's moves.
+    void Begin();
+    // The vertex at `before` is about to move by `change` (what the kernel asked for, before
+    // a layer's strength scales it), reached through `face`.
+    void Note(Mesh &mesh, unsigned vertex, unsigned face, const General::Vector &before, const General::Vector &change);
+    // After the moves: calls undo(vertex, face, change) with the share of each noted change
+    // to take back, for every vertex whose faces would otherwise turn over.
+    template <class Undo>
+    void ScaleBack(Mesh &mesh, Undo &&undo)
+    {
+        FindScales(mesh);
+        for (const Moved &each : m_aMoved)
+            if (each.scale < 1.0f)
+                undo(each.vertex, each.face, each.change * (1.0f - each.scale));
+        Begin();
+    }
+
+private:
+    struct Moved {
+        unsigned vertex, face;
+        General::Vector before, after, change;
+        float scale;
+        unsigned firstFace, endFace;  // its faces: m_aFacesOf[firstFace, endFace)
+    };
+    struct Face {
+        unsigned face, corners;
+        unsigned vertex[4];
+        int moved[4];  // the index in m_aMoved, or -1 for a corner this dab did not move
+    };
+    std::vector<Moved> m_aMoved;
+    std::vector<Face> m_aFaces;
+    std::vector<unsigned> m_aFacesOf;
+    // Per vertex and per face of the mesh: its index in m_aMoved or m_aFaces, -1 for none;
+    // only the entries of the current dab are ever set, and Begin clears them again.
+    std::vector<int> m_aMovedOf, m_aFaceOf;
+    std::vector<unsigned> m_aPending;
+    std::vector<char> m_aQueued;
+
+    void GatherFaces(Mesh &mesh);
+    void FindScales(Mesh &mesh);
+    bool TurnsTooFar(Mesh &mesh, const Face &face) const;
+};
+
+}  // namespace Operations

@@ -1,0 +1,152 @@
+// The guard a push's dab passes its moves through: whatever the moves, no face ends a dab
+// turned further from how the stroke found it than the guard's bound, and moves that turn
+// no face that far are kept whole.
+#include "operations/brushes/FoldGuard.h"
+
+#include "SubdivisionFixtures.h"
+#include "mesh/core/Mesh.h"
+#include "mesh/core/MeshRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+using General::Vector;
+using Operations::FoldGuard;
+
+namespace {
+
+// An n × n grid of quads in z = 0 with unit spacing, or each quad cut into two triangles.
+std::unique_ptr<SubdivLevel> MakeGrid(unsigned n, bool triangles)
+{
+    std::vector<Vector> points;
+    for (unsigned j = 0; j <= n; ++j)
+        for (unsigned i = 0; i <= n; ++i)
+            points.emplace_back(float(i), float(j), 0.0f);
+    std::vector<SubdivisionFixtures::Polygon> faces;
+    for (unsigned j = 0; j < n; ++j)
+        for (unsigned i = 0; i < n; ++i) {
+            const unsigned a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
+            if (triangles) {
+                faces.push_back({a, b, c});
+                faces.push_back({a, c, d});
+            } else {
+                faces.push_back({a, b, c, d});
+            }
+        }
+    return SubdivisionFixtures::MakeBase(points, faces);
+}
+
+// The least cosine, over every face and (for a quad) over its diagonals' normal and each
+// corner's, between the normal now and the normal the face had before the stroke.
+float LeastCosine(Mesh &mesh)
+{
+    float least = 1.0f;
+    const auto compare = [&](const Vector &was, const Vector &now) {
+        const float lengths = was.Length() * now.Length();
+        least = std::min(least, lengths > 0.0f ? was.Dot(now) / lengths : -1.0f);
+    };
+    for (unsigned f = 0; f < mesh.m_iFaceCount; ++f) {
+        unsigned corners[4];
+        const unsigned n = mesh.FaceCorners(f, corners);
+        Vector was[4], now[4];
+        for (unsigned c = 0; c < n; ++c) {
+            was[c] = mesh.OriginalVertex(corners[c]).m_vPosition;
+            now[c] = mesh.m_pVertices[corners[c]].m_vPosition;
+        }
+        if (n == 3) {
+            compare((was[1] - was[0]).Cross(was[2] - was[0]), (now[1] - now[0]).Cross(now[2] - now[0]));
+            continue;
+        }
+        compare((was[2] - was[0]).Cross(was[3] - was[1]), (now[2] - now[0]).Cross(now[3] - now[1]));
+        for (unsigned c = 0; c < 4; ++c) {
+            const unsigned next = (c + 1) % 4, last = (c + 3) % 4;
+            compare((was[next] - was[c]).Cross(was[last] - was[c]), (now[next] - now[c]).Cross(now[last] - now[c]));
+        }
+    }
+    return least;
+}
+
+// One dab: moves every vertex within `radius` of `centre` by what `move` gives it, noted by
+// the guard, then (when `guarded`) takes back what the guard returns.
+template <class Move>
+void Dab(Mesh &mesh, const Vector &centre, float radius, Move &&move, bool guarded)
+{
+    std::vector<unsigned> faceOf(mesh.m_iVertexCount);
+    for (unsigned f = 0; f < mesh.m_iFaceCount; ++f)
+        for (unsigned c = 0; c < mesh.Corners(); ++c)
+            faceOf[mesh.FaceVertexIndex(f, c)] = f;
+    FoldGuard guard;
+    guard.Begin();
+    for (unsigned v = 0; v < mesh.m_iVertexCount; ++v) {
+        if ((mesh.OriginalVertex(v).m_vPosition - centre).Length() > radius)
+            continue;
+        bool created = false;
+        ASSERT_NE(mesh.AddToRestoreBuffer(v, created), nullptr);
+        const Vector change = move(v);
+        const Vector before = mesh.m_pVertices[v].m_vPosition;
+        guard.Note(mesh, v, faceOf[v], before, change);
+        mesh.SetVertexPosition(v, before + change);
+    }
+    if (guarded)
+        guard.ScaleBack(mesh, [&](unsigned vertex, unsigned, const Vector &change) {
+            mesh.SetVertexPosition(vertex, mesh.m_pVertices[vertex].m_vPosition - change);
+        });
+}
+
+}  // namespace
+
+// Dabs along a line over a grid, each moving its vertices by random amounts up to three edge
+// lengths in any direction (far more than any brush: every face around would turn over):
+// unguarded, faces fold; guarded, after every dab no face has turned by more than the bound.
+TEST(FoldGuard, NoFaceEndsADabTurnedPastTheBoundWhateverTheMoves)
+{
+    for (const bool triangles : {false, true}) {
+        SCOPED_TRACE(triangles ? "triangles" : "quads");
+        for (const bool guarded : {false, true}) {
+            std::unique_ptr<SubdivLevel> grid = MakeGrid(16, triangles);
+            std::mt19937 random(11);
+            std::uniform_real_distribution<float> amount(-3.0f, 3.0f);
+            float least = 1.0f;
+            for (int dab = 0; dab < 12; ++dab) {
+                Dab(
+                    *grid, Vector(3.0f + float(dab), 8.0f, 0.0f), 3.0f,
+                    [&](unsigned) { return Vector(amount(random), amount(random), amount(random)); }, guarded);
+                if (guarded)
+                    EXPECT_GE(LeastCosine(*grid), FoldGuard::kLeastCosine - 1e-4f) << "dab " << dab;
+                least = std::min(least, LeastCosine(*grid));
+            }
+            if (!guarded)
+                EXPECT_LT(least, 0.0f) << "the moves fold faces when nothing guards them";
+            else
+                EXPECT_GE(least, FoldGuard::kLeastCosine - 1e-4f);
+            grid->ClearRestoreBuffer();
+        }
+    }
+}
+
+// Moves that turn no face past the bound: a swell rising smoothly under the dab, and the same
+// shift of every vertex. The guard keeps them whole.
+TEST(FoldGuard, MovesThatTurnNoFaceOverAreKeptWhole)
+{
+    std::unique_ptr<SubdivLevel> grid = MakeGrid(16, false);
+    const Vector centre(8, 8, 0);
+    const auto swell = [&](unsigned v) {
+        const float d = (grid->OriginalVertex(v).m_vPosition - centre).Length();
+        return Vector(0, 0, 1.5f * std::max(0.0f, 1.0f - d * d / 36.0f));
+    };
+    Dab(*grid, centre, 6.0f, swell, true);
+    for (unsigned v = 0; v < grid->m_iVertexCount; ++v)
+        EXPECT_EQ(grid->m_pVertices[v].m_vPosition, grid->OriginalVertex(v).m_vPosition + swell(v)) << v;
+    grid->ClearRestoreBuffer();
+
+    const Vector shift(0.4f, -2.0f, 5.0f);
+    Dab(*grid, centre, 100.0f, [&](unsigned) { return shift; }, true);
+    for (unsigned v = 0; v < grid->m_iVertexCount; ++v)
+        EXPECT_EQ(grid->m_pVertices[v].m_vPosition, grid->OriginalVertex(v).m_vPosition + shift) << v;
+    grid->ClearRestoreBuffer();
+}
