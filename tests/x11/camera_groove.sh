@@ -7,7 +7,8 @@
 # view (the page tells its sliders' values, ends, places and handles, and whether the planes
 # leave the scene out, in the log under the "test" switch; the Object List tells where its
 # rows stand). By the Object List's road a near plane typed beyond the ball hides it and the
-# page's Reset brings it back. The moved planes make Exit ask.
+# page's Reset brings it back, and the planes it gives step modestly too. The moved planes
+# make Exit ask.
 # Usage: camera_groove.sh TEVRIN [SHOT_FOLDER]
 set -uo pipefail
 program=$(realpath "$1")
@@ -17,7 +18,9 @@ source "$(dirname "$(realpath "$0")")/ball.sh"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-page() { grep -E '^Camera page:' "$(xs_log_file)" | tail -1; }
+# page: the last "Camera page:" line of a page shown whole (it places its Reset): a docked page
+# cut by its scroll area is left alone.
+page() { grep -E '^Camera page:.* Reset at ' "$(xs_log_file)" | tail -1; }
 # slider NAME: the last "Camera page:" line's value, end, x, y, width, height and handle centre
 # (from the slider's left) of that slider.
 slider() {
@@ -83,7 +86,9 @@ for side in 0.002 20000; do
             # The list, opened over the page's window, goes: the page's grooves are clicked next.
             list=$(xs_wait_window '^Object List$' 5 2>/dev/null) && xs_close_window "$list"
             xs_wait_gone '^Object List$' 10
-            sleep 0.5
+            # The docks settle after the list goes; the page then tells where its sliders stand.
+            sleep 1.5
+            xdotool mousemove 640 500 sleep 0.3
             grooves "$side" "Object List"
             # A near plane typed beyond the ball hides it; Reset brings it back.
             read -r fx fy fw fh <<<"$(place NearField)"
@@ -101,6 +106,9 @@ for side in 0.002 20000; do
                 xs_wait_log "$from" '^Camera page: .*the scene is shown$' 10 ||
                     fail "$side, Object List: Reset did not bring the hidden ball back"
                 [ -n "$shots" ] && xs_shot "$shots/camera_groove_${side}_reset.png"
+                # The planes Reset gave step modestly too (and leave the scene's planes moved).
+                sleep 0.5
+                grooves "$side" "after Reset"
             else
                 fail "$side, Object List: the page did not tell where its Near field and Reset stand"
             fi
