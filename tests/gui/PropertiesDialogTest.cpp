@@ -14,7 +14,9 @@
 #include "gui/trays/TrayItem.h"
 #include "mesh/ObjectFixtures.h"
 #include "mesh/object/Object.h"
+#include "gui/properties/CameraProperties.h"
 #include "scene/Brush.h"
+#include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
 #include "support/RecordingShell.h"
 
@@ -31,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -177,6 +180,53 @@ TEST_F(Properties, ATypeLockTakesOnlyItsOwnType)
     EXPECT_EQ(window->GetNode(), &material);
     ASSERT_NE(window->GetAttributePage(), nullptr);
     EXPECT_EQ(window->GetPanel(), nullptr);
+}
+
+// A camera or a light reached as attribute rows (a click in the Object List, a pick the
+// windows follow) shows its page, the one its menu entry gives: in a window on another page,
+// in one on its own page (whose page of rows gives way too), and in one locked to its type.
+TEST_F(Properties, ACameraOrALightShowsItsOwnPageByEveryRoad)
+{
+    Camera camera;
+    Light light;
+    guitest::KindsNode other;
+    const struct {
+        const char *type;
+        General::Node *node;
+        std::function<bool(GUI::PropertyList *)> isItsPage;
+    } kKinds[] = {
+        {"Camera", &camera, [](GUI::PropertyList *page) { return dynamic_cast<GUI::CameraProperties *>(page); }},
+        {"Light", &light, [](GUI::PropertyList *page) { return dynamic_cast<GUI::LightProperties *>(page); }},
+    };
+    for (const auto &kind : kKinds) {
+        SCOPED_TRACE(kind.type);
+        const auto shows = [&](GUI::PropertiesDialog &window) {
+            return window.GetNode() == kind.node && window.GetTypeName() == QLatin1String(kind.type) &&
+                   window.GetAttributePage() == nullptr && kind.isItsPage(window.GetPanel());
+        };
+        auto rows = Window();
+        rows->ShowAttributes(&other);
+        ASSERT_NE(rows->GetAttributePage(), nullptr);
+        auto own = Window();
+        own->BuildPanel(QLatin1String(kind.type), kind.node);
+        auto locked = Window();
+        locked->BuildPanel(QLatin1String(kind.type), kind.node);
+        locked->OnSetLock(GUI::PropertiesDialog::kLockType);
+        auto first = Window();
+        first->BuildPanel(QStringLiteral("Material"), &other);
+
+        first->ShowAttributes(kind.node);
+        for (GUI::PropertiesDialog *window : {first.get(), locked.get(), own.get(), rows.get()})
+            EXPECT_TRUE(shows(*window)) << window->GetTypeName().toStdString();
+
+        // The pick every window follows.
+        for (GUI::PropertiesDialog *window : {first.get(), own.get(), rows.get()})
+            window->ShowAttributes(&other);
+        General::PickedNode().SetValue(kind.node);
+        for (GUI::PropertiesDialog *window : {first.get(), locked.get(), own.get(), rows.get()})
+            EXPECT_TRUE(shows(*window)) << window->GetTypeName().toStdString();
+        General::PickedNode().SetValue(nullptr, true);
+    }
 }
 
 TEST_F(Properties, ShowAttributesStopsAtALockedWindow)

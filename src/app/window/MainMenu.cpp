@@ -455,6 +455,10 @@ void Tevrin::OnWindow(QAction *action)
         for (auto *open = GUI::PropertiesDialog::First(); open;
              open = static_cast<GUI::PropertiesDialog *>(open->GetNext()))
             if (open->isWindow() && open->isVisible() && open->GetTypeName() == title) {
+                // A window on the node's attribute rows (a material picked in the Object List)
+                // turns to the page asked for.
+                if (!open->GetPanel())
+                    open->BuildPanel(title, GUI::PropertiesDialog::PageNode(title));
                 open->show();
                 open->raise();
                 open->activateWindow();

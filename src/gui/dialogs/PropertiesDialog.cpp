@@ -65,6 +65,18 @@ bool IsAttributePageType(const QString &typeName)
     return typeName == QLatin1String("Displacement") || typeName == QLatin1String("Texture Baker");
 }
 
+// The page type whose panel shows this node, whichever road it comes by: a camera, a light
+// and a material have one page; other nodes show their attribute rows (empty).
+QString PanelTypeOf(General::Node *node)
+{
+    if (General::TypeInfo::IsKindOf(node->GetTypeInfo(), &Camera::s_typeInfo))
+        return QStringLiteral("Camera");
+    // Lights have no class record of their own.
+    if (dynamic_cast<Light *>(node))
+        return QStringLiteral("Light");
+    return QString();
+}
+
 // The brush and stamp pages show the controller's current tool and stamp: they need no
 // node, and their panel titles the window with the tool's name.
 bool ShowsCurrentTool(const QString &typeName)
@@ -255,7 +267,8 @@ void PropertiesDialog::BuildPanel(const QString &typeName, General::Node *node)
         return;
     }
     delete std::exchange(m_pHint, nullptr);
-    if ((m_pPanel || m_pAttributePage) && typeName != m_sTypeName)
+    // A page of rows gives way to a panel even of the same type name.
+    if ((m_pPanel || m_pAttributePage) && (typeName != m_sTypeName || (m_pAttributePage && !IsAttributePageType(typeName))))
         ReleaseNode();
     m_sTypeName = typeName;
     m_pNode = node;
@@ -310,13 +323,18 @@ bool PropertiesDialog::ShowOwnAttributes(General::Node *node)
     if (!node)
         return false;
     const int lock = GetLockMode();
-    if (lock == kLockObject ||
-        (lock == kLockType && QLatin1String(node->GetTypeInfo()->GetName()) != m_sTypeName))
+    const QString panel = PanelTypeOf(node);
+    const QString typeName = panel.isEmpty() ? QLatin1String(node->GetTypeInfo()->GetName()) : panel;
+    if (lock == kLockObject || (lock == kLockType && typeName != m_sTypeName))
         return false;
+    if (!panel.isEmpty()) {
+        BuildPanel(panel, node);
+        return true;
+    }
     if (m_pPanel || m_pAttributePage)
         ReleaseNode();
     delete std::exchange(m_pHint, nullptr);
-    m_sTypeName = QLatin1String(node->GetTypeInfo()->GetName());
+    m_sTypeName = typeName;
     m_pNode = node;
     m_pAttributePage = new CollapsableContainer(this, true);
     m_pAttributePage->AddNode(node);

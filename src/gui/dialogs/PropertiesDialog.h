@@ -54,7 +54,8 @@ public:
     // Shows the page in this window and then in every later window of the chain.
     void ShowNode(const QString &typeName, General::Node *node);
     void BuildPanel(const QString &typeName, General::Node *node);
-    // Shows `node` as attribute rows here and along the chain, up to a window that refuses.
+    // Shows `node` as attribute rows here and along the chain, up to a window that refuses; a
+    // camera or a light shows its page, the one every other road to it shows.
     void ShowAttributes(General::Node *node);
     void ReleaseNode();
     void SetTitle(const QString &name);
@@ -95,7 +96,8 @@ private:
     void ShowHint(const QString &typeName);
     // The tab's picture: the lock, the current tool's for the brush page, else the page kind's.
     QString TabIconPath() const;
-    // Shows `node` as attribute rows in this window only; false when the lock refuses it.
+    // Shows `node` as attribute rows (or its page) in this window only; false when the lock
+    // refuses it.
     bool ShowOwnAttributes(General::Node *node);
     void AddPage(QWidget *page);
     // The page area goes into a scroll area of its own while the window is a window.

@@ -10,6 +10,7 @@
 #include "gui/panels/PanelWindow.h"
 #include "gui/properties/ObjectFigures.h"
 #include "interaction/Interface.h"
+#include "interaction/InteractionServices.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
 #include "mesh/object/Object.h"
@@ -206,6 +207,30 @@ void SceneInfoDialog::Refresh()
     else
         Build();
     Dialog::Refresh();
+    // Once laid out, where the new rows stand.
+    QTimer::singleShot(0, this, [this] { LogRows(); });
+}
+
+void SceneInfoDialog::showEvent(QShowEvent *event)
+{
+    Dialog::showEvent(event);
+    QTimer::singleShot(0, this, [this] { LogRows(); });
+}
+
+void SceneInfoDialog::LogRows() const
+{
+    if (!InteractionHost().TestSwitch() || !isVisible() || m_pTree->topLevelItemCount() == 0)
+        return;
+    QTreeWidgetItem *root = m_pTree->topLevelItem(0);
+    for (int i = 0; i < root->childCount(); ++i) {
+        auto *row = static_cast<OutlinerItem *>(root->child(i));
+        const QRect rect = m_pTree->visualItemRect(row);
+        if (rect.isEmpty())
+            continue;
+        const QPoint at = m_pTree->viewport()->mapToGlobal(rect.topLeft());
+        Log("Object List: %s \"%s\" at %d %d %d %d\n", qPrintable(row->GetType()), qPrintable(row->text(0)), at.x(),
+            at.y(), rect.width(), rect.height());
+    }
 }
 
 void SceneInfoDialog::Build()
@@ -357,8 +382,8 @@ void SceneInfoDialog::ShowInProperties(OutlinerItem *row)
     PropertiesDialog *first = PropertiesDialog::First();
     if (!first)
         return;
-    if (type == QLatin1String("Material") || type == QLatin1String("Transformation") ||
-        type == QLatin1String("Camera"))
+    // A camera's row shows the Camera page, as every other road to it does.
+    if (type == QLatin1String("Material") || type == QLatin1String("Transformation"))
         first->ShowAttributes(node);
     else
         first->ShowNode(type, node);

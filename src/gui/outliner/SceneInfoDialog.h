@@ -67,6 +67,14 @@ private:
     // selected, else the last selected one.
     OutlinerItem *DecidingRow(const QList<QTreeWidgetItem *> &rows) const;
     void ShowInProperties(OutlinerItem *row);
+    // Under the test switch, where each row below the scene's stands on the screen: scripts
+    // driving real input click them.
+    void LogRows() const;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
 
     static DialogChain s_chain;
 

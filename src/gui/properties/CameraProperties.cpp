@@ -4,6 +4,7 @@
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/editors/VectorEditor.h"
+#include "gui/layouts/CollapsableContainer.h"
 #include "gui/layouts/CollapsableFrame.h"
 #include "gui/outliner/SceneInfoDialog.h"
 #include "gui/properties/PanelRows.h"
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace GUI {
 
@@ -138,6 +140,7 @@ CameraProperties::CameraProperties(PropertiesDialog *owner) : PropertyList(owner
     button->setAutoDefault(false);
     AddCaptionRow(reset, QString(), button);
     TV_CHECK(connect(button, &QPushButton::clicked, this, &CameraProperties::OnReset));
+    m_pLayout = layout;
 
     Refresh();
     if (owner)
@@ -181,8 +184,21 @@ void CameraProperties::Refresh()
     findChild<QCheckBox *>(QStringLiteral("LockRotate"))->setChecked(camera->m_aLockRotate.GetValue());
     findChild<QCheckBox *>(QStringLiteral("LockZoom"))->setChecked(camera->m_aLockZoom.GetValue());
     EnableFOV(camera->m_aOrthographic.GetValue());
+    ShowPictureRows(camera);
     m_bUpdating = false;
     LogSliders();
+}
+
+void CameraProperties::ShowPictureRows(Camera *camera)
+{
+    if (camera == m_pPictureOf)
+        return;
+    delete std::exchange(m_pPicture, nullptr);
+    m_pPictureOf = camera;
+    m_pPicture = new CollapsableContainer(this, true);
+    m_pPicture->setObjectName(QStringLiteral("Picture"));
+    m_pPicture->AddCategory(camera, QStringLiteral("+2D Transform"));
+    m_pLayout->addWidget(m_pPicture, 0);
 }
 
 void CameraProperties::showEvent(QShowEvent *event)
@@ -198,8 +214,18 @@ void CameraProperties::LogSliders() const
     const Scene *scene = Scene::GetCurrent();
     if (!InteractionHost().TestSwitch() || !camera || !scene)
         return;
+    // Only what shows on the screen: a docked page may hold its Reset below its scroll area.
+    const auto place = [](const QString &name, const QWidget *widget) {
+        if (!widget || !widget->isVisible() || widget->visibleRegion().boundingRect() != widget->rect())
+            return QString();
+        const QPoint at = widget->mapToGlobal(QPoint(0, 0));
+        return QStringLiteral(" %1 at %2 %3 %4 %5;").arg(name).arg(at.x()).arg(at.y()).arg(widget->width()).arg(
+            widget->height());
+    };
     const QString line = QStringLiteral("Camera page:") + m_pNear->TestDescription(QStringLiteral("Near")) +
                          m_pFar->TestDescription(QStringLiteral("Far")) +
+                         place(QStringLiteral("NearField"), m_pNear->GetEdit()) +
+                         place(QStringLiteral("Reset"), findChild<QPushButton *>(QStringLiteral("Reset"))) +
                          (camera->PlanesHideEveryObject(*scene) ? QStringLiteral(" the scene is hidden")
                                                                 : QStringLiteral(" the scene is shown"));
     Log("%s\n", line.toLocal8Bit().constData());
@@ -283,27 +309,26 @@ void CameraProperties::OnReset()
     if (!camera)
         return;
     const auto on = [this](const char *name) { return findChild<QCheckBox *>(QLatin1String(name))->isChecked(); };
-    camera->ResetNavigation(on("ResetRotate"), on("ResetTrack"), on("ResetDolly"), on("ResetRoll"));
-    // Planes that leave the scene outside the view's depth come back around it, as the note
-    // on the status line promises.
-    const Scene *scene = Scene::GetCurrent();
-    if (scene && scene->m_pActiveCamera == camera && camera->PlanesHideEveryObject(*scene) &&
-        camera->FitPlanesToScene(*scene))
-        Refresh();
+    camera->ResetView(on("ResetRotate"), on("ResetTrack"), on("ResetDolly"), on("ResetRoll"));
+    Refresh();
     Interface::Redraw();
 }
 
 void CameraProperties::OnChangeTrans()
 {
-    if (Camera *camera = GetCamera())
+    if (Camera *camera = GetCamera()) {
         camera->SetTranslate(VectorOf(m_aTranslate));
+        camera->SayWhetherPlanesHideScene();
+    }
     Interface::Redraw();
 }
 
 void CameraProperties::OnChangeRotate()
 {
-    if (Camera *camera = GetCamera())
+    if (Camera *camera = GetCamera()) {
         camera->SetRotation(VectorOf(m_aRotate));
+        camera->SayWhetherPlanesHideScene();
+    }
     Interface::Redraw();
 }
 
@@ -313,6 +338,7 @@ void CameraProperties::OnChangeScale()
         // The fields show the scale the camera holds, not a 0 or a negative typed.
         const General::Vector held = Camera::HeldScale(VectorOf(m_aScale));
         camera->SetScale(held);
+        camera->SayWhetherPlanesHideScene();
         Copy(held, m_aScale);
         findChild<VectorEditor *>(QStringLiteral("Scale"))->SetValue(m_aScale);
     }

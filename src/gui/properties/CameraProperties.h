@@ -1,8 +1,10 @@
 #pragma once
-// The "Camera" and "Light" pages. The camera page edits the transformation, the
+// The "Camera" and "Light" pages, whichever road opens them (a menu, the Object List, a
+// window following the pick). The camera page edits the transformation, the
 // projection (orthographic, field of view, near and far planes in the user's length
-// unit, on sliders spanning the scene's size) and the navigation locks, and resets the view
-// in the ways that are ticked, with planes that hid the whole scene put around it again; the
+// unit, on sliders spanning the scene's size), the navigation locks and the 2D picture
+// transform, and resets the view in the ways that are ticked, with planes that hid the whole
+// scene put around it again; the
 // light page edits the light's direction, intensity and colours. The node is read from
 // the owning window every time; each edit writes it at once and redraws the view.
 
@@ -11,9 +13,11 @@
 class Camera;
 class Light;
 class QLabel;
+class QVBoxLayout;
 
 namespace GUI {
 
+class CollapsableContainer;
 class TextSlider;
 
 // The stored planes for a shown value, as the camera holds them: near above zero and short
@@ -56,6 +60,9 @@ private:
     // Under the test switch, the plane sliders' values, ends and places, and whether the
     // planes leave the scene out of the view: scripts driving real input read them.
     void LogSliders() const;
+    // The rows of the camera's 2D picture transform and its reset, as the attribute rows
+    // show them: built again for another camera.
+    void ShowPictureRows(Camera *camera);
 
     bool m_bUpdating = false;
     // The scene side and unit the plane sliders were fitted to (-1: not yet).
@@ -65,6 +72,9 @@ private:
     TextSlider *m_pNear;
     TextSlider *m_pFar;
     QLabel *m_pFOVLabel;
+    QVBoxLayout *m_pLayout = nullptr;
+    CollapsableContainer *m_pPicture = nullptr;
+    const Camera *m_pPictureOf = nullptr;
     // What the vector editors edit; the node takes them on each change.
     float m_aTranslate[3] = {0, 0, 0};
     float m_aRotate[3] = {0, 0, 0};

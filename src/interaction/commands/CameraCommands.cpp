@@ -52,6 +52,9 @@ EventHandler::Body CameraDrag(Interface &owner, General::AttributeInstance<bool>
             if (!camera || (lock && (camera->*lock).GetValue()))
                 return nullptr;
             step(*camera, owner);
+            // A move that takes every object out of the planes' depth says so, and how to
+            // get it back, as a plane changed on the page does.
+            camera->SayWhetherPlanesHideScene();
             ViewCommands().UpdateStencil();
             Interface::Redraw();
         }

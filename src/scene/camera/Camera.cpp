@@ -571,15 +571,21 @@ void Camera::FitPlanes(float distance, float radius)
         return;
     if (!m_cPlanesFit.fitted || near != m_cPlanesFit.after[0] || far != m_cPlanesFit.after[1])
         m_cPlanesFit.before[0] = near, m_cPlanesFit.before[1] = far;
-    // Planes in the proportion of the defaults to a 2-unit object: the near one at half the
-    // radius, so that a camera can still come close, and the far one 10,000 times beyond it.
     // The camera's own planes, fitted to any size of mesh: not held as a value given to it.
+    const Planes planes = FocusPlanes(radius);
     m_bFittingPlanes = true;
-    m_aNearPlane.SetValue(radius * 0.5f);
-    m_aFarPlane.SetValue(radius * 5000.0f);
+    m_aNearPlane.SetValue(planes.nearPlane);
+    m_aFarPlane.SetValue(planes.farPlane);
     m_bFittingPlanes = false;
     m_cPlanesFit = {true, {m_cPlanesFit.before[0], m_cPlanesFit.before[1]},
                     {m_aNearPlane.GetValue(), m_aFarPlane.GetValue()}};
+}
+
+Camera::Planes Camera::FocusPlanes(float radius)
+{
+    // In the proportion of the defaults to a 2-unit object: the near one at half the radius,
+    // so that a camera can still come close, and the far one 10,000 times beyond it.
+    return {radius * 0.5f, radius * 5000.0f};
 }
 
 namespace {
@@ -629,11 +635,14 @@ bool Camera::FitPlanesToScene(const Scene &scene)
     if (!(farthest > 0.0f) || !std::isfinite(farthest))
         return false;
     // The near plane halfway to the closest corner (a camera inside the box keeps a share of
-    // the depth buffer's reach in front of it), the far plane well beyond the farthest; the
-    // far one first, so that the near one is held against it.
-    const float nearPlane = closest > 0.0f ? closest * 0.5f : farthest / kNearSpan;
+    // the depth buffer's reach in front of it), the far plane well beyond the farthest; and
+    // each at least as far out as a focus on the scene puts it, so that the camera can zoom
+    // in and out as after a focus. The far one first, so that the near one is held against it.
+    const Planes focus = FocusPlanes(box.GetMaxSize());
+    const float nearPlane = std::min(closest > 0.0f ? closest * 0.5f : farthest / kNearSpan, focus.nearPlane);
+    const float farPlane = std::max(farthest * 2.0f, focus.farPlane);
     m_bFittingPlanes = true;
-    m_aFarPlane.SetValue(HeldFar(farthest * 2.0f, std::min(nearPlane, m_aNearPlane.GetValue())));
+    m_aFarPlane.SetValue(HeldFar(farPlane, std::min(nearPlane, m_aNearPlane.GetValue())));
     m_aNearPlane.SetValue(HeldNear(nearPlane, m_aFarPlane.GetValue()));
     m_bFittingPlanes = false;
     SayWhetherPlanesHideScene();
@@ -689,6 +698,17 @@ void Camera::ResetNavigation(bool rotate, bool track, bool dolly, bool roll)
     m_vRotationBackup = m_vRotation;
 }
 
+bool Camera::ResetView(bool rotate, bool track, bool dolly, bool roll)
+{
+    ResetNavigation(rotate, track, dolly, roll);
+    const Scene *scene = Scene::GetCurrent();
+    const bool fitted = scene && scene->m_pActiveCamera == this && PlanesHideEveryObject(*scene) &&
+                        FitPlanesToScene(*scene);
+    // A reset that moved the camera may have brought the scene into view or out of it.
+    SayWhetherPlanesHideScene();
+    return fitted;
+}
+
 // --- events ----------------------------------------------------------------------
 
 void Camera::AttributeChanged(General::Attribute *attribute, int event)
@@ -697,8 +717,9 @@ void Camera::AttributeChanged(General::Attribute *attribute, int event)
     if (event != General::Attribute::kValueChanged)
         return;
     if (attribute == &m_aNavigationReset) {
-        ResetNavigation(m_aNavigationResetChoices.GetBool(kResetRotate), m_aNavigationResetChoices.GetBool(kResetTrack),
-                        m_aNavigationResetChoices.GetBool(kResetDolly), m_aNavigationResetChoices.GetBool(kResetRoll));
+        ResetView(m_aNavigationResetChoices.GetBool(kResetRotate), m_aNavigationResetChoices.GetBool(kResetTrack),
+                  m_aNavigationResetChoices.GetBool(kResetDolly), m_aNavigationResetChoices.GetBool(kResetRoll));
+        Host().RefreshProperties(QStringLiteral("Camera"));
         Host().Redraw();
         return;
     }

@@ -109,8 +109,14 @@ public:
     // planes fitted to the sphere whatever its size.
     void FocusOn(const General::Vector &point, float radius);
     // Keeps the planes when they hold a sphere `distance` ahead of the camera, else puts them
-    // in proportion to its radius.
+    // in proportion to its radius (FocusPlanes).
     void FitPlanes(float distance, float radius);
+    // The planes a focus gives an object of that radius: the near one close enough for the
+    // camera to come near it, the far one far enough for the camera to zoom well away.
+    struct Planes {
+        float nearPlane, farPlane;
+    };
+    static Planes FocusPlanes(float radius);
     // Whether the planes leave every shown object of the scene outside the view's depth (false
     // for a scene that shows none).
     bool PlanesHideEveryObject(const Scene &scene);
@@ -119,8 +125,14 @@ public:
     // again takes the words away.
     void SayWhetherPlanesHideScene();
     // Puts the planes around the depth the scene's shown objects take ahead of the camera,
-    // which stays where it is; false (nothing changed) when none lies ahead of it.
+    // which stays where it is, with the room a focus leaves for zooming in and out; false
+    // (nothing changed) when none lies ahead of it.
     bool FitPlanesToScene(const Scene &scene);
+    // The Camera page's Reset, whichever page asks: the navigation resets that are ticked, then
+    // planes that leave every shown object of the current scene outside the view's depth put
+    // around it again, the way back the hidden-scene note names. With nothing ticked it still
+    // brings a hidden scene back. True when the planes changed.
+    bool ResetView(bool rotate, bool track, bool dolly, bool roll);
     // The position the "Track" reset puts a camera of this name at.
     static General::Vector DefaultPosition(const QString &cameraName);
 

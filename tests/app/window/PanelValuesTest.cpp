@@ -87,21 +87,6 @@ protected:
 
 using General::Vector;
 
-// A cube of the given side about the origin, in an OBJ file.
-void WriteCube(const QString &file, float side)
-{
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
-    const float h = side * 0.5f;
-    for (int i = 0; i < 8; ++i)
-        out.write(QStringLiteral("v %1 %2 %3\n")
-                      .arg(double(i & 1 ? h : -h), 0, 'g', 9)
-                      .arg(double(i & 2 ? h : -h), 0, 'g', 9)
-                      .arg(double(i & 4 ? h : -h), 0, 'g', 9)
-                      .toLatin1());
-    out.write("f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n");
-}
-
 class TypedBoundsTest : public MainWindowTest {
 protected:
     void SetUp() override
@@ -323,10 +308,10 @@ TEST_F(PanelValuesTest, APictureThePlaneCannotReadIsToldAndTheOldPictureStays)
 }
 
 // One table of the Brush page's Size and Strength (the Soft brush) and the camera's field of
-// view, planes and scale on both of its pages, each given 0, -5, 1e9, 1e30 and letters. The
-// value in effect is held within what the quantity can be; after a brush value a stroke moves
-// only what lies within the brush of the pointer's path, and after a camera value the view
-// shows at once what a whole new frame shows.
+// view, planes and scale on its page by two roads (the menu and the Object List), each given
+// 0, -5, 1e9, 1e30 and letters. The value in effect is held within what the quantity can be;
+// after a brush value a stroke moves only what lies within the brush of the pointer's path,
+// and after a camera value the view shows at once what a whole new frame shows.
 TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
 {
     REQUIRE_WINDOW_GL();
@@ -399,23 +384,23 @@ TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
             auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
             return page ? page->findChild<GUI::VectorEditor *>(QStringLiteral("Scale"))->GetField(0) : nullptr;
         }, scaleNow, held(0.01f, 100.0f, scale.x), 1.0f);
-    // The camera's row in the Object List shows its attribute page.
-    const auto row = [this](const General::Attribute &attribute) {
-        return [this, &attribute]() -> QLineEdit * {
-            if (!RowOf<GUI::AttributeWidget>(attribute)) {
-                PickRow(QStringLiteral("Camera"));
-                if (!RowOf<GUI::AttributeWidget>(attribute))
-                    return nullptr;
-            }
-            if (auto *vector = RowOf<GUI::AttributeVectorbox>(attribute))
-                return vector->GetBox(0);
-            return RowOf<GUI::AttributeEditbox>(attribute)->GetEditbox();
+    // The camera's row in the Object List shows the same page, with the same fields.
+    const auto row = [this](const char *name) {
+        return [this, name]() -> QLineEdit * {
+            PickRow(QStringLiteral("Camera"));
+            GUI::PropertiesDialog *first = GUI::PropertiesDialog::First();
+            auto *page = first ? dynamic_cast<GUI::CameraProperties *>(first->GetPanel()) : nullptr;
+            if (!page)
+                return nullptr;
+            if (auto *vector = page->findChild<GUI::VectorEditor *>(QLatin1String(name)))
+                return vector->GetField(0);
+            return page->findChild<GUI::TextSlider *>(QLatin1String(name))->GetEdit();
         };
     };
-    add("Camera row FOV", row(camera.m_aFOV), fovNow, held(lens[0], lens[1], fov), kDegrees);
-    add("Camera row Near Plane", row(camera.m_aNearPlane), nearNow, held(farPlane / 1e6f, farPlane / 1.001f, nearPlane), 1.0f);
-    add("Camera row Far Plane", row(camera.m_aFarPlane), farNow, farHeld, 1.0f);
-    add("Camera row Scale", row(camera.m_aScale), scaleNow, held(0.01f, 100.0f, scale.x), 1.0f);
+    add("Camera row FOV", row("FOV"), fovNow, held(lens[0], lens[1], fov), kDegrees);
+    add("Camera row Near Plane", row("NearPlane"), nearNow, held(farPlane / 1e6f, farPlane / 1.001f, nearPlane), unit);
+    add("Camera row Far Plane", row("FarPlane"), farNow, farHeld, unit);
+    add("Camera row Scale", row("Scale"), scaleNow, held(0.01f, 100.0f, scale.x), 1.0f);
 
     Mesh &mesh = *sphere->m_pActiveLevel;
     int width = 0;
@@ -622,142 +607,6 @@ TEST_F(TypedBoundsTest, APlaneThatHidesEveryObjectSaysSoAndTheFieldsShowItsDigit
         EXPECT_EQ(m_window->GetStatusMessage(), QString());
         camera.m_aNearPlane.SetValue(nearPlane);
         camera.m_aFarPlane.SetValue(farPlane);
-    }
-}
-
-}  // namespace apptest
-
-namespace apptest {
-
-namespace {
-
-// The depths the scene's shown objects take ahead of the camera, nearest and farthest.
-std::pair<float, float> SceneDepths(Camera &camera, const Scene &scene)
-{
-    float closest = std::numeric_limits<float>::infinity(), farthest = -closest;
-    for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
-        const AABB box = object->GetWorldAABB(false);
-        for (int corner = 0; corner < 8; ++corner) {
-            const float depth = -camera.GetInverseWorldMatrix().Transform(box.GetCorner(corner), 1.0f).z;
-            closest = std::min(closest, depth);
-            farthest = std::max(farthest, depth);
-        }
-    }
-    return {closest, farthest};
-}
-
-}  // namespace
-
-// The Camera page's Near and Far sliders on cubes of 0.002 and 20,000 units: both sliders span
-// the scene's size (the fitted planes' handles stand well inside their grooves), and one click
-// on the groove right or left of a handle moves the plane by at most a tenth of itself, the
-// way the click asks, while the planes still bracket the cube. A cube a million times larger
-// imported beside the small one while the page is open fits the sliders to it.
-TEST_F(TypedBoundsTest, AGrooveClickOnACameraPlaneIsAModestStepAtAnyScale)
-{
-    REQUIRE_WINDOW_GL();
-    std::string table = "side      plane  click   before -> after\n";
-    for (const float side : {0.002f, 20000.0f}) {
-        WriteCube(File(QStringLiteral("cube.obj")), side);
-        ASSERT_NE(ImportFirst(File(QStringLiteral("cube.obj"))), nullptr);
-        auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
-        ASSERT_NE(page, nullptr);
-        Camera &camera = *TheScene().m_pActiveCamera;
-        const float nearPlane = camera.m_aNearPlane.GetValue(), farPlane = camera.m_aFarPlane.GetValue();
-        const auto [closest, farthest] = SceneDepths(camera, TheScene());
-        ASSERT_GT(closest, nearPlane) << side;
-        ASSERT_LT(farthest, farPlane) << side;
-        const float unit = Scene::LinearUnitScale();
-        for (const char *name : {"NearPlane", "FarPlane"}) {
-            for (const bool up : {true, false}) {
-                SCOPED_TRACE(testing::Message() << "side " << side << ", " << name << (up ? ", right" : ", left"));
-                camera.m_aNearPlane.SetValue(nearPlane);
-                camera.m_aFarPlane.SetValue(farPlane);
-                GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
-                Tevrin::SetStatusMessage(0, QString());
-                GUI::FloatSlider *slider = page->findChild<GUI::TextSlider *>(QLatin1String(name))->GetSlider();
-                ASSERT_TRUE(slider->isVisible());
-                const QRect handle = slider->HandleRect();
-                EXPECT_GT(handle.left(), slider->width() / 50) << "the handle in the groove's first fiftieth";
-                EXPECT_LT(handle.right(), slider->width() - 4);
-                const bool near = name[0] == 'N';
-                const float before = near ? nearPlane : farPlane;
-                QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(up ? slider->width() - 2 : 1, slider->height() / 2));
-                QApplication::processEvents();
-                const float after = (near ? camera.m_aNearPlane : camera.m_aFarPlane).GetValue();
-                table += QStringLiteral("%1 %2 %3 %4 -> %5\n")
-                             .arg(double(side), -9, 'g', 4)
-                             .arg(QLatin1String(near ? "near" : "far"), -6)
-                             .arg(QLatin1String(up ? "right" : "left"), -7)
-                             .arg(double(before), 10, 'g', 4)
-                             .arg(double(after), -10, 'g', 4)
-                             .toStdString();
-                EXPECT_EQ(after > before, up) << before << " -> " << after;
-                EXPECT_LE(std::abs(after - before), before * 0.1001f) << before << " -> " << after;
-                EXPECT_NEAR(slider->GetValue(), after * unit, after * unit * 1e-5f);
-                EXPECT_LT(camera.m_aNearPlane.GetValue(), closest);
-                EXPECT_GT(camera.m_aFarPlane.GetValue(), farthest);
-                EXPECT_FALSE(m_window->GetStatusMessage().startsWith(QStringLiteral("Nothing is shown")))
-                    << qPrintable(m_window->GetStatusMessage());
-            }
-        }
-        camera.m_aNearPlane.SetValue(nearPlane);
-        camera.m_aFarPlane.SetValue(farPlane);
-        if (side > 1.0f)
-            continue;
-        QPointer<GUI::CameraProperties> open(page);
-        const float farEnd = page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetSlider()->GetMaximum();
-        WriteCube(File(QStringLiteral("large.obj")), side * 1e6f);
-        Controller().OpenFile(true, File(QStringLiteral("large.obj")), 0);
-        Settle();
-        ASSERT_EQ(TheScene().GetObjectCount(), 2);
-        ASSERT_TRUE(open);
-        EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetSlider()->GetMaximum(),
-                    farEnd * 1e6f, farEnd * 1e3f);
-    }
-    std::printf("%s", table.c_str());
-}
-
-// A near plane typed beyond the cube, on cubes of 0.002 and 20,000 units: the status line says
-// nothing is shown and names the way back, and the page's Reset (with only Roll ticked, which
-// moves no camera) puts the planes around the cube again, where the view shows it and the
-// words go.
-TEST_F(TypedBoundsTest, APlaneThatHidesTheSceneNamesTheWayBackAndResetTakesIt)
-{
-    REQUIRE_WINDOW_GL();
-    for (const float side : {0.002f, 20000.0f}) {
-        SCOPED_TRACE(side);
-        WriteCube(File(QStringLiteral("cube.obj")), side);
-        ASSERT_NE(ImportFirst(File(QStringLiteral("cube.obj"))), nullptr);
-        Camera &camera = *TheScene().m_pActiveCamera;
-        auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
-        ASSERT_NE(page, nullptr);
-        const QImage shown = Frame();
-        const Vector position = camera.GetPosition();
-        const auto [closest, farthest] = SceneDepths(camera, TheScene());
-        TypeInto(page->findChild<GUI::TextSlider *>(QStringLiteral("NearPlane"))->GetEdit(),
-                 QString::number(double(farthest * 3.0f * Scene::LinearUnitScale()), 'g', 9));
-        ASSERT_TRUE(camera.PlanesHideEveryObject(TheScene()));
-        const QString said = m_window->GetStatusMessage();
-        EXPECT_TRUE(said.startsWith(QStringLiteral("Nothing is shown"))) << qPrintable(said);
-        EXPECT_TRUE(said.contains(QStringLiteral("Reset on the Camera page"))) << qPrintable(said);
-        const int hidden = DifferingPixels(Frame(), shown);
-        EXPECT_GT(hidden, 100) << "the view still shows the cube";
-
-        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
-        Settle();
-        EXPECT_LT(camera.m_aNearPlane.GetValue(), closest);
-        EXPECT_GT(camera.m_aFarPlane.GetValue(), farthest);
-        EXPECT_FALSE(camera.PlanesHideEveryObject(TheScene()));
-        EXPECT_EQ(m_window->GetStatusMessage(), QString());
-        EXPECT_EQ((camera.GetPosition() - position).Length(), 0.0f);
-        EXPECT_LE(DifferingPixels(Frame(), shown), hidden / 100) << "the cube is not shown as it was";
-        // The fields show the planes Reset gave.
-        const float unit = Scene::LinearUnitScale();
-        EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("NearPlane"))->GetValue(),
-                    camera.m_aNearPlane.GetValue() * unit, camera.m_aNearPlane.GetValue() * unit * 1e-5f);
-        EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetValue(),
-                    camera.m_aFarPlane.GetValue() * unit, camera.m_aFarPlane.GetValue() * unit * 1e-5f);
     }
 }
 

@@ -62,18 +62,6 @@ void WritePlane(const QString &file, float x0, float side, bool back = false)
         }
 }
 
-// A cube of side `side` around the origin, its faces wound outwards.
-void WriteCube(const QString &file, float side)
-{
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
-    QTextStream text(&out);
-    const float h = side * 0.5f;
-    for (int corner = 0; corner < 8; ++corner)
-        text << "v " << (corner & 1 ? h : -h) << ' ' << (corner & 2 ? h : -h) << ' ' << (corner & 4 ? h : -h) << '\n';
-    text << "f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n";
-}
-
 class PreferenceEffectsTest : public apptest::MainWindowTest {
 protected:
     void SetUp() override
@@ -181,7 +169,7 @@ TEST_F(PreferenceEffectsTest, FocusKeepsTinyAndHugeObjectsWholeInTheView)
         SCOPED_TRACE(c.side);
         Choose("LinearUnit", c.unit);
         TheScene().Clear(true);
-        WriteCube(File("cube.obj"), c.written);
+        apptest::WriteCube(File("cube.obj"), c.written);
         Object *cube = Import(File("cube.obj"));
         ASSERT_NE(cube, nullptr);
         const AABB box = cube->GetWorldAABB(true);

@@ -120,6 +120,20 @@ void WriteTexturedBox(const QString &file)
         text << "f " << face[0] << "/1 " << face[1] << "/2 " << face[2] << "/3 " << face[3] << "/4\n";
 }
 
+void WriteCube(const QString &file, float side)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    const float h = side * 0.5f;
+    for (int i = 0; i < 8; ++i)
+        out.write(QStringLiteral("v %1 %2 %3\n")
+                      .arg(double(i & 1 ? h : -h), 0, 'g', 9)
+                      .arg(double(i & 2 ? h : -h), 0, 'g', 9)
+                      .arg(double(i & 4 ? h : -h), 0, 'g', 9)
+                      .toLatin1());
+    out.write("f 1 3 4 2\nf 5 6 8 7\nf 1 2 6 5\nf 3 7 8 4\nf 1 5 7 3\nf 2 4 8 6\n");
+}
+
 void WriteTorus(const QString &file, int rings, int sides)
 {
     QFile out(file);

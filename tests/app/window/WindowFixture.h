@@ -55,6 +55,8 @@ QStringList LogLines(const std::function<void()> &run);
 
 // A torus of `rings` x `sides` quads in an OBJ file.
 void WriteTorus(const QString &file, int rings, int sides);
+// A cube of the given side about the origin, its faces wound outwards, in an OBJ file.
+void WriteCube(const QString &file, float side);
 
 // Each vertex's position, in order.
 std::vector<General::Vector> Positions(const Mesh &mesh);

@@ -1,0 +1,463 @@
+// The Camera page by every road a person takes to it (the Windows menu, a click on the camera
+// in the Object List with the window on another page or on the Camera page, a window locked to
+// its type), on cubes of 0.002 and 20,000 units: the same page with the same sliders, one
+// groove click a modest step that keeps the cube in view, Reset (with every option off as
+// well) bringing a hidden scene back; and after a Reset the camera can zoom out as after a
+// focus, while a move that leaves every object outside the planes says so and how to undo it.
+#include "WindowFixture.h"
+
+#include "foundation/math/AABB.h"
+#include "gui/dialogs/PropertiesDialog.h"
+#include "gui/editors/FloatSlider.h"
+#include "gui/editors/TextSlider.h"
+#include "gui/editors/VectorEditor.h"
+#include "gui/outliner/OutlinerItem.h"
+#include "gui/outliner/SceneInfoDialog.h"
+#include "gui/properties/CameraProperties.h"
+#include "interaction/Interface.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+#include "scene/camera/Camera.h"
+#include "viewport/view/SceneView.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <limits>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace apptest {
+
+namespace {
+
+using General::Vector;
+
+const QString kHidden = QStringLiteral("Nothing is shown: every object lies outside the view's depth");
+
+// The depths the scene's shown objects take ahead of the camera, nearest and farthest.
+std::pair<float, float> SceneDepths(Camera &camera, const Scene &scene)
+{
+    float closest = std::numeric_limits<float>::infinity(), farthest = -closest;
+    for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
+        const AABB box = object->GetWorldAABB(false);
+        for (int corner = 0; corner < 8; ++corner) {
+            const float depth = -camera.GetInverseWorldMatrix().Transform(box.GetCorner(corner), 1.0f).z;
+            closest = std::min(closest, depth);
+            farthest = std::max(farthest, depth);
+        }
+    }
+    return {closest, farthest};
+}
+
+// An Alt+right drag of `pixels` to the left over the view, as a person zooms out: Alt is
+// pressed before and let go after, so that no later event of the process carries it.
+void ZoomOut(QWidget &view, int pixels)
+{
+    const QPoint from(view.width() / 2 + pixels / 2, view.height() / 2), to = from - QPoint(pixels, 0);
+    QTest::keyPress(&view, Qt::Key_Alt, Qt::AltModifier);
+    QMouseEvent hover(QEvent::MouseMove, from, view.mapToGlobal(from), Qt::NoButton, Qt::NoButton, Qt::AltModifier);
+    QApplication::sendEvent(&view, &hover);
+    QTest::mousePress(&view, Qt::RightButton, Qt::AltModifier, from);
+    for (int step = 1; step <= 6; ++step) {
+        const QPoint at = from + (to - from) * step / 6;
+        QMouseEvent move(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::RightButton,
+                         Qt::AltModifier);
+        QApplication::sendEvent(&view, &move);
+    }
+    QTest::mouseRelease(&view, Qt::RightButton, Qt::AltModifier, to);
+    QTest::keyRelease(&view, Qt::Key_Alt, Qt::NoModifier);
+    QApplication::processEvents();
+}
+
+class CameraPageTest : public MainWindowTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        if (HasGL())
+            Build();
+    }
+    Scene &TheScene() { return *m_window->GetScene(); }
+    Camera &ActiveCamera() { return *TheScene().m_pActiveCamera; }
+    QString Said() const { return m_window->GetStatusMessage(); }
+
+    // A click on the Object List's row of that type, as a person gives it (a row already
+    // selected is let go first, as a click elsewhere would).
+    void ClickRow(const QString &type)
+    {
+        if (!GUI::SceneInfoDialog::First())
+            RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+        GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+        ASSERT_NE(list, nullptr);
+        QTreeWidget *tree = list->GetTree();
+        QTreeWidgetItem *found = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !found; ++it)
+            if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == type)
+                found = *it;
+        ASSERT_NE(found, nullptr) << qPrintable(type);
+        tree->clearSelection();
+        tree->scrollToItem(found);
+        QApplication::processEvents();
+        const QRect rect = tree->visualItemRect(found);
+        ASSERT_FALSE(rect.isEmpty());
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+        QApplication::processEvents();
+        ASSERT_TRUE(found->isSelected());
+    }
+    // A cube of that side imported into an empty scene, and the Camera page from the menu.
+    GUI::CameraProperties *CubeOnThePage(float side)
+    {
+        WriteCube(File(QStringLiteral("cube.obj")), side);
+        if (!ImportFirst(File(QStringLiteral("cube.obj"))))
+            return nullptr;
+        Settle();
+        return PropertiesPage<GUI::CameraProperties>("Camera");
+    }
+    // Every Properties window takes no lock.
+    static void Unlock()
+    {
+        for (auto *window = GUI::PropertiesDialog::First(); window;
+             window = static_cast<GUI::PropertiesDialog *>(window->GetNext()))
+            window->OnSetLock(GUI::PropertiesDialog::kLockNone);
+    }
+    // The page the first Properties window shows, when it is the Camera page of the active
+    // camera and no window shows the camera's attribute rows.
+    GUI::CameraProperties *ShownPage()
+    {
+        for (auto *window = GUI::PropertiesDialog::First(); window;
+             window = static_cast<GUI::PropertiesDialog *>(window->GetNext()))
+            if (window->GetNode() == &ActiveCamera() && window->GetAttributePage())
+                return nullptr;
+        GUI::PropertiesDialog *first = GUI::PropertiesDialog::First();
+        auto *page = first ? dynamic_cast<GUI::CameraProperties *>(first->GetPanel()) : nullptr;
+        return page && page->GetCamera() == &ActiveCamera() && page->isVisible() ? page : nullptr;
+    }
+
+    struct Road {
+        const char *name;
+        std::function<void(CameraPageTest &)> go;
+    };
+    static std::vector<Road> Roads()
+    {
+        const auto menu = [](CameraPageTest &t, const char *page) {
+            t.RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QLatin1String(page)});
+        };
+        return {
+            {"the Windows menu", [menu](CameraPageTest &t) { menu(t, "Camera"); }},
+            {"the Object List, the window on the Light page",
+             [menu](CameraPageTest &t) {
+                 menu(t, "Light");
+                 t.ClickRow(QStringLiteral("Camera"));
+             }},
+            {"the Object List, the window on the Camera page",
+             [menu](CameraPageTest &t) {
+                 menu(t, "Camera");
+                 t.ClickRow(QStringLiteral("Camera"));
+             }},
+            {"the Object List, the window locked to its type",
+             [menu](CameraPageTest &t) {
+                 menu(t, "Camera");
+                 QComboBox *lock = GUI::PropertiesDialog::First()->GetLockCombo();
+                 lock->setCurrentIndex(GUI::PropertiesDialog::kLockType);
+                 emit lock->activated(GUI::PropertiesDialog::kLockType);
+                 t.ClickRow(QStringLiteral("Camera"));
+             }},
+        };
+    }
+};
+
+}  // namespace
+
+// By each road, on cubes of 0.002 and 20,000 units: the page is the one the menu gives, its
+// sliders with the same ends and its fields showing the planes with their digits; one click
+// on the groove right or left of a handle moves the plane by at most a tenth of itself, the
+// way the click asks, while the planes still bracket the cube; a near plane typed beyond the
+// cube, or a far one short of it, hides it and says how to get it back, and Reset (with only
+// Roll ticked, or nothing ticked) puts the planes around the cube again without moving the
+// camera. A cube a million
+// times larger imported beside the small one while the page is open fits the sliders to it.
+TEST_F(CameraPageTest, EveryRoadGivesTheOnePageItsStepsAndItsReset)
+{
+    REQUIRE_WINDOW_GL();
+    std::string table = "side      road plane  click   before -> after\n";
+    for (const float side : {0.002f, 20000.0f}) {
+        WriteCube(File(QStringLiteral("cube.obj")), side);
+        ASSERT_NE(ImportFirst(File(QStringLiteral("cube.obj"))), nullptr);
+        Settle();
+        Camera &camera = ActiveCamera();
+        const float nearPlane = camera.m_aNearPlane.GetValue(), farPlane = camera.m_aFarPlane.GetValue();
+        const auto [closest, farthest] = SceneDepths(camera, TheScene());
+        ASSERT_GT(closest, nearPlane) << side;
+        ASSERT_LT(farthest, farPlane) << side;
+        const float unit = Scene::LinearUnitScale();
+        const QImage shown = Frame();
+        float ends[2][2] = {};
+        const std::vector<Road> roads = Roads();
+        for (size_t r = 0; r < roads.size(); ++r) {
+            const Road &road = roads[r];
+            SCOPED_TRACE(testing::Message() << "side " << side << ", by " << road.name);
+            Unlock();
+            road.go(*this);
+            GUI::CameraProperties *page = ShownPage();
+            ASSERT_NE(page, nullptr) << "not the Camera page";
+            const char *names[] = {"NearPlane", "FarPlane"};
+            for (int i = 0; i < 2; ++i) {
+                GUI::TextSlider *field = page->findChild<GUI::TextSlider *>(QLatin1String(names[i]));
+                const float held = (i == 0 ? camera.m_aNearPlane : camera.m_aFarPlane).GetValue() * unit;
+                bool number = false;
+                EXPECT_NEAR(field->GetEdit()->text().toFloat(&number), held, held * 0.05f)
+                    << qPrintable(field->GetEdit()->text());
+                EXPECT_TRUE(number);
+                const float end[2] = {field->GetSlider()->GetMinimum(), field->GetSlider()->GetMaximum()};
+                if (r == 0) {
+                    ends[i][0] = end[0];
+                    ends[i][1] = end[1];
+                }
+                EXPECT_EQ(end[0], ends[i][0]) << names[i] << " another slider than the menu's page";
+                EXPECT_EQ(end[1], ends[i][1]) << names[i] << " another slider than the menu's page";
+            }
+            for (const char *name : names) {
+                for (const bool up : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << name << (up ? ", right" : ", left"));
+                    camera.m_aNearPlane.SetValue(nearPlane);
+                    camera.m_aFarPlane.SetValue(farPlane);
+                    GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+                    Tevrin::SetStatusMessage(0, QString());
+                    GUI::FloatSlider *slider = page->findChild<GUI::TextSlider *>(QLatin1String(name))->GetSlider();
+                    ASSERT_TRUE(slider->isVisible());
+                    const QRect handle = slider->HandleRect();
+                    EXPECT_GT(handle.left(), slider->width() / 50) << "the handle in the groove's first fiftieth";
+                    EXPECT_LT(handle.right(), slider->width() - 4);
+                    const bool near = name[0] == 'N';
+                    const float before = near ? nearPlane : farPlane;
+                    QTest::mouseClick(slider, Qt::LeftButton, {},
+                                      QPoint(up ? slider->width() - 2 : 1, slider->height() / 2));
+                    QApplication::processEvents();
+                    const float after = (near ? camera.m_aNearPlane : camera.m_aFarPlane).GetValue();
+                    table += QStringLiteral("%1 %2 %3 %4 %5 -> %6\n")
+                                 .arg(double(side), -9, 'g', 4)
+                                 .arg(r, 4)
+                                 .arg(QLatin1String(near ? "near" : "far"), -6)
+                                 .arg(QLatin1String(up ? "right" : "left"), -7)
+                                 .arg(double(before), 10, 'g', 4)
+                                 .arg(double(after), -10, 'g', 4)
+                                 .toStdString();
+                    EXPECT_EQ(after > before, up) << before << " -> " << after;
+                    EXPECT_LE(std::abs(after - before), before * 0.1001f) << before << " -> " << after;
+                    EXPECT_NEAR(slider->GetValue(), after * unit, after * unit * 1e-5f);
+                    EXPECT_LT(camera.m_aNearPlane.GetValue(), closest);
+                    EXPECT_GT(camera.m_aFarPlane.GetValue(), farthest);
+                    EXPECT_FALSE(Said().startsWith(kHidden)) << qPrintable(Said());
+                }
+            }
+            camera.m_aNearPlane.SetValue(nearPlane);
+            camera.m_aFarPlane.SetValue(farPlane);
+            GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+
+            // Hidden by a near plane typed beyond the cube (the first road) or a far plane typed
+            // short of it (the others, whose page keeps the ends the first one's widened), and
+            // back by Reset: with the default choice (Roll) by the first road, with nothing
+            // ticked by the others.
+            const Vector position = camera.GetPosition();
+            TypeInto(page->findChild<GUI::TextSlider *>(QLatin1String(r == 0 ? "NearPlane" : "FarPlane"))->GetEdit(),
+                     QString::number(double((r == 0 ? farthest * 3.0f : closest * 0.5f) * unit), 'g', 9));
+            ASSERT_TRUE(camera.PlanesHideEveryObject(TheScene()));
+            EXPECT_TRUE(Said().startsWith(kHidden)) << qPrintable(Said());
+            EXPECT_TRUE(Said().contains(QStringLiteral("Reset on the Camera page"))) << qPrintable(Said());
+            const int hidden = DifferingPixels(Frame(), shown);
+            EXPECT_GT(hidden, 100) << "the view still shows the cube";
+            for (const char *name : {"ResetDolly", "ResetTrack", "ResetRotate", "ResetRoll"}) {
+                QCheckBox *box = page->findChild<QCheckBox *>(QLatin1String(name));
+                const bool wanted = r == 0 && name == std::string("ResetRoll");
+                if (box->isChecked() != wanted)
+                    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(4, box->height() / 2));
+                ASSERT_EQ(box->isChecked(), wanted) << name;
+            }
+            QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
+            Settle();
+            EXPECT_LT(camera.m_aNearPlane.GetValue(), closest);
+            EXPECT_GT(camera.m_aFarPlane.GetValue(), farthest);
+            EXPECT_FALSE(camera.PlanesHideEveryObject(TheScene()));
+            EXPECT_EQ(Said(), QString());
+            EXPECT_EQ((camera.GetPosition() - position).Length(), 0.0f);
+            EXPECT_LE(DifferingPixels(Frame(), shown), hidden / 100) << "the cube is not shown as it was";
+            EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("NearPlane"))->GetValue(),
+                        camera.m_aNearPlane.GetValue() * unit, camera.m_aNearPlane.GetValue() * unit * 1e-5f);
+            EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetValue(),
+                        camera.m_aFarPlane.GetValue() * unit, camera.m_aFarPlane.GetValue() * unit * 1e-5f);
+            camera.m_aNearPlane.SetValue(nearPlane);
+            camera.m_aFarPlane.SetValue(farPlane);
+            GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+        }
+        Unlock();
+        if (side > 1.0f)
+            continue;
+        auto *page = PropertiesPage<GUI::CameraProperties>("Camera");
+        ASSERT_NE(page, nullptr);
+        QPointer<GUI::CameraProperties> open(page);
+        const float farEnd = page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetSlider()->GetMaximum();
+        WriteCube(File(QStringLiteral("large.obj")), side * 1e6f);
+        m_window->GetInterface()->OpenFile(true, File(QStringLiteral("large.obj")), 0);
+        Settle();
+        ASSERT_EQ(TheScene().GetObjectCount(), 2);
+        ASSERT_TRUE(open);
+        EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetSlider()->GetMaximum(),
+                    farEnd * 1e6f, farEnd * 1e3f);
+    }
+    std::printf("%s", table.c_str());
+}
+
+// A hidden scene brought back by Reset leaves the camera room to zoom out as a focus does: on
+// cubes of 0.2, 0.002 and 20,000 units, a near plane typed at five times the side hides the
+// cube, Reset brings it back, and three zoom-outs (Alt+right drags of 150 pixels) each leave
+// the cube drawn. The camera's own Reset choices, as its attribute rows fire them with nothing
+// ticked, bring a hidden scene back too.
+TEST_F(CameraPageTest, AfterResetThreeZoomOutsStillShowTheMesh)
+{
+    REQUIRE_WINDOW_GL();
+    std::string table = "side      near      far       zoom  distance  cube pixels\n";
+    for (const float side : {0.2f, 0.002f, 20000.0f}) {
+        SCOPED_TRACE(side);
+        GUI::CameraProperties *page = CubeOnThePage(side);
+        ASSERT_NE(page, nullptr);
+        Camera &camera = ActiveCamera();
+        const float unit = Scene::LinearUnitScale();
+        QLineEdit *nearField = page->findChild<GUI::TextSlider *>(QStringLiteral("NearPlane"))->GetEdit();
+        const auto hide = [&] {
+            TypeInto(nearField, QString::number(double(side * 5.0f * unit), 'g', 9));
+            ASSERT_TRUE(camera.PlanesHideEveryObject(TheScene()));
+            ASSERT_TRUE(Said().startsWith(kHidden)) << qPrintable(Said());
+        };
+        hide();
+        const QImage blank = Frame();
+
+        // The camera's attribute rows' Reset with every choice off.
+        camera.m_aNavigationResetChoices.SetValue(0, true);
+        camera.m_aNavigationReset.SetValue(1);
+        QApplication::processEvents();
+        EXPECT_FALSE(camera.PlanesHideEveryObject(TheScene()));
+        EXPECT_EQ(Said(), QString());
+        EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("NearPlane"))->GetValue(),
+                    camera.m_aNearPlane.GetValue() * unit, camera.m_aNearPlane.GetValue() * unit * 1e-5f);
+        hide();
+
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
+        Settle();
+        ASSERT_FALSE(camera.PlanesHideEveryObject(TheScene()));
+        float distance = camera.GetDistanceToTarget();
+        for (int zoom = 0; zoom <= 3; ++zoom) {
+            if (zoom > 0) {
+                ZoomOut(*m_window->GetView(), 150);
+                EXPECT_GT(camera.GetDistanceToTarget(), distance * 1.05f) << "the drag did not zoom out";
+                distance = camera.GetDistanceToTarget();
+            }
+            const int drawn = DifferingPixels(Frame(), blank);
+            table += QStringLiteral("%1 %2 %3 %4 %5 %6\n")
+                         .arg(double(side), -9, 'g', 4)
+                         .arg(double(camera.m_aNearPlane.GetValue()), -9, 'g', 3)
+                         .arg(double(camera.m_aFarPlane.GetValue()), -9, 'g', 3)
+                         .arg(zoom, 4)
+                         .arg(double(distance), -9, 'g', 3)
+                         .arg(drawn)
+                         .toStdString();
+            EXPECT_GT(drawn, 0) << "zoom-out " << zoom << " hid the cube";
+            EXPECT_FALSE(Said().startsWith(kHidden)) << qPrintable(Said());
+        }
+    }
+    std::printf("%s", table.c_str());
+}
+
+// A camera move that leaves every object outside the planes says so on the status line, with
+// the way back, as a plane typed on the page does: zoom-outs past a far plane set just beyond
+// the cube, and a Translate typed on the page that puts the camera far behind. Reset brings
+// the cube back and the words go; a move that shows it again takes them away too.
+TEST_F(CameraPageTest, AMoveThatLeavesTheSceneOutsideThePlanesSaysSo)
+{
+    REQUIRE_WINDOW_GL();
+    for (const float side : {0.002f, 20000.0f}) {
+        GUI::CameraProperties *page = CubeOnThePage(side);
+        ASSERT_NE(page, nullptr);
+        Camera &camera = ActiveCamera();
+        const float unit = Scene::LinearUnitScale();
+        const float nearPlane = camera.m_aNearPlane.GetValue(), farPlane = camera.m_aFarPlane.GetValue();
+        const Vector position = camera.GetPosition();
+        const Vector rotation = camera.m_aRotate.GetValue();
+        const QImage shown = Frame();
+        const struct {
+            const char *what;
+            std::function<void()> move;
+        } kMoves[] = {
+            {"zoom-outs",
+             [&] {
+                 const float farthest = SceneDepths(camera, TheScene()).second;
+                 TypeInto(page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetEdit(),
+                          QString::number(double(farthest * 1.05f * unit), 'g', 9));
+                 ASSERT_FALSE(camera.PlanesHideEveryObject(TheScene()));
+                 for (int zoom = 0; zoom < 8 && !camera.PlanesHideEveryObject(TheScene()); ++zoom)
+                     ZoomOut(*m_window->GetView(), 150);
+             }},
+            {"a typed Translate",
+             [&] {
+                 // Along the axis the camera looks down most: the cube goes well past the far plane.
+                 const Vector forward = camera.GetForward();
+                 const float back[3] = {-forward.x, -forward.y, -forward.z};
+                 const Vector at = camera.m_aTranslate.GetValue();
+                 const float now[3] = {at.x, at.y, at.z};
+                 int axis = 0;
+                 for (int k = 1; k < 3; ++k)
+                     if (std::abs(back[k]) > std::abs(back[axis]))
+                         axis = k;
+                 const float to = now[axis] + (back[axis] > 0.0f ? 1.0f : -1.0f) * camera.m_aFarPlane.GetValue() * 4.0f;
+                 TypeInto(page->findChild<GUI::VectorEditor *>(QStringLiteral("Translate"))->GetField(axis),
+                          QString::number(double(to), 'g', 9));
+             }},
+        };
+        for (const auto &m : kMoves) {
+            SCOPED_TRACE(testing::Message() << "side " << side << ", " << m.what);
+            camera.SetTranslate(position);
+            camera.SetRotate(rotation);
+            camera.m_aNearPlane.SetValue(nearPlane);
+            camera.m_aFarPlane.SetValue(farPlane);
+            GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+            Tevrin::SetStatusMessage(0, QString());
+            m.move();
+            ASSERT_TRUE(camera.PlanesHideEveryObject(TheScene()));
+            EXPECT_TRUE(Said().startsWith(kHidden)) << qPrintable(Said());
+            EXPECT_TRUE(Said().contains(QStringLiteral("Reset on the Camera page"))) << qPrintable(Said());
+            EXPECT_GT(DifferingPixels(Frame(), shown), 100) << "the view still shows the cube";
+            QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
+            Settle();
+            EXPECT_FALSE(camera.PlanesHideEveryObject(TheScene()));
+            EXPECT_EQ(Said(), QString());
+        }
+        // A move back into the planes takes the words away without a Reset.
+        camera.m_aNearPlane.SetValue(nearPlane);
+        camera.m_aFarPlane.SetValue(farPlane);
+        camera.SetTranslate(position + camera.GetForward() * -(farPlane * 4.0f));
+        camera.SayWhetherPlanesHideScene();
+        ASSERT_TRUE(Said().startsWith(kHidden));
+        GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+        const float back[3] = {position.x, position.y, position.z};
+        for (int k = 0; k < 3; ++k)
+            TypeInto(page->findChild<GUI::VectorEditor *>(QStringLiteral("Translate"))->GetField(k),
+                     QString::number(double(back[k]), 'g', 9));
+        EXPECT_FALSE(camera.PlanesHideEveryObject(TheScene()));
+        EXPECT_EQ(Said(), QString());
+    }
+}
+
+}  // namespace apptest
