@@ -439,10 +439,8 @@ void Interface::Export(bool levels)
     if (suffix == QLatin1String("tev")) {
         // A partial export is no save: the scene keeps its own name and unsaved state.
         const QString sceneName = scene->m_sFileName;
-        const bool modified = scene->m_bModified;
         scene->Save(name, false);
         scene->m_sFileName = sceneName;
-        scene->m_bModified = modified;
     } else {
         scene->ExportFaces(name, true);
     }

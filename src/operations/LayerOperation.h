@@ -51,6 +51,11 @@ public:
     bool Execute() override;
     int GetType() const override { return kLayer; }
 
+    // Picking, showing, naming and the strength of a layer change no level data.
+    bool OutlineHoldsAll() const override
+    {
+        return m_iAction == kSelect || m_iAction == kVisibility || m_iAction == kRename || m_iAction == kTransparency;
+    }
     int GetAction() const { return m_iAction; }
     Layer3D *GetLayer() const { return m_pLayer; }
     // Why the last Execute failed; empty after one that succeeded.

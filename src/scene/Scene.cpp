@@ -8,7 +8,6 @@
 #include "mesh/core/Placement.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
-#include "scene/SceneDigest.h"
 #include "scene/SceneServices.h"
 #include "scene/SelectionSet.h"
 #include "scene/picking/Picker.h"
@@ -23,17 +22,6 @@ Scene::Scene() : m_pPrevious(s_pCurrent), m_iSerial(s_iCounter++)
 {
     s_pCurrent = this;
     MeshWatcher::Add(this);
-}
-
-bool Scene::DiffersFromFile()
-{
-    return m_bModified || (m_iFileDigest && SceneDigest::Of(*this) != *m_iFileDigest);
-}
-
-void Scene::MatchesFile()
-{
-    m_bModified = false;
-    m_iFileDigest = SceneDigest::Of(*this);
 }
 
 Scene::~Scene()

@@ -11,6 +11,7 @@
 
 #include "foundation/math/Vector.h"
 #include "mesh/core/MeshWatcher.h"
+#include "scene/UnsavedChanges.h"
 
 #include <QString>
 
@@ -163,13 +164,11 @@ public:
     bool Load(const QString &sceneName, bool merge, bool useCamera, const QString &file = QString());
 
     // --- whether the scene differs from its file ---------------------------------
-    // The one answer Exit, New Scene, Open and the window's close button ask: the history says
-    // a level change since the file (m_bModified), or a field the file holds is not as it was
-    // then (the outline's digest, SceneDigest). Moving the view changes neither.
-    bool DiffersFromFile();
-    // The scene is as its file has it (saved, opened, new): clears m_bModified and takes the
-    // outline's digest.
-    void MatchesFile();
+    // UnsavedChanges answers and keeps the answer's parts.
+    bool DiffersFromFile() { return m_cUnsaved.Differ(*this); }
+    void MatchesFile() { m_cUnsaved.Matched(*this); }
+    UnsavedChanges &Unsaved() { return m_cUnsaved; }
+    const UnsavedChanges &Unsaved() const { return m_cUnsaved; }
 
     // --- members ---------------------------------------------------------------
     Object *m_pObjects = nullptr;
@@ -180,11 +179,6 @@ public:
     General::NURBSCurve *m_pCurves = nullptr;
     General::NURBSCurve *m_pCurrentCurve = nullptr;
     float m_fAmbientLevel = 0.0f;
-    // Set by what the undo history cannot account for alone: a change outside it, or one it
-    // holds and that is not undone back to the file. Read through DiffersFromFile.
-    bool m_bModified = false;
-    // The outline's digest when the scene last matched its file; none before it first did.
-    std::optional<uint64_t> m_iFileDigest;
     QString m_sFileName;
     // Objects that saves leave out, while their caller holds them here: objects whose levels
     // could not come back from the hard drive, left out so that the rest is kept.
@@ -198,6 +192,8 @@ public:
     int m_iCurveCount = 0;
 
 private:
+    UnsavedChanges m_cUnsaved;
+
     // The chains, and the nodes of this scene; with keepDefaults the first light stays
     // and the default cameras are made again.
     void DeleteContents(bool keepDefaults);

@@ -17,8 +17,10 @@ uint64_t SceneDigest::Write(const void *buffer, uint64_t size)
     return size;
 }
 
-uint64_t SceneDigest::Of(Scene &scene, std::vector<QByteArray> *fields)
+std::optional<uint64_t> SceneDigest::Of(Scene &scene, std::vector<QByteArray> *fields)
 {
     SceneDigest digest(fields);
-    return scene.Serialize(digest) ? digest.Value() : 0;
+    if (!scene.Serialize(digest))
+        return std::nullopt;
+    return digest.Value();
 }

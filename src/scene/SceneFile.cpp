@@ -138,11 +138,9 @@ bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
         shell.SetStatusMessage(Tr("save error"), 0);
         return false;
     }
-    // A partial export is no save: its caller keeps the scene's state.
+    // A partial export is no save: the scene keeps its state.
     if (wholeScene)
         MatchesFile();
-    else
-        m_bModified = false;
     shell.SetStatusMessage(Tr("ready"), 0);
     return true;
 }
@@ -299,7 +297,7 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         // As an imported mesh: the objects it brought cannot be taken back by an undo, and
         // an undo of older records must not find the scene as it was saved.
         SceneHost().ClearHistory();
-        m_bModified = true;
+        m_cUnsaved.Mark();
         return true;
     }
     TakeContents(scratch);

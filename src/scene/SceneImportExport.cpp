@@ -167,7 +167,7 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
     // opened in place of the scene, it matches its file as an opened scene does. A mesh read
     // for its layer or texture coordinates alone changes nothing here: its command says.
     if (prepare && addToScene)
-        m_bModified = true;
+        m_cUnsaved.Mark();
     else if (prepare)
         MatchesFile();
     if (notice.isEmpty())

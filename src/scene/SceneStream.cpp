@@ -246,7 +246,7 @@ bool Scene::SerializeRecord(Stream &s, SceneFileExtras &extras)
     }
     // The tools are the program's: an opened scene keeps them as they are (only a benchmark's
     // playback takes a file's), so they are no part of the outline.
-    if (v > 12 && !OutlineStream::Leaves(s)) {
+    if (v > 12 && !OutlineStream::Leaves(s, OutlineStream::LeftOut::kTools)) {
         int toolCount = storing ? int(Brush::Tools().size()) : 7;
         if (v >= 22)
             s.Serialize(toolCount);
@@ -348,7 +348,7 @@ bool Scene::SerializeRecord(Stream &s, SceneFileExtras &extras)
     }
 
     // The view's toggles are the view's, as its placement is: the outline leaves them out.
-    if (v >= 16 && !OutlineStream::Leaves(s)) {
+    if (v >= 16 && !OutlineStream::Leaves(s, OutlineStream::LeftOut::kViewToggles)) {
         if (v == 19)
             General::Shell().CriticalMessage(QCoreApplication::translate("Scene", "This file version may contain errors!"));
         if (!SceneHost().SerializeLiveView(s)) {

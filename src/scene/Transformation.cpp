@@ -164,7 +164,7 @@ bool Transformation::Serialize(Stream &stream)
 {
     // The flags and matrices are worked out from the values as they are read: the outline
     // takes the values alone.
-    if (OutlineStream::Leaves(stream)) {
+    if (OutlineStream::Leaves(stream, OutlineStream::LeftOut::kDerivedMatrices)) {
         m_aTranslate.Serialize(stream);
         m_aScale.Serialize(stream);
         m_aRotate.Serialize(stream);

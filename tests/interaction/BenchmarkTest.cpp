@@ -286,7 +286,7 @@ TEST_F(Benchmark, AMistypedKeywordIsSkippedWithAWarningAndCommentsAreNot)
 // A recorded Ctrl+O replays no dialog: the recorded file line that follows does the open.
 TEST_F(Benchmark, PlaybackOpensNoDialogs)
 {
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
     WriteScript(QStringLiteral("keypress 0 67108864 79\nkeyrelease 0 67108864 79\n"
                                "keypress 0 67108864 83\nkeyrelease 0 67108864 83\n"));
     m_interface->PlayBenchmark(Script());

@@ -139,7 +139,7 @@ TEST_F(ContextMenus, TheObjectMenuOfALevelActsOnItsObject)
     m_scene->MatchesFile();
     Interface::ObjectContextMenu(level, QPoint());
     EXPECT_EQ(m_scene->GetObjectCount(), 0);
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
     Interface::UndoRedo(Interface::UndoStack());
     EXPECT_EQ(m_scene->GetObjectCount(), 1);
 }

@@ -184,7 +184,7 @@ TEST_F(CurveCommands, CloseActsOnceEmptiesTheHistoryAndMarksTheScene)
     m_scene->MatchesFile();
     Send(eventActivate, "Close curve");
     EXPECT_TRUE(curve->IsClosed());
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
     Undo();  // nothing left to undo
     EXPECT_EQ(Selected().size(), 5u);
 

@@ -42,13 +42,13 @@ TEST_F(FileCommands, SaveAsTakesItsExtensionFromTheChosenFilter)
     };
     for (const auto &c : cases) {
         m_files.saveAnswers = {Path(QLatin1String(c.answer))};
-        m_scene->m_bModified = true;
+        m_scene->Unsaved().Mark();
         ASSERT_TRUE(m_interface->SaveScene(true)) << c.answer;
         const QString saved = Path(QLatin1String(c.saved));
         EXPECT_TRUE(QFileInfo::exists(saved)) << c.saved;
         EXPECT_TRUE(ZipArchive::LooksLikeZip(saved));
         EXPECT_EQ(m_scene->m_sFileName, saved);
-        EXPECT_FALSE(m_scene->m_bModified);
+        EXPECT_FALSE(m_scene->Unsaved().Marked());
         EXPECT_EQ(m_captions.captions.last(), saved);
         EXPECT_EQ(m_files.recent.last(), saved);
     }
@@ -122,7 +122,7 @@ TEST_F(FileCommands, AFailedSaveChangesNeitherFileNorNameNorCaption)
     ASSERT_EQ(::chmod(QFile::encodeName(first).constData(), 0444), 0);
     const QStringList captions = m_captions.captions;
     const QStringList recent = m_files.recent;
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
 
     EXPECT_FALSE(m_interface->SaveScene(false));
     m_files.saveAnswers = {blocked};
@@ -132,7 +132,7 @@ TEST_F(FileCommands, AFailedSaveChangesNeitherFileNorNameNorCaption)
     EXPECT_EQ(Bytes(first), saved);
     EXPECT_EQ(Bytes(blocked), QByteArray("read-only"));
     EXPECT_EQ(m_scene->m_sFileName, first);
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
     EXPECT_EQ(m_captions.captions, captions);
     EXPECT_EQ(m_files.recent, recent);
     EXPECT_EQ(FilesInFolder(), QStringList({QStringLiteral("blocked.tev"), QStringLiteral("first.tev")}));
@@ -187,7 +187,7 @@ TEST_F(FileCommands, AskingToSaveAModifiedScene)
     enum { kSave, kDontSave, kCancel };
     EXPECT_FALSE(m_interface->AskSaveModified(QStringLiteral("New scene")));
     EXPECT_TRUE(Recorder().boxes.isEmpty()) << "an unmodified scene asks nothing";
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
     Recorder().answers = {kDontSave};
     EXPECT_FALSE(m_interface->AskSaveModified(QStringLiteral("New scene")));
     Recorder().answers = {kCancel};
@@ -206,7 +206,7 @@ TEST_F(FileCommands, NewSceneEmptiesSceneAndHistoryUnlessCancelled)
 {
     ImportCube();
     m_scene->m_sFileName = Path(QStringLiteral("named.tev"));
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
     Interface::s_bUnrecordedChange = true;
     Recorder().answers = {2};
     m_interface->NewScene();
@@ -220,9 +220,9 @@ TEST_F(FileCommands, NewSceneEmptiesSceneAndHistoryUnlessCancelled)
     EXPECT_EQ(m_captions.captions.last(), QString());
     EXPECT_EQ(m_captions.reminderResets, resets + 1);
     // The new scene is as good as saved: an undo with nothing to take leaves nothing to save.
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
     Interface::UndoRedo(Interface::UndoStack());
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
     EXPECT_NE(m_scene->m_pActiveCamera, nullptr);
 }
 
@@ -274,7 +274,7 @@ TEST_F(FileCommands, ExportingTheSelectionKeepsTheScenesNameAndModifiedFlag)
 {
     Object *object = ImportCube();
     m_scene->m_sFileName = Path(QStringLiteral("whole.tev"));
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
     m_interface->Export(false);
     EXPECT_EQ(Recorder().statusMessages.last(), QStringLiteral("ERROR: Nothing is selected!"));
     EXPECT_TRUE(m_files.calls.isEmpty());
@@ -288,7 +288,7 @@ TEST_F(FileCommands, ExportingTheSelectionKeepsTheScenesNameAndModifiedFlag)
     m_interface->Export(false);
     EXPECT_TRUE(ZipArchive::LooksLikeZip(part));
     EXPECT_EQ(m_scene->m_sFileName, Path(QStringLiteral("whole.tev")));
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
 
     m_files.saveAnswers = {Path(QStringLiteral("part.bio"))};
     m_files.saveFilter = QStringLiteral("All files (*)");

@@ -148,7 +148,7 @@ TEST_F(ManipulatorTest, ADragThroughDrawRecordsOneUndoActionAndAMissRecordsNone)
     m_scene->MatchesFile();
     Stroke({Vector(7.5f, 7.5f, 0), Vector(7.0f, 7.0f, 0)});
     EXPECT_FALSE(HasUndo());
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
     EXPECT_EQ(Node().m_aTranslate.GetValue(), Vector(0, 0, 0));
 }
 

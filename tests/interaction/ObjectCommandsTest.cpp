@@ -388,7 +388,7 @@ TEST_F(ObjectCommands, RemovalAndLevelCommandsKeepTheHistoryWithNothingToDo)
         Run(command);
         EXPECT_TRUE(CanUndo());
         EXPECT_TRUE(CanRedo());
-        EXPECT_FALSE(m_scene->m_bModified);
+        EXPECT_FALSE(m_scene->Unsaved().Marked());
     }
 }
 
@@ -528,7 +528,7 @@ TEST_F(ObjectCommands, HidingCurvesMarksTheSceneModifiedAndUnhideAllShowsThem)
     m_scene->MatchesFile();
     Run("Hide curves");
     EXPECT_FALSE(curve->IsDrawn());
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
     EXPECT_FALSE(CanUndo());
     Run("Unhide all", eventActivate);
     EXPECT_FALSE(curve->IsDrawn());

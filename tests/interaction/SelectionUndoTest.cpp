@@ -78,7 +78,7 @@ TEST_F(SelectionUndo, SelectionEditsUndoAndRedoOneActionAtATime)
     Undo();
     EXPECT_TRUE(Selected().empty());
     EXPECT_EQ(m_object->m_iSelectedFaces, 0u);
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
 }
 
 TEST_F(SelectionUndo, HidingEverythingUndoesAsOneAction)
@@ -138,7 +138,7 @@ TEST_F(SelectionUndo, NewAndOpenedScenesStartAnEmptyHistory)
         Redo();
         EXPECT_TRUE(Selected().empty());
         EXPECT_EQ(m_object->m_iHiddenFaces, 0u);
-        EXPECT_FALSE(m_scene->m_bModified);
+        EXPECT_FALSE(m_scene->Unsaved().Marked());
     }
 }
 
@@ -188,14 +188,14 @@ TEST_F(SelectionUndo, GrowAndBorderWithNothingToAddRecordNothing)
     // Nothing selected: growing adds nothing.
     m_interface->RunCommand("Grow selection");
     EXPECT_TRUE(Selected().empty());
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
     // The border already selected: a second press adds nothing, and the history keeps the
     // first press as its last action.
     m_interface->RunCommand("Select border edge");
     EXPECT_EQ(Selected().size(), 8u);
     m_scene->MatchesFile();
     m_interface->RunCommand("Select border edge");
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
     Undo();
     EXPECT_TRUE(Selected().empty());
 }

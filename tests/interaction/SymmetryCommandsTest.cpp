@@ -225,7 +225,7 @@ TEST_F(SymmetryCommands, RecreatingUVsEmptiesBothHistoriesOnlyWhenALevelTookThem
         Interface::s_bUnrecordedChange = false;
         Recorder().Clear();
         m_interface->RunCommand("Recreate UVs");
-        EXPECT_EQ(m_scene->m_bModified, c.recreates);
+        EXPECT_EQ(m_scene->Unsaved().Marked(), c.recreates);
         EXPECT_EQ(Interface::s_bUnrecordedChange, c.recreates);
         EXPECT_EQ(Interface::CanUndo(), !c.recreates);
         EXPECT_EQ(Interface::CanRedo(), !c.recreates);

@@ -152,24 +152,24 @@ TEST_F(Undo, ANewRecordEmptiesTheRedoStack)
 
 TEST_F(Undo, ModifiedFlagFollowsTheHistory)
 {
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
     Interface::UndoRedo(Interface::RedoStack());  // empty redo: flag as it was
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
     Interface::UndoRedo(Interface::UndoStack());  // empty undo: nothing left to save
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
     EXPECT_TRUE(Step::executed.empty());
 
     Command({1});
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
     Interface::UndoRedo(Interface::UndoStack());
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
     Interface::UndoRedo(Interface::RedoStack());
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
 
     // After a change that cannot be undone, undoing everything leaves the scene modified.
     Interface::s_bUnrecordedChange = true;
     Interface::UndoRedo(Interface::UndoStack());
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
 }
 
 TEST_F(Undo, ExecuteOperationRecordsOnlyWhatHappened)
@@ -178,7 +178,7 @@ TEST_F(Undo, ExecuteOperationRecordsOnlyWhatHappened)
     Step::failing.insert(7);
     m_scene->MatchesFile();
     EXPECT_FALSE(Interface::ExecuteOperation(&failing, Interface::UndoStack(), true, 0, true));
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
     EXPECT_FALSE(Interface::ExecuteOperation(nullptr, Interface::UndoStack(), true, 0, false));
     EXPECT_TRUE(ParseStack(UndoStack()).empty());
 

@@ -195,7 +195,7 @@ TEST_F(SceneFile, ArchiveRoundTripGivesAnEqualScene)
     const QString archive = Path("scene.tev");
     ASSERT_TRUE(m_scene->Save(QStringLiteral("scene"), true, plain));
     ASSERT_TRUE(m_scene->Save(archive, true));
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
     EXPECT_EQ(RunProgram(QStringLiteral("unzip"), {QStringLiteral("-tq"), archive}), 0);
     // Nothing of the save is left next to the file.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
@@ -273,7 +273,7 @@ TEST_F(SceneFile, FailedSaveLeavesTheOldFileAsItWas)
         const QString path = Path(name);
         const QByteArray old = QByteArrayLiteral("the old file, byte for byte");
         WriteAll(path, old);
-        m_scene->m_bModified = true;
+        m_scene->Unsaved().Mark();
         Recorder().messages.clear();
         bool saved = true;
         {
@@ -282,7 +282,7 @@ TEST_F(SceneFile, FailedSaveLeavesTheOldFileAsItWas)
                                                                                : m_scene->Save(QStringLiteral("k"), true, path);
         }
         EXPECT_FALSE(saved) << name;
-        EXPECT_TRUE(m_scene->m_bModified) << name;
+        EXPECT_TRUE(m_scene->Unsaved().Marked()) << name;
         EXPECT_EQ(ReadAll(path), old) << name;
         EXPECT_TRUE(Recorder().statusMessages.contains(QStringLiteral("save error"))) << name;
         // One box, naming the file the person saved to (not the temporary file).
@@ -329,7 +329,7 @@ TEST_F(SceneFile, DamagedFilesLeaveTheSceneAsItWas)
     const QString good = Path("good.stream");
     ASSERT_TRUE(m_scene->Save(QStringLiteral("good"), true, good));
     const QByteArray bytes = ReadAll(good);
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
     Object *const first = m_scene->GetObject(0);
     const int materials = Surface::Materials().Count();
 
@@ -359,13 +359,13 @@ TEST_F(SceneFile, DamagedFilesLeaveTheSceneAsItWas)
 
     const QString reference = Path("reference.stream");
     ASSERT_TRUE(m_scene->Save(QStringLiteral("good"), true, reference));
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
     for (const Case &c : cases) {
         WriteAll(Path(c.name), c.file);
         m_services.stored.clear();
         EXPECT_FALSE(m_scene->Load(Path(c.name), false, true)) << c.what << " " << c.file.size();
         EXPECT_EQ(m_scene->GetObject(0), first) << c.what;
-        EXPECT_TRUE(m_scene->m_bModified) << c.what;
+        EXPECT_TRUE(m_scene->Unsaved().Marked()) << c.what;
         EXPECT_EQ(Surface::Materials().Count(), materials) << c.what;
         EXPECT_TRUE(m_services.stored.empty()) << c.what;
         EXPECT_FALSE(Recorder().messages.isEmpty()) << c.what;
@@ -492,10 +492,10 @@ TEST_F(SceneFile, SavesRespectWhatIsOnDisk)
     ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), 0444), 0);
     const QByteArray before = ReadAll(real);
     Recorder().messages.clear();
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
     EXPECT_FALSE(m_scene->Save(real, true));
     EXPECT_EQ(ReadAll(real), before);
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
     EXPECT_EQ(Recorder().messages,
               QStringList{QStringLiteral("Cannot open file for output!\n%1: the file is read-only.").arg(real)});
 
@@ -547,7 +547,7 @@ TEST_F(SceneFile, MergeAddsObjectsAndCurvesAndKeepsCamerasAndLights)
     EXPECT_EQ(m_scene->m_iLightCount, 2);
     EXPECT_EQ(m_scene->m_pActiveCamera, active);
     EXPECT_EQ(m_services.viewCamera, active);
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
 }
 
 TEST_F(SceneFile, SelectionSaveWritesOnlyObjectsWithSelectedFaces)

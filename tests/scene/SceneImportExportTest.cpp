@@ -73,7 +73,7 @@ TEST_F(SceneFiles, TheFirstImportIsFramedSizesTheToolAndIsScaledToTheUnit)
     ASSERT_TRUE(first);
     EXPECT_EQ(Objects(), std::vector<Object *>{first});
     EXPECT_EQ(m_scene->m_iObjectCount, 1);
-    EXPECT_TRUE(m_scene->m_bModified);
+    EXPECT_TRUE(m_scene->Unsaved().Marked());
     EXPECT_EQ(first->GetAABB().m_vMax, General::Vector(100, 100, 100));
     EXPECT_TRUE(first->m_bAdjacencyValid);
     EXPECT_TRUE(first->m_pOctree);

@@ -111,7 +111,7 @@ TEST_F(SceneContainer, ClearingKeepsTheFirstLightAndMakesTheDefaultCameras)
     m_scene->AddCurve(new General::NURBSCurve(2));
     m_scene->CreateSelectionSet("set", false);
     m_scene->m_sFileName = "scene.tev";
-    m_scene->m_bModified = true;
+    m_scene->Unsaved().Mark();
 
     m_scene->Clear(true);
     EXPECT_EQ(m_scene->m_pLights, first);
@@ -135,7 +135,7 @@ TEST_F(SceneContainer, ClearingKeepsTheFirstLightAndMakesTheDefaultCameras)
     EXPECT_EQ(m_scene->m_pCurves, nullptr);
     EXPECT_EQ(m_scene->m_pSelectionSets, nullptr);
     EXPECT_TRUE(m_scene->m_sFileName.isEmpty());
-    EXPECT_FALSE(m_scene->m_bModified);
+    EXPECT_FALSE(m_scene->Unsaved().Marked());
 
     m_scene->Clear(false);
     EXPECT_EQ(m_scene->m_pCameras, nullptr);

@@ -458,18 +458,16 @@ void Tevrin::OnCreate(QAction *action)
     } else if (kind == QLatin1String("Camera")) {
         auto *camera = new Camera;
         camera->m_sCameraName = QStringLiteral("Camera 0%1").arg(scene.m_iCameraCount);
+        // Cameras, lights and materials are saved with the scene, and no undo takes them back:
+        // the scene's outline holds them, and tells whether they were set back.
         scene.AddCamera(camera);
-        // Cameras, lights and materials are saved with the scene, and no undo takes them back.
-        Interface::MarkUnrecordedChange();
     } else if (kind == QLatin1String("Light")) {
         auto *light = new Light;
         scene.AddLight(light);
         light->m_sLightName = QStringLiteral("Light 0%1").arg(scene.m_iLightCount);
-        Interface::MarkUnrecordedChange();
     } else if (kind == QLatin1String("Material")) {
         // The material names itself by its place in the list.
-        if (Surface::Materials().Append(new Surface::Material(Surface::Materials().Count())))
-            Interface::MarkUnrecordedChange();
+        Surface::Materials().Append(new Surface::Material(Surface::Materials().Count()));
     } else if (kind == QLatin1String("SelectionSet")) {
         GUI::RunCommand(QStringLiteral("Create selection set"));
     }

@@ -54,11 +54,12 @@ public slots:
     // Holds `value` within the quantity's bounds, shows it in the field, widens the slider's
     // range to it and passes it on to the slider.
     void setValue(float value);
+    // `value` as the field shows it: with the slider's decimals, or with the digits it needs
+    // (FieldText).
+    QString Format(float value) const;
 
 private:
     void OnSliderValue(float value);
-    // `value` with the slider's decimals, or with the digits it needs (FieldText).
-    QString Format(float value) const;
     void FitField(float value);
     // The value held within the quantity's bounds (not-a-number stays as it is).
     float Held(float value) const;

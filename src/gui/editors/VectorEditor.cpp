@@ -68,6 +68,10 @@ void VectorEditor::SetComponent(int component)
     float value = m_pFields[component]->text().toFloat(&ok);
     if (!ok || m_bUpdating || !m_pTarget)
         return;
+    // The field showing the value in effect changes it not: read back it would be rounded.
+    const float shown = m_bAngles ? m_pTarget[component] * 180.0f / kPi : m_pTarget[component];
+    if (m_pFields[component]->text() == FieldText(shown, 3))
+        return;
     if (m_bAngles)
         value = value * kPi / 180.0f;
     m_pTarget[component] = value;

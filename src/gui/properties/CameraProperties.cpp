@@ -2,6 +2,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "gui/dialogs/PropertiesDialog.h"
+#include "gui/editors/FieldText.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/editors/VectorEditor.h"
 #include "gui/layouts/CollapsableContainer.h"
@@ -273,7 +274,10 @@ void CameraProperties::FOVChange(float value)
     Camera *camera = GetCamera();
     if (m_bUpdating || !camera)
         return;
-    camera->m_aFOV.SetValue(Camera::HeldFOV(value * kPi / 180.0f), true);
+    // Typed as the page shows the file's value, the file's value: set back is no change.
+    const float file = camera->FOVInFile();
+    const bool back = m_pFOV->Format(value) == m_pFOV->Format(file * 180.0f / kPi);
+    camera->m_aFOV.SetValue(back ? file : Camera::HeldFOV(value * kPi / 180.0f), true);
     Interface::Redraw();
 }
 
@@ -314,10 +318,32 @@ void CameraProperties::OnReset()
     Interface::Redraw();
 }
 
+void CameraProperties::SetRowTyped(Camera &camera, int row, const float (&shown)[3])
+{
+    const auto which = Camera::PlacementRow(row);
+    const bool angles = which == Camera::kRotateRow;
+    // The editor holds radians for Rotate; the camera's row holds degrees, as the fields show.
+    const General::Vector before = angles ? camera.m_vRotation : camera.PlacementNow(which);
+    const General::Vector file = camera.PlacementInFile(which);
+    General::Vector value = camera.PlacementNow(which);
+    float General::Vector::*components[3] = {&General::Vector::x, &General::Vector::y, &General::Vector::z};
+    for (int i = 0; i < 3; ++i) {
+        float General::Vector::*c = components[i];
+        if (shown[i] == before.*c)
+            continue;
+        value.*c = angles ? shown[i] * 180.0f / kPi : shown[i];
+        if (FieldText(value.*c, 3) == FieldText(file.*c, 3))
+            value.*c = file.*c;
+    }
+    if (which == Camera::kScaleRow)
+        value = Camera::HeldScale(value);
+    camera.SetPlacementByPerson(which, value);
+}
+
 void CameraProperties::OnChangeTrans()
 {
     if (Camera *camera = GetCamera()) {
-        camera->SetTranslate(VectorOf(m_aTranslate));
+        SetRowTyped(*camera, Camera::kTranslateRow, m_aTranslate);
         camera->SayWhetherPlanesHideScene();
     }
     Interface::Redraw();
@@ -326,7 +352,7 @@ void CameraProperties::OnChangeTrans()
 void CameraProperties::OnChangeRotate()
 {
     if (Camera *camera = GetCamera()) {
-        camera->SetRotation(VectorOf(m_aRotate));
+        SetRowTyped(*camera, Camera::kRotateRow, m_aRotate);
         camera->SayWhetherPlanesHideScene();
     }
     Interface::Redraw();
@@ -335,11 +361,10 @@ void CameraProperties::OnChangeRotate()
 void CameraProperties::OnChangeScale()
 {
     if (Camera *camera = GetCamera()) {
+        SetRowTyped(*camera, Camera::kScaleRow, m_aScale);
         // The fields show the scale the camera holds, not a 0 or a negative typed.
-        const General::Vector held = Camera::HeldScale(VectorOf(m_aScale));
-        camera->SetScale(held);
         camera->SayWhetherPlanesHideScene();
-        Copy(held, m_aScale);
+        Copy(camera->m_aScale.GetValue(), m_aScale);
         findChild<VectorEditor *>(QStringLiteral("Scale"))->SetValue(m_aScale);
     }
     Interface::Redraw();

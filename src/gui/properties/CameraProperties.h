@@ -51,6 +51,9 @@ public slots:
     void OnChangeScale();
 
 private:
+    // Gives the camera the row a person typed into (the editor's three floats, radians for
+    // Rotate): the component typed, or the file's value where it was typed as the page shows it.
+    void SetRowTyped(Camera &camera, int row, const float (&shown)[3]);
     void EnableFOV(bool orthographic);
     // The plane sliders span the scene's size, as the brush sliders do: set again when the
     // scene's largest side (or the length unit) changed since they were last set.

@@ -27,7 +27,7 @@ constexpr uint64_t kEmptyPosition = 4;  // just past the stream version
 void MarkModified(bool modified)
 {
     if (Scene *scene = Scene::GetCurrent())
-        scene->m_bModified = modified;
+        scene->Unsaved().Mark(modified);
 }
 
 bool IsEmpty(OperationBuffer &stack) { return stack.Tell() <= kEmptyPosition; }
@@ -36,8 +36,8 @@ bool IsEmpty(OperationBuffer &stack) { return stack.Tell() <= kEmptyPosition; }
 // notes where the undo history stands, and that no change outside it was made since.
 void NoteSavedState()
 {
-    const Scene *scene = Scene::GetCurrent();
-    if (!scene || scene->m_bModified)
+    Scene *scene = Scene::GetCurrent();
+    if (!scene || scene->Unsaved().Marked())
         return;
     OperationBuffer *undo = Interface::UndoStack();
     Interface::s_iSavedAt = undo ? undo->Tell() : kEmptyPosition;
@@ -185,7 +185,8 @@ bool Interface::ExecuteOperation(Operations::Operation *operation, OperationBuff
     if (clearOther)
         if (OperationBuffer *other = OtherStack(stack))
             other->Rewind();
-    MarkModified(true);
+    if (!operation || !operation->OutlineHoldsAll())
+        MarkModified(true);
     if (!operation || (execute && !operation->Execute())) {
         TellHistory();
         return false;
@@ -209,7 +210,8 @@ void Interface::FinishOperation()
         s_pRedo->Rewind();
     if (m_pCurrentOperation->Execute())
         Record(s_pUndo, *m_pCurrentOperation, 0);
-    MarkModified(true);
+    if (!m_pCurrentOperation->OutlineHoldsAll())
+        MarkModified(true);
     m_pCurrentOperation.reset();
     TellHistory();
 }
@@ -268,8 +270,6 @@ void Interface::UndoRedo(OperationBuffer *stack)
     } told;
     const std::vector<Object *> before = SceneObjects();
     OperationBuffer *other = OtherStack(stack);
-    if (!undo && !IsEmpty(*stack))
-        MarkModified(true);
 
     // The objects the action numbers whole come back from the drive first, and go back after
     // it. One that cannot come back leaves the action in its history.
@@ -325,7 +325,8 @@ void Interface::UndoRedo(OperationBuffer *stack)
             // A record that could not be replayed leaves the scene between two states.
             s_bUnrecordedChange = true;
         }
-        MarkModified(true);
+        if (!operation->OutlineHoldsAll())
+            MarkModified(true);
     }
     ForgetPast(stack, stack->Tell());
     // The objects a redone deletion took go now, and let go of the pages that showed them.

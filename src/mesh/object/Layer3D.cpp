@@ -127,6 +127,12 @@ LayerLevel *Layer3D::GetLevel(const SubdivLevel *level) const
     return nullptr;
 }
 
+bool Layer3D::HoldsOffsets() const
+{
+    const LayerLevel *data = m_pLockedMesh ? GetLevel(m_pLockedMesh) : nullptr;
+    return data && data->HoldsOffsets();
+}
+
 bool Layer3D::LockToLevel(SubdivLevel *level)
 {
     if (m_pLockedMesh == level)
@@ -286,13 +292,17 @@ bool Layer3D::SerializeTree(Stream &stream, int depth)
     if (stream.HasError())
         return false;
     // The outline leaves the layer's offsets to the undo history, as it leaves the levels.
-    for (LayerLevel *data = m_pLevelData; data && !OutlineStream::Leaves(stream); data = data->m_pNext)
+    const bool offsets = !OutlineStream::Leaves(stream, OutlineStream::LeftOut::kLayerOffsets);
+    for (LayerLevel *data = m_pLevelData; data && offsets; data = data->m_pNext)
         if (!data->Serialize(stream))
             return false;
 
     if (v >= 90) {
         int id = -1;
-        if (storing && m_pLockedMesh) {
+        // The outline takes a lock whose records do nothing (its strokes undone) as none: the
+        // layer is as it was before its first stroke.
+        if (storing && m_pLockedMesh &&
+            (HoldsOffsets() || !OutlineStream::Leaves(stream, OutlineStream::LeftOut::kLayerOffsets))) {
             id = MeshHost::Get().GetMeshId(m_pLockedMesh);
             // Without a scene that knows the level, its index names it within the object.
             if (id < 0)

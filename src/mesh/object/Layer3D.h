@@ -40,6 +40,8 @@ public:
 
     // Takes an unlocked layer to `level`; a layer locked to another level refuses (status bar).
     bool LockToLevel(SubdivLevel *level);
+    // Whether the level the layer is locked to holds a record that does something.
+    bool HoldsOffsets() const;
     void SetLocked(bool locked) { m_bLocked = locked; }
     bool IsLocked() const { return m_bLocked; }
     // Index of the level the layer is locked to; -1 when none.

@@ -267,6 +267,14 @@ unsigned LayerLevel::SortRecords(unsigned count, QString &why)
     return kept;
 }
 
+bool LayerLevel::HoldsOffsets() const
+{
+    for (uint32_t i = 0; i < m_iVertexCount && i < m_aData.GetItemCount(); ++i)
+        if (!DoesNothing(m_aData[i]))
+            return true;
+    return false;
+}
+
 bool LayerLevel::Serialize(Stream &stream)
 {
     const int v = stream.GetVersion();

@@ -62,6 +62,15 @@ public:
     General::Store<VertexData> m_aNewData{"temporary layer data"};
     uint32_t m_iVertexCount = 0;
 
+    // A record with no offset and the full weight does what no record does (an undo of a
+    // layer's first stroke leaves such records).
+    static bool DoesNothing(const VertexData &record)
+    {
+        return record.m_vOffset.x == 0.0f && record.m_vOffset.y == 0.0f && record.m_vOffset.z == 0.0f &&
+               record.m_fWeight == 1.0f;
+    }
+    // Whether a counted record does something.
+    bool HoldsOffsets() const;
     // Whether the first `count` records name ascending global ids, each once.
     bool InVertexOrder(unsigned count) const;
     // The first `count` records put in ascending order, the records of a vertex named more than

@@ -493,7 +493,7 @@ bool Object::Serialize(Stream &stream)
     // Levels on the hard drive hold only the faces they show: the record takes them whole,
     // and the levels go back to the drive once it is written.
     std::optional<LevelsInMemory> whole;
-    if (storing && LevelsParked() && !OutlineStream::Leaves(stream)) {
+    if (storing && LevelsParked() && !OutlineStream::Leaves(stream, OutlineStream::LeftOut::kLevelData)) {
         whole.emplace(this);
         if (!whole->CheckWhole()) {
             // The save tells it in its box: the file as it was stays.
@@ -517,7 +517,7 @@ bool Object::Serialize(Stream &stream)
             SelectMaterial(material);
         }
         // The outline leaves the level data to the undo history, which accounts for its changes.
-        if (!OutlineStream::Leaves(stream) && !SubdivLevel::Serialize(stream))
+        if (!OutlineStream::Leaves(stream, OutlineStream::LeftOut::kLevelData) && !SubdivLevel::Serialize(stream))
             return false;
         if (v >= 39) {
             int active = GetLevelIndex(m_pActiveLevel);

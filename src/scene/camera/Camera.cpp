@@ -202,6 +202,7 @@ Camera::Camera()
 
     General::CameraGate().Connect(&m_aEventGate);
     m_sName = QStringLiteral("Camera");
+    MatchesFile();
 }
 
 Camera::~Camera()
@@ -716,6 +717,12 @@ void Camera::AttributeChanged(General::Attribute *attribute, int event)
     Transformation::AttributeChanged(attribute, event);
     if (event != General::Attribute::kValueChanged)
         return;
+    // A placement row given with notice (an attribute row, a connection) is a person's: the
+    // view's moves set the placement without it.
+    const General::Attribute *rows[kPlacementRows] = {&m_aTranslate, &m_aRotate, &m_aScale, &m_aPivot};
+    for (int row = 0; row < kPlacementRows; ++row)
+        if (attribute == rows[row])
+            m_aPlacementSet[row] = PlacementNow(PlacementRow(row));
     if (attribute == &m_aNavigationReset) {
         ResetView(m_aNavigationResetChoices.GetBool(kResetRotate), m_aNavigationResetChoices.GetBool(kResetTrack),
                   m_aNavigationResetChoices.GetBool(kResetDolly), m_aNavigationResetChoices.GetBool(kResetRoll));
@@ -751,6 +758,55 @@ void Camera::HandleEvent(General::EventGate *gate)
 {
     if (gate == &m_aEventGate && Host().TestLog())
         Log("Test event: shutdown\n");
+}
+
+// --- what a person set ----------------------------------------------------------------
+
+Vector Camera::PlacementNow(PlacementRow row) const
+{
+    switch (row) {
+    case kTranslateRow:
+        return m_aTranslate.GetValue();
+    case kRotateRow:
+        return m_aRotate.GetValue();
+    case kScaleRow:
+        return m_aScale.GetValue();
+    default:
+        return m_aPivot.GetValue();
+    }
+}
+
+void Camera::SetPlacementByPerson(PlacementRow row, const Vector &value)
+{
+    if (row < 0 || row >= kPlacementRows)
+        return;
+    const Vector now = PlacementNow(row);
+    Vector &set = m_aPlacementSet[row];
+    for (float Vector::*component : {&Vector::x, &Vector::y, &Vector::z})
+        if (!(value.*component == now.*component))
+            set.*component = value.*component;
+    switch (row) {
+    case kTranslateRow:
+        SetTranslate(value);
+        break;
+    case kRotateRow:
+        SetRotate(value);
+        m_vRotation = ToRadians(value);
+        break;
+    case kScaleRow:
+        SetScale(value);
+        break;
+    default:
+        m_aPivot.SetValue(value, true);
+        break;
+    }
+}
+
+void Camera::MatchesFile()
+{
+    for (int row = 0; row < kPlacementRows; ++row)
+        m_aPlacementSet[row] = m_aPlacementInFile[row] = PlacementNow(PlacementRow(row));
+    m_fFOVInFile = m_aFOV.GetValue();
 }
 
 // --- image plane -------------------------------------------------------------------
@@ -867,8 +923,13 @@ bool Camera::Serialize(Stream &stream)
 {
     const bool loading = !stream.IsStoring();
     const int version = stream.GetVersion();
-    // The outline leaves out where the camera stands and looks, and planes a focus fitted.
-    if (OutlineStream::Leaves(stream)) {
+    // The outline takes the placement a person set in place of where the camera stands and
+    // looks, the planes a focus replaced in place of those it fitted, and no sensitivities.
+    if (OutlineStream::Leaves(stream, OutlineStream::LeftOut::kCameraPlacement) &&
+        OutlineStream::Leaves(stream, OutlineStream::LeftOut::kFittedPlanes) &&
+        OutlineStream::Leaves(stream, OutlineStream::LeftOut::kSensitivities)) {
+        for (Vector &row : m_aPlacementSet)
+            stream.Transfer(&row, sizeof row);
         m_aFOV.Serialize(stream);
         const bool fitted = m_cPlanesFit.fitted && m_aNearPlane.GetValue() == m_cPlanesFit.after[0] &&
                             m_aFarPlane.GetValue() == m_cPlanesFit.after[1];

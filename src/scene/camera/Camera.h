@@ -136,6 +136,20 @@ public:
     // The position the "Track" reset puts a camera of this name at.
     static General::Vector DefaultPosition(const QString &cameraName);
 
+    // --- what a person set --------------------------------------------------
+    // The rows of the placement a page sets (Rotate in degrees, as "Rotate" holds it).
+    enum PlacementRow { kTranslateRow, kRotateRow, kScaleRow, kPivotRow, kPlacementRows };
+    General::Vector PlacementNow(PlacementRow row) const;
+    // A person set `row` from a page: the camera takes it, and the components that differ
+    // from the placement as it stood are noted as set (the scene's outline holds them).
+    void SetPlacementByPerson(PlacementRow row, const General::Vector &value);
+    // The placement and field of view as the file holds them, for a page that rounds what it
+    // shows: a value typed as the page shows the file's is the file's.
+    General::Vector PlacementInFile(PlacementRow row) const { return m_aPlacementInFile[row]; }
+    float FOVInFile() const { return m_fFOVInFile; }
+    // The scene matches its file: what the camera holds now is what the file holds.
+    void MatchesFile();
+
     // --- image plane ---------------------------------------------------------
     void SetImagePlane(const QString &fileName);
     // False when the file gave no image: a new file is refused with a message and the plane
@@ -192,6 +206,11 @@ private:
     void RedrawWhole();
 
     bool m_bFittingPlanes = false;
+    // The placement a person set, over what the file holds: the outline takes it in place of
+    // the placement, which moving the view changes.
+    General::Vector m_aPlacementSet[kPlacementRows];
+    General::Vector m_aPlacementInFile[kPlacementRows];
+    float m_fFOVInFile = 0.0f;
     // The planes a focus fitted and those it replaced: a fit is part of moving the view, so
     // the scene's outline keeps the replaced ones while the fitted ones stand.
     struct PlanesFit {

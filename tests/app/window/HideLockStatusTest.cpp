@@ -86,7 +86,7 @@ protected:
         QString state = QStringLiteral("undo %1, redo %2, modified %3, unrecorded %4;")
                             .arg(qulonglong(Interface::UndoStack()->Tell()))
                             .arg(qulonglong(Interface::RedoStack()->Tell()))
-                            .arg(int(scene.m_bModified))
+                            .arg(int(scene.Unsaved().Marked()))
                             .arg(int(Interface::s_bUnrecordedChange));
         for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
             state += QStringLiteral(" %1%2:").arg(object->GetObjectName(),

@@ -286,7 +286,7 @@ TEST_F(ImportUVTest, OnlyTheFacesThatPairTakeTheFilesCoordinates)
         // A change the history cannot take back was asked about, and keeps the scene modified;
         // a refused file leaves the history and the scene as they were.
         EXPECT_EQ(Recorder().boxes.size(), took > 0 ? 1 : 0) << qPrintable(Recorder().boxes.join(QLatin1Char('|')));
-        EXPECT_EQ(m_window->GetScene()->m_bModified, took > 0);
+        EXPECT_EQ(m_window->GetScene()->Unsaved().Marked(), took > 0);
         EXPECT_EQ(Interface::CanUndo(), took == 0);
     }
 }

@@ -300,7 +300,7 @@ TEST_F(LevelCommandsTest, ADialogOrQuestionOpenedByAKeyShowsNoBusyCursor)
     WindowShell::SetModalOverride(nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        Scene::GetCurrent()->m_bModified = true;
+        Scene::GetCurrent()->Unsaved().Mark();
         int asked = 0;
         const QCursor *over = nullptr;
         QTimer answer;

@@ -121,7 +121,7 @@ protected:
         }
         case Route::kExit:
             // The window's close asks the same question of the modified scene.
-            ASSERT_TRUE(Scene::GetCurrent()->m_bModified);
+            ASSERT_TRUE(Scene::GetCurrent()->Unsaved().Marked());
             Controller().AskSaveModified(QStringLiteral("Exit"));
             break;
         }
@@ -156,7 +156,7 @@ TEST_P(LostLevelFilesTest, ASaveOffersTheRestOfTheSceneAndWritesItWhenAsked)
     }
     // The scene stays modified: the file lacks an object it holds. Its question is answered
     // with Don't save.
-    EXPECT_TRUE(c.route == Route::kRecent || Scene::GetCurrent()->m_bModified);
+    EXPECT_TRUE(c.route == Route::kRecent || Scene::GetCurrent()->Unsaved().Marked());
     Recorder().Clear();
     Recorder().answers = {1};
     Object *opened = Open(file);

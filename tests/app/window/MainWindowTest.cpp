@@ -446,7 +446,7 @@ TEST_F(WindowInputTest, CancellingTheCloseKeepsTheWindowTheMenusAndTheTool)
     Interface &controller = *window.GetInterface();
     Brush sketch(QStringLiteral("Sketch test"), 25, QStringLiteral("sculpting"), 0, QString());
     controller.m_pCurrentTool = &sketch;
-    window.GetScene()->m_bModified = true;
+    window.GetScene()->Unsaved().Mark();
     QStringList &log = m_log;
     QAction &menu = m_menu;
 

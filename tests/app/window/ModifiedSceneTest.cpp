@@ -30,7 +30,7 @@ protected:
         WriteGrid(m_files.import, 4, -2.5f);
         UseModals(m_files);
     }
-    bool Modified() const { return Scene::GetCurrent()->m_bModified; }
+    bool Modified() const { return Scene::GetCurrent()->Unsaved().Marked(); }
     Object &Grid() const { return *Scene::GetCurrent()->m_pObjects; }
     const Mesh &Shown() const { return Grid().m_pActiveLevel ? *Grid().m_pActiveLevel : Grid(); }
     uint64_t UndoDepth() const { return Interface::UndoStack()->Tell(); }

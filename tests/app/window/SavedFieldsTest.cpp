@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLineEdit>
@@ -177,13 +178,17 @@ public:
         ASSERT_NE(slider, nullptr) << name;
         TypeInto(slider->GetEdit(), QLatin1String(text));
     }
-    static void TypeIntoVector(QWidget *page, const char *name, const char *text)
+    static void TypeIntoVector(QWidget *page, const char *name, const char *text, int component = 0)
     {
         auto *editor = page ? page->findChild<GUI::VectorEditor *>(QLatin1String(name)) : nullptr;
         ASSERT_NE(editor, nullptr) << name;
-        QList<QLineEdit *> fields = editor->findChildren<QLineEdit *>();
-        ASSERT_FALSE(fields.isEmpty()) << name;
-        TypeInto(fields.front(), QLatin1String(text));
+        TypeInto(editor->GetField(component), QLatin1String(text));
+    }
+    // What a field of a page shows.
+    static QString VectorText(QWidget *page, const char *name, int component)
+    {
+        auto *editor = page ? page->findChild<GUI::VectorEditor *>(QLatin1String(name)) : nullptr;
+        return editor ? editor->GetField(component)->text() : QString();
     }
     static void Click(QWidget *page, const char *name)
     {
@@ -203,6 +208,7 @@ public:
         return m_window->findChild<Shown *>();
     }
     QWidget *CameraPage() { return Showing<GUI::CameraProperties>("Camera", &ActiveCamera()); }
+    QWidget *CameraPage(Camera &camera) { return Showing<GUI::CameraProperties>("Camera", &camera); }
     QWidget *LightPage() { return Showing<GUI::LightProperties>("Light", TheScene().m_pCurrentLight); }
     QWidget *MaterialPage() { return Showing<GUI::MaterialProperties>("Material", Surface::Materials().At(0)); }
     // The entry of the context menu a controller call opens, chosen as a person does.
@@ -291,6 +297,16 @@ public:
         Recorder().answers = {1, 1};
         Menu("File", "Open");
     }
+    // The window on a grid with a new layer, saved to scene.tev, the Layers window open.
+    void SaveGridWithALayer()
+    {
+        BuildGrids(1);
+        m_answers.save = File(QStringLiteral("scene.tev"));
+        UseModals(m_answers);
+        RunMenu({QStringLiteral("Windows"), QStringLiteral("Layers")});
+        LayersMenu(GUI::LayerList::kNewLayer);
+        Save();
+    }
     // A stroke and its undo; false when the stroke recorded nothing (a road hid what it
     // strokes), and so no undo follows it.
     bool StrokeAndUndo()
@@ -365,7 +381,14 @@ Record CameraRecord()
     const auto check = [](const char *name) -> Road {
         return [name](SavedFieldsTest &t) { SavedFieldsTest::Click(t.CameraPage(), name); };
     };
+    const auto typed = [](const char *row, int component, const char *text) -> Road {
+        return [=](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoVector(t.CameraPage(), row, text, component); };
+    };
     return {
+        {"translate set", Kind::kPlain, 12, typed("Translate", 1, "1.5"), kNoRoad},
+        {"rotate set", Kind::kPlain, 12, typed("Rotate", 0, "30"), kNoRoad},
+        {"scale set", Kind::kPlain, 12, typed("Scale", 2, "2"), kNoRoad},
+        {"pivot set", Kind::kPlain, 12, nullptr, "the page has no Pivot row: a focus sets the pivot, as it moves the view"},
         {"field of view", Kind::kPlain, 4,
          [](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoSlider(t.CameraPage(), "FOV", "45"); }, kNoRoad},
         {"near and far planes", Kind::kPlain, 8,
@@ -714,12 +737,7 @@ TEST_F(SavedFieldsTest, MovingTheViewLeavesNothingToSave)
 TEST_F(SavedFieldsTest, ACommandThatChangesNothingLeavesNothingToSave)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
-    m_answers.save = File(QStringLiteral("scene.tev"));
-    UseModals(m_answers);
-    RunMenu({QStringLiteral("Windows"), QStringLiteral("Layers")});
-    LayersMenu(GUI::LayerList::kNewLayer);
-    Save();
+    SaveGridWithALayer();
     const struct {
         const char *command;
         std::function<void()> run;
@@ -735,6 +753,190 @@ TEST_F(SavedFieldsTest, ACommandThatChangesNothingLeavesNothingToSave)
         EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "the history is kept";
         EXPECT_FALSE(TheScene().DiffersFromFile());
         EXPECT_EQ(m_window->GetStatusState(), 1) << "a note: nothing to do";
+    }
+}
+
+// A camera's placement typed on its page asks, for the view's camera and for another, and
+// moving the view after it does not take the question away; typed back as the page showed
+// it, it leaves nothing to save.
+TEST_F(SavedFieldsTest, ACameraPlacementTypedOnItsPageAsksUntilTypedBack)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    m_answers.save = File(QStringLiteral("scene.tev"));
+    UseModals(m_answers);
+    Menu("Create", "Camera");
+    Save();
+    ASSERT_FALSE(TheScene().DiffersFromFile());
+    const QString base = File(QStringLiteral("base.tev"));
+    ASSERT_TRUE(QFile::copy(m_answers.save, base));
+    const auto view = [](SavedFieldsTest &t) { return &t.ActiveCamera(); };
+    const auto other = [](SavedFieldsTest &t) {
+        Camera *last = t.TheScene().m_pCameras;
+        while (last->m_pNext)
+            last = last->m_pNext.get();
+        return last;
+    };
+    ASSERT_NE(other(*this), view(*this));
+    const QStringList askers = {QStringLiteral("Exit"), QStringLiteral("New scene"), QStringLiteral("Load Scene"),
+                                QStringLiteral("Exit")};
+    const struct {
+        const char *camera;
+        std::function<Camera *(SavedFieldsTest &)> shown;
+        const char *row;
+        int component;
+        const char *text;
+    } cases[] = {
+        {"the view's camera", view, "Translate", 1, "1.5"},
+        {"the view's camera", view, "Rotate", 0, "30"},
+        {"the view's camera", view, "Scale", 2, "2"},
+        {"another camera", other, "Translate", 0, "7"},
+        {"another camera", other, "Rotate", 1, "45"},
+        {"another camera", other, "Scale", 0, "0.5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.camera) + " " + c.row);
+        QFile::remove(m_answers.save);
+        ASSERT_TRUE(QFile::copy(base, m_answers.save));
+        OpenSaved();
+        ASSERT_FALSE(TheScene().DiffersFromFile());
+        Camera *camera = c.shown(*this);
+        QWidget *page = CameraPage(*camera);
+        const QString shown = VectorText(page, c.row, c.component);
+        TypeIntoVector(page, c.row, c.text, c.component);
+        EXPECT_TRUE(TheScene().DiffersFromFile());
+        EXPECT_EQ(Questions(), askers);
+        // An orbit and a zoom of the view after it.
+        ActiveCamera().Rotate(General::Vector(0.1f, 0.2f, 0.0f));
+        ActiveCamera().Dolly(3.0f);
+        EXPECT_TRUE(TheScene().DiffersFromFile()) << "moving the view took the typed value's question away";
+        TypeIntoVector(CameraPage(*camera), c.row, qPrintable(shown), c.component);
+        EXPECT_FALSE(TheScene().DiffersFromFile()) << "typed back as the page showed it";
+    }
+}
+
+// Where a save would write what the file holds, nothing asks: each action set back leaves
+// nothing to save, and a save of the scene then writes the file's very bytes.
+TEST_F(SavedFieldsTest, AnActionSetBackLeavesNothingToSaveAndTheFileAsItWas)
+{
+    REQUIRE_WINDOW_GL();
+    SaveGridWithALayer();
+    const QString scene = m_answers.save;
+    const QString base = File(QStringLiteral("base.tev"));
+    ASSERT_TRUE(QFile::copy(scene, base));
+    ASSERT_TRUE(QDir().mkpath(File(QStringLiteral("again"))));
+    const QString again = File(QStringLiteral("again/scene.tev"));
+    const auto fieldText = [](QWidget *page, const char *name) {
+        auto *slider = page ? page->findChild<GUI::TextSlider *>(QLatin1String(name)) : nullptr;
+        return slider ? slider->GetEdit()->text() : QString();
+    };
+    // A stroke stamps the vertices it touched, so that a change of level carries it to the
+    // other levels, and leaves the layer records of zero offset that its undo sets back: the
+    // file then differs in those, which change no position.
+    enum Bytes { kSame, kStampsAndEmptyRecords };
+    const struct {
+        const char *action;
+        Bytes bytes;
+        std::function<void()> act;
+    } cases[] = {
+        {"nothing", kSame, [] {}},
+        {"a first stroke on a layer and its undo", kStampsAndEmptyRecords, [&] { ASSERT_TRUE(StrokeAndUndo()); }},
+        {"a layer picked and back", kSame,
+         [&] {
+             GUI::LayerList *list = Layers();
+             ASSERT_NE(list, nullptr);
+             const Layer3D *active = Grid().GetActiveLayer();
+             ASSERT_NE(active, nullptr);
+             list->GetTree()->setCurrentItem(list->FindRow(nullptr));
+             QApplication::processEvents();
+             ASSERT_NE(Grid().GetActiveLayer(), active);
+             list = Layers();
+             list->GetTree()->setCurrentItem(list->FindRow(active));
+             QApplication::processEvents();
+             ASSERT_EQ(Grid().GetActiveLayer(), active);
+         }},
+        {"a layer's eye off and on", kSame,
+         [&] {
+             ClickCell(Grid().GetFirstLayer(), GUI::QTvLayerList::kVisible);
+             ASSERT_FALSE(Grid().GetFirstLayer()->IsVisible());
+             ClickCell(Grid().GetFirstLayer(), GUI::QTvLayerList::kVisible);
+         }},
+        {"a camera made and deleted", kSame,
+         [&] {
+             Menu("Create", "Camera");
+             Camera *last = TheScene().m_pCameras;
+             while (last->m_pNext)
+                 last = last->m_pNext.get();
+             ChooseFromMenu("Delete Camera", [&] { Interface::Get()->CameraContextMenu(last, QPoint(5, 5)); });
+         }},
+        {"the field of view typed as the page shows it", kSame,
+         [&] {
+             QWidget *page = CameraPage();
+             TypeIntoSlider(page, "FOV", qPrintable(fieldText(page, "FOV")));
+         }},
+        {"the field of view typed and typed back as the page showed it", kSame,
+         [&] {
+             QWidget *page = CameraPage();
+             const QString shown = fieldText(page, "FOV");
+             TypeIntoSlider(page, "FOV", "45");
+             ASSERT_TRUE(TheScene().DiffersFromFile());
+             TypeIntoSlider(CameraPage(), "FOV", qPrintable(shown));
+         }},
+        {"the view camera's Translate Y typed and typed back", kSame,
+         [&] {
+             QWidget *page = CameraPage();
+             const QString shown = VectorText(page, "Translate", 1);
+             TypeIntoVector(page, "Translate", "1.5", 1);
+             ASSERT_TRUE(TheScene().DiffersFromFile());
+             TypeIntoVector(CameraPage(), "Translate", qPrintable(shown), 1);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        QFile::remove(scene);
+        ASSERT_TRUE(QFile::copy(base, scene));
+        m_answers.save = scene;
+        OpenSaved();
+        FindFirstObject();
+        // Saved as the session has it (an opened scene's view writes its own view state).
+        Save();
+        ASSERT_FALSE(TheScene().DiffersFromFile());
+        c.act();
+        QApplication::processEvents();
+        EXPECT_FALSE(TheScene().DiffersFromFile());
+        EXPECT_TRUE(Questions().isEmpty());
+        // Saved as another file of the same name, the scene writes the file's bytes.
+        QFile::remove(again);
+        m_answers.save = again;
+        Recorder().answers = {0, 0};
+        Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        m_answers.save = scene;
+        QFile written(again), opened(scene);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll(), file = opened.readAll();
+        if (c.bytes == kSame)
+            EXPECT_TRUE(bytes == file) << "the save differs from the file";
+    }
+}
+
+// After Open the Layers window shows the opened object's layers without a pick.
+TEST_F(SavedFieldsTest, AfterOpenTheLayersWindowShowsTheActiveObjectsLayers)
+{
+    REQUIRE_WINDOW_GL();
+    SaveGridWithALayer();
+    // Opened over the scene it was saved from, and over a new scene.
+    for (const bool cleared : {false, true}) {
+        SCOPED_TRACE(cleared ? "over a new scene" : "over the scene");
+        if (cleared)
+            Menu("File", "New Scene");
+        OpenSaved();
+        Settle();
+        ASSERT_NE(TheScene().m_pObjects, nullptr);
+        EXPECT_EQ(Interface::Get()->m_pActiveObject, TheScene().m_pObjects);
+        GUI::LayerList *list = GUI::LayerList::First();
+        ASSERT_NE(list, nullptr);
+        EXPECT_NE(list->FindRow(TheScene().m_pObjects->GetFirstLayer()), nullptr) << "the layer has no row";
     }
 }
 
