@@ -97,6 +97,8 @@ close_during_step() {
     return 1
 }
 
+# Each start makes its folders under the temporary folder the script was given.
+outer_tmp=${TMPDIR:-/tmp}
 xs_start || exit 1
 write_grid "$XS_WORK/grid.obj"
 
@@ -130,6 +132,7 @@ xs_stop
 XS_KEEP=
 
 # --- a scene never saved: Ctrl+Q ---------------------------------------------------------
+export TMPDIR=$outer_tmp
 xs_start || exit 1
 write_grid "$XS_WORK/grid.obj"
 xs_launch "$program" "$XS_WORK/grid.obj" || exit 1
