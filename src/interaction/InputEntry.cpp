@@ -89,6 +89,10 @@ void Interface::OnKeyPress(const QKeyEvent &event)
     if (IsModifierKey(key))
         return;
     m_iCurrentKey = key;
+    // A key given with the pointer on a list or a page acts on what the person looks at
+    // there: the object the pointer last crossed in the view is no longer "under it".
+    if (!m_bPlayback && !InteractionHost().PointerInView())
+        m_cHit = PickHit();
     const uint32_t code = GetKeyCode();
     // A new press of the chord still held means its release went elsewhere (to a question
     // its command opened): the command is let go and acts again.

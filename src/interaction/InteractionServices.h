@@ -76,6 +76,9 @@ public:
     // Paints the view, or at least gives the camera the matrices that frame draws with, before
     // returning: picks read them, whether or not the window system lets the paint happen now.
     virtual void PaintViewNow() = 0;
+    // Whether the pointer stands over the view: a key given elsewhere (on a list, a page)
+    // names no object "under the pointer". True without a window that could say otherwise.
+    virtual bool PointerInView() const { return true; }
     // Whether the view draws curves.
     virtual bool ShowsCurves() const = 0;
     // The view's held-handler flag (cursor and continuous-redraw decisions).

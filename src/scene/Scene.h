@@ -136,7 +136,8 @@ public:
     // Makes the face selection exactly the visible faces of `levels` and the faces of
     // `sets`, as one edit; when that is the selection already, nothing is recorded.
     void SelectOnly(const std::vector<SubdivLevel *> &levels, const std::vector<SelectionSet *> &sets);
-    // Drops the level from every set; a set left empty is deleted.
+    // Drops the level from every set; a set that held entries and is left with none is
+    // deleted (one made empty stays).
     void RemoveMeshFromSelectionSets(Mesh *mesh);
     // Selects (mode 0), toggles (1) or deselects (2) the visible faces whose centres the
     // active camera shows inside the rectangle (view coordinates 0 to 1); with wholeLevel

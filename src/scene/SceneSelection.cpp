@@ -181,7 +181,9 @@ void Scene::RemoveMeshFromSelectionSets(Mesh *mesh)
     SelectionSet *set = m_pSelectionSets;
     while (set) {
         SelectionSet *next = set->m_pNext;
-        if (!set->RemoveLevel(mesh))
+        // A set the person made empty stays; one that held only this mesh's faces goes.
+        const bool held = !set->m_aEntries.empty();
+        if (!set->RemoveLevel(mesh) && held)
             RemoveSelectionSet(set);
         set = next;
     }

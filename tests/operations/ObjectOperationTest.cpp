@@ -17,6 +17,7 @@
 #include "operations/selection/SelectObjectOperation.h"
 #include "scene/Brush.h"
 #include "scene/SceneFixtures.h"
+#include "scene/SelectionSet.h"
 #include "scene/camera/Camera.h"
 #include "support/RecordingShell.h"
 #include "support/TempDir.h"
@@ -28,6 +29,9 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Operations;
 
@@ -388,6 +392,68 @@ TEST_F(ObjectOperationTest, DeletedObjectsComeBackFromTheHistoryAtTheirPositions
     redo.reset();
     ASSERT_TRUE(again->Execute());
     EXPECT_EQ(SceneBytes(), before);
+}
+
+// The scene's selection sets in chain order: each set's name, state and entries (object place,
+// level index, faces).
+std::string SetsOf(Scene &scene)
+{
+    std::string text;
+    for (const SelectionSet *set = scene.m_pSelectionSets; set; set = set->m_pNext) {
+        text += set->m_sSetName.toStdString() + (set->m_bActive ? "*" : "") + " {";
+        for (const auto &entry : set->m_aEntries) {
+            text += " " + std::to_string(entry->level ? scene.GetObjectIndex(entry->level->GetObject()) : -1) + "/" +
+                    std::to_string(entry->level ? entry->level->GetLevelIndex() : -1) + ":";
+            for (unsigned face : entry->faces)
+                text += " " + std::to_string(face);
+        }
+        text += " } ";
+    }
+    return text;
+}
+
+// Sets on the objects a delete takes and on the one it leaves, and one made empty: the delete
+// takes the entries of its objects (a set left with none goes, the empty one stays); its undo,
+// read back from the history, puts every entry and set back in its place, and its redo takes
+// them again.
+TEST_F(ObjectOperationTest, DeletedObjectsTakeTheirSelectionSetEntriesAndTheUndoBringsThemBack)
+{
+    const auto make = [&](const char *name, std::vector<std::pair<int, int>> levels, bool active) {
+        SelectionSet *set = m_scene->CreateSelectionSet(QLatin1String(name), false);
+        set->m_bActive = active;
+        for (const auto &[object, level] : levels) {
+            SelectionSet::Entry *entry = set->AddLevel(&Level(object, level));
+            entry->faces.Add(1);
+            entry->faces.Add(unsigned(object));
+        }
+    };
+    make("Kept", {{1, 0}}, false);
+    make("Mixed", {{0, 1}, {1, 1}, {2, 0}}, true);
+    make("Empty", {}, false);
+    make("Gone", {{2, 1}, {0, 0}}, true);
+    const std::string before = SetsOf(*m_scene);
+
+    auto deletion = std::make_unique<DeleteObjectOperation>(
+        std::vector<Object *>{m_scene->GetObject(0), m_scene->GetObject(2)});
+    ASSERT_TRUE(deletion->Execute());
+    const std::string without = SetsOf(*m_scene);
+    EXPECT_EQ(without, "Empty { } Mixed* { 0/1: 1 1 } Kept { 0/0: 1 1 } ");
+
+    auto undo = ThroughHistory(m_dir, *deletion);
+    deletion.reset();  // the objects die with it: the sets are as the delete left them
+    EXPECT_EQ(SetsOf(*m_scene), without);
+    ASSERT_NE(undo, nullptr);
+    ASSERT_TRUE(undo->Execute());
+    EXPECT_EQ(SetsOf(*m_scene), before);
+
+    auto redo = ThroughHistory(m_dir, *undo);
+    undo.reset();
+    ASSERT_TRUE(redo->Execute());
+    EXPECT_EQ(SetsOf(*m_scene), without);
+    auto again = ThroughHistory(m_dir, *redo);
+    redo.reset();
+    ASSERT_TRUE(again->Execute());
+    EXPECT_EQ(SetsOf(*m_scene), before);
 }
 
 TEST_F(ObjectOperationTest, DeletedFacesLeaveTheirNeighboursOpenAndComeBackLinked)

@@ -25,6 +25,9 @@
 #include "interaction/Interface.h"
 #include "viewport/view/SceneView.h"
 
+#include <QApplication>
+#include <QCursor>
+
 #include <cmath>
 
 bool AppInteractionServices::HasView() const { return m_rWindow.GetView() != nullptr; }
@@ -153,6 +156,17 @@ void AppInteractionServices::PaintViewNow()
         view->PrepareCamera();
         view->repaint();
     }
+}
+
+bool AppInteractionServices::PointerInView() const
+{
+    SceneView *view = m_rWindow.GetView();
+    if (!view || view->IsPointerInView())
+        return true;
+    // The view hears of the pointer by its moves: one that came back over the view while a
+    // question was up and has not moved since is there too.
+    const QWidget *under = QApplication::widgetAt(QCursor::pos());
+    return under && (under == view || view->isAncestorOf(under));
 }
 
 bool AppInteractionServices::ShowsCurves() const

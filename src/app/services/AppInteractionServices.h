@@ -28,6 +28,7 @@ public:
     StrokePreferences GetStrokePreferences() const override;
     void RepaintView() override;
     void PaintViewNow() override;
+    bool PointerInView() const override;
     bool ShowsCurves() const override;
     void SetSceneCaption(const QString &file) override;
     void ResetSaveReminder() override;

@@ -43,7 +43,13 @@ void WindowShell::ProcessEvents()
     m_rWindow.SetBusy(wasBusy);
     // Outside a command, the pass is the step.
     if (m_iCommands == 0 && !wasBusy)
-        TellRefusedKeys();
+        StepOver();
+}
+
+void WindowShell::StepOver()
+{
+    TellRefusedKeys();
+    m_rWindow.CloseAfterStep();
 }
 
 void WindowShell::TellRefusedKeys()
@@ -73,7 +79,7 @@ void WindowShell::SetBusyCursor(bool busy)
     if (outermost)
         DropCancelRequest();
     if (outermost && !busy)
-        TellRefusedKeys();
+        StepOver();
     if (s_pModal)
         s_pModal->SetBusyCursor(busy);
 }

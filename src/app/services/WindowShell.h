@@ -47,7 +47,9 @@ public:
 
 private:
     static void DropCancelRequest();
-    // Says once, when a step is over, that keys pressed while it ran were not taken.
+    // When a step is over: says once that keys pressed while it ran were not taken, and
+    // closes the window if that was asked for meanwhile.
+    void StepOver();
     void TellRefusedKeys();
 
     Tevrin &m_rWindow;

@@ -558,6 +558,15 @@ void Tevrin::Quit()
     close();
 }
 
+void Tevrin::CloseAfterStep()
+{
+    if (!std::exchange(m_bCloseAfterStep, false))
+        return;
+    Log("The step is over: the close asked meanwhile comes now\n");
+    // Queued: the command that ran the step is still on the stack when its last pass ends.
+    QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
+}
+
 void Tevrin::MakeStyle(const QString &name)
 {
     QApplication::setStyle(name);
@@ -569,6 +578,17 @@ void Tevrin::MakeStyle(const QString &name)
 
 void Tevrin::closeEvent(QCloseEvent *event)
 {
+    // Events run from inside a step: asking now would let Save write the scene in the middle
+    // of the command, and a scene the step had not yet marked as changed would close unasked.
+    // The close comes again once the step is over (CloseAfterStep), and asks then.
+    if (m_bBusy) {
+        event->ignore();
+        if (!m_bCloseAfterStep)
+            Log("Close asked while a step runs: it comes when the step is over\n");
+        m_bCloseAfterStep = true;
+        SetStatusMessage(1, Tr("The window closes once the running step is over; Escape stops the step."));
+        return;
+    }
     Console("Main window closed.\n");
     // Nobody is there to answer: the answer that ends the run and changes nothing on disk.
     // (Saving has no file to go to for a scene never saved, and cancelling would keep an

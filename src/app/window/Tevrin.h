@@ -75,6 +75,9 @@ public:
     // A flag the running operation watches; Escape while busy sets it. Null for none.
     void SetCancelFlag(bool *flag) { m_pCancelFlag = flag; }
     bool IsQuitting() const { return m_bQuitting; }
+    // A close asked for while a step ran (the window's button, File > Exit, Ctrl+Q) waited for
+    // the step: called once it is over, closes the window now, with the question as usual.
+    void CloseAfterStep();
 
     // --- parts ---------------------------------------------------------------------------
     Preferences *GetPreferences() const { return m_pPreferences.get(); }
@@ -176,6 +179,10 @@ protected:
     // A press on a widget of this window that takes no keys gives the keys to the window,
     // unless it lies in the panel that holds them (a list's row never does).
     void TakeKeysBackOnClick(QWidget *pressed);
+    // Return in a field of a page (docked or floating) ends the edit and gives the keys back
+    // to the commands, as the README promises; a modal window's fields keep theirs.
+    bool IsFieldReturn(QObject *watched, const QKeyEvent &key) const;
+    void GiveKeysBackAfterReturn(QWidget *field);
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -227,6 +234,7 @@ private:
 
     bool m_bBusy = false;
     bool m_bKeysRefused = false;
+    bool m_bCloseAfterStep = false;
     bool *m_pCancelFlag = nullptr;
     bool m_bShowMaximized = false;
     bool m_bTablet = false;

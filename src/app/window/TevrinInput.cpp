@@ -9,12 +9,15 @@
 #include "viewport/view/SceneView.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTabletEvent>
 #include <QWhatsThis>
 
@@ -66,6 +69,40 @@ void Tevrin::mouseReleaseEvent(QMouseEvent *event)
     if (m_bBusy || !m_pInterface)
         return;
     m_pInterface->OnInputButton(MouseInputState(*event, m_pInterface->m_fPressure), false);
+}
+
+bool Tevrin::IsFieldReturn(QObject *watched, const QKeyEvent &key) const
+{
+    const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
+    if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || held != Qt::NoModifier)
+        return false;
+    auto *field = qobject_cast<QWidget *>(watched);
+    if (!field || field != QApplication::focusWidget() ||
+        (!qobject_cast<QLineEdit *>(field) && !qobject_cast<QAbstractSpinBox *>(field)))
+        return false;
+    // A question or a file window keeps its own Return; the pages are this window's, docked
+    // or floating.
+    if (QApplication::activeModalWidget())
+        return false;
+    const QWidget *holder = field->window();
+    return holder == this || (holder->parentWidget() && holder->parentWidget()->window() == this);
+}
+
+void Tevrin::GiveKeysBackAfterReturn(QWidget *field)
+{
+    // After the field has taken the Return (its value is set then): the keys that follow are
+    // the commands', as after a click on the view. A field that gave the focus away itself
+    // (a name editor that closed) or a Return that opened a window is left alone.
+    QMetaObject::invokeMethod(
+        this,
+        [this, field = QPointer<QWidget>(field)] {
+            if (!field || QApplication::focusWidget() != field || QApplication::activeModalWidget())
+                return;
+            if (field->window() != this)
+                activateWindow();
+            setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void Tevrin::TakeKeysBackOnClick(QWidget *pressed)
@@ -140,6 +177,10 @@ bool Tevrin::eventFilter(QObject *watched, QEvent *event)
                                                      settings.pressureLow, settings.pressureHigh);
             m_iLastTabletEvent = ElapsedTime();
         }
+        break;
+    case QEvent::KeyPress:
+        if (IsFieldReturn(watched, *static_cast<QKeyEvent *>(event)))
+            GiveKeysBackAfterReturn(static_cast<QWidget *>(watched));
         break;
     case QEvent::KeyRelease:
         // A key let go anywhere, also in a panel that keeps it, no longer takes part in chords.

@@ -5,12 +5,40 @@
 #include "interaction/InteractionServices.h"
 
 #include <QCoreApplication>
+#include <QStringList>
 
 namespace Commands {
 
 QString Tr(const char *text) { return QCoreApplication::translate("Interface", text); }
 
 void Status(const char *text, int state) { General::Shell().SetStatusMessage(Tr(text), state); }
+
+QString Names(const std::vector<Object *> &objects)
+{
+    QStringList names;
+    for (const Object *object : objects)
+        names << object->GetObjectName();
+    return names.join(QStringLiteral(", "));
+}
+
+BeforeCommand::BeforeCommand() : held(Interface::CanUndo() || Interface::CanRedo())
+{
+    said = General::Shell().GetStatusMessage(state);
+}
+
+void SayDone(const BeforeCommand &before, const QString &text)
+{
+    int state = 0;
+    const QString said = General::Shell().GetStatusMessage(state);
+    if (state == 2 && (said != before.said || before.state != 2))
+        return;
+    const bool emptied = before.held && !Interface::CanUndo() && !Interface::CanRedo();
+    General::Shell().SetStatusMessage(
+        emptied ? text + QLatin1Char(' ') +
+                      Tr("The undo history was emptied: earlier changes can no longer be undone or redone.")
+                : text,
+        0);
+}
 
 void PickTraySlot(const QString &tray, int slot)
 {

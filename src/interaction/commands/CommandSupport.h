@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class Object;
 class Scene;
 class SubdivLevel;
@@ -24,6 +26,21 @@ QString Tr(const char *text);
 // The translated text in the status bar; state 0 normal, 1 a note (the command found nothing
 // to act on or nothing to do), 2 an error or a refusal.
 void Status(const char *text, int state = 0);
+
+// The objects' names, joined by commas, in the order given.
+QString Names(const std::vector<Object *> &objects);
+
+// What stood before a command that may empty the undo history: whether the history held
+// anything, and the status line, so that a refusal the command said is told from an older one.
+struct BeforeCommand {
+    BeforeCommand();
+    bool held = false;
+    QString said;
+    int state = 0;
+};
+// Says on the plain background what the command did, and that it emptied the undo history
+// when it did; a refusal the command said meanwhile stays on the line.
+void SayDone(const BeforeCommand &before, const QString &text);
 
 // Picks the item in slot `slot` of the tray, as its slot key does; an empty slot, a missing
 // tray or an item already picked is said on the status line.

@@ -4,6 +4,7 @@
 #include "interaction/commands/Commands.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/FaceDeletion.h"
@@ -13,6 +14,7 @@
 #include "operations/selection/SelectFaceOperation.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace Commands {
 
@@ -63,24 +65,38 @@ bool SelectEveryLevel(Scene &scene, bool invert)
     return sized;
 }
 
-// Gives each face of every level of every object the freeze field `value(field)`.
+// Gives each face of every level of every object the freeze field `value(field)`, as one
+// user action; the objects whose faces it changed. Nothing is recorded when no face changes.
 template <class Value>
-void FreezeEveryLevel(Scene &scene, Value &&value)
+std::vector<Object *> FreezeEveryLevel(Scene &scene, Value &&value)
 {
     Operations::PaintFreezeOperation operation;
-    ForEachSceneLevel(scene, [&](Object &, SubdivLevel &level) {
+    std::vector<Object *> changed;
+    ForEachSceneLevel(scene, [&](Object &object, SubdivLevel &level) {
         uint32_t frozen = 0;
-        for (unsigned f = 0; f < level.m_iFaceCount; ++f)
-            frozen += value(FreezeField(level, f)) != 0;
+        bool differs = false;
+        for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+            const uint16_t field = FreezeField(level, f), now = value(field);
+            frozen += now != 0;
+            differs = differs || now != field;
+        }
+        if (!differs)
+            return;
+        if (changed.empty() || changed.back() != &object)
+            changed.push_back(&object);
         operation.AddTarget(&level, frozen);
         level.m_aMaskedFaces.Reserve(level.m_iFaceCount, false);
         for (unsigned f = 0; f < level.m_iFaceCount; ++f)
             level.m_aMaskedFaces.Add(MaskedFaceInfo{f, value(FreezeField(level, f))});
     });
-    RunAction(operation);
+    if (!changed.empty())
+        RunAction(operation);
     ClearWorkingLists(scene);
+    return changed;
 }
 
+// Freezes the selected faces of the objects reached, or every face of them when no face is
+// selected; over a frozen face it unfreezes them instead. Says which, or that nothing changed.
 void FreezeTargets(Interface &controller, Scene &scene)
 {
     const Targets targets = FindTargets(controller, scene);
@@ -93,21 +109,46 @@ void FreezeTargets(Interface &controller, Scene &scene)
     const bool overFrozen = hit.mesh && hit.face >= 0 && unsigned(hit.face) < hit.mesh->m_iFaceCount &&
                             FreezeField(*hit.mesh, unsigned(hit.face)) != 0;
     const uint16_t value = overFrozen ? 0 : ExtendFreeze(255);
+    std::vector<Object *> changed;
     for (Object *object : targets.objects) {
         ForEachLevel(*object, [&](SubdivLevel &level) {
             uint32_t frozen = 0;
+            bool differs = false;
             for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
                 const bool listed = !targets.anySelectedFaces || level.IsFaceShownSelected(f);
-                frozen += (listed ? value : FreezeField(level, f)) != 0;
+                const uint16_t field = FreezeField(level, f);
+                frozen += (listed ? value : field) != 0;
+                differs = differs || (listed && field != value);
             }
+            if (!differs)
+                return;
+            if (changed.empty() || changed.back() != object)
+                changed.push_back(object);
             operation.AddTarget(&level, frozen);
             for (unsigned f = 0; f < level.m_iFaceCount; ++f)
                 if (!targets.anySelectedFaces || level.IsFaceShownSelected(f))
                     level.m_aMaskedFaces.Add(MaskedFaceInfo{f, value});
         });
     }
-    RunAction(operation);
+    if (!changed.empty())
+        RunAction(operation);
     ClearWorkingLists(scene);
+    const bool selected = targets.anySelectedFaces;
+    if (changed.empty()) {
+        const char *text = overFrozen ? (selected ? "Nothing unfrozen: no selected face of %1 is frozen."
+                                                  : "Nothing unfrozen: no face of %1 is frozen.")
+                                      : (selected ? "Nothing frozen: the selected faces of %1 are frozen already."
+                                                  : "Nothing frozen: every face of %1 is frozen already.");
+        General::Shell().SetStatusMessage(Tr(text).arg(Names(targets.objects)), 1);
+        return;
+    }
+    // With no face selected the whole object is frozen, which the person may not have meant:
+    // the words say why.
+    const char *text = overFrozen ? (selected ? "Unfroze the selected faces of %1."
+                                              : "Unfroze every face of %1: no face is selected.")
+                                  : (selected ? "Froze the selected faces of %1."
+                                              : "Froze every face of %1: no face is selected.");
+    General::Shell().SetStatusMessage(Tr(text).arg(Names(changed)), 0);
 }
 
 }  // namespace
@@ -188,14 +229,27 @@ void InstallFaceCommands(EventHandler &handlers, Interface &controller)
     handlers.SetBody("Invert freeze", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Invert freeze\n");
-            FreezeEveryLevel(*scene, [](uint16_t field) { return ExtendFreeze(255u - (field & 0xFFu)); });
+            const std::vector<Object *> changed =
+                FreezeEveryLevel(*scene, [](uint16_t field) { return ExtendFreeze(255u - (field & 0xFFu)); });
+            if (changed.empty())
+                Status(scene->m_pObjects ? "Nothing to invert: the scene holds no face."
+                                         : "Nothing to invert: the scene holds no object.",
+                       1);
+            else
+                General::Shell().SetStatusMessage(Tr("Inverted the freeze of %1.").arg(Names(changed)), 0);
         }
         return nullptr;
     }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Unfreeze all", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Unfreeze all\n");
-            FreezeEveryLevel(*scene, [](uint16_t) { return uint16_t(0); });
+            const std::vector<Object *> changed = FreezeEveryLevel(*scene, [](uint16_t) { return uint16_t(0); });
+            if (changed.empty())
+                Status(scene->m_pObjects ? "Nothing unfrozen: no face is frozen."
+                                         : "Nothing unfrozen: the scene holds no object.",
+                       1);
+            else
+                General::Shell().SetStatusMessage(Tr("Unfroze every face of %1.").arg(Names(changed)), 0);
         }
         return nullptr;
     }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);

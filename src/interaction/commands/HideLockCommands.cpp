@@ -18,6 +18,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 #include <functional>
 #include <utility>
 #include <vector>
@@ -35,14 +37,6 @@ struct Said {
 Said Acted(const QString &text) { return {text, 0}; }
 Said Nothing(const QString &text) { return {text, 1}; }
 Said Nothing(const char *text) { return {Tr(text), 1}; }
-
-QString Names(const std::vector<Object *> &objects)
-{
-    QStringList names;
-    for (const Object *object : objects)
-        names << object->GetObjectName();
-    return names.join(QStringLiteral(", "));
-}
 
 // `what` ("Nothing hidden") and why a command that acts on its target objects found none.
 Said NoTarget(const Scene &scene, const char *what)
@@ -68,6 +62,11 @@ public:
     {
         for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
             m_counts.emplace_back(object, Count(*object));
+    }
+    // Whether some object had a hidden face.
+    bool Any() const
+    {
+        return std::any_of(m_counts.begin(), m_counts.end(), [](const auto &entry) { return entry.second != 0; });
     }
     // The objects whose hidden faces changed since.
     std::vector<Object *> Changed() const
@@ -282,10 +281,15 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
     install("Unhide selected", true, [&controller](Scene &scene) {
         Working("Unhide selected\n", "unhiding...");
         const std::vector<Object *> selection(controller.m_lSelection.begin(), controller.m_lSelection.end());
-        if (selection.empty())
-            return Nothing(scene.m_pObjects ? "Nothing shown: no object is selected."
-                                            : "Nothing shown: the scene holds no object.");
+        if (!scene.m_pObjects)
+            return Nothing("Nothing shown: the scene holds no object.");
+        // Where no face is hidden, that is the reason, whatever is selected (faces are no
+        // selected object).
         const HiddenFaces before(scene);
+        if (!before.Any())
+            return Nothing("Nothing shown: no face is hidden.");
+        if (selection.empty())
+            return Nothing("Nothing shown: no object is selected.");
         for (Object *object : selection)
             scene.HideFaces(false, object);
         const std::vector<Object *> showed = before.Changed();

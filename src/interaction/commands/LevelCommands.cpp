@@ -65,7 +65,9 @@ void CopySubdivisionOptions()
 void RemoveSelectedFaces(Interface &controller, Scene &scene)
 {
     Log("Remove faces\n");
+    const BeforeCommand said;
     const LevelShape before = ShapeOfLevels(scene);
+    std::vector<Object *> removed;
     General::Store<unsigned int> list("removefaces list");
     bool shown = false, any = false;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
@@ -88,14 +90,19 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
                 if (level.IsFaceSelected(f) && level.IsFaceVisible(f))
                     list.Add(f);
             // An empty list would stand for every face of the level.
+            const unsigned had = level.m_iFaceCount;
             if (list.HasItems())
                 level.RemoveFaces(list, true, 0);
             level.m_iSelectedFaces = 0;
+            if (level.m_iFaceCount != had && (removed.empty() || removed.back() != object))
+                removed.push_back(object);
         });
     }
     if (!any)
         Status("Nothing removed: no face is selected.", 1);
     RemovalEpilogue(controller, scene, before);
+    if (!removed.empty())
+        SayDone(said, Tr("Removed the selected faces of %1.").arg(Names(removed)));
 }
 
 void UnremoveNote()
@@ -165,10 +172,12 @@ void UnremoveSets(Interface &controller, Scene &scene)
 void RemoveHiddenFaces(Interface &controller, Scene &scene)
 {
     Log("Removing hidden faces\n");
+    const BeforeCommand said;
     const LevelShape before = ShapeOfLevels(scene);
     General::Store<unsigned int> list("removehiddenfaces list");
     bool any = false;
-    ForEachSceneLevel(scene, [&](Object &, SubdivLevel &level) {
+    std::vector<Object *> removed;
+    ForEachSceneLevel(scene, [&](Object &object, SubdivLevel &level) {
         if (!level.m_iHiddenFaces)
             return;
         list.Clear();
@@ -176,9 +185,12 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
         for (unsigned f = 0; f < level.m_iFaceCount; ++f)
             if (!level.IsFaceVisible(f))
                 list.Add(f);
+        const unsigned had = level.m_iFaceCount;
         if (list.HasItems())
             level.RemoveFaces(list, true, 0);
         any = any || list.HasItems();
+        if (level.m_iFaceCount != had && (removed.empty() || removed.back() != &object))
+            removed.push_back(&object);
     });
     if (!any)
         Status("Nothing removed: no face is hidden.", 1);
@@ -186,6 +198,8 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
     Interface::Redraw();
     InteractionHost().RefreshObjectList();
     controller.Repick();
+    if (!removed.empty())
+        SayDone(said, Tr("Removed the hidden faces of %1.").arg(Names(removed)));
 }
 
 // A delete keeps the faces it took past the end of each level, where its undo finds them.
@@ -319,8 +333,10 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
         InteractionHost().RefreshObjectList();
     });
 
-    // The level steps act on release, so a held key does not step again and again.
-    using Step = std::function<void(Object &)>;
+    // The level steps act on release, so a held key does not step again and again. A step
+    // returns what it did to the object, said on the plain background after it; empty when it
+    // said its own words, or did nothing.
+    using Step = std::function<QString(Object &)>;
     // `none` leads the status line when no object is reached.
     const auto onRelease = [&handlers, &controller](const char *name, const char *none, bool subdivisionOptions,
                                                     Step step,
@@ -340,10 +356,15 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
                 SayNoTarget(none);
             if (subdivisionOptions)
                 CopySubdivisionOptions();
+            const BeforeCommand said;
             const LevelShape before = ShapeOfLevels(*scene);
+            QStringList done;
             for (Object *object : targets.objects)
-                step(*object);
+                if (const QString what = step(*object); !what.isEmpty())
+                    done << what;
             LevelEpilogue(controller, *scene, before);
+            if (!done.isEmpty())
+                SayDone(said, done.join(QLatin1Char(' ')));
             return nullptr;
             },
             reach, EventHandler::Acts::kOnRelease);
@@ -353,20 +374,28 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     onRelease("Subdivide faces", "Nothing subdivided", true, [&controller](Object &object) {
         if (object.m_bLocked) {
             Status("Cannot subdivide locked object!", 2);
-            return;
+            return QString();
         }
-        object.Subdivide();
+        const bool subdivided = object.Subdivide();
         controller.SelectObject(nullptr, false);
+        if (!subdivided)
+            return QString();
+        const SubdivLevel *shown = object.m_pActiveLevel ? object.m_pActiveLevel : &object;
+        return Tr("Subdivided %1 to level %2.").arg(object.GetObjectName()).arg(shown->GetLevelIndex());
     });
     for (const bool up : {true, false}) {
         onRelease(up ? "Level up faces" : "Level down faces", up ? "Cannot step up" : "Cannot step down", true,
                   [&controller, up](Object &object) {
             object.ChangeLevel(up ? 1 : -1, true);
             controller.SelectObject(nullptr, false);
+            return QString();
         });
     }
     // The gate's own handle: it moves the levels itself, and says when they cannot come back.
-    onRelease("Move Levels Data", "No levels moved", false, MoveLevelsData, EventHandler::Reach::kShownOnly);
+    onRelease("Move Levels Data", "No levels moved", false, [](Object &object) {
+        MoveLevelsData(object);
+        return QString();
+    }, EventHandler::Reach::kShownOnly);
 }
 
 }  // namespace Commands

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <vector>
 
 using General::Vector;
 
@@ -145,14 +146,16 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         Scene *scene = Scene::GetCurrent();
         if (!Commands::OnPress(event) || !scene || scene->GetObjectCount() == 0)
             return nullptr;
-        bool changed = false;
+        const Commands::BeforeCommand said;
+        std::vector<Object *> changed;
         for (int i = 0; i < scene->GetObjectCount(); ++i) {
             Object *object = scene->GetObject(i);
-            changed = object->GetHighestLevel()->RecreateUVs(false) || changed;
+            if (object->GetHighestLevel()->RecreateUVs(false))
+                changed.push_back(object);
         }
         // A level that has no level below, or has its coordinates whole, keeps them: the
         // history and the scene's state stay as they were.
-        if (!changed) {
+        if (changed.empty()) {
             General::Shell().SetStatusMessage(
                 QCoreApplication::translate("Interface", "Recreate Level UVs: no level took new texture coordinates "
                                                          "(a level 0 keeps its own, a whole level keeps those it has)."),
@@ -162,6 +165,8 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         // Records of the curve or the coordinates before no longer fit: the history goes.
         Interface::ClearHistory();
         Interface::Redraw();
+        Commands::SayDone(said, Commands::Tr("Recreated the texture coordinates of the highest level of %1.")
+                                    .arg(Commands::Names(changed)));
         return nullptr;
     }, EventHandler::Reach::kInstalling, EventHandler::Acts::kOnPress);
     handlers.SetBody("Rebuild octree", [&owner](int event) -> Function * {

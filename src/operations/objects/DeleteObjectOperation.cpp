@@ -6,6 +6,7 @@
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "scene/SceneServices.h"
+#include "scene/SelectionSet.h"
 
 #include <algorithm>
 
@@ -23,7 +24,111 @@ bool HasPartialLevel(const Object &object)
     return false;
 }
 
+constexpr uint8_t kSetActive = 1, kSetEmptied = 2;
+
+SelectionSet *SetAt(Scene &scene, int place)
+{
+    SelectionSet *set = scene.m_pSelectionSets;
+    for (int i = 0; set && i < place; ++i)
+        set = set->m_pNext;
+    return set;
+}
+
+// Links a new set in at that place of the chain (at its end when shorter).
+SelectionSet *InsertSet(Scene &scene, int place, const QString &name)
+{
+    SelectionSet **link = &scene.m_pSelectionSets;
+    for (int i = 0; *link && i < place; ++i)
+        link = &(*link)->m_pNext;
+    auto *set = new SelectionSet(name);
+    set->m_pNext = *link;
+    *link = set;
+    return set;
+}
+
 }  // namespace
+
+void DeleteObjectOperation::TakeSetEntries()
+{
+    Scene *scene = Scene::GetCurrent();
+    m_aSetEntries.clear();
+    if (!scene)
+        return;
+    const auto removedPlace = [this](const SubdivLevel *wanted) {
+        for (size_t i = 0; i < m_aRemoved.size(); ++i)
+            for (const SubdivLevel *level = m_aRemoved[i].get(); level; level = level->m_pNext)
+                if (level == wanted)
+                    return int32_t(i);
+        return int32_t(-1);
+    };
+    // Taken out now, not when the objects die with the record: an undo finds the sets as the
+    // delete left them, whenever the operation goes. A set left empty goes; one that was
+    // empty before stays.
+    int32_t place = 0;
+    for (SelectionSet *set = scene->m_pSelectionSets; set; ++place) {
+        SelectionSet *next = set->m_pNext;
+        const size_t first = m_aSetEntries.size();
+        for (size_t e = 0; e < set->m_aEntries.size(); ++e) {
+            const SelectionSet::Entry &entry = *set->m_aEntries[e];
+            const int32_t object = entry.level ? removedPlace(entry.level) : -1;
+            if (object < 0)
+                continue;
+            SetEntry &noted = m_aSetEntries.emplace_back();
+            noted.set = place;
+            noted.entry = int32_t(e);
+            noted.object = object;
+            noted.level = entry.level->GetLevelIndex();
+            noted.active = set->m_bActive;
+            noted.name = set->m_sSetName;
+            noted.faces.assign(entry.faces.begin(), entry.faces.end());
+        }
+        if (m_aSetEntries.size() > first) {
+            std::erase_if(set->m_aEntries, [&](const std::unique_ptr<SelectionSet::Entry> &entry) {
+                return entry->level && removedPlace(entry->level) >= 0;
+            });
+            if (set->m_aEntries.empty()) {
+                for (size_t i = first; i < m_aSetEntries.size(); ++i)
+                    m_aSetEntries[i].emptied = true;
+                scene->RemoveSelectionSet(set);
+            }
+        }
+        set = next;
+    }
+}
+
+void DeleteObjectOperation::RestoreSetEntries(const std::vector<Object *> &restored)
+{
+    Scene *scene = Scene::GetCurrent();
+    if (!scene)
+        return;
+    // Ascending set places: a set that went comes back at its place among those before it.
+    SelectionSet *set = nullptr;
+    int32_t setPlace = -1;
+    for (const SetEntry &noted : m_aSetEntries) {
+        if (noted.set != setPlace) {
+            setPlace = noted.set;
+            set = noted.emptied ? nullptr : SetAt(*scene, noted.set);
+            if (set && set->m_sSetName != noted.name)
+                set = nullptr;
+            if (!set) {
+                set = InsertSet(*scene, noted.set, noted.name);
+                set->m_bActive = noted.active;
+            }
+        }
+        if (noted.object < 0 || size_t(noted.object) >= restored.size())
+            continue;
+        SubdivLevel *level = restored[size_t(noted.object)]->GetLevel(noted.level);
+        if (!level)
+            continue;
+        auto entry = std::make_unique<SelectionSet::Entry>();
+        entry->level = level;
+        for (uint32_t face : noted.faces)
+            entry->faces.Add(face);
+        const size_t at = std::min(size_t(std::max(noted.entry, 0)), set->m_aEntries.size());
+        set->m_aEntries.insert(set->m_aEntries.begin() + ptrdiff_t(at), std::move(entry));
+    }
+    m_aSetEntries.clear();
+}
 
 DeleteObjectOperation::DeleteObjectOperation(const std::vector<Object *> &objects)
 {
@@ -57,6 +162,21 @@ void DeleteObjectOperation::Serialize(Stream &stream)
     if (stream.IsStoring()) {
         for (auto &object : m_aRemoved)
             object->Serialize(stream);
+        unsigned entries = unsigned(m_aSetEntries.size());
+        stream.Serialize(entries);
+        for (SetEntry &noted : m_aSetEntries) {
+            stream.Serialize(noted.set);
+            stream.Serialize(noted.entry);
+            stream.Serialize(noted.object);
+            stream.Serialize(noted.level);
+            uint8_t flags = uint8_t((noted.active ? kSetActive : 0) | (noted.emptied ? kSetEmptied : 0));
+            stream.Serialize(flags);
+            stream.Serialize(noted.name);
+            unsigned faces = unsigned(noted.faces.size());
+            stream.Serialize(faces);
+            for (uint32_t &face : noted.faces)
+                stream.Serialize(face);
+        }
         return;
     }
     const bool sorted = std::is_sorted(m_aPositions.begin(), m_aPositions.end()) &&
@@ -77,6 +197,49 @@ void DeleteObjectOperation::Serialize(Stream &stream)
             return;
         }
         m_aRemoved.push_back(std::move(object));
+    }
+    const auto refuse = [&] {
+        stream.SetError();
+        m_aRemoved.clear();
+        m_aPositions.clear();
+        m_aSetEntries.clear();
+    };
+    unsigned entries = 0;
+    if (!SerializeCount(stream, entries, 25)) {
+        refuse();
+        return;
+    }
+    m_aSetEntries.clear();
+    int32_t lastSet = -1, lastEntry = -1;
+    for (unsigned i = 0; i < entries; ++i) {
+        SetEntry noted;
+        uint8_t flags = 0;
+        stream.Serialize(noted.set);
+        stream.Serialize(noted.entry);
+        stream.Serialize(noted.object);
+        stream.Serialize(noted.level);
+        stream.Serialize(flags);
+        stream.Serialize(noted.name);
+        unsigned faces = 0;
+        // Entries come by set, then by place in it; each names an object the record holds.
+        const bool ordered = noted.set > lastSet || (noted.set == lastSet && noted.entry > lastEntry);
+        if (stream.HasError() || !ordered || noted.entry < 0 || noted.object < 0 || unsigned(noted.object) >= removed ||
+            noted.level < 0 || flags > (kSetActive | kSetEmptied) || !SerializeCount(stream, faces, 4)) {
+            refuse();
+            return;
+        }
+        noted.faces.resize(faces);
+        for (uint32_t &face : noted.faces)
+            stream.Serialize(face);
+        if (stream.HasError()) {
+            refuse();
+            return;
+        }
+        noted.active = flags & kSetActive;
+        noted.emptied = flags & kSetEmptied;
+        lastSet = noted.set;
+        lastEntry = noted.entry;
+        m_aSetEntries.push_back(std::move(noted));
     }
 }
 
@@ -106,6 +269,7 @@ bool DeleteObjectOperation::Execute()
             m_aRemoved.emplace_back(object);
             ++position;  // positions count in the list as it was before the removal
         }
+        TakeSetEntries();
         if (partial)
             SceneHost().ClearHistory();
     } else {
@@ -114,11 +278,13 @@ bool DeleteObjectOperation::Execute()
         for (size_t i = 0; i < m_aPositions.size(); ++i)
             if (m_aPositions[i] > present + int(i))
                 return false;
+        std::vector<Object *> restored;
         for (size_t i = 0; i < m_aPositions.size(); ++i) {
             Object **link = &scene->m_pObjects;
             for (int p = 0; p < m_aPositions[i]; ++p)
                 link = &(*link)->m_pNextObject;
             Object *object = m_aRemoved[i].release();
+            restored.push_back(object);
             // An object read back from the history comes without its octree.
             object->m_pNextObject = nullptr;
             if (!object->m_pOctree || !object->m_pOctree->GetRoot())
@@ -127,6 +293,7 @@ bool DeleteObjectOperation::Execute()
             object->m_iRememberedPosition = -1;
             *link = object;
         }
+        RestoreSetEntries(restored);
         m_aRemoved.clear();
     }
     MeshHost::Get().Redraw();

@@ -34,7 +34,9 @@
 #include "support/FileAnswers.h"
 #include "viewport/view/SceneView.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -476,6 +478,104 @@ TEST_F(FocusKeysTest, KeysPressedDuringALongStepAreToldOnceItIsOver)
         else
             EXPECT_NE(m_window->GetStatusMessage(), told);
     }
+}
+
+// A close of the window that comes while a subdivision runs (the window manager's close, File >
+// Exit and Ctrl+Q all reach the window's close) neither asks in the middle of the command nor
+// ends unasked: the question comes once the step is over, on a saved scene as on one never
+// saved. Answered Cancel, the window stays with the new level.
+TEST_F(FocusKeysTest, ACloseDuringALongStepAsksOnceTheStepIsOver)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    const QString asked = QStringLiteral("Exit: Scene was modified. Do you wish to save?");
+    for (const bool saved : {true, false}) {
+        SCOPED_TRACE(saved ? "saved" : "never saved");
+        if (saved) {
+            Scene::GetCurrent()->m_sFileName = File(QStringLiteral("close.tev"));
+            ASSERT_TRUE(Controller().SaveScene(false));
+            ASSERT_FALSE(Scene::GetCurrent()->DiffersFromFile());
+        } else {
+            Scene::GetCurrent()->m_sFileName.clear();
+        }
+        Recorder().Clear();
+        Recorder().answers = {2};
+        QTest::qWait(100);
+        bool posted = false;
+        int askedDuring = -1;
+        Recorder().onBusyCursor = [&](bool busy) {
+            if (busy && !posted)
+                QCoreApplication::postEvent(m_window.get(), new QCloseEvent);
+            posted = true;
+            if (!busy && askedDuring < 0)
+                askedDuring = int(Recorder().boxes.size());
+        };
+        const int levels = grid.LevelCount();
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        Recorder().onBusyCursor = nullptr;
+        EXPECT_EQ(askedDuring, 0) << "asked while the step ran";
+        ASSERT_EQ(grid.LevelCount(), levels + 1);
+        QApplication::processEvents();
+        EXPECT_EQ(Recorder().boxes, QStringList{asked});
+        EXPECT_TRUE(m_window->isVisible());
+        EXPECT_FALSE(m_window->IsQuitting());
+    }
+}
+
+// Return in any field of any Properties page, docked or floating, ends the edit and gives the
+// keys to the commands: the next key runs its command.
+TEST_F(FocusKeysTest, ReturnInAnyPageFieldGivesTheKeysToTheCommands)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (const char *page : {"Brush", "Camera", "Geometry", "Light", "Material"})
+        RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QLatin1String(page)});
+    QApplication::processEvents();
+    const KeyCase command = kKeys[6];
+    int windows = 0;
+    for (auto *window = GUI::PropertiesDialog::First(); window;
+         window = static_cast<GUI::PropertiesDialog *>(window->GetNext())) {
+        SCOPED_TRACE(window->GetTypeName().toStdString() + (window->window() == m_window.get() ? " docked" : ""));
+        ++windows;
+        if (window->window() == m_window.get() && !window->isVisible())
+            ClickTabOf(window);
+        std::vector<QWidget *> fields;
+        for (QWidget *field : window->findChildren<QWidget *>()) {
+            const auto *edit = qobject_cast<QLineEdit *>(field);
+            const bool spin = qobject_cast<QAbstractSpinBox *>(field) != nullptr;
+            // A spin box's own line edit is reached through the box.
+            if ((!edit && !spin) || (edit && qobject_cast<QAbstractSpinBox *>(edit->parentWidget())))
+                continue;
+            if (field->isVisible() && field->isEnabled() && (field->focusPolicy() & Qt::ClickFocus) &&
+                !(edit && edit->isReadOnly()))
+                fields.push_back(field);
+        }
+        if (window->GetNode())
+            EXPECT_FALSE(fields.empty());
+        for (QWidget *field : fields) {
+            SCOPED_TRACE(field->objectName().toStdString() + " " + field->metaObject()->className() + " in " +
+                         field->parentWidget()->metaObject()->className());
+            QWidget *holder = field->window();
+            holder->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(holder));
+            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+            QApplication::processEvents();
+            if (QApplication::focusWidget() != field) {
+                ADD_FAILURE() << "the click gave the keys to "
+                              << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                              : "nothing");
+                continue;
+            }
+            QTest::keyClick(field, Qt::Key_Return);
+            QApplication::processEvents();
+            EXPECT_EQ(QApplication::focusWidget(), m_window.get());
+            EXPECT_EQ(Press(command), 1) << "the key after Return runs its command";
+        }
+    }
+    EXPECT_GE(windows, 5);
 }
 }  // namespace
 

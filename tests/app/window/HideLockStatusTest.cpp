@@ -165,7 +165,7 @@ TEST_F(HideLockStatusTest, ACommandThatReachesNothingKeepsTheHistoriesAndTheSave
         {kHide, QStringLiteral("Nothing hidden") + noTarget},
         {kLock, QStringLiteral("Nothing locked") + noTarget},
         {kShowAll, QStringLiteral("Nothing shown: no face or curve is hidden.")},
-        {kShowSelected, QStringLiteral("Nothing shown: no object is selected.")},
+        {kShowSelected, QStringLiteral("Nothing shown: no face is hidden.")},
         {kHideCurves, QStringLiteral("Nothing hidden: the scene holds no curve.")},
         {kUnlockAll, QStringLiteral("Nothing unlocked: no object is locked.")},
     };

@@ -1,0 +1,307 @@
+// What a command leaves, as the person gives it in the running window: one that finds nothing
+// says so on yellow and records nothing (the Ctrl+Z after it takes back the stroke before it);
+// one that acts says what it did on the plain background. A Delete and its undo take and give
+// back the object's selection sets whole; a Delete given on an Object List row deletes no
+// object the pointer crossed in the view before.
+#include "LevelCommandsTest.h"
+
+#include "foundation/OperationBuffer.h"
+#include "gui/outliner/OutlinerItem.h"
+#include "gui/outliner/SceneInfoDialog.h"
+#include "interaction/Interface.h"
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+#include "scene/SelectionSet.h"
+#include "viewport/view/SceneView.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+#include <functional>
+#include <vector>
+
+namespace apptest {
+namespace {
+
+constexpr int kActed = 0, kNothingDone = 1;
+
+// A command as a person gives it: a key, or a menu entry when `menu` is set.
+struct Command {
+    const char *what;
+    Qt::Key key = Qt::Key_unknown;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    const char *menu = nullptr;
+    const char *entry = nullptr;
+};
+
+const Command kFreezeSelected{"Shift+M", Qt::Key_M, Qt::ShiftModifier};
+const Command kInvertFreeze{"Shift+I", Qt::Key_I, Qt::ShiftModifier};
+const Command kUnfreezeAll{"Shift+U", Qt::Key_U, Qt::ShiftModifier};
+const Command kShowSelected{"Ctrl+U", Qt::Key_U, Qt::ControlModifier};
+const Command kHide{"H", Qt::Key_H};
+const Command kSubdivide{"Shift+D", Qt::Key_D, Qt::ShiftModifier};
+const Command kRemoveSelected{"Remove Selected", Qt::Key_unknown, {}, "Edit", "Remove Selected"};
+const Command kRemoveHidden{"Remove Hidden", Qt::Key_unknown, {}, "Edit", "Remove Hidden"};
+const Command kRecreateUVs{"Recreate Level UVs", Qt::Key_unknown, {}, "Mesh", "Recreate Level UVs"};
+
+const QString kHistoryEmptied =
+    QStringLiteral(" The undo history was emptied: earlier changes can no longer be undone or redone.");
+
+class CommandOutcomesTest : public LevelCommandsTest {
+protected:
+    Object &Grid() const { return *Scene::GetCurrent()->m_pObjects; }
+    uint64_t UndoDepth() const { return Interface::UndoStack()->Tell(); }
+    QString Status() const { return m_window->GetStatusMessage(); }
+    int State() const { return m_window->GetStatusState(); }
+    void Give(const Command &command)
+    {
+        Tevrin::SetStatusMessage(0, QString());
+        if (command.menu)
+            Menu(command.menu, command.entry);
+        else
+            Key(command.key, command.modifiers);
+    }
+    // The pointer over the view's corner, on no object: commands reach the only object.
+    void PointAtTheBackground()
+    {
+        MoveTo(QPoint(3, 3));
+        ASSERT_EQ(Controller().m_cHit.mesh, nullptr);
+    }
+    void StrokeAcross()
+    {
+        Key(Qt::Key_1);
+        const QPoint middle = m_grid.center() + QPoint(0, m_grid.height() / 4);
+        Stroke(middle - QPoint(20, 0), middle + QPoint(20, 0));
+    }
+    // The grid's upper left quarter selected (the lower right one with `far`), the rest not.
+    void SelectCorner(bool far = false)
+    {
+        Key(Qt::Key_D, Qt::ControlModifier);
+        Key(Qt::Key_V);
+        if (far)
+            Rectangle(m_grid.center(), m_grid.bottomRight() + QPoint(12, 12));
+        else
+            Rectangle(QPoint(m_grid.left() - 12, m_grid.top() - 12), m_grid.center());
+        const Mesh &shown = Grid().m_pActiveLevel ? *Grid().m_pActiveLevel : Grid();
+        ASSERT_GT(shown.m_iSelectedFaces, 0u);
+        ASSERT_LT(shown.m_iSelectedFaces, shown.m_iFaceCount);
+    }
+    // Every set in chain order, with its entries' objects, levels and faces.
+    static QString Sets()
+    {
+        QString sets;
+        for (const SelectionSet *set = Scene::GetCurrent()->m_pSelectionSets; set; set = set->m_pNext) {
+            sets += set->m_sSetName + QStringLiteral(" {");
+            for (const auto &entry : set->m_aEntries) {
+                sets += QStringLiteral(" %1/%2:").arg(entry->level ? entry->level->GetObject()->GetObjectName()
+                                                                   : QStringLiteral("none"))
+                            .arg(entry->level ? entry->level->GetLevelIndex() : -1);
+                for (unsigned face : entry->faces)
+                    sets += QStringLiteral(" %1").arg(face);
+            }
+            sets += QStringLiteral(" } ");
+        }
+        return sets;
+    }
+};
+
+// After a stroke, each command that finds nothing keeps the history where the stroke left it,
+// so Ctrl+Z takes back the stroke; it says why on yellow.
+TEST_F(CommandOutcomesTest, ACommandThatFindsNothingRecordsNothingAndSaysSo)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    const QString name = Grid().GetObjectName();
+    const struct {
+        Command command;
+        QString status;
+        std::function<void()> setUp = {}, tearDown = {};
+    } kCases[] = {
+        {kUnfreezeAll, QStringLiteral("Nothing unfrozen: no face is frozen.")},
+        // Faces selected are no selected object, and no face is hidden: that is said.
+        {kShowSelected, QStringLiteral("Nothing shown: no face is hidden."), [this] { SelectCorner(); },
+         [this] { Key(Qt::Key_D, Qt::ControlModifier); }},
+        {kFreezeSelected, QStringLiteral("Nothing frozen: every face of %1 is frozen already.").arg(name),
+         [this] { Give(kFreezeSelected); }, [this] { Give(kUnfreezeAll); }},
+        {kRemoveSelected, QStringLiteral("Nothing removed: no face is selected.")},
+        {kRemoveHidden, QStringLiteral("Nothing removed: no face is hidden.")},
+        {kRecreateUVs, QStringLiteral("Recreate Level UVs: no level took new texture coordinates (a level 0 keeps "
+                                      "its own, a whole level keeps those it has).")},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.command.what);
+        PointAtTheBackground();
+        if (c.setUp)
+            c.setUp();
+        const std::vector<General::Vector> before = Positions(Grid());
+        StrokeAcross();
+        // A stroke over frozen faces moves nothing; the record is still there to take back.
+        const std::vector<General::Vector> stroked = Positions(Grid());
+        const uint64_t depth = UndoDepth();
+        PointAtTheBackground();
+        Give(c.command);
+        EXPECT_EQ(Status(), c.status);
+        EXPECT_EQ(State(), kNothingDone);
+        EXPECT_EQ(UndoDepth(), depth) << "nothing recorded";
+        EXPECT_EQ(Positions(Grid()), stroked);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Positions(Grid()), before) << "Ctrl+Z takes back the stroke";
+        if (c.tearDown)
+            c.tearDown();
+    }
+}
+
+// In turn, as each leaves the grid for the next: the words of a command that acted, on the
+// plain background, and of one that then found nothing, on yellow.
+TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    const QString name = Grid().GetObjectName();
+    PointAtTheBackground();
+    const struct {
+        const char *step;
+        std::function<void()> setUp;
+        Command command;
+        QString status;
+        int state;
+        bool recorded;
+    } kSteps[] = {
+        {"freeze with nothing selected", {}, kFreezeSelected,
+         QStringLiteral("Froze every face of %1: no face is selected.").arg(name), kActed, true},
+        {"freeze again", {}, kFreezeSelected, QStringLiteral("Nothing frozen: every face of %1 is frozen already.").arg(name),
+         kNothingDone, false},
+        {"invert a whole freeze", {}, kInvertFreeze, QStringLiteral("Inverted the freeze of %1.").arg(name), kActed, true},
+        {"unfreeze after it", {}, kUnfreezeAll, QStringLiteral("Nothing unfrozen: no face is frozen."), kNothingDone,
+         false},
+        {"invert no freeze", {}, kInvertFreeze, QStringLiteral("Inverted the freeze of %1.").arg(name), kActed, true},
+        {"unfreeze all", {}, kUnfreezeAll, QStringLiteral("Unfroze every face of %1.").arg(name), kActed, true},
+        {"freeze the selected faces", [this] { SelectCorner(); }, kFreezeSelected,
+         QStringLiteral("Froze the selected faces of %1.").arg(name), kActed, true},
+        {"unfreeze them", {}, kUnfreezeAll, QStringLiteral("Unfroze every face of %1.").arg(name), kActed, true},
+        {"subdivide", [this] { Key(Qt::Key_D, Qt::ControlModifier); }, kSubdivide,
+         QStringLiteral("Subdivided %1 to level 1.").arg(name) + kHistoryEmptied, kActed, false},
+        {"subdivide with an empty history", {}, kSubdivide, QStringLiteral("Subdivided %1 to level 2.").arg(name),
+         kActed, false},
+        {"remove the selected faces", [this] { SelectCorner(); }, kRemoveSelected,
+         QStringLiteral("Removed the selected faces of %1.").arg(name) + kHistoryEmptied, kActed, false},
+        {"remove the hidden faces",
+         [this] {
+             SelectCorner(true);
+             Give(kHide);
+         },
+         kRemoveHidden, QStringLiteral("Removed the hidden faces of %1.").arg(name) + kHistoryEmptied, kActed, false},
+    };
+    for (const auto &s : kSteps) {
+        SCOPED_TRACE(s.step);
+        if (s.setUp)
+            s.setUp();
+        PointAtTheBackground();
+        const uint64_t depth = UndoDepth();
+        Give(s.command);
+        EXPECT_EQ(Status(), s.status);
+        EXPECT_EQ(State(), s.state);
+        if (s.recorded)
+            EXPECT_GT(UndoDepth(), depth);
+        else if (s.state == kNothingDone)
+            EXPECT_EQ(UndoDepth(), depth);
+    }
+}
+
+// Two grids and three sets: the corner of the first, every face of both, and one made empty.
+// Delete over the first grid takes it with the corner set and its part of the other; Ctrl+Z
+// brings back both, in their places; Shift+Z takes them again.
+TEST_F(CommandOutcomesTest, ADeleteAndItsUndoTakeAndGiveBackTheSelectionSets)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(2);
+    Scene &scene = *Scene::GetCurrent();
+    SelectCorner();
+    scene.CreateSelectionSet(QStringLiteral("Corner"), true);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    scene.CreateSelectionSet(QStringLiteral("Both"), true);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    scene.CreateSelectionSet(QStringLiteral("Empty"), true);
+    Object *first = scene.m_pObjects;
+    const QString firstName = first->GetObjectName(), second = first->m_pNextObject->GetObjectName();
+    Controller().SetActiveObject(first);
+    const QString sets = Sets();
+    ASSERT_TRUE(sets.contains(QStringLiteral("Corner { ") + firstName)) << qPrintable(sets);
+    ASSERT_TRUE(sets.contains(QStringLiteral("Both { ") + firstName)) << qPrintable(sets);
+
+    MoveTo(m_grid.center());
+    ASSERT_EQ(Controller().m_cHit.object, first);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    const QString without = Sets();
+    EXPECT_FALSE(without.contains(QStringLiteral("Corner"))) << qPrintable(without);
+    EXPECT_FALSE(without.contains(firstName + QLatin1Char('/'))) << qPrintable(without);
+    EXPECT_TRUE(without.contains(QStringLiteral("Both { ") + second)) << qPrintable(without);
+    EXPECT_TRUE(without.contains(QStringLiteral("Empty { }"))) << qPrintable(without);
+
+    for (const bool undo : {true, false, true}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        Key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ShiftModifier);
+        ASSERT_EQ(scene.GetObjectCount(), undo ? 2 : 1);
+        EXPECT_EQ(Sets(), undo ? sets : without);
+
+    }
+}
+
+// The pointer crossed the grid in the view, then went to a selection set's row in the Object
+// List and clicked it: Delete there deletes no object.
+TEST_F(CommandOutcomesTest, DeleteGivenOnAnObjectListRowDeletesNoObjectThePointerCrossedBefore)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Scene &scene = *Scene::GetCurrent();
+    SelectCorner();
+    scene.CreateSelectionSet(QStringLiteral("Corner"), true);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    if (!GUI::SceneInfoDialog::First())
+        RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+    GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+    ASSERT_NE(list, nullptr);
+    InteractionHost().RefreshObjectList();
+    QApplication::processEvents();
+    QTreeWidget *tree = list->GetTree();
+    // The set's row (which selects the set's faces, let go again) and the object's row.
+    for (const char *type : {"SelectionSet", "Geometry"}) {
+        SCOPED_TRACE(type);
+        QTreeWidgetItem *row = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String(type))
+                row = *it;
+        ASSERT_NE(row, nullptr) << "no row";
+        tree->scrollToItem(row);
+        const QPoint at = tree->visualItemRect(row).center();
+
+        QTest::mouseMove(&View(), m_grid.center());
+        MoveTo(m_grid.center());
+        ASSERT_EQ(Controller().m_cHit.object, scene.m_pObjects) << "the pointer crossed the grid";
+        QTest::mouseMove(tree->viewport(), at);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        // The set's faces the click selected are let go (Ctrl+D), the pointer still on the row.
+        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+        if (scene.HasSelectedFaces()) {
+            QTest::keyClick(keys, Qt::Key_D, Qt::ControlModifier);
+            QApplication::processEvents();
+        }
+        ASSERT_FALSE(scene.HasSelectedFaces());
+        const unsigned faces = scene.m_pObjects->m_iFaceCount;
+        Tevrin::SetStatusMessage(0, QString());
+        QTest::keyClick(keys, Qt::Key_Delete);
+        QApplication::processEvents();
+        ASSERT_EQ(scene.GetObjectCount(), 1) << qPrintable(Status());
+        EXPECT_EQ(scene.m_pObjects->m_iFaceCount, faces);
+        EXPECT_NE(scene.m_pSelectionSets, nullptr) << "the set stays";
+        EXPECT_EQ(Status(), QStringLiteral("Nothing deleted: no face is selected and no object is under the pointer."));
+    }
+}
+
+}  // namespace
+}  // namespace apptest
