@@ -892,7 +892,13 @@ TEST_F(BrushValuesTest, ADefaultInflateStrokeOverAConcaveSeamFoldsNoMoreThanASof
 // plate stroked on one face (through its middle and over its rim), a limb stroked across, and
 // a groove whose walls face each other, stroked across. Summed over the lines, the Inflate
 // folds no more faces over than the Soft strokes do, and a person still sees it.
-TEST_F(BrushValuesTest, ADefaultInflateStrokeOverAThinPartFoldsNoMoreThanASoftOne)
+// One shape a case, each a test process of its own: a stroke over hundreds of thousands of faces
+// is slow under the sanitizers.
+enum class ThinPart { kPlate, kLimb, kGroove };
+
+class InflateThinPartTest : public BrushValuesTest, public testing::WithParamInterface<ThinPart> {};
+
+TEST_P(InflateThinPartTest, ADefaultInflateStrokeOverAThinPartFoldsNoMoreThanASoftOne)
 {
     REQUIRE_WINDOW_GL();
     constexpr double kRoughness = 0.003;
@@ -918,27 +924,34 @@ TEST_F(BrushValuesTest, ADefaultInflateStrokeOverAThinPartFoldsNoMoreThanASoftOn
                      0.03),
          0.03, {0, -60, 90}},
     };
+    const Case &c = cases[int(GetParam())];
     std::string table = "shape   level  folds Soft, Inflate  pixels Soft, Inflate  Inflate moved, % of the side\n";
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        ToolsAsTheTableMakesThem();
-        WriteSwept(File(QStringLiteral("part.obj")), c.profile, c.spacing, kRoughness);
-        Object *object = ImportFirst(File(QStringLiteral("part.obj")));
-        ASSERT_NE(object, nullptr);
-        for (int level = 1; level <= 2; ++level) {
-            SCOPED_TRACE(testing::Message() << "level " << level);
-            ASSERT_TRUE(object->Subdivide());
-            Mesh &mesh = *object->m_pActiveLevel;
-            Interface::Redraw();
-            Settle();
-            const std::vector<Line> lines = LinesAcross(&mesh, c.rows, 120);
-            ASSERT_EQ(lines.size(), c.rows.size());
-            const QString frame = QStringLiteral("inflate_%1_level_%2.png").arg(QLatin1String(c.name)).arg(level);
-            table += QStringLiteral("%1 %2 ").arg(QLatin1String(c.name), -7).arg(level, -6).toStdString() +
-                     StrokeSoftThenInflate(mesh, lines, 2.0f, frame);
-        }
+    ToolsAsTheTableMakesThem();
+    WriteSwept(File(QStringLiteral("part.obj")), c.profile, c.spacing, kRoughness);
+    Object *object = ImportFirst(File(QStringLiteral("part.obj")));
+    ASSERT_NE(object, nullptr);
+    for (int level = 1; level <= 2; ++level) {
+        SCOPED_TRACE(testing::Message() << "level " << level);
+        ASSERT_TRUE(object->Subdivide());
+        Mesh &mesh = *object->m_pActiveLevel;
+        Interface::Redraw();
+        Settle();
+        const std::vector<Line> lines = LinesAcross(&mesh, c.rows, 120);
+        ASSERT_EQ(lines.size(), c.rows.size());
+        const QString frame = QStringLiteral("inflate_%1_level_%2.png").arg(QLatin1String(c.name)).arg(level);
+        table += QStringLiteral("%1 %2 ").arg(QLatin1String(c.name), -7).arg(level, -6).toStdString() +
+                 StrokeSoftThenInflate(mesh, lines, 2.0f, frame);
     }
     std::printf("%s", table.c_str());
 }
+
+std::string ThinPartName(const testing::TestParamInfo<ThinPart> &info)
+{
+    static const char *const names[] = {"Plate", "Limb", "Groove"};
+    return names[int(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, InflateThinPartTest,
+                         testing::Values(ThinPart::kPlate, ThinPart::kLimb, ThinPart::kGroove), ThinPartName);
 
 }  // namespace apptest
