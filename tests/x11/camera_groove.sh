@@ -18,9 +18,13 @@ source "$(dirname "$(realpath "$0")")/ball.sh"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
-# page: the last "Camera page:" line of a page shown whole (it places its Reset): a docked page
-# cut by its scroll area is left alone.
-page() { grep -E '^Camera page:.* Reset at ' "$(xs_log_file)" | tail -1; }
+# page: the last "Camera page:" line, of a page shown whole (it places its Reset) when one has
+# told: a docked page cut by its scroll area is clicked only while no other page has told.
+page() {
+    local whole
+    whole=$(grep -E '^Camera page:.* Reset at ' "$(xs_log_file)" | tail -1)
+    if [ -n "$whole" ]; then echo "$whole"; else grep -E '^Camera page:' "$(xs_log_file)" | tail -1; fi
+}
 # slider NAME: the last "Camera page:" line's value, end, x, y, width, height and handle centre
 # (from the slider's left) of that slider.
 slider() {
@@ -106,8 +110,9 @@ for side in 0.002 20000; do
                 xs_wait_log "$from" '^Camera page: .*the scene is shown$' 10 ||
                     fail "$side, Object List: Reset did not bring the hidden ball back"
                 [ -n "$shots" ] && xs_shot "$shots/camera_groove_${side}_reset.png"
-                # The planes Reset gave step modestly too (and leave the scene's planes moved).
-                sleep 0.5
+                # The planes Reset gave step modestly too (and leave the scene's planes moved),
+                # once the window has fitted itself to the page again.
+                sleep 1.5
                 grooves "$side" "after Reset"
             else
                 fail "$side, Object List: the page did not tell where its Near field and Reset stand"

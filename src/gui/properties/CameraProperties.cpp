@@ -22,6 +22,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -206,10 +207,24 @@ void CameraProperties::showEvent(QShowEvent *event)
 {
     PropertyList::showEvent(event);
     // Once laid out, where the sliders stand on the screen.
-    QTimer::singleShot(0, this, [this] { LogSliders(); });
+    LogSliders();
 }
 
-void CameraProperties::LogSliders() const
+void CameraProperties::resizeEvent(QResizeEvent *event)
+{
+    PropertyList::resizeEvent(event);
+    // A window fitting itself to the page moves the sliders again.
+    LogSliders();
+}
+
+void CameraProperties::LogSliders()
+{
+    // Told once the layout has settled: a field taking more digits moves the slider beside it.
+    if (InteractionHost().TestSwitch())
+        QTimer::singleShot(50, this, [this] { LogSlidersNow(); });
+}
+
+void CameraProperties::LogSlidersNow() const
 {
     Camera *camera = GetCamera();
     const Scene *scene = Scene::GetCurrent();
@@ -314,6 +329,16 @@ void CameraProperties::OnReset()
         return;
     const auto on = [this](const char *name) { return findChild<QCheckBox *>(QLatin1String(name))->isChecked(); };
     camera->ResetView(on("ResetRotate"), on("ResetTrack"), on("ResetDolly"), on("ResetRoll"));
+    // The sliders span the scene again: a value typed far beyond it widened them, and the
+    // planes Reset gives would stand at the groove's very end, with no room to click beside.
+    // The handles take the new planes first, so that the narrower ends need not widen to the
+    // old ones.
+    const float unit = Scene::LinearUnitScale();
+    m_bUpdating = true;
+    m_pNear->setValue(camera->m_aNearPlane.GetValue() * unit);
+    m_pFar->setValue(camera->m_aFarPlane.GetValue() * unit);
+    m_bUpdating = false;
+    m_fFittedSide = -1.0f;
     Refresh();
     Interface::Redraw();
 }

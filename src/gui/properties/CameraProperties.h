@@ -38,6 +38,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 public slots:
     // Writes the four check boxes to the camera.
@@ -62,7 +63,8 @@ private:
     void LimitPlanes(const Camera &camera);
     // Under the test switch, the plane sliders' values, ends and places, and whether the
     // planes leave the scene out of the view: scripts driving real input read them.
-    void LogSliders() const;
+    void LogSliders();
+    void LogSlidersNow() const;
     // The rows of the camera's 2D picture transform and its reset, as the attribute rows
     // show them: built again for another camera.
     void ShowPictureRows(Camera *camera);

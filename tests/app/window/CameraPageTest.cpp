@@ -268,13 +268,12 @@ TEST_F(CameraPageTest, EveryRoadGivesTheOnePageItsStepsAndItsReset)
             camera.m_aFarPlane.SetValue(farPlane);
             GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
 
-            // Hidden by a near plane typed beyond the cube (the first road) or a far plane typed
-            // short of it (the others, whose page keeps the ends the first one's widened), and
-            // back by Reset: with the default choice (Roll) by the first road, with nothing
-            // ticked by the others.
+            // Hidden by a near plane typed far beyond the cube and past its slider's end (the
+            // first road) or a far plane typed short of it (the others), and back by Reset: with
+            // the default choice (Roll) by the first road, with nothing ticked by the others.
             const Vector position = camera.GetPosition();
             TypeInto(page->findChild<GUI::TextSlider *>(QLatin1String(r == 0 ? "NearPlane" : "FarPlane"))->GetEdit(),
-                     QString::number(double((r == 0 ? farthest * 3.0f : closest * 0.5f) * unit), 'g', 9));
+                     QString::number(double((r == 0 ? side * 50.0f : closest * 0.5f) * unit), 'g', 9));
             ASSERT_TRUE(camera.PlanesHideEveryObject(TheScene()));
             EXPECT_TRUE(Said().startsWith(kHidden)) << qPrintable(Said());
             EXPECT_TRUE(Said().contains(QStringLiteral("Reset on the Camera page"))) << qPrintable(Said());
@@ -299,6 +298,12 @@ TEST_F(CameraPageTest, EveryRoadGivesTheOnePageItsStepsAndItsReset)
                         camera.m_aNearPlane.GetValue() * unit, camera.m_aNearPlane.GetValue() * unit * 1e-5f);
             EXPECT_NEAR(page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetValue(),
                         camera.m_aFarPlane.GetValue() * unit, camera.m_aFarPlane.GetValue() * unit * 1e-5f);
+            // The sliders span the scene again, with room to click either side of each handle.
+            for (const char *name : names) {
+                GUI::FloatSlider *slider = page->findChild<GUI::TextSlider *>(QLatin1String(name))->GetSlider();
+                EXPECT_GT(slider->HandleRect().left(), slider->width() / 50) << name << " after Reset";
+                EXPECT_LT(slider->HandleRect().right(), slider->width() - 4) << name << " after Reset";
+            }
             camera.m_aNearPlane.SetValue(nearPlane);
             camera.m_aFarPlane.SetValue(farPlane);
             GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
