@@ -109,8 +109,8 @@ TEST_F(ModifiedSceneTest, AChangeTheHistoryCannotTakeBackStaysUnsavedWhateverAnU
 }
 
 // Cameras, lights and materials the Create menu adds are saved with the scene, and no undo
-// takes them back: after a save, each leaves the scene unsaved, Ctrl+Z as well, and each way
-// out asks.
+// takes them back: after a save, each leaves the scene differing from its file (the outline
+// holds them), Ctrl+Z as well, and each way out asks.
 TEST_F(ModifiedSceneTest, WhatTheCreateMenuAddsLeavesTheSceneUnsaved)
 {
     REQUIRE_WINDOW_GL();
@@ -121,9 +121,9 @@ TEST_F(ModifiedSceneTest, WhatTheCreateMenuAddsLeavesTheSceneUnsaved)
         Key(Qt::Key_S, Qt::ControlModifier);
         ASSERT_FALSE(Modified()) << "saved";
         Menu("Create", entry);
-        EXPECT_TRUE(Modified());
+        EXPECT_TRUE(Scene::GetCurrent()->DiffersFromFile());
         Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_TRUE(Modified()) << "Ctrl+Z with nothing of it to undo";
+        EXPECT_TRUE(Scene::GetCurrent()->DiffersFromFile()) << "Ctrl+Z with nothing of it to undo";
         EXPECT_EQ(Questions(), askers);
     }
 }
