@@ -1,5 +1,7 @@
 #include "GuiApplication.h"
 
+#include "support/ButtonsLetGo.h"
+
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@ public:
     {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         s_pApplication = new QApplication(s_iArgc, s_aArgv);
+        testsupport::ButtonsLetGo::Watch();
     }
 
     static inline QApplication *s_pApplication = nullptr;

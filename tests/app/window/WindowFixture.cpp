@@ -1,5 +1,7 @@
 #include "WindowFixture.h"
 
+#include "support/ButtonsLetGo.h"
+
 #include "app/services/WindowShell.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/menus/QTvAction.h"
@@ -56,6 +58,7 @@ public:
         static char *argv[] = {name, nullptr};
         // Kept to the process's end, like the OpenGL driver it loads.
         new QApplication(argc, argv);
+        testsupport::ButtonsLetGo::Watch();
         s_bHasGL = HasOpenGL();
     }
 };
