@@ -78,6 +78,10 @@ TEST(FloatSlider, ADoubleClickMakesTheValueTheTopOfTheRange)
 TEST(FloatSlider, AHandlePushedPastTheEndADoubleClickGaveTakesBackTheEndBefore)
 {
     guitest::Application();
+    // A button held from an earlier test would ride on every event below, and the slider
+    // takes no release while a button is still down.
+    ASSERT_EQ(QApplication::mouseButtons(), Qt::NoButton);
+    ASSERT_EQ(QTestPrivate::qtestMouseButtons, Qt::NoButton);
     enum Touch { kPush, kClick, kNeverNarrowed, kOwnersRange };
     const struct {
         Touch touch;
