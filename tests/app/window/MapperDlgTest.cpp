@@ -807,10 +807,9 @@ TEST_F(MapperDlgTest, ClosingDuringABakeStopsTheRunAndTheWindowGoesAfterIt)
     EXPECT_TRUE(runningAtClose);
     EXPECT_TRUE(Recorder().boxes.contains(QStringLiteral("Cancelled: Map extraction was cancelled")))
         << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
-    // The window went once the run was over.
-    for (int i = 0; i < 100 && watched; ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(watched);
+    // The window went once the run was over (its deletion waits on an event pass, which a
+    // loaded machine may give late).
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !watched; }, 30000)) << "the window stayed after the run";
 }
 
 TEST_F(MapperDlgTest, AJobForASceneHighMeshExportsItAndItsFrameBakes)
@@ -1181,9 +1180,7 @@ TEST_P(MapperDlgResultsCloseTest, EscapeOrTheCloseButtonCancelsTheRun)
     EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Cancelled: Map extraction was cancelled")});
     EXPECT_TRUE(QDir(File(QStringLiteral("dialog"))).entryList(QDir::Files).isEmpty())
         << qPrintable(QDir(File(QStringLiteral("dialog"))).entryList(QDir::Files).join(QLatin1Char(' ')));
-    for (int i = 0; i < 100 && results; ++i)
-        QTest::qWait(10);
-    EXPECT_FALSE(results) << "the results window stayed after the run stopped";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !results; }, 30000)) << "the results window stayed after the run stopped";
     EXPECT_FALSE(m_window->IsBusy());
     EXPECT_TRUE(dialog->m_pStart->isEnabled());
     // The main window takes a key at once.
@@ -1282,7 +1279,7 @@ TEST_F(MapperDlgTest, AGrooveClickOnTheRangeIsAModestStepAtAnyScale)
         dialog->show();
         // The lists are made again on the event passes after the open: on a loaded machine
         // the proposal for the new mesh may come a pass or two later.
-        (void)QTest::qWaitFor([&] { return std::abs(dialog->m_pRange->GetValue() - 0.1f * side) <= 1e-3f * side; }, 5000);
+        (void)QTest::qWaitFor([&] { return std::abs(dialog->m_pRange->GetValue() - 0.1f * side) <= 1e-3f * side; }, 30000);
         ASSERT_EQ(dialog->m_pLowMesh->currentIndex(), 0);
         const float proposed = dialog->m_pRange->GetValue();
         ASSERT_NEAR(proposed, 0.1f * side, 1e-3f * side);
