@@ -14,6 +14,9 @@ public:
     explicit WindowShell(Tevrin &window);
 
     void ProcessEvents() override;
+    // Whether the next call of ProcessEvents runs a pass: its pause after the last one, which
+    // grows with what that one cost, has gone by.
+    bool PassDue() const { return m_cPasses.Due(); }
     bool TakeCancelRequest() override;
     // Safe from any thread: other threads' texts reach the labels through the event loop.
     void SetMemoryLabel(const QString &text) override;

@@ -511,8 +511,8 @@ TEST_F(CurveStrokeTest, ALongDrawOnCurveStopsAtEscape)
     m_modals.stamps = 10000;
     const std::vector<Vector> before = Positions(*m_level);
     // The Escape waits in the queue from the moment the command starts; the first pass of
-    // events of the stamping takes it in (a pass is due once its pause has gone by).
-    QTest::qWait(100);
+    // events of the stamping takes it in, the pass being due when it starts.
+    WaitForPassDue();
     bool posted = false;
     Recorder().onBusyCursor = [&](bool busy) {
         if (busy && !posted)

@@ -451,8 +451,8 @@ TEST_F(FocusKeysTest, KeysPressedDuringALongStepAreToldOnceItIsOver)
         SCOPED_TRACE(step.name);
         Tevrin::SetStatusMessage(0, QStringLiteral("before"));
         // The keys wait in the queue from the moment the command starts; its first pass of
-        // events takes them in (a pass is due once its pause has gone by).
-        QTest::qWait(100);
+        // events takes them in, the pass being due when it starts.
+        WaitForPassDue();
         bool posted = false;
         int sawBusy = 0;
         Recorder().onBusyCursor = [&](bool busy) {
@@ -501,7 +501,7 @@ TEST_F(FocusKeysTest, ACloseDuringALongStepAsksOnceTheStepIsOver)
         }
         Recorder().Clear();
         Recorder().answers = {2};
-        QTest::qWait(100);
+        WaitForPassDue();
         bool posted = false;
         int askedDuring = -1;
         Recorder().onBusyCursor = [&](bool busy) {

@@ -357,9 +357,9 @@ TEST_F(LevelCommandsTest, AnEscapeDuringASubdivisionEndsWithItAndTheNextImportAc
     ASSERT_EQ(grid.LevelCount(), 3);
 
     // The Escape waits in the queue from the moment the command starts; the subdivision's
-    // first pass of events takes it in (a pass is due once its pause has gone by).
+    // first pass of events takes it in, the pass being due when it starts.
     EscapeWatch watch(*m_window);
-    QTest::qWait(100);
+    WaitForPassDue();
     bool posted = false;
     Recorder().onBusyCursor = [&](bool busy) {
         if (busy && !posted)

@@ -277,6 +277,13 @@ void MainWindowTest::Settle()
     QTest::qWait(50);
 }
 
+void MainWindowTest::WaitForPassDue()
+{
+    auto *shell = dynamic_cast<WindowShell *>(&General::Shell());
+    ASSERT_NE(shell, nullptr) << "no window's shell is installed";
+    ASSERT_TRUE(QTest::qWaitFor([shell] { return shell->PassDue(); }, 30000));
+}
+
 QImage MainWindowTest::Frame()
 {
     Interface::Redraw();

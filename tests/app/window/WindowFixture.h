@@ -90,6 +90,10 @@ protected:
     void UseModals(GUI::ModalDialogs &modals);
     // Lets the window show, lay out and paint.
     void Settle();
+    // Waits until the window's next pass of events is due (its pause after the last pass
+    // grows with what that pass cost, on a loaded machine past any fixed wait): a command
+    // started now takes in at its first pass what waits in the queue.
+    void WaitForPassDue();
     // The 3D view's next whole frame.
     QImage Frame();
     QString File(const QString &name) const { return m_dir.filePath(name); }
