@@ -44,6 +44,10 @@ protected:
     void SetUp() override
     {
         MainWindowTest::SetUp();
+        // The tools belong to the process, and keep what an earlier test in it set, as they
+        // keep what a person set across scenes (a size set on a like mesh stays, and so does
+        // one that a shared size follows): these tests start from a fresh start's tools.
+        apptest::ToolsAsTheTableMakesThem();
         if (apptest::HasGL())
             Build();
     }
