@@ -24,7 +24,6 @@
 Interface *Interface::s_pInstance = nullptr;
 OperationBuffer *Interface::s_pUndo = nullptr;
 OperationBuffer *Interface::s_pRedo = nullptr;
-bool Interface::s_bUnrecordedChange = false;
 
 namespace {
 OperationBuffer *MakeStack(const char *prefix)
@@ -54,7 +53,8 @@ Interface::Interface() : m_cEventHandler(*this)
     s_pUndo = MakeStack("undo");
     s_pRedo = MakeStack("redo");
     // A scene unmodified now matches its file with both histories empty.
-    s_iSavedAt = s_pUndo ? s_pUndo->Tell() : 0;
+    if (Scene *scene = Scene::GetCurrent())
+        scene->Unsaved().NoteHistory(s_pUndo ? s_pUndo->Tell() : 0);
 }
 
 Interface::~Interface()

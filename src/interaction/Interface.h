@@ -304,13 +304,6 @@ public:
     // The rectangle selection in progress (published by the tool itself), or null.
     class RectangleSelector *m_pRectangleSelector = nullptr;
 
-    // Set by changes that cannot be undone; while set, undoing everything leaves the
-    // scene marked modified. The first change after a save, open or new scene clears it.
-    static bool s_bUnrecordedChange;
-    // Where the undo history stood when the scene last matched its file: an undo or redo that
-    // returns there, with no unrecorded change since, finds the scene unmodified.
-    static uint64_t s_iSavedAt;
-
 private:
     // A destroyed level leaves the picks and the hit: the brush cursor and the commands
     // read them on the next paint or key.

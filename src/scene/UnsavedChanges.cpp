@@ -4,13 +4,21 @@
 #include "scene/SceneDigest.h"
 #include "scene/camera/Camera.h"
 
+namespace {
+std::optional<uint64_t> OutlineDigest(Scene &scene) { return SceneDigest::Of(scene); }
+}  // namespace
+
+UnsavedChanges::UnsavedChanges() : m_digest(&OutlineDigest) {}
+
+void UnsavedChanges::TakeDigestWith(Digest digest) { m_digest = digest ? digest : &OutlineDigest; }
+
 bool UnsavedChanges::Differ(Scene &scene) const
 {
     if (m_bMarked)
         return true;
     if (!m_bMatched)
         return false;
-    const std::optional<uint64_t> now = SceneDigest::Of(scene);
+    const std::optional<uint64_t> now = m_digest(scene);
     return !now || !m_iFileDigest || *now != *m_iFileDigest;
 }
 
@@ -22,6 +30,7 @@ void UnsavedChanges::Matched(Scene &scene)
     if (scene.m_pActiveCamera)
         scene.m_pActiveCamera->MatchesFile();
     m_bMarked = false;
+    m_bUnrecorded = false;
     m_bMatched = true;
-    m_iFileDigest = SceneDigest::Of(scene);
+    m_iFileDigest = m_digest(scene);
 }

@@ -2,7 +2,8 @@
 // Whether a scene differs from its file: the one answer Exit, New Scene, Open, Open Recent and
 // the window's close button ask. It holds the two things that answer and is their one writer:
 // - the history's mark, set by a change to what the outline leaves out (the level data) and
-//   cleared when an undo or redo returns to where the history stood at the save;
+//   cleared when an undo or redo returns to where the history stood at the save, with that
+//   place and whether a change the history does not hold was made since;
 // - the digest of the outline (SceneDigest) taken when the scene last matched its file:
 //   every other field the file holds, with the placement a person set on a camera's page.
 // What the outline leaves out, and why, is the one list OutlineStream::LeftOut. Moving the
@@ -15,6 +16,7 @@ class Scene;
 
 class UnsavedChanges {
 public:
+    UnsavedChanges();
     // The scene differs from its file: the mark is set, or the outline is not as it was then
     // (or cannot be taken now, or could not be then).
     bool Differ(Scene &scene) const;
@@ -26,8 +28,39 @@ public:
     void Mark(bool changed = true) { m_bMarked = changed; }
     bool Marked() const { return m_bMarked; }
 
+    // Where the undo history stands (`at`, its end) when a change begins: the first change
+    // after the scene matched its file notes it as the place an undo or redo returns to.
+    void NoteHistory(uint64_t at)
+    {
+        if (m_bMarked)
+            return;
+        m_iHistoryAt = at;
+        m_bUnrecorded = false;
+    }
+    // A change the history does not hold (not recorded, not taken back whole, or the history
+    // emptied): no undo or redo brings the scene back to its file's state after it.
+    void ChangeUnrecorded() { m_bUnrecorded = true; }
+    bool HasUnrecordedChange() const { return m_bUnrecorded; }
+    // An action is recorded with the history's end at `at`: below the noted place (after an
+    // undo past it), the way back to the file's state went with the redo history.
+    void Recording(uint64_t at)
+    {
+        if (at < m_iHistoryAt)
+            m_bUnrecorded = true;
+    }
+    // Whether the history's end at `at` is the noted place, every change since held by it.
+    bool HistoryAtMatch(uint64_t at) const { return !m_bUnrecorded && at == m_iHistoryAt; }
+
+    // How the outline's digest is taken: SceneDigest::Of, or what a test puts in its place
+    // (one that cannot take it). Null puts SceneDigest::Of back.
+    using Digest = std::optional<uint64_t> (*)(Scene &);
+    void TakeDigestWith(Digest digest);
+
 private:
+    Digest m_digest;
     bool m_bMarked = false;
+    uint64_t m_iHistoryAt = 0;   // the history's end at the first change after the match
+    bool m_bUnrecorded = false;  // a change since that the history does not hold
     bool m_bMatched = false;                // the scene matched its file at least once
     std::optional<uint64_t> m_iFileDigest;  // none when it could not be taken then
 };

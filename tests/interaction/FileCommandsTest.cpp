@@ -206,8 +206,7 @@ TEST_F(FileCommands, NewSceneEmptiesSceneAndHistoryUnlessCancelled)
 {
     ImportCube();
     m_scene->m_sFileName = Path(QStringLiteral("named.tev"));
-    m_scene->Unsaved().Mark();
-    Interface::s_bUnrecordedChange = true;
+    Interface::MarkUnrecordedChange();
     Recorder().answers = {2};
     m_interface->NewScene();
     EXPECT_EQ(m_scene->GetObjectCount(), 1) << "cancelled";

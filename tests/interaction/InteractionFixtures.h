@@ -142,7 +142,6 @@ protected:
         m_scene.reset();
         General::CurveServices::Install(nullptr);
         InteractionServices::Install(nullptr);
-        Interface::s_bUnrecordedChange = false;
     }
 
     EventHandler &Handlers() { return m_interface->m_cEventHandler; }

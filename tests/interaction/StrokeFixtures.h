@@ -98,7 +98,6 @@ protected:
         for (int type = 1; type <= Operations::kSketch; ++type)
             SetOperationMaker(type, {});
         InteractionServices::Install(nullptr);
-        Interface::s_bUnrecordedChange = false;
         BrushTestBase::TearDown();
     }
 

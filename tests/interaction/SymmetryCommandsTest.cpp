@@ -222,11 +222,10 @@ TEST_F(SymmetryCommands, RecreatingUVsEmptiesBothHistoriesOnlyWhenALevelTookThem
         m_interface->RunCommand("Grow selection");
         Undo();  // one step to undo, one to redo
         m_scene->MatchesFile();
-        Interface::s_bUnrecordedChange = false;
         Recorder().Clear();
         m_interface->RunCommand("Recreate UVs");
         EXPECT_EQ(m_scene->Unsaved().Marked(), c.recreates);
-        EXPECT_EQ(Interface::s_bUnrecordedChange, c.recreates);
+        EXPECT_EQ(m_scene->Unsaved().HasUnrecordedChange(), c.recreates);
         EXPECT_EQ(Interface::CanUndo(), !c.recreates);
         EXPECT_EQ(Interface::CanRedo(), !c.recreates);
         if (c.recreates) {

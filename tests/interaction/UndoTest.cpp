@@ -167,7 +167,7 @@ TEST_F(Undo, ModifiedFlagFollowsTheHistory)
     EXPECT_TRUE(m_scene->Unsaved().Marked());
 
     // After a change that cannot be undone, undoing everything leaves the scene modified.
-    Interface::s_bUnrecordedChange = true;
+    Interface::MarkUnrecordedChange();
     Interface::UndoRedo(Interface::UndoStack());
     EXPECT_TRUE(m_scene->Unsaved().Marked());
 }

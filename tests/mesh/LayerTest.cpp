@@ -479,6 +479,43 @@ TEST_F(Layers, RecordBytesFollowTheTable)
     }
 }
 
+// An undone stroke leaves records of no offset and the full weight: they are written as no
+// record, and a lock that holds only such records as none, so that the layer writes what it
+// wrote before the stroke, at the current version and in the old form.
+TEST_F(Layers, RecordsThatDoNothingAreNotWritten)
+{
+    for (int v : {Stream::kCurrentVersion, 101}) {
+        SCOPED_TRACE(v);
+        auto object = fixtures::MakeGridObject(3, 3);
+        Layer3D *layer = object->CreateLayer(nullptr, nullptr);
+        const QByteArray before = WrittenAt(*layer, v, m_dir.File("before"));
+        SubdivLevel *level = object->m_pActiveLevel;
+        ASSERT_TRUE(layer->LockToLevel(level));
+        LayerLevel *data = layer->GetLevel(level);
+        for (unsigned vertex : {1u, 4u, 7u})
+            data->SetOffset(vertex, data->FindVertex(vertex, true), Vector(0, 0, float(vertex)));
+        ASSERT_TRUE(data->Extend());
+        for (unsigned vertex : {1u, 7u})
+            data->SetOffset(vertex, data->FindVertex(vertex, false), Vector(0, 0, 0));
+        ASSERT_EQ(data->m_iVertexCount, 3u);
+        const int global = data->m_aData[unsigned(data->FindVertex(4, false))].m_iGlobalVertexIndex;
+
+        // The one record that moves its vertex is written alone, with the lock.
+        auto copy = fixtures::MakeGridObject(3, 3);
+        Layer3D *read = copy->CreateLayer(nullptr, nullptr);
+        auto stream = ReadingAt(v, WrittenAt(*layer, v, m_dir.File("one")), m_dir.File("read"));
+        ASSERT_TRUE(read->Serialize(*stream));
+        const LayerLevel *readData = read->GetLevel(copy->m_pActiveLevel);
+        ASSERT_EQ(readData->m_iVertexCount, 1u);
+        EXPECT_EQ(readData->m_aData[0].m_iGlobalVertexIndex, global);
+        EXPECT_EQ(readData->m_aData[0].m_vOffset, Vector(0, 0, 4));
+        EXPECT_EQ(read->m_pLockedMesh, copy->m_pActiveLevel);
+
+        data->SetOffset(4, data->FindVertex(4, false), Vector(0, 0, 0));
+        EXPECT_EQ(WrittenAt(*layer, v, m_dir.File("after")).toHex().toStdString(), before.toHex().toStdString());
+    }
+}
+
 TEST_F(Layers, LockedLevelIsNamedByTheScene)
 {
     m_host.scene = true;

@@ -338,6 +338,8 @@ std::unique_ptr<Object> StoredObject()
     LayerLevel *data = b->GetLevel(object->GetLevel(1));
     data->SetVertexCount(1);
     data->SetVertex(0, 3, 1.0f);
+    // A record that moves its vertex: one that does nothing is not written.
+    data->m_aData[0].m_vOffset = Vector(0.5f, 0, 0);
     auto *child = new Layer3D(object.get(), nullptr);
     child->SetName(QStringLiteral("sub"));
     child->m_pParent = a;
@@ -420,7 +422,7 @@ TEST_F(Objects, TheRecordEndsWithItsLayersAsTheTableGivesThem)
     emptyData(1.0f);
     b.I32(-1).U8(0).F32(1.0f).I32(0).I32(-1);
     b.F32(1.0f).Str("Layer 1").U8(1);
-    b.I32(1).F32(1.0f).I32(1).F32(0).F32(0).F32(0).F32(1.0f).I32(3);  // level 1: one record
+    b.I32(1).F32(1.0f).I32(1).F32(0.5f).F32(0).F32(0).F32(1.0f).I32(3);  // level 1: one record
     b.I32(0).F32(1.0f).I32(0);                                        // level 0: none
     b.I32(1).U8(0).F32(1.0f).I32(0).I32(-1);  // locked to level 1 (no scene: its index)
     const float *values = stored->m_aSymmetryValues;

@@ -68,6 +68,13 @@ protected:
                 ASSERT_TRUE(level->CalculateAdjacency());
         Scene::BuildOctrees(m_scene->m_pObjects);
     }
+    // The objects as a record leaves them: their base levels' swap files named and totals
+    // set, which an object's first record settles before it is written.
+    void SettleObjects()
+    {
+        for (Object *o = m_scene->m_pObjects; o; o = o->m_pNextObject)
+            o->GetSwapFileName();
+    }
 
     // What the operations change, object by object in list order: the flags, and per
     // level its counts, its visible-face table, its face records and its vertices.
@@ -364,6 +371,7 @@ std::unique_ptr<Op> ThroughHistory(TempDir &dir, Op &op)
 
 TEST_F(ObjectOperationTest, DeletedObjectsComeBackFromTheHistoryAtTheirPositions)
 {
+    SettleObjects();
     const QByteArray before = SceneBytes();
     Object *middle = m_scene->GetObject(1);
     auto deletion = std::make_unique<DeleteObjectOperation>(
@@ -696,6 +704,7 @@ TEST_F(ObjectOperationTest, UndoAndRedoInAnyOrderRestoreTheScene)
 {
     // Faces of the last object are deleted, then two objects: undo and redo the two
     // through the history, interleaved, and every state along the way is one seen before.
+    SettleObjects();
     const QByteArray start = SceneBytes();
     auto faces = std::make_unique<DeleteFaceOperation>();
     faces->Add(Level(2, 1), 5, false);

@@ -24,10 +24,24 @@ QString Tr(const char *text) { return QCoreApplication::translate("Interface", t
 
 constexpr uint64_t kEmptyPosition = 4;  // just past the stream version
 
+// The scene's one answer to whether it differs from its file keeps the history's side of it
+// too (UnsavedChanges): these tell it what the history does.
+UnsavedChanges *Unsaved()
+{
+    Scene *scene = Scene::GetCurrent();
+    return scene ? &scene->Unsaved() : nullptr;
+}
+
 void MarkModified(bool modified)
 {
-    if (Scene *scene = Scene::GetCurrent())
-        scene->Unsaved().Mark(modified);
+    if (UnsavedChanges *unsaved = Unsaved())
+        unsaved->Mark(modified);
+}
+
+void ChangeUnrecorded()
+{
+    if (UnsavedChanges *unsaved = Unsaved())
+        unsaved->ChangeUnrecorded();
 }
 
 bool IsEmpty(OperationBuffer &stack) { return stack.Tell() <= kEmptyPosition; }
@@ -36,12 +50,9 @@ bool IsEmpty(OperationBuffer &stack) { return stack.Tell() <= kEmptyPosition; }
 // notes where the undo history stands, and that no change outside it was made since.
 void NoteSavedState()
 {
-    Scene *scene = Scene::GetCurrent();
-    if (!scene || scene->Unsaved().Marked())
-        return;
     OperationBuffer *undo = Interface::UndoStack();
-    Interface::s_iSavedAt = undo ? undo->Tell() : kEmptyPosition;
-    Interface::s_bUnrecordedChange = false;
+    if (UnsavedChanges *unsaved = Unsaved())
+        unsaved->NoteHistory(undo ? undo->Tell() : kEmptyPosition);
 }
 
 // Whether the scene is as it was saved: the undo history stands where it stood then, and
@@ -49,15 +60,17 @@ void NoteSavedState()
 bool AtSavedState()
 {
     OperationBuffer *undo = Interface::UndoStack();
-    return !Interface::s_bUnrecordedChange && undo && undo->Tell() == Interface::s_iSavedAt;
+    const UnsavedChanges *unsaved = Unsaved();
+    return unsaved && undo && unsaved->HistoryAtMatch(undo->Tell());
 }
 
 // A new action written where the history stood before the save, after undoing past it: the
 // saved state went with the redo history and no undo reaches it again.
 void RecordingNewAction(OperationBuffer *stack)
 {
-    if (stack && stack == Interface::UndoStack() && stack->Tell() < Interface::s_iSavedAt)
-        Interface::s_bUnrecordedChange = true;
+    UnsavedChanges *unsaved = Unsaved();
+    if (unsaved && stack && stack == Interface::UndoStack())
+        unsaved->Recording(stack->Tell());
 }
 
 OperationBuffer *OtherStack(OperationBuffer *stack)
@@ -168,14 +181,12 @@ void Record(OperationBuffer *stack, Operations::Operation &operation, char kind)
     ForgetPast(stack, stack->Tell());
     if (!stack->Append(operation, kind)) {
         Log("The change of type %d could not be written to the undo history\n", operation.GetType());
-        Interface::s_bUnrecordedChange = true;
+        ChangeUnrecorded();
         return;
     }
     Reaches().push_back({stack, stack->Tell(), kind, WholeNow(operation)});
 }
 }  // namespace
-
-uint64_t Interface::s_iSavedAt = kEmptyPosition;
 
 bool Interface::ExecuteOperation(Operations::Operation *operation, OperationBuffer *stack, bool clearOther, char kind,
                                  bool execute)
@@ -244,7 +255,7 @@ bool Interface::ClearHistory()
 void Interface::MarkUnrecordedChange()
 {
     NoteSavedState();
-    s_bUnrecordedChange = true;
+    ChangeUnrecorded();
     MarkModified(true);
 }
 
@@ -302,7 +313,7 @@ void Interface::UndoRedo(OperationBuffer *stack)
     if (refused) {
         stack->Rewind();
         // The saved state may have gone with the damaged history.
-        s_bUnrecordedChange = true;
+        ChangeUnrecorded();
         const QString message =
             undo ? QStringLiteral("ERROR: The last change cannot be undone: its undo record is damaged. "
                                   "The undo history has been emptied.")
@@ -323,7 +334,7 @@ void Interface::UndoRedo(OperationBuffer *stack)
             first = false;
         } else {
             // A record that could not be replayed leaves the scene between two states.
-            s_bUnrecordedChange = true;
+            ChangeUnrecorded();
         }
         if (!operation->OutlineHoldsAll())
             MarkModified(true);

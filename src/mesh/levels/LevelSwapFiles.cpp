@@ -71,6 +71,22 @@ QString LevelSwapFiles::ClaimBase(const QString &wanted)
 
 void LevelSwapFiles::ReleaseBase(const QString &base) { ClaimedBases().removeOne(base); }
 
+bool LevelSwapFiles::Make(const QString &base)
+{
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        const QString path = Path(base, Kind(kind));
+        std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "w+b");
+        if (!file) {
+            Log("Cannot create swap file %s\n", QFile::encodeName(path).constData());
+            if (kind == 0)
+                return false;
+            continue;
+        }
+        std::fclose(file);
+    }
+    return true;
+}
+
 bool LevelSwapFiles::ReadIndex(const QString &path, unsigned recordCount, General::Map &map)
 {
     map.SetItemCount(0, false);

@@ -43,6 +43,8 @@ public:
     // gets a distinguishing ending, so that no level ever truncates another's files.
     static QString ClaimBase(const QString &wanted);
     static void ReleaseBase(const QString &base);
+    // Creates the level's files of a claimed base, empty; false when the first cannot be made.
+    static bool Make(const QString &base);
 
     // Reads an index file into `map` (pairs of global index and record number) sorted by
     // global index. Pairs naming a record at or past `recordCount` are dropped. A missing

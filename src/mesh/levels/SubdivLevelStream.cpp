@@ -7,6 +7,7 @@
 //   four embedded swap files "v", "vi", "f", "fi", created-face count (4), an obsolete
 //   vector array (written empty), faces-removed (1), propagated count (4), the face map
 //   and the vertex map.
+#include "foundation/OperationBuffer.h"
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
 #include "mesh/levels/LevelSwapFiles.h"
@@ -97,13 +98,21 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
         QString base;
         s >> base;
         // With the chain the level is new and makes its own files. A single level read back
-        // keeps its files, and only names that are swap files of the temporary folder are taken.
+        // keeps its files, and only names that are swap files of the temporary folder are
+        // taken. A level read back from the undo history (a deletion undone) takes the name it
+        // had again while no other level holds it: the scene is as it was before the deletion.
         const QString folder = General::Shell().TempFolder() + QStringLiteral("/tmp");
         const bool plausible = base.startsWith(folder) && !base.mid(folder.size()).contains(QLatin1Char('/'));
         if (!s.GetLevelChain() && plausible && base != m_sSwapBase) {
             if (!m_sSwapBase.isEmpty())
                 LevelSwapFiles::ReleaseBase(m_sSwapBase);
             m_sSwapBase = LevelSwapFiles::ClaimBase(base);
+        } else if (s.GetLevelChain() && plausible && m_sSwapBase.isEmpty() && dynamic_cast<OperationBuffer *>(&s)) {
+            m_sSwapBase = LevelSwapFiles::ClaimBase(base);
+            if (!LevelSwapFiles::Make(m_sSwapBase)) {
+                LevelSwapFiles::ReleaseBase(m_sSwapBase);
+                m_sSwapBase.clear();
+            }
         }
     }
     s.Serialize(m_bAbsolute);

@@ -134,18 +134,7 @@ bool SubdivLevel::MakeSwapFiles()
     // kept apart by the uniqueness of their swap file names.
     const int id = MeshHost::Get().GetMeshId(this);
     m_sSwapBase = LevelSwapFiles::ClaimBase(General::Shell().TempFolder() + QStringLiteral("/tmp") + QString::number(id));
-    for (int kind = 0; kind < LevelSwapFiles::kKindCount; ++kind) {
-        const QString path = LevelSwapFiles::Path(m_sSwapBase, LevelSwapFiles::Kind(kind));
-        std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "w+b");
-        if (!file) {
-            Log("Cannot create swap file %s\n", QFile::encodeName(path).constData());
-            if (kind == 0)
-                return false;
-            continue;
-        }
-        std::fclose(file);
-    }
-    return true;
+    return LevelSwapFiles::Make(m_sSwapBase);
 }
 
 QString SubdivLevel::GetSwapFileName()

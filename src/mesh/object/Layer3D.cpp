@@ -299,10 +299,9 @@ bool Layer3D::SerializeTree(Stream &stream, int depth)
 
     if (v >= 90) {
         int id = -1;
-        // The outline takes a lock whose records do nothing (its strokes undone) as none: the
-        // layer is as it was before its first stroke.
-        if (storing && m_pLockedMesh &&
-            (HoldsOffsets() || !OutlineStream::Leaves(stream, OutlineStream::LeftOut::kLayerOffsets))) {
+        // A lock whose records do nothing (its strokes undone) is stored as none: the layer
+        // is as it was before its first stroke.
+        if (storing && m_pLockedMesh && HoldsOffsets()) {
             id = MeshHost::Get().GetMeshId(m_pLockedMesh);
             // Without a scene that knows the level, its index names it within the object.
             if (id < 0)

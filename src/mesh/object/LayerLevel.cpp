@@ -275,6 +275,40 @@ bool LayerLevel::HoldsOffsets() const
     return false;
 }
 
+namespace {
+
+// The first `count` records that do something (see LayerLevel::DoesNothing).
+uint32_t Doing(const General::Store<LayerLevel::VertexData> &records, uint32_t count)
+{
+    uint32_t doing = 0;
+    for (uint32_t i = 0; i < count; ++i)
+        doing += !LayerLevel::DoesNothing(records[i]);
+    return doing;
+}
+
+// Those records as a stored array: their number, then each run of them that lies together.
+bool WriteDoing(Stream &stream, const General::Store<LayerLevel::VertexData> &records, uint32_t count, uint32_t doing)
+{
+    if (stream.Write(&doing, 4) != 4)
+        return false;
+    for (uint32_t i = 0; i < count;) {
+        if (LayerLevel::DoesNothing(records[i])) {
+            ++i;
+            continue;
+        }
+        uint32_t end = i + 1;
+        while (end < count && !LayerLevel::DoesNothing(records[end]))
+            ++end;
+        const uint64_t bytes = uint64_t(end - i) * sizeof(LayerLevel::VertexData);
+        if (stream.Write(&records[i], bytes) != bytes)
+            return false;
+        i = end;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool LayerLevel::Serialize(Stream &stream)
 {
     const int v = stream.GetVersion();
@@ -291,21 +325,23 @@ bool LayerLevel::Serialize(Stream &stream)
         stream.SetError(why);
         return false;
     }
-    uint32_t count = m_iVertexCount;
+    // A record that does nothing (left by an undone stroke) is as no record: only the counted
+    // records that do something are written, so that a layer whose strokes were all undone
+    // writes what it wrote before them.
+    uint32_t count = storing ? Doing(m_aData, m_iVertexCount) : m_iVertexCount;
     stream.Serialize(count);
     if (v >= 66)
         stream.Serialize(m_fStrength);
     if (stream.HasError())
         return false;
     if (v >= 102) {
-        if (!stream.SerializeArray(m_aData))
+        if (storing ? !WriteDoing(stream, m_aData, m_iVertexCount, count) : !stream.ReadArray(m_aData))
             return false;
     } else if (storing) {
-        // The old form has exactly the counted records.
-        for (uint32_t i = 0; i < count; ++i) {
-            VertexData record = i < m_aData.GetItemCount() ? m_aData[i] : VertexData{{0, 0, 0}, 1.0f, -1};
-            stream.Transfer(&record, sizeof(record));
-        }
+        // The old form has exactly the counted records that do something.
+        for (uint32_t i = 0; i < m_iVertexCount; ++i)
+            if (!DoesNothing(m_aData[i]))
+                stream.Transfer(&m_aData[i], sizeof(VertexData));
     } else {
         if (!stream.Expect(uint64_t(count) * sizeof(VertexData)) || !m_aData.SetItemCount(count, false)) {
             stream.SetError();

@@ -490,6 +490,10 @@ bool Object::Serialize(Stream &stream)
 {
     const int v = stream.GetVersion();
     const bool storing = stream.IsStoring();
+    // The base level names its swap files and totals before it is written, as it does once
+    // read back: the first record of an object holds what every later one does.
+    if (storing)
+        GetSwapFileName();
     // Levels on the hard drive hold only the faces they show: the record takes them whole,
     // and the levels go back to the drive once it is written.
     std::optional<LevelsInMemory> whole;
@@ -544,12 +548,13 @@ bool Object::Serialize(Stream &stream)
     }
     if (stream.HasError())
         return false;
-    GetSwapFileName();
-    if (!storing)
+    if (!storing) {
+        GetSwapFileName();
         for (SubdivLevel *level = this; level; level = level->m_pNext)
             if (const unsigned moved = MendRepeatedVertexNumbers(*level))
                 Log("Level %d of %s named %u vertices by the number of another: each has a number of its own now\n",
                     level->GetLevelIndex(), m_sName.toLocal8Bit().constData(), moved);
+    }
 
     if (v >= 55) {
         int count = 0;

@@ -160,10 +160,9 @@ bool VertexOperation::Execute()
                 mesh.SetVertexPosition(vertex, change.m_vValue);
                 change.m_vValue = old;
             } else {
-                const int record = target->m_pLayerLevel->FindVertex(vertex, false);
-                if (record < 0)
-                    continue;
-                SwapLayerVertex(*target, i, record);
+                // A record that did nothing is not stored (a layer read back from a save or
+                // from the history lacks it): it comes back here, as the zero it stood for.
+                SwapLayerVertex(*target, i, target->m_pLayerLevel->FindVertex(vertex, true));
             }
             box.Extend(mesh.m_pVertices[vertex].m_vPosition);
         }

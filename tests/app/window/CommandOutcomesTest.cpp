@@ -1,8 +1,9 @@
 // What a command leaves, as the person gives it in the running window: one that finds nothing
 // says so on yellow and records nothing (the Ctrl+Z after it takes back the stroke before it);
 // one that acts says what it did on the plain background. A Delete and its undo take and give
-// back the object's selection sets whole; a Delete given on an Object List row deletes no
-// object the pointer crossed in the view before.
+// back the object's selection sets whole, and leave the scene as a save before the Delete
+// wrote it; a Delete given on an Object List row deletes no object the pointer crossed in the
+// view before.
 #include "LevelCommandsTest.h"
 
 #include "foundation/OperationBuffer.h"
@@ -13,9 +14,11 @@
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "scene/SelectionSet.h"
+#include "support/FileAnswers.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -56,9 +59,12 @@ protected:
     uint64_t UndoDepth() const { return Interface::UndoStack()->Tell(); }
     QString Status() const { return m_window->GetStatusMessage(); }
     int State() const { return m_window->GetStatusState(); }
-    void Give(const Command &command)
+    // The status line is emptied first unless `keepWords`: then only the command's own words
+    // take the place of those before it.
+    void Give(const Command &command, bool keepWords = false)
     {
-        Tevrin::SetStatusMessage(0, QString());
+        if (!keepWords)
+            Tevrin::SetStatusMessage(0, QString());
         if (command.menu)
             Menu(command.menu, command.entry);
         else
@@ -89,6 +95,24 @@ protected:
         ASSERT_GT(shown.m_iSelectedFaces, 0u);
         ASSERT_LT(shown.m_iSelectedFaces, shown.m_iFaceCount);
     }
+    // The scene saved as `name` (File > Save As), the bytes written.
+    QByteArray SavedAs(const char *name)
+    {
+        m_answers.save = File(QLatin1String(name));
+        UseModals(m_answers);
+        Recorder().answers = {0, 0};
+        Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QFile file(m_answers.save);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // Where two files part, for a failure's words.
+    static QString Parting(const QByteArray &a, const QByteArray &b)
+    {
+        qsizetype at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at])
+            ++at;
+        return QStringLiteral("%1 and %2 bytes, parting at %3").arg(a.size()).arg(b.size()).arg(at);
+    }
     // Every set in chain order, with its entries' objects, levels and faces.
     static QString Sets()
     {
@@ -106,6 +130,7 @@ protected:
         }
         return sets;
     }
+    testsupport::FileAnswers m_answers;
 };
 
 // After a stroke, each command that finds nothing keeps the history where the stroke left it,
@@ -155,11 +180,18 @@ TEST_F(CommandOutcomesTest, ACommandThatFindsNothingRecordsNothingAndSaysSo)
 }
 
 // In turn, as each leaves the grid for the next: the words of a command that acted, on the
-// plain background, and of one that then found nothing, on yellow.
+// plain background, and of one that then found nothing, on yellow; each takes the place of
+// the words on the line before it.
 TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
+    // A grid with texture coordinates, from which a partial level takes its own anew.
+    Build();
+    const QString textured = File(QStringLiteral("textured.obj"));
+    WriteGrid(textured, 16, 0.0f, 2.0f, {}, true);
+    Controller().OpenFile(true, textured, 0);
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+    FindFirstObject();
     const QString name = Grid().GetObjectName();
     PointAtTheBackground();
     const struct {
@@ -194,6 +226,19 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
              Give(kHide);
          },
          kRemoveHidden, QStringLiteral("Removed the hidden faces of %1.").arg(name) + kHistoryEmptied, kActed, false},
+        // The lower left quarter, which the removes left, subdivided once more.
+        {"recreate the coordinates of a partial level",
+         [this] {
+             Key(Qt::Key_D, Qt::ControlModifier);
+             Key(Qt::Key_V);
+             Rectangle(QPoint(m_grid.left() - 12, m_grid.center().y()),
+                       QPoint(m_grid.center().x(), m_grid.bottom() + 12));
+             Key(Qt::Key_D, Qt::ShiftModifier);
+             ASSERT_FALSE(Grid().GetHighestLevel()->m_bFull);
+             ASSERT_FALSE(Status().isEmpty());
+         },
+         kRecreateUVs, QStringLiteral("Recreated the texture coordinates of the highest level of %1.").arg(name),
+         kActed, false},
     };
     for (const auto &s : kSteps) {
         SCOPED_TRACE(s.step);
@@ -201,7 +246,7 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
             s.setUp();
         PointAtTheBackground();
         const uint64_t depth = UndoDepth();
-        Give(s.command);
+        Give(s.command, true);
         EXPECT_EQ(Status(), s.status);
         EXPECT_EQ(State(), s.state);
         if (s.recorded)
@@ -213,7 +258,8 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
 
 // Two grids and three sets: the corner of the first, every face of both, and one made empty.
 // Delete over the first grid takes it with the corner set and its part of the other; Ctrl+Z
-// brings back both, in their places; Shift+Z takes them again.
+// brings back both, in their places, and a save then writes the bytes a save before the
+// Delete wrote; Shift+Z takes them again.
 TEST_F(CommandOutcomesTest, ADeleteAndItsUndoTakeAndGiveBackTheSelectionSets)
 {
     REQUIRE_WINDOW_GL();
@@ -232,6 +278,9 @@ TEST_F(CommandOutcomesTest, ADeleteAndItsUndoTakeAndGiveBackTheSelectionSets)
     ASSERT_TRUE(sets.contains(QStringLiteral("Corner { ") + firstName)) << qPrintable(sets);
     ASSERT_TRUE(sets.contains(QStringLiteral("Both { ") + firstName)) << qPrintable(sets);
 
+    const QByteArray saved = SavedAs("before.tev");
+    ASSERT_FALSE(saved.isEmpty());
+
     MoveTo(m_grid.center());
     ASSERT_EQ(Controller().m_cHit.object, first);
     Key(Qt::Key_Delete);
@@ -247,8 +296,39 @@ TEST_F(CommandOutcomesTest, ADeleteAndItsUndoTakeAndGiveBackTheSelectionSets)
         Key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ShiftModifier);
         ASSERT_EQ(scene.GetObjectCount(), undo ? 2 : 1);
         EXPECT_EQ(Sets(), undo ? sets : without);
-
+        if (undo) {
+            const QByteArray again = SavedAs("undone.tev");
+            EXPECT_TRUE(again == saved) << "a save differs from the one before the Delete: "
+                                        << qPrintable(Parting(saved, again));
+        }
     }
+}
+
+// The shipped Sphere with a set of some of its faces, every face selected: Delete takes the
+// object, and Ctrl+Z brings the scene back as it was, so a save writes the bytes the save
+// before the Delete wrote.
+TEST_F(CommandOutcomesTest, ADeleteOfEveryFaceAndItsUndoLeaveTheSceneAsItWas)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Sphere")});
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+    FindFirstObject();
+    SelectCorner();
+    Scene::GetCurrent()->CreateSelectionSet(QStringLiteral("Corner"), true);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    const QString sets = Sets();
+    const QByteArray saved = SavedAs("before.tev");
+    ASSERT_FALSE(saved.isEmpty());
+    PointAtTheBackground();
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 0) << qPrintable(Status());
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+    EXPECT_EQ(Sets(), sets);
+    const QByteArray again = SavedAs("undone.tev");
+    EXPECT_TRUE(again == saved) << "a save differs from the one before the Delete: "
+                                << qPrintable(Parting(saved, again));
 }
 
 // The pointer crossed the grid in the view, then went to a selection set's row in the Object

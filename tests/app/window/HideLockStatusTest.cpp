@@ -87,7 +87,7 @@ protected:
                             .arg(qulonglong(Interface::UndoStack()->Tell()))
                             .arg(qulonglong(Interface::RedoStack()->Tell()))
                             .arg(int(scene.Unsaved().Marked()))
-                            .arg(int(Interface::s_bUnrecordedChange));
+                            .arg(int(scene.Unsaved().HasUnrecordedChange()));
         for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
             state += QStringLiteral(" %1%2:").arg(object->GetObjectName(),
                                                     object->m_bLocked ? QStringLiteral(" locked") : QString());

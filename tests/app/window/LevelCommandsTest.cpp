@@ -37,7 +37,8 @@
 
 namespace apptest {
 
-void WriteGrid(const QString &file, int n, float shift, float width, const std::function<bool(int i, int j)> &split)
+void WriteGrid(const QString &file, int n, float shift, float width, const std::function<bool(int i, int j)> &split,
+               bool textured)
 {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
@@ -46,14 +47,21 @@ void WriteGrid(const QString &file, int n, float shift, float width, const std::
         for (int i = 0; i <= n; ++i)
             text << "v " << (float(i) / float(n) - 0.5f) * width + shift << ' ' << (float(j) / float(n) - 0.5f) * width
                  << " 0\n";
+    // A corner's texture coordinates have the number of its vertex.
+    if (textured)
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i)
+                text << "vt " << float(i) / float(n) << ' ' << float(j) / float(n) << '\n';
+    const auto corner = [&](int a) { return textured ? QStringLiteral("%1/%1").arg(a) : QString::number(a); };
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
             const int a = j * (n + 1) + i + 1;
             if (split && split(i, j))
-                text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << "\nf " << a << ' ' << a + n + 2 << ' '
-                     << a + n + 1 << '\n';
+                text << "f " << corner(a) << ' ' << corner(a + 1) << ' ' << corner(a + n + 2) << "\nf " << corner(a)
+                     << ' ' << corner(a + n + 2) << ' ' << corner(a + n + 1) << '\n';
             else
-                text << "f " << a << ' ' << a + 1 << ' ' << a + n + 2 << ' ' << a + n + 1 << '\n';
+                text << "f " << corner(a) << ' ' << corner(a + 1) << ' ' << corner(a + n + 2) << ' '
+                     << corner(a + n + 1) << '\n';
         }
 }
 

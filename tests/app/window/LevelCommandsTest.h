@@ -20,9 +20,10 @@ namespace apptest {
 // A flat grid of n x n quads, `width` units wide, facing the start-up camera, `shift` units
 // to the right.
 // Cells for which `split` is true are written as two triangles (the mesh is then read as
-// triangles, its quads as polygons of two).
+// triangles, its quads as polygons of two). With `textured` each corner has texture
+// coordinates, the grid laid flat over the unit square.
 void WriteGrid(const QString &file, int n, float shift, float width = 2.0f,
-               const std::function<bool(int i, int j)> &split = {});
+               const std::function<bool(int i, int j)> &split = {}, bool textured = false);
 
 class LevelCommandsTest : public MainWindowTest {
 protected:

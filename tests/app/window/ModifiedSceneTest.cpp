@@ -2,7 +2,7 @@
 // history cannot take back keeps the scene unsaved until it is saved, whatever Ctrl+Z finds
 // after it, so that Exit, New Scene and Open ask; strokes made after a save and all undone
 // leave nothing to save; a level command that changes nothing keeps the history; what the
-// Create menu adds is a change to save.
+// Create menu adds is a change to save; a digest of the scene that cannot be taken asks.
 #include "LevelCommandsTest.h"
 
 #include "foundation/OperationBuffer.h"
@@ -10,11 +10,13 @@
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
+#include "scene/UnsavedChanges.h"
 #include "support/FileAnswers.h"
 
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace apptest {
 namespace {
@@ -162,6 +164,33 @@ TEST_F(ModifiedSceneTest, UndoingEveryStrokeSinceTheSaveLeavesNothingToSave)
     Menu("File", "New Scene");
     EXPECT_TRUE(Recorder().boxes.isEmpty()) << qPrintable(Recorder().boxes.join(QLatin1Char('\n')));
     EXPECT_EQ(Scene::GetCurrent()->GetObjectCount(), 0);
+}
+
+// A digest of the scene's outline that cannot be taken, now or when the scene was saved, counts
+// as a difference: every way out asks rather than lose the scene.
+TEST_F(ModifiedSceneTest, ADigestThatCannotBeTakenCountsAsADifference)
+{
+    REQUIRE_WINDOW_GL();
+    Start(1);
+    const QStringList askers = {QStringLiteral("Exit"), QStringLiteral("New scene"), QStringLiteral("Load Scene")};
+    const UnsavedChanges::Digest refused = [](Scene &) -> std::optional<uint64_t> { return std::nullopt; };
+    for (const bool atTheSave : {false, true}) {
+        SCOPED_TRACE(atTheSave ? "not taken at the save" : "not taken now");
+        UnsavedChanges &unsaved = Scene::GetCurrent()->Unsaved();
+        Key(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(Scene::GetCurrent()->DiffersFromFile()) << "saved, the digest taken";
+        if (atTheSave) {
+            unsaved.TakeDigestWith(refused);
+            Key(Qt::Key_S, Qt::ControlModifier);
+            unsaved.TakeDigestWith(nullptr);
+        } else {
+            unsaved.TakeDigestWith(refused);
+        }
+        ASSERT_FALSE(Modified()) << "no mark: the digest alone answers";
+        EXPECT_TRUE(Scene::GetCurrent()->DiffersFromFile());
+        EXPECT_EQ(Questions(), askers);
+        unsaved.TakeDigestWith(nullptr);
+    }
 }
 
 // A level command refused or with nothing to act on keeps the history: the stroke before it

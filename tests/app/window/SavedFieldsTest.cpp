@@ -831,16 +831,26 @@ TEST_F(SavedFieldsTest, AnActionSetBackLeavesNothingToSaveAndTheFileAsItWas)
         return slider ? slider->GetEdit()->text() : QString();
     };
     // A stroke stamps the vertices it touched, so that a change of level carries it to the
-    // other levels, and leaves the layer records of zero offset that its undo sets back: the
-    // file then differs in those, which change no position.
-    enum Bytes { kSame, kStampsAndEmptyRecords };
+    // other levels, and its walks stamp the faces and move them in the octree's lists; its
+    // undo keeps those: the file then differs in those values, which change no position,
+    // never in its length (the layer records its undo sets back to nothing are not written).
+    enum Bytes { kSame, kSameLength };
     const struct {
         const char *action;
         Bytes bytes;
         std::function<void()> act;
     } cases[] = {
         {"nothing", kSame, [] {}},
-        {"a first stroke on a layer and its undo", kStampsAndEmptyRecords, [&] { ASSERT_TRUE(StrokeAndUndo()); }},
+        {"a first stroke on a layer and its undo", kSameLength, [&] { ASSERT_TRUE(StrokeAndUndo()); }},
+        {"a stroke on a layer that holds offsets, saved, then another and its undo", kSameLength,
+         [&] {
+             Key(Qt::Key_1);
+             const QPoint above = m_grid.center() - QPoint(0, m_grid.height() / 4);
+             Stroke(above - QPoint(20, 0), above + QPoint(20, 0));
+             ASSERT_TRUE(Grid().GetFirstLayer()->HoldsOffsets());
+             Save();
+             ASSERT_TRUE(StrokeAndUndo());
+         }},
         {"a layer picked and back", kSame,
          [&] {
              GUI::LayerList *list = Layers();
@@ -917,6 +927,8 @@ TEST_F(SavedFieldsTest, AnActionSetBackLeavesNothingToSaveAndTheFileAsItWas)
         const QByteArray bytes = written.readAll(), file = opened.readAll();
         if (c.bytes == kSame)
             EXPECT_TRUE(bytes == file) << "the save differs from the file";
+        else
+            EXPECT_EQ(bytes.size(), file.size()) << "the save holds more or less than the file";
     }
 }
 
