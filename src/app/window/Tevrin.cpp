@@ -310,18 +310,36 @@ void Tevrin::SetStatusMessage(int state, const QString &text)
     Tevrin *window = s_pInstance;
     if (!window || !window->m_pStatusLabel)
         return;
-    QLabel *label = window->m_pStatusLabel;
+    window->m_sStatusGiven = text;
+    window->m_iStatusGivenState = state;
+    window->ShowStatus(state, text);
+}
+
+void Tevrin::ShowStatus(int state, QString text)
+{
+    // While a close waits for the running step, the words the step gives meanwhile (its
+    // progress names each phase) carry the note, which they would otherwise replace at once.
+    if (m_bCloseAfterStep) {
+        const QString note = Tr("The window closes once the running step is over; Escape stops the step.");
+        if (text.isEmpty()) {
+            text = note;
+            state = 1;
+        } else if (!text.endsWith(note)) {
+            text += QLatin1Char(' ') + note;
+        }
+    }
+    QLabel *label = m_pStatusLabel;
     if (state >= 0 && state <= 2) {
-        QPalette palette = window->palette();
+        QPalette pal = palette();
         if (state == 1)
-            palette.setColor(QPalette::Window, QColor(QStringLiteral("yellow")));
+            pal.setColor(QPalette::Window, QColor(QStringLiteral("yellow")));
         else if (state == 2)
-            palette.setColor(QPalette::Window, QColor(QStringLiteral("red")));
-        label->setPalette(palette);
-        window->m_iStatusState = state;
+            pal.setColor(QPalette::Window, QColor(QStringLiteral("red")));
+        label->setPalette(pal);
+        m_iStatusState = state;
     }
     label->setText(text);
-    window->m_sLastStatus = text;
+    m_sLastStatus = text;
 }
 
 void Tevrin::SetInfoText(const QString &text)
@@ -563,6 +581,10 @@ void Tevrin::CloseAfterStep()
     if (!std::exchange(m_bCloseAfterStep, false))
         return;
     Log("The step is over: the close asked meanwhile comes now\n");
+    // The words of the step stay, without the note: the question comes next, and a Cancel
+    // keeps the window.
+    if (m_pStatusLabel)
+        ShowStatus(m_iStatusGivenState, m_sStatusGiven);
     // Queued: the command that ran the step is still on the stack when its last pass ends.
     QMetaObject::invokeMethod(this, [this] { close(); }, Qt::QueuedConnection);
 }
@@ -586,7 +608,8 @@ void Tevrin::closeEvent(QCloseEvent *event)
         if (!m_bCloseAfterStep)
             Log("Close asked while a step runs: it comes when the step is over\n");
         m_bCloseAfterStep = true;
-        SetStatusMessage(1, Tr("The window closes once the running step is over; Escape stops the step."));
+        if (m_pStatusLabel)
+            ShowStatus(m_iStatusGivenState, m_sStatusGiven);
         return;
     }
     Console("Main window closed.\n");

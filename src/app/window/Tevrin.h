@@ -186,6 +186,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Shows the words on the status line in the state's colour, with the note of a close that
+    // waits for the running step.
+    void ShowStatus(int state, QString text);
 
 private:
     void BuildStatusBar();
@@ -217,8 +220,12 @@ private:
     QString m_sCaption;
     // The layout when the window closed, empty before.
     QByteArray m_aClosingLayout;
+    // What the status line shows, and what it was given: a close waiting for the running
+    // step adds its note to the given words (ShowStatus).
     QString m_sLastStatus;
     int m_iStatusState = 0;
+    QString m_sStatusGiven;
+    int m_iStatusGivenState = 0;
     QElapsedTimer m_cWindowTimer;
 
     QWidget *m_pProgressHolder = nullptr;

@@ -48,7 +48,12 @@ bool VectorEditor::eventFilter(QObject *watched, QEvent *event)
 void VectorEditor::ShowComponent(int component)
 {
     const float shown = m_bAngles ? m_pTarget[component] * 180.0f / kPi : m_pTarget[component];
-    m_pFields[component]->setText(FieldText(shown, 3));
+    QLineEdit *field = m_pFields[component];
+    field->setText(FieldText(shown, 3));
+    // A value wider than its field shows its sign and leading digits, the end cut, as a person
+    // reads a number: the field would otherwise scroll to the cursor at the end ("00.000" of
+    // 500.000, "89.997" of -89.997).
+    field->setCursorPosition(0);
 }
 
 void VectorEditor::SetValue(float *target)

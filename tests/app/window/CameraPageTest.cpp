@@ -386,6 +386,43 @@ TEST_F(CameraPageTest, AfterResetThreeZoomOutsStillShowTheMesh)
     std::printf("%s", table.c_str());
 }
 
+// The Transform rows of a camera placed far out, on a 20,000-unit cube: each value wider than
+// its field shows from its first character, sign and leading digits, as a field that just
+// takes the text shows it; never the end alone ("89.997" of -89.997, "00.000" of 500.000).
+TEST_F(CameraPageTest, ATransformValueWiderThanItsFieldShowsItsSignAndLeadingDigits)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::CameraProperties *page = CubeOnThePage(20000.0f);
+    ASSERT_NE(page, nullptr);
+    Camera &camera = ActiveCamera();
+    camera.SetTranslate(Vector(-12345.678f, 500.0f, 98765.4f));
+    camera.SetRotate(Vector(-21.802f, 0.0f, -89.997f));
+    GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+    Settle();
+    int wider = 0;
+    for (const char *row : {"Translate", "Rotate"}) {
+        auto *editor = page->findChild<GUI::VectorEditor *>(QLatin1String(row));
+        ASSERT_NE(editor, nullptr) << row;
+        for (int k = 0; k < 3; ++k) {
+            QLineEdit *field = editor->GetField(k);
+            const QString text = field->text();
+            SCOPED_TRACE(testing::Message() << row << " " << k << ": " << qPrintable(text));
+            // A field of the same size, font and style given the same text, from its start.
+            QLineEdit reference(field->parentWidget());
+            reference.setFixedSize(field->size());
+            reference.setText(text);
+            reference.setCursorPosition(0);
+            if (field->fontMetrics().horizontalAdvance(text) + 6 > field->width())
+                ++wider;
+            // The part that shows the first two characters.
+            const int shown = std::min(field->width(), field->fontMetrics().horizontalAdvance(text.left(2)) + 6);
+            const QImage drawn = field->grab().toImage().copy(0, 0, shown, field->height());
+            EXPECT_EQ(DifferingPixels(drawn, reference.grab().toImage().copy(0, 0, shown, field->height())), 0);
+        }
+    }
+    EXPECT_GE(wider, 3) << "the values fit their fields: the case is not made";
+}
+
 // A camera move that leaves every object outside the planes says so on the status line, with
 // the way back, as a plane typed on the page does: zoom-outs past a far plane set just beyond
 // the cube, and a Translate typed on the page that puts the camera far behind. Reset brings

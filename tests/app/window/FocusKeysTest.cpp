@@ -14,6 +14,7 @@
 #include "browser/thumbnails/ThumbnailItem.h"
 #include "browser/thumbnails/ThumbnailList.h"
 #include "browser/viewer/ImageWidget.h"
+#include "foundation/ShellServices.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/dialogs/PropertyList.h"
@@ -24,6 +25,7 @@
 #include "gui/outliner/SceneInfoDialog.h"
 #include "gui/panels/Frame.h"
 #include "gui/panels/TabPanel.h"
+#include "gui/status/ElidedLabel.h"
 #include "gui/trays/MTray.h"
 #include "gui/trays/TrayButton.h"
 #include "gui/trays/TrayItemList.h"
@@ -48,9 +50,11 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace apptest {
@@ -521,6 +525,50 @@ TEST_F(FocusKeysTest, ACloseDuringALongStepAsksOnceTheStepIsOver)
         EXPECT_TRUE(m_window->isVisible());
         EXPECT_FALSE(m_window->IsQuitting());
     }
+}
+
+// A close taken while a step runs says on the status line that the window closes once the step
+// is over, and the words of each later phase of the step (its progress names them) keep that
+// note; once the step is over the question comes, and after a Cancel the line no longer says
+// the window will close. The step is given as the program's long steps give it to the shell:
+// busy, phases of progress with event passes between them, words of its outcome.
+TEST_F(FocusKeysTest, AClosesNoteStaysOnTheStatusLineWhileTheStepRuns)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    const QString waits = QStringLiteral("The window closes once the running step is over; Escape stops the step.");
+    const QString said = QStringLiteral("Subdivided grid to level 1.");
+    const auto shown = [this] { return m_window->GetStatusLabel()->text(); };
+    Recorder().Clear();
+    Recorder().answers = {2};
+    General::ShellServices &shell = General::Shell();
+    shell.SetBusyCursor(true);
+    shell.ProgressStart(QStringLiteral("mapping..."), 4);
+    QCoreApplication::postEvent(m_window.get(), new QCloseEvent);
+    // The step's event passes are spaced in time: some, as a step runs, until one takes the close.
+    for (int pass = 0; pass < 500 && !shown().contains(waits); ++pass) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        shell.ProcessEvents();
+    }
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(shown(), QStringLiteral("mapping... ") + waits);
+    for (const char *phase : {"subdividing...", "unmapping..."}) {
+        shell.ProgressStart(QLatin1String(phase), 4);
+        shell.ProcessEvents();
+        EXPECT_EQ(shown(), QLatin1String(phase) + QLatin1Char(' ') + waits);
+    }
+    shell.ProgressEnd();
+    EXPECT_EQ(shown(), waits);
+    EXPECT_EQ(m_window->GetStatusState(), 1);
+    shell.SetStatusMessage(said, 0);
+    EXPECT_EQ(shown(), said + QLatin1Char(' ') + waits);
+    EXPECT_TRUE(Recorder().boxes.isEmpty()) << "asked while the step ran";
+    shell.SetBusyCursor(false);
+    QApplication::processEvents();
+    EXPECT_EQ(Recorder().boxes, QStringList{QStringLiteral("Exit: Scene was modified. Do you wish to save?")});
+    EXPECT_TRUE(m_window->isVisible());
+    EXPECT_EQ(shown(), said);
+    EXPECT_EQ(m_window->GetStatusState(), 0);
 }
 
 // Return in any field of any Properties page, docked or floating, ends the edit and gives the
