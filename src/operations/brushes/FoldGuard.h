@@ -46,7 +46,7 @@ public:
 private:
     struct Moved {
         unsigned vertex, face;
-        General::Vector before, after, change;
+        General::Vector original, before, after, change;
         float scale;
         unsigned firstFace, endFace;  // its faces: m_aFacesOf[firstFace, endFace)
     };
@@ -64,9 +64,12 @@ private:
     std::vector<unsigned> m_aPending;
     std::vector<char> m_aQueued;
 
+    // Gathers the faces around the moved vertices and queues those that turn too far.
     void GatherFaces(Mesh &mesh);
     void FindScales(Mesh &mesh);
-    bool TurnsTooFar(Mesh &mesh, const Face &face) const;
+    // Whether `face` turns past the bound with its moved corners at `scales` (in its corners'
+    // order).
+    bool TurnsTooFar(Mesh &mesh, const Face &face, const float *scales) const;
 };
 
 }  // namespace Operations
