@@ -153,9 +153,11 @@ void FoldGuard::FindScales(Mesh &mesh)
     m_aQueued.clear();
     GatherFaces(mesh);
     // Every face is tried once, as it is gathered; a face is tried again only when a corner of
-    // it was scaled back since. A face that fails has the moves of its moved corners halved
-    // together until it passes (at most five times each before they reach 0), and a face none
-    // of whose corners moves any more is as the last dab left it: the loop ends.
+    // it was scaled back since. Each try that fails lowers the scale of its moved corners (at
+    // most five times each before it reaches 0), and a face none of whose corners moves any
+    // more is as the last dab left it: the loop ends. Lowering a failing face's corners one
+    // step at a time spreads the scaling back over the faces around: lowering them at once as
+    // far as the face alone needs left up to twice as many faces turned by more than 30 degrees.
     while (!m_aPending.empty()) {
         const unsigned f = m_aPending.back();
         m_aPending.pop_back();
@@ -167,31 +169,15 @@ void FoldGuard::FindScales(Mesh &mesh)
                 scales[c] = m_aMoved[unsigned(face.moved[c])].scale;
         if (!TurnsTooFar(mesh, face, scales))
             continue;
-        // Down the scales together as far as this face needs, tried on the face alone: its
-        // neighbours are tried again once, after, not after each step.
-        for (;;) {
-            bool lowered = false;
-            for (unsigned c = 0; c < face.corners; ++c)
-                if (scales[c] > 0.0f && face.moved[c] >= 0) {
-                    // A vertex the face lists twice is lowered once a step.
-                    unsigned first = 0;
-                    while (face.moved[first] != face.moved[c])
-                        ++first;
-                    scales[c] = first < c ? scales[first] : Lowered(scales[c]);
-                    lowered = true;
-                }
-            if (!lowered || !TurnsTooFar(mesh, face, scales))
-                break;
-        }
         for (unsigned c = 0; c < face.corners; ++c) {
             if (face.moved[c] < 0)
                 continue;
             Moved &m = m_aMoved[unsigned(face.moved[c])];
-            if (!(scales[c] < m.scale))
+            if (m.scale == 0.0f)
                 continue;
-            m.scale = scales[c];
+            m.scale = Lowered(m.scale);
             for (unsigned i = m.firstFace; i < m.endFace; ++i)
-                if (const unsigned g = m_aFacesOf[i]; g != f && !m_aQueued[g]) {
+                if (const unsigned g = m_aFacesOf[i]; !m_aQueued[g]) {
                     m_aQueued[g] = 1;
                     m_aPending.push_back(g);
                 }
