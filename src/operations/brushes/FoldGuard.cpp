@@ -3,6 +3,7 @@
 #include "mesh/core/AdjacentVertexEnumerator.h"
 #include "mesh/core/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Operations {
@@ -143,6 +144,69 @@ bool FoldGuard::TurnsTooFar(Mesh &mesh, const Face &face, const float *scales) c
     return false;
 }
 
+bool FoldGuard::SmoothScales()
+{
+    const size_t count = m_aMoved.size();
+    // Only the vertices a few rings around a lowered one can change: two rings a pass, and one
+    // more whose least value a mean reads.
+    m_aNear.clear();
+    m_aMark.assign(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        if (m_aMoved[i].scale < 1.0f) {
+            m_aMark[i] = 1;
+            m_aNear.push_back(unsigned(i));
+        }
+    if (m_aNear.empty())
+        return false;
+    size_t from = 0;
+    for (int ring = 0; ring < 2 * kSmoothPasses + 1; ++ring) {
+        const size_t to = m_aNear.size();
+        for (size_t at = from; at < to; ++at) {
+            const Moved &m = m_aMoved[m_aNear[at]];
+            for (unsigned k = m.firstFace; k < m.endFace; ++k) {
+                const Face &face = m_aFaces[m_aFacesOf[k]];
+                for (unsigned c = 0; c < face.corners; ++c)
+                    if (face.moved[c] >= 0 && !m_aMark[unsigned(face.moved[c])]) {
+                        m_aMark[unsigned(face.moved[c])] = 1;
+                        m_aNear.push_back(unsigned(face.moved[c]));
+                    }
+            }
+        }
+        from = to;
+    }
+    m_aLow.resize(count);
+    for (int pass = 0; pass < kSmoothPasses; ++pass) {
+        for (size_t i = 0; i < count; ++i)
+            m_aLow[i] = m_aMoved[i].scale;
+        for (const unsigned i : m_aNear) {
+            const Moved &m = m_aMoved[i];
+            float low = m.scale;
+            for (unsigned k = m.firstFace; k < m.endFace; ++k) {
+                const Face &face = m_aFaces[m_aFacesOf[k]];
+                for (unsigned c = 0; c < face.corners; ++c)
+                    if (face.moved[c] >= 0)
+                        low = std::min(low, m_aMoved[unsigned(face.moved[c])].scale);
+            }
+            m_aLow[i] = low;
+        }
+        for (const unsigned i : m_aNear) {
+            Moved &m = m_aMoved[i];
+            float sum = m_aLow[i];
+            float n = 1.0f;
+            for (unsigned k = m.firstFace; k < m.endFace; ++k) {
+                const Face &face = m_aFaces[m_aFacesOf[k]];
+                for (unsigned c = 0; c < face.corners; ++c)
+                    if (face.moved[c] >= 0 && unsigned(face.moved[c]) != i) {
+                        sum += m_aLow[unsigned(face.moved[c])];
+                        n += 1.0f;
+                    }
+            }
+            m.scale = std::min(m.scale, sum / n);
+        }
+    }
+    return true;
+}
+
 void FoldGuard::FindScales(Mesh &mesh)
 {
     if (m_aMoved.empty())
@@ -152,6 +216,30 @@ void FoldGuard::FindScales(Mesh &mesh)
     m_aPending.clear();
     m_aQueued.clear();
     GatherFaces(mesh);
+    Lower(mesh);
+    // Shares found face by face differ from one vertex to the next on a scan, and neighbours
+    // kept to different shares of a smooth push leave a pitted, fur-like band: the shares are
+    // smoothed, never raised, then lowered again wherever a face still turns too far.
+    m_aFound.resize(m_aMoved.size());
+    for (size_t i = 0; i < m_aMoved.size(); ++i)
+        m_aFound[i] = m_aMoved[i].scale;
+    if (!SmoothScales())
+        return;
+    // Only a face with a corner lowered since may turn too far now.
+    for (const unsigned i : m_aNear) {
+        const Moved &m = m_aMoved[i];
+        if (m.scale < m_aFound[i])
+            for (unsigned k = m.firstFace; k < m.endFace; ++k)
+                if (const unsigned g = m_aFacesOf[k]; !m_aQueued[g]) {
+                    m_aQueued[g] = 1;
+                    m_aPending.push_back(g);
+                }
+    }
+    Lower(mesh);
+}
+
+void FoldGuard::Lower(Mesh &mesh)
+{
     // Every face is tried once, as it is gathered; a face is tried again only when a corner of
     // it was scaled back since. Each try that fails lowers the scale of its moved corners (at
     // most five times each before it reaches 0), and a face none of whose corners moves any
