@@ -9,7 +9,9 @@
 // TEVRIN_BENCH_MESH=file.obj takes that mesh instead of the bunny; TEVRIN_BENCH_LEVEL=n
 // another level; TEVRIN_BENCH_FOLDS=a.obj:b.obj:... runs no timing but prints, per mesh and
 // level 1 to 3 (or to TEVRIN_BENCH_LEVEL), the faces the strokes from the four sides folded (summed), each kind's mean
-// time per stroke, and the mean length of the Inflate's moves against the Soft stroke's.
+// time per stroke (also as the thread's processor time, which other busy processes disturb
+// far less than the clock on the wall), and the mean length of the Inflate's moves against
+// the Soft stroke's.
 #include "ViewFromAbove.h"
 #include "interaction/Interface.h"
 #include "interaction/undo/OperationFactory.h"
@@ -32,6 +34,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <time.h>
 
 using General::Vector;
 
@@ -62,9 +66,19 @@ int FoldedFaces(const Mesh &mesh, const std::vector<Vector> &before)
     return folded;
 }
 
-// What a stroke did: its time, the faces it folded and the summed length of its moves.
+// The processor time this thread has used, in seconds.
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// What a stroke did: its time (on the wall and on the processor), the faces it folded and the
+// summed length of its moves.
 struct StrokeResult {
     double seconds = 0;
+    double processor = 0;
     int folds = 0;
     double moved = 0;
 };
@@ -150,12 +164,14 @@ struct Setup {
             before[v] = mesh.m_pVertices[v].m_vPosition;
         Mouse(from, y, 0, -1);
         const auto start = std::chrono::steady_clock::now();
+        const double processor = ThreadSeconds();
         Mouse(from, y, 1, 1);
         for (int step = 1; step <= 30; ++step)
             Mouse(from + (to - from) * float(step) / 30.0f, y, 1, -1);
         Mouse(to, y, 0, 0);
         StrokeResult result;
         result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        result.processor = ThreadSeconds() - processor;
         result.folds = FoldedFaces(mesh, before);
         for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
             result.moved += double((mesh.m_pVertices[v].m_vPosition - before[v]).Length());
@@ -224,6 +240,7 @@ void BM_Stroke(benchmark::State &state)
         const StrokeResult result = g_pSetup->Stroke(kTools[tool], line.from, line.to, line.y);
         state.SetIterationTime(result.seconds);
         g_aTotals[tool].seconds += result.seconds;
+        g_aTotals[tool].processor += result.processor;
         g_aTotals[tool].folds += result.folds;
         g_aTotals[tool].moved += result.moved;
         ++g_aStrokes[tool];
@@ -242,15 +259,16 @@ void PrintTable()
     for (int t = 0; t < 2; ++t)
         std::printf("%-8s %8d %12.1f %10d\n", t == 0 ? "Soft" : "Inflate", g_aStrokes[t],
                     g_aTotals[t].seconds / g_aStrokes[t] * 1e3, g_aTotals[t].folds);
-    std::printf("Inflate's cost against the Soft stroke's: %.2f\n",
-                (g_aTotals[1].seconds / g_aStrokes[1]) / (g_aTotals[0].seconds / g_aStrokes[0]));
+    std::printf("Inflate's cost against the Soft stroke's: %.2f (processor time: %.2f)\n",
+                (g_aTotals[1].seconds / g_aStrokes[1]) / (g_aTotals[0].seconds / g_aStrokes[0]),
+                (g_aTotals[1].processor / g_aStrokes[1]) / (g_aTotals[0].processor / g_aStrokes[0]));
 }
 
 // The fold table over the listed meshes, levels 1 to 3.
 void PrintFolds(const std::string &list)
 {
-    std::printf("%-22s %5s %9s %6s %6s %9s %9s %7s %9s\n", "mesh", "level", "faces", "lines", "Soft", "Inflate",
-                "Soft ms", "Inf. ms", "moved");
+    std::printf("%-22s %5s %9s %6s %6s %9s %9s %7s %9s %9s %7s\n", "mesh", "level", "faces", "lines", "Soft",
+                "Inflate", "Soft ms", "Inf. ms", "Soft cpu", "Inf. cpu", "moved");
     size_t at = 0;
     while (at <= list.size()) {
         const size_t end = std::min(list.find(':', at), list.size());
@@ -279,14 +297,16 @@ void PrintFolds(const std::string &list)
                         totals[t].seconds += r.seconds;
                         totals[t].folds += r.folds;
                         totals[t].moved += r.moved;
+                        totals[t].processor += r.processor;
                     }
                 }
             }
             const double strokes = std::max(1, lines);
-            std::printf("%-22s %5d %9u %6d %6d %9d %9.1f %7.1f %9.2f\n", qPrintable(QFileInfo(file).baseName()), level,
-                        setup.Shown().m_iFaceCount, lines, totals[0].folds, totals[1].folds,
-                        totals[0].seconds / strokes * 1e3, totals[1].seconds / strokes * 1e3,
-                        totals[0].moved > 0 ? totals[1].moved / totals[0].moved : 0.0);
+            std::printf("%-22s %5d %9u %6d %6d %9d %9.1f %7.1f %9.1f %9.1f %7.2f\n",
+                        qPrintable(QFileInfo(file).baseName()), level, setup.Shown().m_iFaceCount, lines,
+                        totals[0].folds, totals[1].folds, totals[0].seconds / strokes * 1e3,
+                        totals[1].seconds / strokes * 1e3, totals[0].processor / strokes * 1e3,
+                        totals[1].processor / strokes * 1e3, totals[0].moved > 0 ? totals[1].moved / totals[0].moved : 0.0);
             std::fflush(stdout);
         }
     }

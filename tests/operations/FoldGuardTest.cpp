@@ -20,13 +20,16 @@ using Operations::FoldGuard;
 
 namespace {
 
-// An n × n grid of quads in z = 0 with unit spacing, or each quad cut into two triangles.
-std::unique_ptr<SubdivLevel> MakeGrid(unsigned n, bool triangles)
+// An n × n grid of quads in z = 0 with unit spacing, or each quad cut into two triangles;
+// with `noise`, each vertex raised or lowered at random by up to that much, as a scan's are.
+std::unique_ptr<SubdivLevel> MakeGrid(unsigned n, bool triangles, float noise = 0.0f)
 {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> height(-noise, noise);
     std::vector<Vector> points;
     for (unsigned j = 0; j <= n; ++j)
         for (unsigned i = 0; i <= n; ++i)
-            points.emplace_back(float(i), float(j), 0.0f);
+            points.emplace_back(float(i), float(j), noise > 0.0f ? height(random) : 0.0f);
     std::vector<SubdivisionFixtures::Polygon> faces;
     for (unsigned j = 0; j < n; ++j)
         for (unsigned i = 0; i < n; ++i) {
@@ -148,5 +151,53 @@ TEST(FoldGuard, MovesThatTurnNoFaceOverAreKeptWhole)
     Dab(*grid, centre, 100.0f, [&](unsigned) { return shift; }, true);
     for (unsigned v = 0; v < grid->m_iVertexCount; ++v)
         EXPECT_EQ(grid->m_pVertices[v].m_vPosition, grid->OriginalVertex(v).m_vPosition + shift) << v;
+    grid->ClearRestoreBuffer();
+}
+
+// A smooth swell too steep to keep whole, over a grid as noisy as a scan: the faces its flanks
+// turn too far differ from one vertex to the next, but neighbours keep alike shares of the
+// push, so that what stays of it is a smooth swell, not a pitted band, and no face passes
+// the bound.
+TEST(FoldGuard, NeighboursKeepAlikeSharesOfAPushTooSteepToKeepWhole)
+{
+    constexpr unsigned kSide = 24;
+    std::unique_ptr<SubdivLevel> grid = MakeGrid(kSide, false, 0.2f);
+    const Vector centre(12, 12, 0);
+    const auto swell = [&](unsigned v) {
+        const Vector at = grid->OriginalVertex(v).m_vPosition - centre;
+        const float d = std::sqrt(at.x * at.x + at.y * at.y);
+        return Vector(0, 0, 6.0f * std::max(0.0f, 1.0f - d * d / 64.0f));
+    };
+    Dab(*grid, centre, 8.0f, swell, true);
+    EXPECT_GE(LeastCosine(*grid), FoldGuard::kLeastCosine - 1e-4f);
+    // Each vertex's share of its push, and how far it differs from its grid neighbours'.
+    const auto share = [&](unsigned v) {
+        const float push = swell(v).z;
+        return push > 0.5f ? (grid->m_pVertices[v].m_vPosition.z - grid->OriginalVertex(v).m_vPosition.z) / push : -1.0f;
+    };
+    float sum = 0.0f, differences = 0.0f, largest = 0.0f;
+    int shares = 0, pairs = 0;
+    for (unsigned j = 0; j <= kSide; ++j)
+        for (unsigned i = 0; i <= kSide; ++i) {
+            const unsigned v = j * (kSide + 1) + i;
+            if (share(v) < 0.0f)
+                continue;
+            sum += share(v);
+            ++shares;
+            for (const unsigned u : {i < kSide ? v + 1 : v, j < kSide ? v + kSide + 1 : v})
+                if (u != v && share(u) >= 0.0f) {
+                    const float difference = std::fabs(share(v) - share(u));
+                    differences += difference;
+                    largest = std::max(largest, difference);
+                    ++pairs;
+                }
+        }
+    ASSERT_GT(pairs, 0);
+    // Shares found face by face alone differed by 0.16 between neighbours on average, by up to
+    // 0.75: a pit beside a bump.
+    EXPECT_LT(sum / float(shares), 0.9f) << "the swell turns faces past the bound: some of it is taken back";
+    EXPECT_GT(sum / float(shares), 0.05f) << "some of the swell stays";
+    EXPECT_LT(differences / float(pairs), 0.05f);
+    EXPECT_LT(largest, 0.25f);
     grid->ClearRestoreBuffer();
 }

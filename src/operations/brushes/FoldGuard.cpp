@@ -3,6 +3,7 @@
 #include "mesh/core/AdjacentVertexEnumerator.h"
 #include "mesh/core/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Operations {
@@ -28,6 +29,22 @@ private:
 // Halving a move this often leaves it too small to matter: it is then taken back whole, so
 // that the scaling back ends.
 constexpr float kSmallestScale = 1.0f / 16.0f;
+
+float Lowered(float scale) { return scale > kSmallestScale ? scale * 0.5f : 0.0f; }
+
+// The normals a face is judged by, from its corners' places: a triangle's; a quad's across its
+// diagonals, then at each corner. Returns how many.
+unsigned Normals(const General::Vector *p, unsigned corners, General::Vector *normals)
+{
+    if (corners == 3) {
+        normals[0] = (p[1] - p[0]).Cross(p[2] - p[0]);
+        return 1;
+    }
+    normals[0] = (p[2] - p[0]).Cross(p[3] - p[1]);
+    for (unsigned c = 0; c < 4; ++c)
+        normals[c + 1] = (p[(c + 1) % 4] - p[c]).Cross(p[(c + 3) % 4] - p[c]);
+    return 5;
+}
 }  // namespace
 
 FoldGuard &FoldGuard::Shared()
@@ -55,11 +72,13 @@ void FoldGuard::Note(Mesh &mesh, unsigned vertex, unsigned face, const General::
     if (vertex >= m_aMovedOf.size())
         return;
     int &at = m_aMovedOf[vertex];
-    if (at < 0) {
-        at = int(m_aMoved.size());
-        m_aMoved.push_back(Moved{vertex, face, before, before, change, 1.0f, 0, 0});
-    } else {
+    if (at >= 0) {
         m_aMoved[unsigned(at)].change += change;
+    } else if (!(change == General::Vector(0, 0, 0))) {
+        // A vertex left where it was turns no face: its faces are not looked at for it.
+        at = int(m_aMoved.size());
+        m_aMoved.push_back(
+            Moved{vertex, face, mesh.OriginalVertex(vertex).m_vPosition, before, before, change, 1.0f, 0, 0});
     }
 }
 
@@ -77,6 +96,7 @@ void FoldGuard::GatherFaces(Mesh &mesh)
                 continue;
             int &at = m_aFaceOf[face];
             if (at < 0) {
+                // Tried at once, while its corners are at hand: every move is whole yet.
                 at = int(m_aFaces.size());
                 Face record{face, 0, {}, {-1, -1, -1, -1}};
                 record.corners = mesh.FaceCorners(face, record.vertex);
@@ -84,6 +104,11 @@ void FoldGuard::GatherFaces(Mesh &mesh)
                     if (record.vertex[c] < m_aMovedOf.size())
                         record.moved[c] = m_aMovedOf[record.vertex[c]];
                 m_aFaces.push_back(record);
+                static constexpr float kWhole[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+                const bool turns = TurnsTooFar(mesh, record, kWhole);
+                m_aQueued.push_back(turns);
+                if (turns)
+                    m_aPending.push_back(unsigned(at));
             }
             m_aFacesOf[i] = unsigned(at);  // from here on an index in m_aFaces
         }
@@ -91,36 +116,95 @@ void FoldGuard::GatherFaces(Mesh &mesh)
     }
 }
 
-bool FoldGuard::TurnsTooFar(Mesh &mesh, const Face &face) const
+bool FoldGuard::TurnsTooFar(Mesh &mesh, const Face &face, const float *scales) const
 {
     General::Vector was[4], now[4];
     for (unsigned c = 0; c < face.corners; ++c) {
-        was[c] = mesh.OriginalVertex(face.vertex[c]).m_vPosition;
         if (face.moved[c] < 0) {
+            was[c] = mesh.OriginalVertex(face.vertex[c]).m_vPosition;
             now[c] = mesh.m_pVertices[face.vertex[c]].m_vPosition;
         } else {
             const Moved &m = m_aMoved[unsigned(face.moved[c])];
-            now[c] = m.before + (m.after - m.before) * m.scale;
+            was[c] = m.original;
+            now[c] = m.before + (m.after - m.before) * scales[c];
         }
     }
-    // The face's normal as a fold is judged, and for a quad also the normal at each corner,
-    // since a quad is drawn as two triangles.
-    const auto turned = [](const General::Vector &a, const General::Vector &b) {
-        const float wasLength = a.Length(), nowLength = b.Length();
-        if (!(wasLength > 0.0f))
-            return false;  // a face with no area before the stroke has no side to turn over from
-        return !(a.Dot(b) >= kLeastCosine * wasLength * nowLength) || !(nowLength > 0.0f);
-    };
-    if (face.corners == 3)
-        return turned((was[1] - was[0]).Cross(was[2] - was[0]), (now[1] - now[0]).Cross(now[2] - now[0]));
-    if (turned((was[2] - was[0]).Cross(was[3] - was[1]), (now[2] - now[0]).Cross(now[3] - now[1])))
-        return true;
-    for (unsigned c = 0; c < 4; ++c) {
-        const unsigned next = (c + 1) % 4, last = (c + 3) % 4;
-        if (turned((was[next] - was[c]).Cross(was[last] - was[c]), (now[next] - now[c]).Cross(now[last] - now[c])))
+    General::Vector wasNormals[5], nowNormals[5];
+    const unsigned count = Normals(was, face.corners, wasNormals);
+    Normals(now, face.corners, nowNormals);
+    for (unsigned i = 0; i < count; ++i) {
+        const General::Vector &a = wasNormals[i], &b = nowNormals[i];
+        // cos >= k, squared and in doubles: no root, and no overflow for a huge face. A face
+        // with no area before the stroke has no side to turn over from.
+        const double wasSquared = double(a.Dot(a)), nowSquared = double(b.Dot(b)), dot = double(a.Dot(b));
+        if (wasSquared > 0.0 &&
+            (!(dot > 0.0) || !(dot * dot >= double(kLeastCosine * kLeastCosine) * wasSquared * nowSquared)))
             return true;
     }
     return false;
+}
+
+bool FoldGuard::SmoothScales()
+{
+    const size_t count = m_aMoved.size();
+    // Only the vertices a few rings around a lowered one can change: two rings a pass, and one
+    // more whose least value a mean reads.
+    m_aNear.clear();
+    m_aMark.assign(count, 0);
+    for (size_t i = 0; i < count; ++i)
+        if (m_aMoved[i].scale < 1.0f) {
+            m_aMark[i] = 1;
+            m_aNear.push_back(unsigned(i));
+        }
+    if (m_aNear.empty())
+        return false;
+    size_t from = 0;
+    for (int ring = 0; ring < 2 * kSmoothPasses + 1; ++ring) {
+        const size_t to = m_aNear.size();
+        for (size_t at = from; at < to; ++at) {
+            const Moved &m = m_aMoved[m_aNear[at]];
+            for (unsigned k = m.firstFace; k < m.endFace; ++k) {
+                const Face &face = m_aFaces[m_aFacesOf[k]];
+                for (unsigned c = 0; c < face.corners; ++c)
+                    if (face.moved[c] >= 0 && !m_aMark[unsigned(face.moved[c])]) {
+                        m_aMark[unsigned(face.moved[c])] = 1;
+                        m_aNear.push_back(unsigned(face.moved[c]));
+                    }
+            }
+        }
+        from = to;
+    }
+    m_aLow.resize(count);
+    for (int pass = 0; pass < kSmoothPasses; ++pass) {
+        for (size_t i = 0; i < count; ++i)
+            m_aLow[i] = m_aMoved[i].scale;
+        for (const unsigned i : m_aNear) {
+            const Moved &m = m_aMoved[i];
+            float low = m.scale;
+            for (unsigned k = m.firstFace; k < m.endFace; ++k) {
+                const Face &face = m_aFaces[m_aFacesOf[k]];
+                for (unsigned c = 0; c < face.corners; ++c)
+                    if (face.moved[c] >= 0)
+                        low = std::min(low, m_aMoved[unsigned(face.moved[c])].scale);
+            }
+            m_aLow[i] = low;
+        }
+        for (const unsigned i : m_aNear) {
+            Moved &m = m_aMoved[i];
+            float sum = m_aLow[i];
+            float n = 1.0f;
+            for (unsigned k = m.firstFace; k < m.endFace; ++k) {
+                const Face &face = m_aFaces[m_aFacesOf[k]];
+                for (unsigned c = 0; c < face.corners; ++c)
+                    if (face.moved[c] >= 0 && unsigned(face.moved[c]) != i) {
+                        sum += m_aLow[unsigned(face.moved[c])];
+                        n += 1.0f;
+                    }
+            }
+            m.scale = std::min(m.scale, sum / n);
+        }
+    }
+    return true;
 }
 
 void FoldGuard::FindScales(Mesh &mesh)
@@ -129,21 +213,49 @@ void FoldGuard::FindScales(Mesh &mesh)
         return;
     for (Moved &m : m_aMoved)
         m.after = mesh.m_pVertices[m.vertex].m_vPosition;
+    m_aPending.clear();
+    m_aQueued.clear();
     GatherFaces(mesh);
-    // Every face is tried once; a face is tried again only when a corner of it was scaled
-    // back since. Each try that fails lowers the scale of a moved corner (at most five times
-    // each before it reaches 0), and a face none of whose corners moves any more is as the
-    // last dab left it: the loop ends.
-    m_aPending.resize(m_aFaces.size());
-    m_aQueued.assign(m_aFaces.size(), 1);
-    for (unsigned f = 0; f < m_aFaces.size(); ++f)
-        m_aPending[f] = f;
+    Lower(mesh);
+    // Shares found face by face differ from one vertex to the next on a scan, and neighbours
+    // kept to different shares of a smooth push leave a pitted, fur-like band: the shares are
+    // smoothed, never raised, then lowered again wherever a face still turns too far.
+    m_aFound.resize(m_aMoved.size());
+    for (size_t i = 0; i < m_aMoved.size(); ++i)
+        m_aFound[i] = m_aMoved[i].scale;
+    if (!SmoothScales())
+        return;
+    // Only a face with a corner lowered since may turn too far now.
+    for (const unsigned i : m_aNear) {
+        const Moved &m = m_aMoved[i];
+        if (m.scale < m_aFound[i])
+            for (unsigned k = m.firstFace; k < m.endFace; ++k)
+                if (const unsigned g = m_aFacesOf[k]; !m_aQueued[g]) {
+                    m_aQueued[g] = 1;
+                    m_aPending.push_back(g);
+                }
+    }
+    Lower(mesh);
+}
+
+void FoldGuard::Lower(Mesh &mesh)
+{
+    // Every face is tried once, as it is gathered; a face is tried again only when a corner of
+    // it was scaled back since. Each try that fails lowers the scale of its moved corners (at
+    // most five times each before it reaches 0), and a face none of whose corners moves any
+    // more is as the last dab left it: the loop ends. Lowering a failing face's corners one
+    // step at a time spreads the scaling back over the faces around: lowering them at once as
+    // far as the face alone needs left up to twice as many faces turned by more than 30 degrees.
     while (!m_aPending.empty()) {
         const unsigned f = m_aPending.back();
         m_aPending.pop_back();
         m_aQueued[f] = 0;
         const Face &face = m_aFaces[f];
-        if (!TurnsTooFar(mesh, face))
+        float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        for (unsigned c = 0; c < face.corners; ++c)
+            if (face.moved[c] >= 0)
+                scales[c] = m_aMoved[unsigned(face.moved[c])].scale;
+        if (!TurnsTooFar(mesh, face, scales))
             continue;
         for (unsigned c = 0; c < face.corners; ++c) {
             if (face.moved[c] < 0)
@@ -151,7 +263,7 @@ void FoldGuard::FindScales(Mesh &mesh)
             Moved &m = m_aMoved[unsigned(face.moved[c])];
             if (m.scale == 0.0f)
                 continue;
-            m.scale = m.scale > kSmallestScale ? m.scale * 0.5f : 0.0f;
+            m.scale = Lowered(m.scale);
             for (unsigned i = m.firstFace; i < m.endFace; ++i)
                 if (const unsigned g = m_aFacesOf[i]; !m_aQueued[g]) {
                     m_aQueued[g] = 1;

@@ -2,7 +2,9 @@
 // Keeps a dab of a push from turning any face over. The dab's moves are noted as it makes
 // them; then each face around a moved vertex is compared with the same face before the
 // stroke, and wherever one has turned too far, the moves of its corners are scaled back
-// (halved, and after a few halvings taken back whole) until no face has. A face whose moved
+// (halved, and after a few halvings taken back whole) until no face has; the shares kept are
+// then evened out over neighbours, never raised, and lowered again where a face still turns
+// too far, so that neighbours keep alike shares of a smooth push. A face whose moved
 // corners are all taken back is as the last dab left it, and the last dab left every face
 // within the bound (the first started from the stroke's own faces), so the scaling back
 // always ends with every face within it, whatever the shape: a thin part, a groove or a
@@ -46,7 +48,7 @@ public:
 private:
     struct Moved {
         unsigned vertex, face;
-        General::Vector before, after, change;
+        General::Vector original, before, after, change;
         float scale;
         unsigned firstFace, endFace;  // its faces: m_aFacesOf[firstFace, endFace)
     };
@@ -64,9 +66,22 @@ private:
     std::vector<unsigned> m_aPending;
     std::vector<char> m_aQueued;
 
+    // Gathers the faces around the moved vertices and queues those that turn too far.
     void GatherFaces(Mesh &mesh);
     void FindScales(Mesh &mesh);
-    bool TurnsTooFar(Mesh &mesh, const Face &face) const;
+    // Lowers the scales of the pending faces' corners until none turns too far.
+    void Lower(Mesh &mesh);
+    // Twice: each scale takes the least around it (its faces' moved corners), then the mean of
+    // those least values around it, which is never above its own. Whether any scale was below 1.
+    bool SmoothScales();
+    static constexpr int kSmoothPasses = 2;
+    std::vector<float> m_aLow;  // SmoothScales' least values, per moved vertex
+    std::vector<float> m_aFound;  // the scales as the faces alone set them, before smoothing
+    std::vector<unsigned> m_aNear;  // the moved vertices smoothing may change, as indices in m_aMoved
+    std::vector<char> m_aMark;      // per moved vertex: whether it is in m_aNear
+    // Whether `face` turns past the bound with its moved corners at `scales` (in its corners'
+    // order).
+    bool TurnsTooFar(Mesh &mesh, const Face &face, const float *scales) const;
 };
 
 }  // namespace Operations

@@ -52,10 +52,13 @@ public:
     struct Reached {
         unsigned face, vertex;
         float weight, parameter;
+        General::Vector place;  // where the falloff measured it, set after the walk
     };
-    ReachedVertices(VertexVisitor &operation, const StrokeSegment &segment)
-        : m_rOperation(operation), m_rSegment(segment)
+    // Fills `reached`, emptied first: dabs share one list, so that a dab allocates nothing.
+    ReachedVertices(VertexVisitor &operation, const StrokeSegment &segment, std::vector<Reached> &reached)
+        : m_aReached(reached), m_rOperation(operation), m_rSegment(segment)
     {
+        m_aReached.clear();
     }
     void BeginWalk(Mesh &mesh) override { m_rOperation.BeginWalk(mesh); }
     float GetWeight(Mesh &mesh, unsigned face, unsigned vertex) override
@@ -64,9 +67,9 @@ public:
     }
     void ProcessVertex(Mesh &, unsigned face, unsigned vertex, float weight) override
     {
-        m_aReached.push_back(Reached{face, vertex, weight, m_rSegment.m_fParameter});
+        m_aReached.push_back(Reached{face, vertex, weight, m_rSegment.m_fParameter, General::Vector(0, 0, 0)});
     }
-    std::vector<Reached> m_aReached;
+    std::vector<Reached> &m_aReached;
 
 private:
     VertexVisitor &m_rOperation;
@@ -82,15 +85,19 @@ void VertexOperation::CollectSmoothed(Mesh &mesh, unsigned face)
     // gathers the normals first; the kernel then takes the vertices in the walk's order,
     // each at the place along the segment it was weighed at.
     constexpr float kSmoothingShare = 0.25f;
-    ReachedVertices walk(*this, *m_pSegment);
+    // Strokes run one at a time, on one thread: dabs share the lists they fill.
+    static std::vector<ReachedVertices::Reached> reached;
+    static SmoothedNormals smoothed;
+    ReachedVertices walk(*this, *m_pSegment, reached);
     mesh.CollectVertices(face, walk);
-    SmoothedNormals smoothed;
     // A dab over a crease leans toward the normal of the face it is over, where a stroke
     // along that normal folds nothing.
     smoothed.Reset(kSmoothingShare * m_pSegment->m_cCurrent.m_fRadius, SignedLocalStrength(),
                    m_pSegment->m_cCurrent.m_vNormal);
-    for (const ReachedVertices::Reached &each : walk.m_aReached)
-        smoothed.Add(PlaceOf(mesh, each.vertex), UnpackNormal(mesh.OriginalVertexNormal(each.vertex)));
+    for (ReachedVertices::Reached &each : reached) {
+        each.place = PlaceOf(mesh, each.vertex);
+        smoothed.Add(each.place, UnpackNormal(mesh.OriginalVertexNormal(each.vertex)));
+    }
     smoothed.Finish();
     m_pSmoothed = &smoothed;
     // Pushes along normals that turn toward each other, even smoothed and leaning, cross
@@ -99,10 +106,12 @@ void VertexOperation::CollectSmoothed(Mesh &mesh, unsigned face)
     FoldGuard &guard = FoldGuard::Shared();
     guard.Begin();
     m_pGuard = &guard;
-    for (const ReachedVertices::Reached &each : walk.m_aReached) {
+    for (const ReachedVertices::Reached &each : reached) {
         m_pSegment->m_fParameter = each.parameter;
+        m_pPlace = &each.place;
         ProcessVertex(mesh, each.face, each.vertex, each.weight);
     }
+    m_pPlace = nullptr;
     m_pSmoothed = nullptr;
     m_pGuard = nullptr;
     guard.ScaleBack(mesh, [&](unsigned vertex, unsigned face, const General::Vector &change) {
@@ -335,7 +344,9 @@ General::Vector VertexOperation::Direction(Mesh &mesh, unsigned vertex, const St
         return m_pSegment->Interpolate(&StrokeSample::m_vDirection);
     case 2: {
         const General::Vector own = UnpackNormal(mesh.OriginalVertexNormal(vertex));
-        return m_pSmoothed ? m_pSmoothed->At(PlaceOf(mesh, vertex), own) : own;
+        if (!m_pSmoothed)
+            return own;
+        return m_pSmoothed->At(m_pPlace ? *m_pPlace : PlaceOf(mesh, vertex), own);
     }
     case 3:
         return m_pSegment->Interpolate(&StrokeSample::m_vMotion);

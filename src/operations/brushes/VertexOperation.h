@@ -90,6 +90,8 @@ private:
     // While a dab pushes along vertex normals: those normals smoothed over a share of the
     // brush radius (Direction reads them), else null.
     const SmoothedNormals *m_pSmoothed = nullptr;
+    // While such a dab hands a vertex to the kernel: its place, as PlaceOf gave it in the walk.
+    const General::Vector *m_pPlace = nullptr;
     // While a dab pushes along vertex normals: what notes its moves, to take back those that
     // would turn a face over; else null.
     FoldGuard *m_pGuard = nullptr;
