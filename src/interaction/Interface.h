@@ -167,8 +167,11 @@ public:
     // the history cannot take back: the scene stays modified until it is saved. A new, loaded
     // or replaced scene clears the modified flag after it.
     // A history that held an action says once, on the status line, that earlier changes can no
-    // longer be undone.
+    // longer be undone; a command that then says what it did puts that note after its words.
     static bool ClearHistory();
+    // How many times a history that held an action was emptied: a command that counts before
+    // and after knows whether it emptied one, though it recorded a new action after.
+    static uint64_t HistoryEmptyings();
     // The scene changed in a way the history does not record: an undo back to where the scene
     // was saved no longer finds it as saved.
     static void MarkUnrecordedChange();

@@ -21,7 +21,7 @@ QString Names(const std::vector<Object *> &objects)
     return names.join(QStringLiteral(", "));
 }
 
-BeforeCommand::BeforeCommand() : held(Interface::CanUndo() || Interface::CanRedo())
+BeforeCommand::BeforeCommand() : emptyings(Interface::HistoryEmptyings())
 {
     said = General::Shell().GetStatusMessage(state);
 }
@@ -32,7 +32,9 @@ void SayDone(const BeforeCommand &before, const QString &text)
     const QString said = General::Shell().GetStatusMessage(state);
     if (state == 2 && (said != before.said || before.state != 2))
         return;
-    const bool emptied = before.held && !Interface::CanUndo() && !Interface::CanRedo();
+    // Emptied although the command recorded an action after it (a Delete's objects): the
+    // history no longer reaches what came before.
+    const bool emptied = Interface::HistoryEmptyings() != before.emptyings;
     General::Shell().SetStatusMessage(
         emptied ? text + QLatin1Char(' ') +
                       Tr("The undo history was emptied: earlier changes can no longer be undone or redone.")

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class Object;
@@ -30,16 +31,17 @@ void Status(const char *text, int state = 0);
 // The objects' names, joined by commas, in the order given.
 QString Names(const std::vector<Object *> &objects);
 
-// What stood before a command that may empty the undo history: whether the history held
-// anything, and the status line, so that a refusal the command said is told from an older one.
+// What stood before a command that may empty the undo history: how often a history was
+// emptied, and the status line, so that a refusal the command said is told from an older one.
 struct BeforeCommand {
     BeforeCommand();
-    bool held = false;
+    uint64_t emptyings = 0;
     QString said;
     int state = 0;
 };
-// Says on the plain background what the command did, and that it emptied the undo history
-// when it did; a refusal the command said meanwhile stays on the line.
+// Says on the plain background what the command did and then, when it emptied the undo
+// history, that note: the one place the two are joined, the command's words first. A refusal
+// the command said meanwhile stays on the line.
 void SayDone(const BeforeCommand &before, const QString &text);
 
 // Picks the item in slot `slot` of the tray, as its slot key does; an empty slot, a missing

@@ -237,6 +237,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
                                           refusal.isEmpty() ? 1 : 2);
         return;
     }
+    const BeforeCommand before;
     // Faces first, while the mesh ids still name the objects' places; undo brings the
     // objects back before it restores the faces.
     bool recorded = false;
@@ -280,8 +281,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
     // The faces' outcome, then the objects that went whole by name.
     QStringList said;
     if (!faces.m_aMeshes.empty())
-        said << (historyEmptied ? Tr("done. The delete emptied a level, which cannot be undone: the undo history was "
-                                     "cleared.")
+        said << (historyEmptied ? Tr("done. The delete emptied a level, which cannot be undone.")
                  : keptInMemory ? Tr("done. The levels stay in memory so that the delete can be undone (Mesh > Move "
                                      "Levels Data moves them to the hard drive again).")
                                 : Tr("done."));
@@ -290,7 +290,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
     if (!refusal.isEmpty())
         General::Shell().SetStatusMessage(refusal, 2);
     else
-        General::Shell().SetStatusMessage(said.join(QLatin1Char(' ')), historyEmptied ? 1 : 0);
+        SayDone(before, said.join(QLatin1Char(' ')));
     controller.Repick();
 }
 

@@ -212,11 +212,12 @@ bool HoldsDeletedFaces(const Object &object)
     return false;
 }
 
-void MoveLevelsData(Object &object)
+// What the move did, said after it; empty when it moved nothing and said why.
+QString MoveLevelsData(Object &object)
 {
     if (object.m_bLocked) {
         Status("Levels cannot be moved for locked object!", 2);
-        return;
+        return QString();
     }
     const QString name = object.GetObjectName();
     const QString text =
@@ -233,7 +234,7 @@ void MoveLevelsData(Object &object)
         deletesLost ? Tr("\nThe faces deleted from it can no longer be brought back by Undo after the move.") : QString();
     if (General::Shell().AskQuestion(Tr("Move Levels Data"), text.arg(name) + warning, {Tr("OK"), Tr("Cancel")},
                                      kOK, kCancel) != kOK)
-        return;
+        return QString();
     if (!object.m_bLevelsOnDisk) {
         // A full drive is told once, with the file and the system's reason; the levels stay
         // whole in memory and the object is not taken for one on the drive.
@@ -242,16 +243,15 @@ void MoveLevelsData(Object &object)
                                      .arg(name, reason);
             General::Shell().SetStatusMessage(text, 2);
             General::Shell().CriticalMessage(text);
-        } else if (deletesLost) {
-            // An undo of those deletes would now put back other faces than it took.
-            Interface::ClearHistory();
-            General::Shell().SetStatusMessage(
-                Tr("The levels of %1 are on the hard drive; the faces deleted from it are gone, and the undo "
-                   "history was cleared.")
-                    .arg(name),
-                1);
+            return QString();
         }
-        return;
+        if (!deletesLost)
+            return Tr("Moved the levels of %1 to the hard drive.").arg(name);
+        // An undo of those deletes would now put back other faces than it took.
+        Interface::ClearHistory();
+        return Tr("Moved the levels of %1 to the hard drive; the faces deleted from it can no longer be brought "
+                  "back.")
+            .arg(name);
     }
     // A read-back that fails leaves the levels on the drive, where the next save refuses to
     // write them as if whole: the person learns why now.
@@ -262,7 +262,9 @@ void MoveLevelsData(Object &object)
                                  .arg(name, reason);
         General::Shell().SetStatusMessage(text, 2);
         General::Shell().CriticalMessage(text);
+        return QString();
     }
+    return Tr("Moved the levels of %1 to memory.").arg(name);
 }
 
 void RepairStamps(Scene &scene)
@@ -386,15 +388,19 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     for (const bool up : {true, false}) {
         onRelease(up ? "Level up faces" : "Level down faces", up ? "Cannot step up" : "Cannot step down", true,
                   [&controller, up](Object &object) {
-            object.ChangeLevel(up ? 1 : -1, true);
+            const bool stepped = object.ChangeLevel(up ? 1 : -1, true);
             controller.SelectObject(nullptr, false);
-            return QString();
+            if (!stepped)
+                return QString();
+            const SubdivLevel *active = object.m_pActiveLevel ? object.m_pActiveLevel : &object;
+            return (up ? Tr("Stepped %1 up; its active level is %2.") : Tr("Stepped %1 down; its active level is %2."))
+                .arg(object.GetObjectName())
+                .arg(active->GetLevelIndex());
         });
     }
     // The gate's own handle: it moves the levels itself, and says when they cannot come back.
     onRelease("Move Levels Data", "No levels moved", false, [](Object &object) {
-        MoveLevelsData(object);
-        return QString();
+        return MoveLevelsData(object);
     }, EventHandler::Reach::kShownOnly);
 }
 

@@ -233,11 +233,19 @@ bool Interface::CanRedo() { return s_pRedo && !IsEmpty(*s_pRedo); }
 
 void Interface::TellHistory() { InteractionHost().HistoryChanged(CanUndo(), CanRedo()); }
 
+namespace {
+uint64_t s_iEmptyings = 0;
+}
+
+uint64_t Interface::HistoryEmptyings() { return s_iEmptyings; }
+
 bool Interface::ClearHistory()
 {
     if (!s_pUndo || !s_pRedo)
         return false;
     const bool held = CanUndo() || CanRedo();
+    if (held)
+        ++s_iEmptyings;
     s_pUndo->Rewind();
     s_pRedo->Rewind();
     MarkUnrecordedChange();

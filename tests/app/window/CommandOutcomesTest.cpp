@@ -15,6 +15,7 @@
 #include "scene/Scene.h"
 #include "scene/SelectionSet.h"
 #include "support/FileAnswers.h"
+#include "support/RecordingShell.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
@@ -48,6 +49,9 @@ const Command kHide{"H", Qt::Key_H};
 const Command kSubdivide{"Shift+D", Qt::Key_D, Qt::ShiftModifier};
 const Command kRemoveSelected{"Remove Selected", Qt::Key_unknown, {}, "Edit", "Remove Selected"};
 const Command kRemoveHidden{"Remove Hidden", Qt::Key_unknown, {}, "Edit", "Remove Hidden"};
+const Command kStepDown{"PgDown", Qt::Key_PageDown};
+const Command kStepUp{"PgUp", Qt::Key_PageUp};
+const Command kMoveLevels{"Move Levels Data", Qt::Key_unknown, {}, "Mesh", "Move Levels Data"};
 const Command kRecreateUVs{"Recreate Level UVs", Qt::Key_unknown, {}, "Mesh", "Recreate Level UVs"};
 
 const QString kHistoryEmptied =
@@ -218,6 +222,11 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
          QStringLiteral("Subdivided %1 to level 1.").arg(name) + kHistoryEmptied, kActed, false},
         {"subdivide with an empty history", {}, kSubdivide, QStringLiteral("Subdivided %1 to level 2.").arg(name),
          kActed, false},
+        // A step the history cannot follow: what it did first, the emptied history after it.
+        {"step down after a stroke", [this] { StrokeAcross(); }, kStepDown,
+         QStringLiteral("Stepped %1 down; its active level is 1.").arg(name) + kHistoryEmptied, kActed, false},
+        {"step up with an empty history", {}, kStepUp, QStringLiteral("Stepped %1 up; its active level is 2.").arg(name),
+         kActed, false},
         {"remove the selected faces", [this] { SelectCorner(); }, kRemoveSelected,
          QStringLiteral("Removed the selected faces of %1.").arg(name) + kHistoryEmptied, kActed, false},
         {"remove the hidden faces",
@@ -239,6 +248,15 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
          },
          kRecreateUVs, QStringLiteral("Recreated the texture coordinates of the highest level of %1.").arg(name),
          kActed, false},
+        {"move the levels to the drive after a stroke",
+         [this] {
+             StrokeAcross();
+             Recorder().answers = {0};
+         },
+         kMoveLevels, QStringLiteral("Moved the levels of %1 to the hard drive.").arg(name) + kHistoryEmptied, kActed,
+         false},
+        {"move them back", [] { Recorder().answers = {0}; }, kMoveLevels,
+         QStringLiteral("Moved the levels of %1 to memory.").arg(name), kActed, false},
     };
     for (const auto &s : kSteps) {
         SCOPED_TRACE(s.step);

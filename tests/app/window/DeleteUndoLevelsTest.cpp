@@ -75,8 +75,11 @@ TEST_P(DeleteUndoLevelsTest, UndoGivesEveryLevelItsFacesBackUnlessALevelWasEmpti
     Press(Qt::Key_Delete);
     if (c.where == Where::kEmptiesTheTop) {
         EXPECT_EQ(grid.LevelCount(), 2);
-        EXPECT_EQ(StatusLine(),
-                  QStringLiteral("done. The delete emptied a level, which cannot be undone: the undo history was cleared."));
+        // What the delete did, then the note on the emptied history, on the plain background.
+        EXPECT_EQ(StatusLine(), QStringLiteral("done. The delete emptied a level, which cannot be undone. The undo "
+                                               "history was emptied: earlier changes can no longer be undone or "
+                                               "redone."));
+        EXPECT_EQ(m_window->GetStatusState(), 0);
         return;
     }
     // Levels that lived on the drive stay in memory, where the delete can be undone, and the
@@ -124,7 +127,11 @@ TEST_F(DeleteUndoLevelsTest, MovingTheLevelsToTheDriveAfterADeleteSaysItsUndoIsG
     ASSERT_TRUE(grid.m_bLevelsOnDisk);
     EXPECT_TRUE(Recorder().boxes.join('\n').contains(QLatin1String("can no longer be brought back by Undo")))
         << Recorder().boxes.join('\n').toStdString();
-    EXPECT_TRUE(StatusLine().contains(QLatin1String("undo history was cleared"))) << StatusLine().toStdString();
+    EXPECT_EQ(StatusLine(), QStringLiteral("Moved the levels of %1 to the hard drive; the faces deleted from it can no "
+                                           "longer be brought back. The undo history was emptied: earlier changes "
+                                           "can no longer be undone or redone.")
+                                .arg(grid.GetObjectName()));
+    EXPECT_EQ(m_window->GetStatusState(), 0);
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(FaceCounts(grid), left);
     MoveLevelsData();
