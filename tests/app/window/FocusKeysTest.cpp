@@ -606,11 +606,20 @@ TEST_F(FocusKeysTest, ReturnInAnyPageFieldGivesTheKeysToTheCommands)
         for (QWidget *field : fields) {
             SCOPED_TRACE(field->objectName().toStdString() + " " + field->metaObject()->className() + " in " +
                          field->parentWidget()->metaObject()->className());
+            // A floating page counts as active while the main window is (they share the
+            // activation), so the wait is for the page's own window; and the X server tells of an
+            // activation after the fact, so a window shown or raised before may take it back after
+            // the wait. Only a click while the page's window stays the active one counts.
             QWidget *holder = field->window();
-            holder->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(holder));
-            QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
-            QApplication::processEvents();
+            const auto holds = [holder] { return QApplication::activeWindow() == holder; };
+            for (int attempt = 0; attempt < 5; ++attempt) {
+                holder->activateWindow();
+                ASSERT_TRUE(QTest::qWaitFor(holds, 5000));
+                QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(4, field->height() / 2));
+                QApplication::processEvents();
+                if (QApplication::focusWidget() == field || holds())
+                    break;
+            }
             if (QApplication::focusWidget() != field) {
                 ADD_FAILURE() << "the click gave the keys to "
                               << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
@@ -618,8 +627,11 @@ TEST_F(FocusKeysTest, ReturnInAnyPageFieldGivesTheKeysToTheCommands)
                 continue;
             }
             QTest::keyClick(field, Qt::Key_Return);
-            QApplication::processEvents();
-            EXPECT_EQ(QApplication::focusWidget(), m_window.get());
+            // From a floating page the keys come back once the X server has moved the
+            // activation to the main window, which it tells after the fact.
+            EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == m_window.get(); }, 5000))
+                << "the keys stayed with "
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
             EXPECT_EQ(Press(command), 1) << "the key after Return runs its command";
         }
     }
