@@ -10,7 +10,8 @@ public:
     // What the outline leaves out, and why: every field a file holds that a change to asks
     // nothing about, or is asked about by another road, is one of these.
     enum class LeftOut {
-        // The levels' vertices and faces: the undo history accounts for their changes.
+        // The levels' vertices and faces: the undo history accounts for their changes, and
+        // UnsavedChanges for the faces shown or hidden.
         kLevelData,
         // A layer's offsets: they are level data of the layer, as kLevelData.
         kLayerOffsets,

@@ -52,7 +52,7 @@ public:
     int GetType() const override { return kLayer; }
 
     // Picking, showing, naming and the strength of a layer change no level data.
-    bool OutlineHoldsAll() const override
+    bool SetsNoMark() const override
     {
         return m_iAction == kSelect || m_iAction == kVisibility || m_iAction == kRename || m_iAction == kTransparency;
     }

@@ -33,10 +33,11 @@ public:
     // undo with the levels on the hard drive must find them numbered as when recorded); false
     // when the operation does not say, so that it may name any object's levels.
     virtual bool NamedObjects(std::vector<Object *> &) const { return false; }
-    // Whether every field the operation changes is one the scene's outline holds (none of
-    // OutlineStream::LeftOut): the outline alone then tells whether the scene is as its file,
-    // and the operation sets no mark that it is not.
-    virtual bool OutlineHoldsAll() const { return false; }
+    // Whether the scene tells without the history's mark whether it is as its file after the
+    // operation ran: every field it changed is one the scene's outline holds (none of
+    // OutlineStream::LeftOut), or one it told UnsavedChanges of itself (faces shown or hidden).
+    // The operation then sets no mark that it is not. Asked once it ran.
+    virtual bool SetsNoMark() const { return false; }
 
 protected:
     // Called whenever the operation has changed the scene and holds state to swap back.

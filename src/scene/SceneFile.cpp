@@ -266,12 +266,14 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         oldMaterials.push_back(materials.At(i));
     Camera *const viewCamera = SceneHost().GetViewCamera();
 
-    Scene scratch;
+    // The scratch scene is the current one from its making until it goes: it goes once its
+    // contents are taken, before the pages that measure the current scene are told.
+    auto scratch = std::make_unique<Scene>();
     // The file names levels by ids of the scene it was saved from, which this one stands for.
-    scratch.m_iSerial = m_iSerial;
+    scratch->m_iSerial = m_iSerial;
     bool read = false;
     try {
-        read = scratch.Serialize(*stream);
+        read = scratch->Serialize(*stream);
     } catch (const std::bad_alloc &) {
         Log("Not enough memory to load scene file %s\n", QFile::encodeName(file).constData());
         SceneHost().SetViewCamera(viewCamera);
@@ -288,7 +290,8 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         return false;
     }
     if (merge) {
-        Merge(scratch);
+        Merge(*scratch);
+        scratch.reset();
         SceneHost().SetViewCamera(m_pActiveCamera);
         Surface::Material *first = materials.First();
         for (Object *o = m_pObjects; o; o = o->m_pNextObject)
@@ -300,7 +303,8 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         m_cUnsaved.Mark();
         return true;
     }
-    TakeContents(scratch);
+    TakeContents(*scratch);
+    scratch.reset();
     // The old scene's materials go with it; the file's stay.
     for (Surface::Material *material : oldMaterials)
         materials.Remove(material);

@@ -4,6 +4,9 @@
 #include "scene/SceneDigest.h"
 #include "scene/camera/Camera.h"
 
+#include <algorithm>
+#include <new>
+
 namespace {
 std::optional<uint64_t> OutlineDigest(Scene &scene) { return SceneDigest::Of(scene); }
 }  // namespace
@@ -14,7 +17,7 @@ void UnsavedChanges::TakeDigestWith(Digest digest) { m_digest = digest ? digest 
 
 bool UnsavedChanges::Differ(Scene &scene) const
 {
-    if (m_bMarked)
+    if (m_bMarked || m_iTurned || m_bTurnedLost)
         return true;
     if (!m_bMatched)
         return false;
@@ -31,6 +34,29 @@ void UnsavedChanges::Matched(Scene &scene)
         scene.m_pActiveCamera->MatchesFile();
     m_bMarked = false;
     m_bUnrecorded = false;
+    m_aTurned.clear();
+    m_iTurned = 0;
+    m_bTurnedLost = false;
     m_bMatched = true;
     m_iFileDigest = m_digest(scene);
+}
+
+bool UnsavedChanges::FacesShownOrHidden(int32_t mesh, const std::vector<unsigned> &faces)
+{
+    if (faces.empty())
+        return true;
+    try {
+        std::vector<bool> &turned = m_aTurned[mesh];
+        const unsigned highest = *std::max_element(faces.begin(), faces.end());
+        if (highest >= turned.size())
+            turned.resize(size_t(highest) + 1);
+        for (unsigned face : faces) {
+            turned[face] = !turned[face];
+            m_iTurned = turned[face] ? m_iTurned + 1 : m_iTurned - 1;
+        }
+    } catch (const std::bad_alloc &) {
+        m_bTurnedLost = true;
+        return false;
+    }
+    return true;
 }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -693,4 +694,45 @@ TEST(Octree, MovedFacesSinkIntoEveryChildThatHoldsThem)
         if (misplaced.empty())
             ExpectConsistent(*mesh);
     }
+}
+
+// A saved tree is linked as a build links it: faces taken out and put back in another order
+// (hidden and shown again), and faces moved away and back, leave the bytes the build wrote,
+// and every chain whole for the searches.
+TEST(Octree, ASavedTreeWritesTheChainsAsABuildLinksThem)
+{
+    TempDir dir;
+    const auto write = [&](Mesh &mesh) {
+        const QString path = dir.File("mesh.bin");
+        {
+            Stream stream(path, true);
+            EXPECT_TRUE(mesh.Serialize(stream));
+        }
+        return TempDir::Read(path);
+    };
+    auto mesh = MakeWavySheet(40, 30, 3);
+    mesh->BuildOctree();
+    const QByteArray built = write(*mesh);
+    std::mt19937 random(4);
+    std::vector<unsigned> marked;
+    for (unsigned f = 0; f < mesh->m_iFaceCount; f += 1 + random() % 5)
+        marked.push_back(f);
+    for (unsigned f : marked)
+        mesh->m_pQuads[f].m_iIndices[1] |= MeshFlags::kBit31;
+    for (int c = 0; c < mesh->m_pOctree->GetCubeCount(); ++c)
+        mesh->m_pOctree->GetCube(c)->UnlinkMarkedFaces(0);
+    std::shuffle(marked.begin(), marked.end(), random);
+    for (unsigned f : marked)
+        ASSERT_TRUE(mesh->m_pOctree->UpdateFace(f));
+    // Faces stretched across the sheet and set back go to the heads of their chains.
+    const Vector at = mesh->m_pVertices[7].m_vPosition;
+    mesh->m_pVertices[7].m_vPosition = mesh->m_pVertices[mesh->m_iVertexCount - 1].m_vPosition;
+    for (unsigned f = 0; f < mesh->m_iFaceCount; ++f)
+        ASSERT_TRUE(mesh->m_pOctree->UpdateFace(f));
+    mesh->m_pVertices[7].m_vPosition = at;
+    for (unsigned f = 0; f < mesh->m_iFaceCount; ++f)
+        ASSERT_TRUE(mesh->m_pOctree->UpdateFace(f));
+    EXPECT_TRUE(write(*mesh) == built) << "the saved tree is linked otherwise";
+    ExpectConsistent(*mesh);
+    ExpectCopiesMatchChains(*mesh);
 }

@@ -314,6 +314,7 @@ TEST_F(ObjectOperationTest, ExecuteTwiceIsTheIdentity)
         SCOPED_TRACE(name);
         TearDown();
         SetUp();
+        SettleObjects();
         const QByteArray initial = SceneBytes();
         auto op = make();
         ASSERT_NE(op, nullptr);

@@ -26,7 +26,7 @@ BeforeCommand::BeforeCommand() : emptyings(Interface::HistoryEmptyings())
     said = General::Shell().GetStatusMessage(state);
 }
 
-void SayDone(const BeforeCommand &before, const QString &text)
+void SayDone(const BeforeCommand &before, const QString &text, int sayState)
 {
     int state = 0;
     const QString said = General::Shell().GetStatusMessage(state);
@@ -39,7 +39,7 @@ void SayDone(const BeforeCommand &before, const QString &text)
         emptied ? text + QLatin1Char(' ') +
                       Tr("The undo history was emptied: earlier changes can no longer be undone or redone.")
                 : text,
-        0);
+        sayState);
 }
 
 void PickTraySlot(const QString &tray, int slot)

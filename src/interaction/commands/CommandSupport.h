@@ -41,8 +41,8 @@ struct BeforeCommand {
 };
 // Says on the plain background what the command did and then, when it emptied the undo
 // history, that note: the one place the two are joined, the command's words first. A refusal
-// the command said meanwhile stays on the line.
-void SayDone(const BeforeCommand &before, const QString &text);
+// the command said meanwhile stays on the line. `state` 1 says on yellow that it found nothing.
+void SayDone(const BeforeCommand &before, const QString &text, int state = 0);
 
 // Picks the item in slot `slot` of the tray, as its slot key does; an empty slot, a missing
 // tray or an item already picked is said on the status line.

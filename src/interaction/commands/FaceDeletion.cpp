@@ -280,11 +280,14 @@ void DeleteFaces(Interface &controller, Scene &scene)
     MeshHost::Get().RefreshObjectInfo();
     // The faces' outcome, then the objects that went whole by name.
     QStringList said;
-    if (!faces.m_aMeshes.empty())
-        said << (historyEmptied ? Tr("done. The delete emptied a level, which cannot be undone.")
-                 : keptInMemory ? Tr("done. The levels stay in memory so that the delete can be undone (Mesh > Move "
-                                     "Levels Data moves them to the hard drive again).")
-                                : Tr("done."));
+    if (!faces.m_aMeshes.empty()) {
+        said << Tr("Deleted the selected faces of %1.").arg(Names(touched));
+        if (historyEmptied)
+            said << Tr("The delete emptied a level, which cannot be undone.");
+        else if (keptInMemory)
+            said << Tr("The levels stay in memory so that the delete can be undone (Mesh > Move Levels Data moves "
+                       "them to the hard drive again).");
+    }
     if (!deleted.isEmpty())
         said << Tr("Deleted %1.").arg(deleted.join(QStringLiteral(", ")));
     if (!refusal.isEmpty())

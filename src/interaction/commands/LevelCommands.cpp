@@ -17,6 +17,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -105,35 +106,47 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
         SayDone(said, Tr("Removed the selected faces of %1.").arg(Names(removed)));
 }
 
-void UnremoveNote()
+// What an Unremove did: the objects that took faces back, on the plain background (and the
+// history's note after them); with none, on yellow that it found nothing and changed nothing.
+void SayUnremoved(const BeforeCommand &said, const std::vector<Object *> &restored, const char *nothing)
 {
-    General::Shell().SetStatusMessage(Tr("Only the active level was unremoved. To unremove all faces, go to the "
-                                         "level on which they were removed and Unremove All."),
-                                      0);
+    if (restored.empty())
+        SayDone(said, Tr(nothing), 1);
+    else
+        SayDone(said, Tr("Unremoved the removed faces of %1 on its active level.").arg(Names(restored)));
 }
 
 void UnremoveAll(Interface &controller, Scene &scene)
 {
     Log("Unremove all faces\n");
+    const BeforeCommand said;
     const LevelShape before = ShapeOfLevels(scene);
     General::Store<unsigned int> list("unremovefaces list");
+    std::vector<Object *> restored;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
         if (object->m_bLocked)
             continue;
         SubdivLevel *level = ActiveLevel(*object);
+        const unsigned had = level->m_iFaceCount;
         level->RestoreFaces(list, true, true, nullptr, true);
         MakeLevelsWholeWhereComplete(*object);
         level->FreezeLocalBorder();
+        if (level->m_iFaceCount != had)
+            restored.push_back(object);
     }
     RemovalEpilogue(controller, scene, before);
-    UnremoveNote();
+    SayUnremoved(said, restored,
+                 "Nothing unremoved: the active level holds every face. Faces removed on another level come back "
+                 "with Unremove All on that level.");
 }
 
 void UnremoveSets(Interface &controller, Scene &scene)
 {
     Log("Unremove selection\n");
+    const BeforeCommand said;
     const LevelShape before = ShapeOfLevels(scene);
     General::Store<unsigned int> list("unremovefaces list");
+    std::vector<Object *> restored;
     for (SelectionSet *set = scene.m_pSelectionSets; set; set = set->m_pNext) {
         if (!set->m_bActive)
             continue;
@@ -160,13 +173,17 @@ void UnremoveSets(Interface &controller, Scene &scene)
                     list.Add(global);
             }
             // An empty list would restore every removed face of the level.
+            const unsigned had = level->m_iFaceCount;
             if (list.HasItems())
                 level->RestoreFaces(list, true, false, nullptr, true);
             level->FreezeLocalBorder();
+            if (level->m_iFaceCount != had && std::find(restored.begin(), restored.end(), object) == restored.end())
+                restored.push_back(object);
         }
     }
     RemovalEpilogue(controller, scene, before);
-    UnremoveNote();
+    SayUnremoved(said, restored,
+                 "Nothing unremoved: no face of an active selection set is removed from the active level.");
 }
 
 void RemoveHiddenFaces(Interface &controller, Scene &scene)

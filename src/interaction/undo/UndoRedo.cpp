@@ -196,9 +196,10 @@ bool Interface::ExecuteOperation(Operations::Operation *operation, OperationBuff
     if (clearOther)
         if (OperationBuffer *other = OtherStack(stack))
             other->Rewind();
-    if (!operation || !operation->OutlineHoldsAll())
+    const bool ran = operation && (!execute || operation->Execute());
+    if (!operation || !operation->SetsNoMark())
         MarkModified(true);
-    if (!operation || (execute && !operation->Execute())) {
+    if (!ran) {
         TellHistory();
         return false;
     }
@@ -221,7 +222,7 @@ void Interface::FinishOperation()
         s_pRedo->Rewind();
     if (m_pCurrentOperation->Execute())
         Record(s_pUndo, *m_pCurrentOperation, 0);
-    if (!m_pCurrentOperation->OutlineHoldsAll())
+    if (!m_pCurrentOperation->SetsNoMark())
         MarkModified(true);
     m_pCurrentOperation.reset();
     TellHistory();
@@ -344,7 +345,7 @@ void Interface::UndoRedo(OperationBuffer *stack)
             // A record that could not be replayed leaves the scene between two states.
             ChangeUnrecorded();
         }
-        if (!operation->OutlineHoldsAll())
+        if (!operation->SetsNoMark())
             MarkModified(true);
     }
     ForgetPast(stack, stack->Tell());

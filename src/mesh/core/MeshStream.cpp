@@ -213,6 +213,10 @@ bool Mesh::StoreRecord(Stream &stream)
     stream.Serialize(m_iPolygonCount).Serialize(m_iOpenEdges).Serialize(m_iHiddenFaces);
     stream.WriteArray(m_aFaceIndexTable);
     stream.Serialize(tag);
+    // The chains run through the face records: in a build's order, a tree holds the same bytes
+    // however its faces left and came back (a face hidden and shown again).
+    if (m_pOctree)
+        m_pOctree->OrderChains();
     WriteRecords(stream, m_pVertices, m_iVertexCount);
     if (type == typeTriangular)
         WriteRecords(stream, m_pTriangles, m_iFaceCount);

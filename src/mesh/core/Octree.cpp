@@ -546,6 +546,51 @@ void Octree::Traverse(Selector &selector, FaceDrawer *drawer, int layer)
     m_aStack = std::move(stack);
 }
 
+bool Octree::OrderChains()
+{
+    Mesh &mesh = *m_pMesh;
+    const unsigned faceCount = mesh.m_iFaceCount;
+    // Most trees are in order: a walk finds it without memory.
+    bool ordered = true;
+    for (int c = 0; c < m_iCubeCount && ordered; ++c) {
+        uint32_t above = kChainEnd;
+        for (uint32_t link = GetCube(c)->m_aFirst[0]; link < kChainEnd && ordered; link = mesh.NextInCube(link, 0)) {
+            ordered = link < above && link < faceCount;
+            above = link;
+        }
+    }
+    if (ordered)
+        return true;
+    std::vector<int32_t> cubeOf;
+    try {
+        cubeOf.assign(faceCount, -1);
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    for (int c = 0; c < m_iCubeCount; ++c) {
+        uint32_t link = GetCube(c)->m_aFirst[0];
+        for (; link < kChainEnd; link = mesh.NextInCube(link, 0)) {
+            if (link >= faceCount || cubeOf[link] >= 0)
+                return false;
+            cubeOf[link] = c;
+        }
+        if (link != kChainEnd + uint32_t(c))
+            return false;
+    }
+    for (int c = 0; c < m_iCubeCount; ++c)
+        GetCube(c)->m_aFirst[0] = kChainEnd + uint32_t(c);
+    for (unsigned f = 0; f < faceCount; ++f) {
+        if (cubeOf[f] < 0)
+            continue;
+        OctreeCube &cube = *GetCube(cubeOf[f]);
+        mesh.NextInCube(f, 0) = cube.m_aFirst[0];
+        cube.m_aFirst[0] = f;
+    }
+    // The copies hold each chain's faces in its order.
+    InvalidateFaceCopies();
+    return true;
+}
+
 void Octree::InvalidateFaceCopies()
 {
     if (++m_iGeneration == 0) {

@@ -281,6 +281,11 @@ public:
     // Visits the cubes the selector accepts. With a drawer, the visible faces are drawn
     // instead of being handed to the selector. Layers from `layer` down to 0 are walked.
     void Traverse(Selector &selector, FaceDrawer *drawer, int layer);
+    // Links each layer-0 chain in the order a build face by face gives it, its highest face
+    // first, whatever order moves, unlinks and insertions left: a search finds the same faces
+    // in any order, and a tree whose faces left and came back then writes the bytes it wrote
+    // before. False, the chains as they were, on a damaged chain or refused memory.
+    bool OrderChains();
     // Rewrites every layer-0 chain after the mesh renumbered its faces: map[old] = new,
     // 0xFFFFFFFF for a face that is gone; size = the old face count.
     void RemapFaces(const General::Store<unsigned int> &map, unsigned size);

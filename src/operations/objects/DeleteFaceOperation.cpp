@@ -264,10 +264,12 @@ bool DeleteFaceOperation::Execute()
                         Delete(*level, records, map, change);
             }
         });
-        // A base level is the whole of itself: its total follows its faces (0 stands for
-        // the face count, as after deleting them all), and so does its polygon count, which
-        // the next subdivision checks against the polygons its faces make.
-        if (!level->m_pPrev && !map && level->m_iTotalFaceCount != 0 && level->m_iTotalFaceCount == before)
+        // A base level is the whole of itself: its total follows its faces, to 0 when they
+        // all go and back when they come back (totals never set, 0 for its vertices too,
+        // stay unset), and so does its polygon count, which the next subdivision checks
+        // against the polygons its faces make.
+        const bool totalsSet = level->m_iTotalFaceCount != 0 || level->m_iTotalVertexCount != 0;
+        if (!level->m_pPrev && !map && totalsSet && level->m_iTotalFaceCount == before)
             level->m_iTotalFaceCount = level->m_iFaceCount;
         if (!level->m_pPrev && level->m_iFaceCount != before) {
             General::Store<unsigned int> polygonOf("deletefaces polygons");

@@ -14,10 +14,13 @@ namespace {
 // Swaps the records' visibility with the faces' and takes the newly hidden faces out of
 // their octree cubes. The selected bit marks the faces to unlink, as the cubes expect, so
 // the selection is kept aside and given back when no face stays hidden. The faces shown
-// again go back into the octree: picks and brushes find faces only there.
-void ApplyRecords(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChange> &changes)
+// again go back into the octree: picks and brushes find faces only there. Fills `turned`
+// with the faces shown or hidden; true when the selection is as it was.
+bool ApplyRecords(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChange> &changes,
+                  std::vector<unsigned> &turned)
 {
     std::vector<unsigned> shown;
+    bool selectionKept = true;
     level.WithFaces([&](auto &records) {
         const unsigned count = std::min(level.m_iFaceCount, records.GetItemCount());
         std::vector<bool> selected(count);
@@ -33,9 +36,11 @@ void ApplyRecords(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChang
             if (visible && !change.wanted) {
                 visibleWord &= ~MeshFlags::kBit31;
                 records[change.face].m_iIndices[1] |= MeshFlags::kBit31;
+                turned.push_back(change.face);
             } else if (!visible && change.wanted) {
                 visibleWord |= MeshFlags::kBit31;
                 shown.push_back(change.face);
+                turned.push_back(change.face);
             }
             change.wanted = uint8_t(visible);
         }
@@ -58,6 +63,7 @@ void ApplyRecords(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChang
                 records[f].m_iIndices[1] |= MeshFlags::kBit31;
                 ++selectedCount;
             }
+            selectionKept = selectionKept && (!selected[f] || !anyHidden);
         }
         level.m_iSelectedFaces = selectedCount;
     });
@@ -65,6 +71,7 @@ void ApplyRecords(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChang
     if (level.m_pOctree)
         for (unsigned face : shown)
             level.m_pOctree->UpdateFace(face);
+    return selectionKept;
 }
 
 }  // namespace
@@ -72,12 +79,15 @@ void ApplyRecords(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChang
 bool HideFaceOperation::Execute()
 {
     Scene *scene = Scene::GetCurrent();
+    m_bToldUnsaved = scene != nullptr;
     for (MeshChanges &mesh : m_aMeshes) {
         SubdivLevel *level = scene ? scene->GetMeshById(mesh.mesh) : nullptr;
         if (!level)
             continue;
         level->m_bRecreateBuffers = true;
-        ApplyRecords(*level, mesh.faces);
+        std::vector<unsigned> turned;
+        const bool selectionKept = ApplyRecords(*level, mesh.faces, turned);
+        m_bToldUnsaved = scene->Unsaved().FacesShownOrHidden(mesh.mesh, turned) && selectionKept && m_bToldUnsaved;
         level->RebuildVisibleFaces();
         if (!level->m_iHiddenFaces) {
             level->m_aFaceIndexTable.Clear();

@@ -14,6 +14,12 @@ public:
     // face index table, its selection and its object's shown flag in step. Always true.
     bool Execute() override;
     int GetType() const override { return kHideFace; }
+    // The faces it showed or hid are told to the scene's UnsavedChanges; a selection it
+    // dropped (faces hidden while some are selected) is level data only the mark tells.
+    bool SetsNoMark() const override { return m_bToldUnsaved; }
+
+private:
+    bool m_bToldUnsaved = false;
 };
 
 }  // namespace Operations

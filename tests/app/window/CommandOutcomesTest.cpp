@@ -53,6 +53,8 @@ const Command kStepDown{"PgDown", Qt::Key_PageDown};
 const Command kStepUp{"PgUp", Qt::Key_PageUp};
 const Command kMoveLevels{"Move Levels Data", Qt::Key_unknown, {}, "Mesh", "Move Levels Data"};
 const Command kRecreateUVs{"Recreate Level UVs", Qt::Key_unknown, {}, "Mesh", "Recreate Level UVs"};
+const Command kUnremoveAll{"Unremove All", Qt::Key_unknown, {}, "Edit", "Unremove All"};
+const Command kUnremoveSelected{"Unremove Selected", Qt::Key_unknown, {}, "Edit", "Unremove Selected"};
 
 const QString kHistoryEmptied =
     QStringLiteral(" The undo history was emptied: earlier changes can no longer be undone or redone.");
@@ -134,6 +136,37 @@ protected:
         }
         return sets;
     }
+    // One grid with a set of its upper left quarter, no face selected, and the Object List open.
+    GUI::SceneInfoDialog *GridWithACornerSet()
+    {
+        BuildGrids(1);
+        SelectCorner();
+        Scene::GetCurrent()->CreateSelectionSet(QStringLiteral("Corner"), true);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        if (!GUI::SceneInfoDialog::First())
+            RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+        InteractionHost().RefreshObjectList();
+        QApplication::processEvents();
+        return GUI::SceneInfoDialog::First();
+    }
+    // Clicks the Object List's last row of that type, as a person does; the widget the keys
+    // then go to, or null without such a row.
+    QWidget *ClickRow(GUI::SceneInfoDialog &list, const char *type)
+    {
+        QTreeWidget *tree = list.GetTree();
+        QTreeWidgetItem *row = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String(type))
+                row = *it;
+        if (!row)
+            return nullptr;
+        tree->scrollToItem(row);
+        const QPoint at = tree->visualItemRect(row).center();
+        QTest::mouseMove(tree->viewport(), at);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+        QApplication::processEvents();
+        return QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+    }
     testsupport::FileAnswers m_answers;
 };
 
@@ -159,6 +192,16 @@ TEST_F(CommandOutcomesTest, ACommandThatFindsNothingRecordsNothingAndSaysSo)
         {kRemoveHidden, QStringLiteral("Nothing removed: no face is hidden.")},
         {kRecreateUVs, QStringLiteral("Recreate Level UVs: no level took new texture coordinates (a level 0 keeps "
                                       "its own, a whole level keeps those it has).")},
+        {kUnremoveAll, QStringLiteral("Nothing unremoved: the active level holds every face. Faces removed on "
+                                      "another level come back with Unremove All on that level.")},
+        // A set of every face, none of them removed.
+        {kUnremoveSelected,
+         QStringLiteral("Nothing unremoved: no face of an active selection set is removed from the active level."),
+         [this] {
+             Key(Qt::Key_A, Qt::ControlModifier);
+             Scene::GetCurrent()->CreateSelectionSet(QStringLiteral("Every face"), true)->m_bActive = true;
+             Key(Qt::Key_D, Qt::ControlModifier);
+         }},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.command.what);
@@ -274,6 +317,36 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
     }
 }
 
+// The corner removed, then brought back by each Unremove after a selection (which the history
+// holds): it says what it brought back, and the history's note after; given again, it finds
+// nothing on yellow.
+TEST_F(CommandOutcomesTest, AnUnremoveSaysWhatItBroughtBack)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    const QString name = Grid().GetObjectName();
+    const unsigned faces = Grid().m_iFaceCount;
+    PointAtTheBackground();
+    for (const Command &unremove : {kUnremoveAll, kUnremoveSelected}) {
+        SCOPED_TRACE(unremove.what);
+        SelectCorner();
+        SelectionSet *set = Scene::GetCurrent()->CreateSelectionSet(QStringLiteral("Corner"), true);
+        set->m_bActive = true;
+        Give(kRemoveSelected);
+        ASSERT_LT(Grid().m_iFaceCount, faces);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        ASSERT_GT(UndoDepth(), 4u);
+        Give(unremove);
+        EXPECT_EQ(Grid().m_iFaceCount, faces);
+        EXPECT_EQ(Status(), QStringLiteral("Unremoved the removed faces of %1 on its active level.").arg(name) +
+                                kHistoryEmptied);
+        EXPECT_EQ(State(), kActed);
+        Give(unremove);
+        EXPECT_EQ(State(), kNothingDone) << qPrintable(Status());
+        Scene::GetCurrent()->RemoveSelectionSet(set);
+    }
+}
+
 // Two grids and three sets: the corner of the first, every face of both, and one made empty.
 // Delete over the first grid takes it with the corner set and its part of the other; Ctrl+Z
 // brings back both, in their places, and a save then writes the bytes a save before the
@@ -354,37 +427,18 @@ TEST_F(CommandOutcomesTest, ADeleteOfEveryFaceAndItsUndoLeaveTheSceneAsItWas)
 TEST_F(CommandOutcomesTest, DeleteGivenOnAnObjectListRowDeletesNoObjectThePointerCrossedBefore)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
-    Scene &scene = *Scene::GetCurrent();
-    SelectCorner();
-    scene.CreateSelectionSet(QStringLiteral("Corner"), true);
-    Key(Qt::Key_D, Qt::ControlModifier);
-    if (!GUI::SceneInfoDialog::First())
-        RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
-    GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+    GUI::SceneInfoDialog *list = GridWithACornerSet();
     ASSERT_NE(list, nullptr);
-    InteractionHost().RefreshObjectList();
-    QApplication::processEvents();
-    QTreeWidget *tree = list->GetTree();
+    Scene &scene = *Scene::GetCurrent();
     // The set's row (which selects the set's faces, let go again) and the object's row.
     for (const char *type : {"SelectionSet", "Geometry"}) {
         SCOPED_TRACE(type);
-        QTreeWidgetItem *row = nullptr;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String(type))
-                row = *it;
-        ASSERT_NE(row, nullptr) << "no row";
-        tree->scrollToItem(row);
-        const QPoint at = tree->visualItemRect(row).center();
-
         QTest::mouseMove(&View(), m_grid.center());
         MoveTo(m_grid.center());
         ASSERT_EQ(Controller().m_cHit.object, scene.m_pObjects) << "the pointer crossed the grid";
-        QTest::mouseMove(tree->viewport(), at);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QApplication::processEvents();
+        QWidget *keys = ClickRow(*list, type);
+        ASSERT_NE(keys, nullptr) << "no row";
         // The set's faces the click selected are let go (Ctrl+D), the pointer still on the row.
-        QWidget *keys = QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
         if (scene.HasSelectedFaces()) {
             QTest::keyClick(keys, Qt::Key_D, Qt::ControlModifier);
             QApplication::processEvents();
@@ -398,6 +452,47 @@ TEST_F(CommandOutcomesTest, DeleteGivenOnAnObjectListRowDeletesNoObjectThePointe
         EXPECT_EQ(scene.m_pObjects->m_iFaceCount, faces);
         EXPECT_NE(scene.m_pSelectionSets, nullptr) << "the set stays";
         EXPECT_EQ(Status(), QStringLiteral("Nothing deleted: no face is selected and no object is under the pointer."));
+    }
+}
+
+// The corner's faces deleted by every road say what went: Delete in the view over the corner
+// selected, and Delete given on the Object List row of a set of the corner, which selects it.
+TEST_F(CommandOutcomesTest, ADeleteOfSelectedFacesSaysWhatItDeletedByEveryRoad)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::SceneInfoDialog *list = GridWithACornerSet();
+    ASSERT_NE(list, nullptr);
+    Scene &scene = *Scene::GetCurrent();
+    SelectCorner();
+    const unsigned corner = Grid().m_iSelectedFaces, faces = Grid().m_iFaceCount;
+    Key(Qt::Key_D, Qt::ControlModifier);
+    const struct {
+        const char *road;
+        std::function<QWidget *()> select;
+    } roads[] = {
+        {"the view",
+         [&]() -> QWidget * {
+             SelectCorner();
+             MoveTo(m_grid.center());
+             return &View();
+         }},
+        {"a selection set's row in the Object List", [&] { return ClickRow(*list, "SelectionSet"); }},
+    };
+    for (const auto &r : roads) {
+        SCOPED_TRACE(r.road);
+        QWidget *keys = r.select();
+        ASSERT_NE(keys, nullptr);
+        ASSERT_EQ(Grid().m_iSelectedFaces, corner);
+        Tevrin::SetStatusMessage(0, QString());
+        QTest::keyClick(keys, Qt::Key_Delete);
+        QApplication::processEvents();
+        ASSERT_EQ(scene.GetObjectCount(), 1);
+        EXPECT_EQ(Grid().m_iFaceCount, faces - corner);
+        EXPECT_EQ(Status(), QStringLiteral("Deleted the selected faces of %1.").arg(Grid().GetObjectName()));
+        EXPECT_EQ(State(), kActed);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(Grid().m_iFaceCount, faces);
+        Key(Qt::Key_D, Qt::ControlModifier);
     }
 }
 

@@ -465,7 +465,7 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
         Key(Qt::Key_Delete);
         const QStringList shown = Recorder().boxes + Recorder().messages;
         EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
-        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.")) << qPrintable(m_window->GetStatusMessage());
+        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName()));
 
         ASSERT_EQ(grid.LevelCount(), c.levels);
         const bool polygonLeft = HasPolygonOf(grid, 16);
@@ -549,7 +549,7 @@ TEST_F(DeleteFacesTest, ALevelCompletedPartByPartTakesADeleteOverAPolygonBase)
         Key(Qt::Key_Delete);
         const QStringList shown = Recorder().boxes + Recorder().messages;
         EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
-        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.")) << qPrintable(m_window->GetStatusMessage());
+        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName()));
         EXPECT_FALSE(HasPolygonOf(grid, 16));
         EXPECT_EQ(OutOfStep(grid), "");
     }

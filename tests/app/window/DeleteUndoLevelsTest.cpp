@@ -76,15 +76,17 @@ TEST_P(DeleteUndoLevelsTest, UndoGivesEveryLevelItsFacesBackUnlessALevelWasEmpti
     if (c.where == Where::kEmptiesTheTop) {
         EXPECT_EQ(grid.LevelCount(), 2);
         // What the delete did, then the note on the emptied history, on the plain background.
-        EXPECT_EQ(StatusLine(), QStringLiteral("done. The delete emptied a level, which cannot be undone. The undo "
-                                               "history was emptied: earlier changes can no longer be undone or "
-                                               "redone."));
+        EXPECT_EQ(StatusLine(), QStringLiteral("Deleted the selected faces of %1. The delete emptied a level, which "
+                                               "cannot be undone. The undo history was emptied: earlier changes can "
+                                               "no longer be undone or redone.")
+                                    .arg(grid.GetObjectName()));
         EXPECT_EQ(m_window->GetStatusState(), 0);
         return;
     }
     // Levels that lived on the drive stay in memory, where the delete can be undone, and the
     // status line says so.
-    EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("done."))) << StatusLine().toStdString();
+    EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName())))
+        << StatusLine().toStdString();
     EXPECT_EQ(StatusLine().contains(QLatin1String("stay in memory")), c.onDrive) << StatusLine().toStdString();
     EXPECT_FALSE(grid.m_bLevelsOnDisk);
     const std::vector<unsigned> left = FaceCounts(grid);

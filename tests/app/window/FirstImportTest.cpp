@@ -18,6 +18,7 @@
 #include "scene/BrushBounds.h"
 #include "scene/Scene.h"
 #include "scene/ToolFit.h"
+#include "support/FileAnswers.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
@@ -581,6 +582,56 @@ TEST_F(FirstImportTest, AnOpenedSceneRefitsTheBrushFittedToTheSceneItReplaces)
         EXPECT_LE(share, 0.05f);
     }
     std::printf("%s", table.c_str());
+}
+
+// The Brush page shows the same by every road to a scene of balls of 0.002, 2 and 2,000 units:
+// imported at a fresh start, opened from its saved file (File > Open after New Scene) and
+// imported again after New Scene, its fields and handles show what the fitted tool holds.
+TEST_F(FirstImportTest, TheBrushPageShowsTheSameByEveryRoadToAScene)
+{
+    REQUIRE_WINDOW_GL();
+    testsupport::FileAnswers files;
+    UseModals(files);
+    GUI::PropertiesDialog *docked = GUI::PropertiesDialog::First();
+    ASSERT_NE(docked, nullptr);
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), false);
+    const auto shown = [&] {
+        Interface::Redraw();
+        Settle();
+        QStringList rows;
+        for (const char *name : {"Size", "Strength"}) {
+            auto *slider = docked->GetPanel()->findChild<GUI::TextSlider *>(QLatin1String(name));
+            if (!slider)
+                return QStringLiteral("no %1 slider").arg(QLatin1String(name));
+            rows << QStringLiteral("%1 %2, handle at %3 of %4")
+                        .arg(QLatin1String(name), slider->GetEdit()->text())
+                        .arg(double(slider->GetSlider()->GetValue()), 0, 'g', 4)
+                        .arg(double(slider->GetSlider()->GetMaximum()), 0, 'g', 4);
+        }
+        const Brush &tool = *Controller().m_pCurrentTool;
+        rows << QStringLiteral("the tool %1, %2").arg(double(tool.GetSize()), 0, 'g', 4).arg(double(tool.GetStrength()), 0, 'g', 4);
+        return rows.join(QStringLiteral("; "));
+    };
+    for (const float side : {0.002f, 2.0f, 2000.0f}) {
+        SCOPED_TRACE(side);
+        ToolsAsTheTableMakesThem();
+        files.import = File(QStringLiteral("ball.obj"));
+        WriteScaled(Shipped("Sphere"), files.import, side);
+        ASSERT_NE(ImportFirst(files.import), nullptr);
+        const QString fresh = shown();
+        files.open = File(QStringLiteral("ball.tev"));
+        ASSERT_TRUE(m_window->GetScene()->Save(files.open, true, QString()));
+
+        RunMenu({QStringLiteral("File"), QStringLiteral("New Scene\tCtrl+N")});
+        RunMenu({QStringLiteral("File"), QStringLiteral("Open\tCtrl+O")});
+        ASSERT_NE(m_window->GetScene()->m_pObjects, nullptr);
+        EXPECT_EQ(shown().toStdString(), fresh.toStdString()) << "opened";
+
+        RunMenu({QStringLiteral("File"), QStringLiteral("New Scene\tCtrl+N")});
+        RunMenu({QStringLiteral("File"), QStringLiteral("Import")});
+        ASSERT_NE(m_window->GetScene()->m_pObjects, nullptr);
+        EXPECT_EQ(shown().toStdString(), fresh.toStdString()) << "imported after New Scene";
+    }
 }
 
 // The size and strength steps (] and ') and both Brush page sliders' ends on meshes of 0.002,

@@ -7,13 +7,17 @@
 
 #include "foundation/OperationBuffer.h"
 #include "gui/common/ModalDialogs.h"
+#include "gui/layers/LayerList.h"
+#include "gui/layers/QTvLayerList.h"
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "scene/UnsavedChanges.h"
 #include "support/FileAnswers.h"
 
+#include <QApplication>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 #include <optional>
@@ -191,6 +195,51 @@ TEST_F(ModifiedSceneTest, ADigestThatCannotBeTakenCountsAsADifference)
         EXPECT_EQ(Questions(), askers);
         unsaved.TakeDigestWith(nullptr);
     }
+}
+
+// Faces shown or hidden leave the scene unsaved until each is shown as its file has it: faces
+// hidden at the save and shown again ask, the show undone leaves nothing to save and redone
+// asks again. An object's eye off and on lets go of the selection it hid, which asks.
+TEST_F(ModifiedSceneTest, FacesShownOrHiddenAskUntilEachIsShownAsTheFileHasIt)
+{
+    REQUIRE_WINDOW_GL();
+    Start(1);
+    const QStringList askers = {QStringLiteral("Exit"), QStringLiteral("New scene"), QStringLiteral("Load Scene")};
+    Scene &scene = *Scene::GetCurrent();
+    // A way out that finds nothing to ask would end the window.
+    const auto asked = [&] { return scene.DiffersFromFile() ? Questions() : QStringList(); };
+    SelectCorner();
+    Key(Qt::Key_H);
+    ASSERT_GT(Shown().m_iHiddenFaces, 0u);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(scene.DiffersFromFile()) << "saved";
+    Key(Qt::Key_U);
+    ASSERT_EQ(Shown().m_iHiddenFaces, 0u);
+    EXPECT_TRUE(Grid().m_bVisible) << "the outline holds no face";
+    EXPECT_EQ(asked(), askers) << "shown";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(scene.DiffersFromFile()) << "the show undone";
+    Key(Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(asked(), askers) << "the show redone";
+
+    SelectAll();
+    ASSERT_GT(Shown().m_iSelectedFaces, 0u);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_FALSE(scene.DiffersFromFile()) << "saved with a selection";
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Layers")});
+    for (int click = 0; click < 2; ++click) {
+        GUI::LayerList *list = GUI::LayerList::First();
+        ASSERT_NE(list, nullptr);
+        list->UpdateLayers(true);
+        auto *eye = qobject_cast<QToolButton *>(
+            list->GetTree()->itemWidget(list->FindRow(nullptr), GUI::QTvLayerList::kVisible));
+        ASSERT_NE(eye, nullptr);
+        QTest::mouseClick(eye, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_EQ(Grid().m_bVisible, click == 1);
+    }
+    EXPECT_EQ(Shown().m_iSelectedFaces, 0u);
+    EXPECT_EQ(asked(), askers) << "the selection went";
 }
 
 // A level command refused or with nothing to act on keeps the history: the stroke before it

@@ -871,6 +871,20 @@ TEST_F(SavedFieldsTest, AnActionSetBackLeavesNothingToSaveAndTheFileAsItWas)
              ASSERT_FALSE(Grid().GetFirstLayer()->IsVisible());
              ClickCell(Grid().GetFirstLayer(), GUI::QTvLayerList::kVisible);
          }},
+        // Its faces leave the octree and go back in, in an order of their own: a stroke before
+        // the save left its faces in an order a build does not give.
+        {"an object's eye off and on", kSame,
+         [&] {
+             Key(Qt::Key_1);
+             const QPoint above = m_grid.center() - QPoint(0, m_grid.height() / 4);
+             Stroke(above - QPoint(20, 0), above + QPoint(20, 0));
+             Save();
+             ClickCell(nullptr, GUI::QTvLayerList::kVisible);
+             ASSERT_FALSE(Grid().m_bVisible);
+             ASSERT_TRUE(TheScene().DiffersFromFile());
+             ClickCell(nullptr, GUI::QTvLayerList::kVisible);
+             ASSERT_TRUE(Grid().m_bVisible);
+         }},
         {"a camera made and deleted", kSame,
          [&] {
              Menu("Create", "Camera");
