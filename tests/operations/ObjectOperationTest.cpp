@@ -797,6 +797,18 @@ TEST_F(ObjectOperationTest, HidingFacesKeepsCountsTableSelectionAndOctreeInStep)
         EXPECT_GE(records[1].m_iOctree, OctreeLink::kUnlinked);
         EXPECT_LT(records[2].m_iOctree, OctreeLink::kUnlinked);
     });
+    // Undo and redo, each read back from the history, give the selection back and drop it
+    // again, the selected face being one the records did not name.
+    std::unique_ptr<HideFaceOperation> step = ThroughHistory(m_dir, hide);
+    for (const bool undo : {true, false, true, false}) {
+        SCOPED_TRACE(undo ? "undone" : "redone");
+        ASSERT_NE(step, nullptr);
+        ASSERT_TRUE(step->Execute());
+        EXPECT_EQ(level.IsFaceVisible(1), undo);
+        EXPECT_EQ(SelectedFaces(level), undo ? std::vector<unsigned>{3} : std::vector<unsigned>{});
+        EXPECT_EQ(level.m_iSelectedFaces, undo ? 1u : 0u);
+        step = ThroughHistory(m_dir, *step);
+    }
 
     // Hiding all, then showing all, leaves no hidden face, an empty table and the object shown.
     HideFaceOperation all;

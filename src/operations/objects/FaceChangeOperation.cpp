@@ -45,11 +45,12 @@ void FaceChangeOperation::Serialize(Stream &stream)
         if (!stream.IsStoring())
             mesh.faces.assign(records, FaceChange{});
         for (FaceChange &change : mesh.faces) {
-            uint8_t padding[2] = {0, 0};
+            uint8_t padding = 0;
             stream.Serialize(change.face);
             stream.Transfer(&change.wanted, 1);
             stream.Transfer(&change.ordered, 1);
-            stream.Transfer(padding, 2);
+            stream.Transfer(&change.selection, 1);
+            stream.Transfer(&padding, 1);
         }
     }
     if (!stream.IsStoring() && stream.HasError())

@@ -19,7 +19,12 @@ public:
         // Delete only: the level's faces keep their order (OrderedFaceDeletion), as a base
         // of polygons and its finer levels need.
         uint8_t ordered = 0;
+        // Hide only: the selection a later Execute gives back (SelectionBits).
+        uint8_t selection = 0;
     };
+    // A level's records hold the selection to give back when any of them has kHeld; the
+    // faces then selected are those whose record has kSelected.
+    enum SelectionBits : uint8_t { kHeld = 1, kSelected = 2 };
     struct MeshChanges {
         int32_t mesh = -1;  // packed mesh id
         std::vector<FaceChange> faces;
@@ -29,7 +34,7 @@ public:
     void Add(SubdivLevel &level, unsigned face, bool wanted, bool ordered = false);
 
     // Id count and ids (4 bytes each); then per id its record count (4 bytes) and 8 bytes
-    // per record: face, byte, ordered byte, 2 bytes of padding. A damaged record is refused
+    // per record: face, byte, ordered byte, selection byte, a byte of padding. A damaged record is refused
     // with the stream's error flag set and leaves no records.
     void Serialize(Stream &stream) override;
     // The objects of the levels the records name.

@@ -7,17 +7,54 @@
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
+
 namespace Operations {
 
 namespace {
 
+using FaceChange = FaceChangeOperation::FaceChange;
+
+// The selection to take: the one the records hold, else none while a face stays hidden (no
+// edit reaches a face the user cannot see), else the one before. When it differs from the
+// one before, or was held, the records keep the one before for the next Execute, a record
+// added for each selected face no record names; so an undo and a redo give it back exactly.
+template <class Visible>
+std::vector<bool> SwapSelection(std::vector<FaceChange> &changes, const std::vector<bool> &before, bool anyHidden,
+                                Visible visible)
+{
+    const bool held = std::any_of(changes.begin(), changes.end(),
+                                  [](const FaceChange &c) { return c.selection & FaceChangeOperation::kHeld; });
+    std::vector<bool> take(before.size());
+    if (held) {
+        for (const FaceChange &change : changes)
+            if (change.face < take.size() && (change.selection & FaceChangeOperation::kSelected))
+                take[change.face] = true;
+    } else if (!anyHidden) {
+        take = before;
+    }
+    const bool keep = held || take != before;
+    constexpr uint8_t kHeldSelected = FaceChangeOperation::kHeld | FaceChangeOperation::kSelected;
+    std::vector<bool> named(before.size());
+    for (FaceChange &change : changes) {
+        const bool selected = change.face < before.size() && before[change.face];
+        change.selection = !keep ? 0 : selected ? kHeldSelected : uint8_t(FaceChangeOperation::kHeld);
+        if (change.face < named.size())
+            named[change.face] = true;
+    }
+    if (keep)
+        for (unsigned f = 0; f < before.size(); ++f)
+            if (before[f] && !named[f])
+                changes.push_back({f, uint8_t(visible(f)), 0, kHeldSelected});
+    return take;
+}
+
 // Swaps the records' visibility with the faces' and takes the newly hidden faces out of
 // their octree cubes. The selected bit marks the faces to unlink, as the cubes expect, so
-// the selection is kept aside and given back when no face stays hidden. The faces shown
+// the selection is kept aside meanwhile, then set as SwapSelection says. The faces shown
 // again go back into the octree: picks and brushes find faces only there. Fills `turned`
 // with the faces shown or hidden; true when the selection is as it was.
-bool ApplyRecords(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChange> &changes,
-                  std::vector<unsigned> &turned)
+bool ApplyRecords(SubdivLevel &level, std::vector<FaceChange> &changes, std::vector<unsigned> &turned)
 {
     std::vector<unsigned> shown;
     bool selectionKept = true;
@@ -51,21 +88,23 @@ bool ApplyRecords(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChang
             if (Octree::OctreeCube *cube = level.m_pOctree->GetCube(level.FaceCube(change.face)))
                 cube->UnlinkMarkedFaces(0);
         }
-        // Faces whose cube could not be found keep no mark. While faces stay hidden the
-        // selection is dropped, so no edit reaches a face the user cannot see.
+        // Faces whose cube could not be found keep no mark.
         bool anyHidden = false;
         for (unsigned f = 0; f < count; ++f)
             anyHidden = anyHidden || !(records[f].m_iIndices[0] & MeshFlags::kBit31);
+        const std::vector<bool> take = SwapSelection(changes, selected, anyHidden, [&](unsigned f) {
+            return (records[f].m_iIndices[0] & MeshFlags::kBit31) != 0;
+        });
         uint32_t selectedCount = 0;
         for (unsigned f = 0; f < count; ++f) {
             records[f].m_iIndices[1] &= ~MeshFlags::kBit31;
-            if (!anyHidden && selected[f]) {
+            if (take[f]) {
                 records[f].m_iIndices[1] |= MeshFlags::kBit31;
                 ++selectedCount;
             }
-            selectionKept = selectionKept && (!selected[f] || !anyHidden);
         }
         level.m_iSelectedFaces = selectedCount;
+        selectionKept = take == selected;
     });
     // A face taken out of its cube names no cube any more: it goes in again from the root.
     if (level.m_pOctree)

@@ -835,6 +835,35 @@ TEST_F(SavedFieldsTest, AnActionSetBackLeavesNothingToSaveAndTheFileAsItWas)
     // undo keeps those: the file then differs in those values, which change no position,
     // never in its length (the layer records its undo sets back to nothing are not written).
     enum Bytes { kSame, kSameLength };
+    // Faces selected and saved, then hidden with some selected: nothing stays selected while a
+    // face is hidden; Ctrl+Z gives the selection back, Shift+Z drops it again, Ctrl+Z again.
+    const auto hideSelectedAndUndo = [&](bool corner, const std::function<void()> &hide) {
+        const auto shown = [&]() -> const Mesh & { return Grid().m_pActiveLevel ? *Grid().m_pActiveLevel : Grid(); };
+        if (corner) {
+            Key(Qt::Key_D, Qt::ControlModifier);
+            Key(Qt::Key_V);
+            Rectangle(QPoint(m_grid.left() - 12, m_grid.top() - 12), m_grid.center());
+        } else {
+            Key(Qt::Key_A, Qt::ControlModifier);
+        }
+        const uint32_t selected = shown().m_iSelectedFaces;
+        ASSERT_GT(selected, 0u);
+        Save();
+        hide();
+        ASSERT_GT(shown().m_iHiddenFaces, 0u);
+        ASSERT_EQ(shown().m_iSelectedFaces, 0u);
+        for (const bool again : {false, true}) {
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_EQ(shown().m_iHiddenFaces, 0u);
+            EXPECT_EQ(shown().m_iSelectedFaces, selected) << (again ? "undone after a redo" : "undone");
+            if (again)
+                break;
+            Key(Qt::Key_Z, Qt::ShiftModifier);
+            ASSERT_GT(shown().m_iHiddenFaces, 0u);
+            EXPECT_EQ(shown().m_iSelectedFaces, 0u) << "redone";
+            EXPECT_TRUE(TheScene().DiffersFromFile()) << "redone";
+        }
+    };
     const struct {
         const char *action;
         Bytes bytes;
@@ -885,6 +914,14 @@ TEST_F(SavedFieldsTest, AnActionSetBackLeavesNothingToSaveAndTheFileAsItWas)
              ClickCell(nullptr, GUI::QTvLayerList::kVisible);
              ASSERT_TRUE(Grid().m_bVisible);
          }},
+        {"faces selected, an object's eye off and Ctrl+Z", kSame,
+         [&] { hideSelectedAndUndo(false, [&] { ClickCell(nullptr, GUI::QTvLayerList::kVisible); }); }},
+        {"faces selected, Hide All and Ctrl+Z", kSame,
+         [&] { hideSelectedAndUndo(false, [&] { Menu("Display", "Hide All"); }); }},
+        {"a corner selected, Hide Selected and Ctrl+Z", kSame,
+         [&] { hideSelectedAndUndo(true, [&] { Key(Qt::Key_H); }); }},
+        {"a corner selected, Hide Unselected and Ctrl+Z", kSame,
+         [&] { hideSelectedAndUndo(true, [&] { Menu("Display", "Hide Unselected"); }); }},
         {"a camera made and deleted", kSame,
          [&] {
              Menu("Create", "Camera");
