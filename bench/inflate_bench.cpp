@@ -305,7 +305,14 @@ void PrintFolds(const std::string &list)
         }
         const int top = BenchLevel();
         for (int level = 1; level <= top; ++level) {
+            // A subdivision refused (short of memory on a busy machine) would leave the rows
+            // below measuring the level before under the next one's name.
+            const unsigned faces = setup.Shown().m_iFaceCount;
             setup.Key(Qt::Key_D, Qt::ShiftModifier);
+            if (setup.Shown().m_iFaceCount == faces) {
+                std::printf("%s: level %d was not made\n", qPrintable(QFileInfo(file).baseName()), level);
+                break;
+            }
             StrokeResult totals[2];
             int lines = 0;
             for (int side = 0; side < 4; ++side) {
