@@ -11,7 +11,10 @@
 // level 1 to 3 (or to TEVRIN_BENCH_LEVEL), the faces the strokes from the four sides folded (summed), each kind's mean
 // time per stroke (also as the thread's processor time, which other busy processes disturb
 // far less than the clock on the wall), and the mean length of the Inflate's moves against
-// the Soft stroke's.
+// the Soft stroke's. TEVRIN_BENCH_PIXELS=1 adds the view's pixels each kind changed (drawn flat
+// on the processor), TEVRIN_BENCH_FRAMES=folder writes each line's part of the view before and
+// after each kind's stroke, four times enlarged.
+#include "FlatPicture.h"
 #include "ViewFromAbove.h"
 #include "interaction/Interface.h"
 #include "interaction/undo/OperationFactory.h"
@@ -81,6 +84,7 @@ struct StrokeResult {
     double processor = 0;
     int folds = 0;
     double moved = 0;
+    int pixels = 0;  // the view's pixels the stroke changed, when counted
 };
 
 // A scene with the mesh imported as a person imports it (the tools fitted to it), subdivided
@@ -155,13 +159,24 @@ struct Setup {
     void Mouse(float x, float y, int left, int press) { bench::Mouse(*controller, x, y, left, press); }
     // One stroke of `tool` from (from, y) to (to, y) in 30 moves, as the window tests give
     // one, then taken back with Ctrl+Z.
-    StrokeResult Stroke(const char *tool, float from, float to, float y)
+    // With `pixels`, also counts the view's pixels it changed and, under `frames` (a file
+    // name's start), writes the part of the view around the line after it, four times enlarged.
+    StrokeResult Stroke(const char *tool, float from, float to, float y, bool pixels = false,
+                        const QString &frames = QString())
     {
         controller->m_pCurrentTool = Brush::Find(QLatin1String(tool));
         Mesh &mesh = Shown();
         std::vector<Vector> before(mesh.m_iVertexCount);
         for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
             before[v] = mesh.m_pVertices[v].m_vPosition;
+        Camera &camera = *scene->m_pActiveCamera;
+        bench::FlatPicture view(0, 0, kView, kView, 1);
+        std::vector<uint8_t> was;
+        if (pixels)
+            was = view.Draw(mesh, camera);
+        bench::FlatPicture near(std::min(from, to) - 60.0f, y - 90.0f, 240, 180, 4);
+        if (!frames.isEmpty())
+            near.Save(near.Draw(mesh, camera), frames + QLatin1String("-before.png"));
         Mouse(from, y, 0, -1);
         const auto start = std::chrono::steady_clock::now();
         const double processor = ThreadSeconds();
@@ -175,6 +190,10 @@ struct Setup {
         result.folds = FoldedFaces(mesh, before);
         for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
             result.moved += double((mesh.m_pVertices[v].m_vPosition - before[v]).Length());
+        if (pixels)
+            result.pixels = bench::FlatPicture::Changed(was, view.Draw(mesh, camera));
+        if (!frames.isEmpty())
+            near.Save(near.Draw(mesh, camera), frames + QLatin1String("-%1.png").arg(QLatin1String(tool)));
         Key(Qt::Key_Z, Qt::ControlModifier);
         return result;
     }
@@ -193,6 +212,8 @@ QString BenchMesh()
     const char *mesh = std::getenv("TEVRIN_BENCH_MESH");
     return QString::fromLocal8Bit(mesh ? mesh : kBunny);
 }
+// Whether the fold table also counts the view's pixels each stroke changed (TEVRIN_BENCH_PIXELS=1).
+bool Pixels() { return std::getenv("TEVRIN_BENCH_PIXELS") && std::atoi(std::getenv("TEVRIN_BENCH_PIXELS")) != 0; }
 int BenchLevel() { return std::getenv("TEVRIN_BENCH_LEVEL") ? std::atoi(std::getenv("TEVRIN_BENCH_LEVEL")) : 3; }
 
 std::unique_ptr<Setup> g_pSetup;
@@ -267,8 +288,9 @@ void PrintTable()
 // The fold table over the listed meshes, levels 1 to 3.
 void PrintFolds(const std::string &list)
 {
-    std::printf("%-22s %5s %9s %6s %6s %9s %9s %7s %9s %9s %7s\n", "mesh", "level", "faces", "lines", "Soft",
-                "Inflate", "Soft ms", "Inf. ms", "Soft cpu", "Inf. cpu", "moved");
+    std::printf("%-22s %5s %9s %6s %6s %9s %9s %7s %9s %9s %7s %9s %9s %7s\n", "mesh", "level", "faces", "lines",
+                "Soft", "Inflate", "Soft ms", "Inf. ms", "Soft cpu", "Inf. cpu", "moved", "Soft px", "Inf. px",
+                "cpu x");
     size_t at = 0;
     while (at <= list.size()) {
         const size_t end = std::min(list.find(':', at), list.size());
@@ -283,7 +305,14 @@ void PrintFolds(const std::string &list)
         }
         const int top = BenchLevel();
         for (int level = 1; level <= top; ++level) {
+            // A subdivision refused (short of memory on a busy machine) would leave the rows
+            // below measuring the level before under the next one's name.
+            const unsigned faces = setup.Shown().m_iFaceCount;
             setup.Key(Qt::Key_D, Qt::ShiftModifier);
+            if (setup.Shown().m_iFaceCount == faces) {
+                std::printf("%s: level %d was not made\n", qPrintable(QFileInfo(file).baseName()), level);
+                break;
+            }
             StrokeResult totals[2];
             int lines = 0;
             for (int side = 0; side < 4; ++side) {
@@ -292,8 +321,17 @@ void PrintFolds(const std::string &list)
                 const auto found = setup.Lines(rows);
                 for (size_t i = 0; i < found.size(); ++i) {
                     ++lines;
+                    QString frames;
+                    if (const char *folder = std::getenv("TEVRIN_BENCH_FRAMES"))
+                        frames = QStringLiteral("%1/%2-L%3-side%4-line%5")
+                                     .arg(QString::fromLocal8Bit(folder), QFileInfo(file).baseName())
+                                     .arg(level)
+                                     .arg(side)
+                                     .arg(i);
                     for (int t = 0; t < 2; ++t) {
-                        const StrokeResult r = setup.Stroke(kTools[t], found[i].first, found[i].second, rows[i]);
+                        const StrokeResult r = setup.Stroke(kTools[t], found[i].first, found[i].second, rows[i],
+                                                            Pixels(), frames);
+                        totals[t].pixels += r.pixels;
                         totals[t].seconds += r.seconds;
                         totals[t].folds += r.folds;
                         totals[t].moved += r.moved;
@@ -302,11 +340,12 @@ void PrintFolds(const std::string &list)
                 }
             }
             const double strokes = std::max(1, lines);
-            std::printf("%-22s %5d %9u %6d %6d %9d %9.1f %7.1f %9.1f %9.1f %7.2f\n",
+            std::printf("%-22s %5d %9u %6d %6d %9d %9.1f %7.1f %9.1f %9.1f %7.2f %9d %9d %7.2f\n",
                         qPrintable(QFileInfo(file).baseName()), level, setup.Shown().m_iFaceCount, lines,
                         totals[0].folds, totals[1].folds, totals[0].seconds / strokes * 1e3,
                         totals[1].seconds / strokes * 1e3, totals[0].processor / strokes * 1e3,
-                        totals[1].processor / strokes * 1e3, totals[0].moved > 0 ? totals[1].moved / totals[0].moved : 0.0);
+                        totals[1].processor / strokes * 1e3, totals[0].moved > 0 ? totals[1].moved / totals[0].moved : 0.0, totals[0].pixels,
+                        totals[1].pixels, totals[0].processor > 0 ? totals[1].processor / totals[0].processor : 0.0);
             std::fflush(stdout);
         }
     }

@@ -60,6 +60,8 @@ void FoldGuard::Begin()
     for (const Face &f : m_aFaces)
         m_aFaceOf[f.face] = -1;
     m_aMoved.clear();
+    m_aPlace.clear();
+    m_aScale.clear();
     m_aFaces.clear();
     m_aFacesOf.clear();
 }
@@ -77,8 +79,9 @@ void FoldGuard::Note(Mesh &mesh, unsigned vertex, unsigned face, const General::
     } else if (!(change == General::Vector(0, 0, 0))) {
         // A vertex left where it was turns no face: its faces are not looked at for it.
         at = int(m_aMoved.size());
-        m_aMoved.push_back(
-            Moved{vertex, face, mesh.OriginalVertex(vertex).m_vPosition, before, before, change, 1.0f, 0, 0});
+        m_aMoved.push_back(Moved{vertex, face, mesh.OriginalVertex(vertex).m_vPosition, change, 0, 0});
+        m_aPlace.push_back(Place{before, before});
+        m_aScale.push_back(1.0f);
     }
 }
 
@@ -98,12 +101,17 @@ void FoldGuard::GatherFaces(Mesh &mesh)
             if (at < 0) {
                 // Tried at once, while its corners are at hand: every move is whole yet.
                 at = int(m_aFaces.size());
-                Face record{face, 0, {}, {-1, -1, -1, -1}};
+                Face &record = m_aFaces.emplace_back();
+                record.face = face;
+                std::fill(std::begin(record.moved), std::end(record.moved), -1);
                 record.corners = mesh.FaceCorners(face, record.vertex);
-                for (unsigned c = 0; c < record.corners; ++c)
-                    if (record.vertex[c] < m_aMovedOf.size())
-                        record.moved[c] = m_aMovedOf[record.vertex[c]];
-                m_aFaces.push_back(record);
+                General::Vector was[4];
+                for (unsigned c = 0; c < record.corners; ++c) {
+                    record.moved[c] = record.vertex[c] < m_aMovedOf.size() ? m_aMovedOf[record.vertex[c]] : -1;
+                    was[c] = record.moved[c] < 0 ? mesh.OriginalVertex(record.vertex[c]).m_vPosition
+                                                 : m_aMoved[unsigned(record.moved[c])].original;
+                }
+                Normals(was, record.corners, record.was);
                 static constexpr float kWhole[4] = {1.0f, 1.0f, 1.0f, 1.0f};
                 const bool turns = TurnsTooFar(mesh, record, kWhole);
                 m_aQueued.push_back(turns);
@@ -118,22 +126,19 @@ void FoldGuard::GatherFaces(Mesh &mesh)
 
 bool FoldGuard::TurnsTooFar(Mesh &mesh, const Face &face, const float *scales) const
 {
-    General::Vector was[4], now[4];
+    General::Vector now[4];
     for (unsigned c = 0; c < face.corners; ++c) {
         if (face.moved[c] < 0) {
-            was[c] = mesh.OriginalVertex(face.vertex[c]).m_vPosition;
             now[c] = mesh.m_pVertices[face.vertex[c]].m_vPosition;
         } else {
-            const Moved &m = m_aMoved[unsigned(face.moved[c])];
-            was[c] = m.original;
-            now[c] = m.before + (m.after - m.before) * scales[c];
+            const Place &p = m_aPlace[unsigned(face.moved[c])];
+            now[c] = p.before + (p.after - p.before) * scales[c];
         }
     }
-    General::Vector wasNormals[5], nowNormals[5];
-    const unsigned count = Normals(was, face.corners, wasNormals);
-    Normals(now, face.corners, nowNormals);
+    General::Vector nowNormals[5];
+    const unsigned count = Normals(now, face.corners, nowNormals);
     for (unsigned i = 0; i < count; ++i) {
-        const General::Vector &a = wasNormals[i], &b = nowNormals[i];
+        const General::Vector &a = face.was[i], &b = nowNormals[i];
         // cos >= k, squared and in doubles: no root, and no overflow for a huge face. A face
         // with no area before the stroke has no side to turn over from.
         const double wasSquared = double(a.Dot(a)), nowSquared = double(b.Dot(b)), dot = double(a.Dot(b));
@@ -152,7 +157,7 @@ bool FoldGuard::SmoothScales()
     m_aNear.clear();
     m_aMark.assign(count, 0);
     for (size_t i = 0; i < count; ++i)
-        if (m_aMoved[i].scale < 1.0f) {
+        if (m_aScale[i] < 1.0f) {
             m_aMark[i] = 1;
             m_aNear.push_back(unsigned(i));
         }
@@ -174,34 +179,34 @@ bool FoldGuard::SmoothScales()
         }
         from = to;
     }
-    m_aLow.resize(count);
-    for (int pass = 0; pass < kSmoothPasses; ++pass) {
-        for (size_t i = 0; i < count; ++i)
-            m_aLow[i] = m_aMoved[i].scale;
-        for (const unsigned i : m_aNear) {
-            const Moved &m = m_aMoved[i];
-            float low = m.scale;
-            for (unsigned k = m.firstFace; k < m.endFace; ++k) {
-                const Face &face = m_aFaces[m_aFacesOf[k]];
-                for (unsigned c = 0; c < face.corners; ++c)
-                    if (face.moved[c] >= 0)
-                        low = std::min(low, m_aMoved[unsigned(face.moved[c])].scale);
-            }
-            m_aLow[i] = low;
+    // The moved corners around each, read by every pass below.
+    m_aRing.clear();
+    m_aRingStart.clear();
+    for (const unsigned i : m_aNear) {
+        m_aRingStart.push_back(unsigned(m_aRing.size()));
+        const Moved &m = m_aMoved[i];
+        for (unsigned k = m.firstFace; k < m.endFace; ++k) {
+            const Face &face = m_aFaces[m_aFacesOf[k]];
+            for (unsigned c = 0; c < face.corners; ++c)
+                if (face.moved[c] >= 0 && unsigned(face.moved[c]) != i)
+                    m_aRing.push_back(unsigned(face.moved[c]));
         }
-        for (const unsigned i : m_aNear) {
-            Moved &m = m_aMoved[i];
+    }
+    m_aRingStart.push_back(unsigned(m_aRing.size()));
+    for (int pass = 0; pass < kSmoothPasses; ++pass) {
+        m_aLow = m_aScale;
+        for (size_t k = 0; k < m_aNear.size(); ++k) {
+            float low = m_aScale[m_aNear[k]];
+            for (unsigned r = m_aRingStart[k]; r < m_aRingStart[k + 1]; ++r)
+                low = std::min(low, m_aScale[m_aRing[r]]);
+            m_aLow[m_aNear[k]] = low;
+        }
+        for (size_t k = 0; k < m_aNear.size(); ++k) {
+            const unsigned i = m_aNear[k];
             float sum = m_aLow[i];
-            float n = 1.0f;
-            for (unsigned k = m.firstFace; k < m.endFace; ++k) {
-                const Face &face = m_aFaces[m_aFacesOf[k]];
-                for (unsigned c = 0; c < face.corners; ++c)
-                    if (face.moved[c] >= 0 && unsigned(face.moved[c]) != i) {
-                        sum += m_aLow[unsigned(face.moved[c])];
-                        n += 1.0f;
-                    }
-            }
-            m.scale = std::min(m.scale, sum / n);
+            for (unsigned r = m_aRingStart[k]; r < m_aRingStart[k + 1]; ++r)
+                sum += m_aLow[m_aRing[r]];
+            m_aScale[i] = std::min(m_aScale[i], sum / float(m_aRingStart[k + 1] - m_aRingStart[k] + 1));
         }
     }
     return true;
@@ -211,8 +216,8 @@ void FoldGuard::FindScales(Mesh &mesh)
 {
     if (m_aMoved.empty())
         return;
-    for (Moved &m : m_aMoved)
-        m.after = mesh.m_pVertices[m.vertex].m_vPosition;
+    for (size_t i = 0; i < m_aMoved.size(); ++i)
+        m_aPlace[i].after = mesh.m_pVertices[m_aMoved[i].vertex].m_vPosition;
     m_aPending.clear();
     m_aQueued.clear();
     GatherFaces(mesh);
@@ -220,15 +225,13 @@ void FoldGuard::FindScales(Mesh &mesh)
     // Shares found face by face differ from one vertex to the next on a scan, and neighbours
     // kept to different shares of a smooth push leave a pitted, fur-like band: the shares are
     // smoothed, never raised, then lowered again wherever a face still turns too far.
-    m_aFound.resize(m_aMoved.size());
-    for (size_t i = 0; i < m_aMoved.size(); ++i)
-        m_aFound[i] = m_aMoved[i].scale;
+    m_aFound = m_aScale;
     if (!SmoothScales())
         return;
     // Only a face with a corner lowered since may turn too far now.
     for (const unsigned i : m_aNear) {
         const Moved &m = m_aMoved[i];
-        if (m.scale < m_aFound[i])
+        if (m_aScale[i] < m_aFound[i])
             for (unsigned k = m.firstFace; k < m.endFace; ++k)
                 if (const unsigned g = m_aFacesOf[k]; !m_aQueued[g]) {
                     m_aQueued[g] = 1;
@@ -254,16 +257,17 @@ void FoldGuard::Lower(Mesh &mesh)
         float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         for (unsigned c = 0; c < face.corners; ++c)
             if (face.moved[c] >= 0)
-                scales[c] = m_aMoved[unsigned(face.moved[c])].scale;
+                scales[c] = m_aScale[unsigned(face.moved[c])];
         if (!TurnsTooFar(mesh, face, scales))
             continue;
         for (unsigned c = 0; c < face.corners; ++c) {
             if (face.moved[c] < 0)
                 continue;
-            Moved &m = m_aMoved[unsigned(face.moved[c])];
-            if (m.scale == 0.0f)
+            float &scale = m_aScale[unsigned(face.moved[c])];
+            if (scale == 0.0f)
                 continue;
-            m.scale = Lowered(m.scale);
+            scale = Lowered(scale);
+            const Moved &m = m_aMoved[unsigned(face.moved[c])];
             for (unsigned i = m.firstFace; i < m.endFace; ++i)
                 if (const unsigned g = m_aFacesOf[i]; !m_aQueued[g]) {
                     m_aQueued[g] = 1;

@@ -39,25 +39,34 @@ public:
     void ScaleBack(Mesh &mesh, Undo &&undo)
     {
         FindScales(mesh);
-        for (const Moved &each : m_aMoved)
-            if (each.scale < 1.0f)
-                undo(each.vertex, each.face, each.change * (1.0f - each.scale));
+        for (size_t i = 0; i < m_aMoved.size(); ++i)
+            if (m_aScale[i] < 1.0f)
+                undo(m_aMoved[i].vertex, m_aMoved[i].face, m_aMoved[i].change * (1.0f - m_aScale[i]));
         Begin();
     }
 
 private:
     struct Moved {
         unsigned vertex, face;
-        General::Vector original, before, after, change;
-        float scale;
+        General::Vector original, change;
         unsigned firstFace, endFace;  // its faces: m_aFacesOf[firstFace, endFace)
+    };
+    // Where a moved vertex was before the dab and is after it: a share s of its move puts it
+    // at before + (after - before) * s.
+    struct Place {
+        General::Vector before, after;
     };
     struct Face {
         unsigned face, corners;
         unsigned vertex[4];
         int moved[4];  // the index in m_aMoved, or -1 for a corner this dab did not move
+        // Its normals before the stroke, as Normals gives them: they hold for the whole dab.
+        General::Vector was[5];
     };
+    // Per moved vertex, in m_aMoved's order: what the faces' tries read, kept apart and small.
     std::vector<Moved> m_aMoved;
+    std::vector<Place> m_aPlace;
+    std::vector<float> m_aScale;  // the share of its move each keeps
     std::vector<Face> m_aFaces;
     std::vector<unsigned> m_aFacesOf;
     // Per vertex and per face of the mesh: its index in m_aMoved or m_aFaces, -1 for none;
@@ -79,6 +88,9 @@ private:
     std::vector<float> m_aFound;  // the scales as the faces alone set them, before smoothing
     std::vector<unsigned> m_aNear;  // the moved vertices smoothing may change, as indices in m_aMoved
     std::vector<char> m_aMark;      // per moved vertex: whether it is in m_aNear
+    // Per vertex of m_aNear, the moved corners of its faces, one entry a face it shares with
+    // each: m_aRing[m_aRingStart[k], m_aRingStart[k + 1]).
+    std::vector<unsigned> m_aRing, m_aRingStart;
     // Whether `face` turns past the bound with its moved corners at `scales` (in its corners'
     // order).
     bool TurnsTooFar(Mesh &mesh, const Face &face, const float *scales) const;

@@ -152,14 +152,26 @@ General::Vector SmoothedNormals::At(const General::Vector &place, const General:
     const float t[3] = {at.x - fx, at.y - fy, at.z - fz};
     General::Vector sum(0, 0, 0);
     float count = 0.0f;
-    for (int corner = 0; corner < 8; ++corner) {
-        const int dx = corner & 1, dy = (corner >> 1) & 1, dz = (corner >> 2) & 1;
-        const Cell *cell = CellAt(x0 + dx, y0 + dy, z0 + dz);
-        if (!cell || cell->count == 0.0f)
+    // The eight cells in x, then y, then z order, those beyond the grid skipped.
+    const size_t row = size_t(m_aSize[0]), slice = row * size_t(m_aSize[1]);
+    for (int dz = 0; dz < 2; ++dz) {
+        const int z = z0 + dz;
+        if (z < 0 || z >= m_aSize[2])
             continue;
-        const float w = (dx ? t[0] : 1.0f - t[0]) * (dy ? t[1] : 1.0f - t[1]) * (dz ? t[2] : 1.0f - t[2]);
-        sum += cell->sum * w;
-        count += cell->count * w;
+        for (int dy = 0; dy < 2; ++dy) {
+            const int y = y0 + dy;
+            if (y < 0 || y >= m_aSize[1])
+                continue;
+            const Cell *line = m_aCells.data() + size_t(z) * slice + size_t(y) * row;
+            for (int dx = 0; dx < 2; ++dx) {
+                const int x = x0 + dx;
+                if (x < 0 || x >= m_aSize[0] || line[x].count == 0.0f)
+                    continue;
+                const float w = (dx ? t[0] : 1.0f - t[0]) * (dy ? t[1] : 1.0f - t[1]) * (dz ? t[2] : 1.0f - t[2]);
+                sum += line[x].sum * w;
+                count += line[x].count * w;
+            }
+        }
     }
     const float length = sum.Length();
     if (!(count > 0.0f) || !(length > 0.0f))
