@@ -376,13 +376,28 @@ void Interface::Export(bool levels)
     Scene *scene = Scene::GetCurrent();
     if (!scene)
         return;
+    // Nothing to export is told before any file window opens, on the colour of "nothing done".
     if (!scene->m_pObjects) {
-        Status("ERROR: No objects in the scene.", 0);
+        Status("ERROR: No objects in the scene.", 1);
         return;
     }
     if (!levels && !scene->HasSelectedFaces()) {
-        Status("ERROR: Nothing is selected!", 2);
+        Status("ERROR: Nothing is selected!", 1);
         return;
+    }
+    std::vector<SubdivLevel *> list;
+    bool uv = false;
+    if (levels) {
+        for (Object *object = scene->m_pObjects; object; object = object->m_pNextObject)
+            for (SubdivLevel *level = object; level; level = level->m_pNext)
+                if (HasShownSelection(*level)) {
+                    list.push_back(level);
+                    uv = uv || level->m_iTCCount > 0;
+                }
+        if (list.empty()) {
+            Status("You must select a level to export!", 1);
+            return;
+        }
     }
     if (m_bPlayback)
         return;
@@ -408,21 +423,10 @@ void Interface::Export(bool levels)
             Status("To export as .tev please choose Export Selection function", 2);
             return;
         }
-        std::vector<SubdivLevel *> list;
-        bool uv = false;
-        for (Object *object = scene->m_pObjects; object; object = object->m_pNextObject)
-            for (SubdivLevel *level = object; level; level = level->m_pNext)
-                if (HasShownSelection(*level)) {
-                    list.push_back(level);
-                    uv = uv || level->m_iTCCount > 0;
-                }
         ExportChoice choice;
         if (!FileHost().AskExportOptions(list.size() > 1, uv, choice))
             return;
-        if (list.empty())
-            Status("You must select a level to export!", 2);
-        else
-            scene->ExportLevels(name, choice.perLevelFiles, choice.regenerate, choice.texCoords, list);
+        scene->ExportLevels(name, choice.perLevelFiles, choice.regenerate, choice.texCoords, list);
         return;
     }
     if (suffix != QLatin1String("tev") && suffix != QLatin1String("obj")) {

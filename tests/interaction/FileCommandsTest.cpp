@@ -295,6 +295,31 @@ TEST_F(FileCommands, ExportingTheSelectionKeepsTheScenesNameAndModifiedFlag)
     EXPECT_EQ(Recorder().statusMessages.last(), QStringLiteral("Incorrect file type for Export Selection"));
 }
 
+// An export with nothing to write says so on the colour of "nothing done" before any file
+// window opens: a name typed and options chosen would be asked for nothing.
+TEST_F(FileCommands, AnExportWithNothingToWriteSaysSoBeforeAskingForAFile)
+{
+    const struct {
+        bool object, levels;
+        const char *words;
+    } cases[] = {{false, false, "ERROR: No objects in the scene."},
+                 {false, true, "ERROR: No objects in the scene."},
+                 {true, false, "ERROR: Nothing is selected!"},
+                 {true, true, "You must select a level to export!"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.words);
+        if (c.object && !m_scene->m_pObjects)
+            ImportCube();
+        m_files.calls.clear();
+        m_files.saveAnswers = {Path(QStringLiteral("nothing.obj"))};
+        m_interface->Export(c.levels);
+        EXPECT_TRUE(m_files.calls.isEmpty()) << m_files.calls.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(Recorder().statusMessages.last(), QLatin1String(c.words));
+        EXPECT_EQ(Recorder().statusStates.back(), 1);
+        EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("nothing.obj"))));
+    }
+}
+
 // "Export UVs" is offered only when a selected level has texture coordinates to write.
 TEST_F(FileCommands, ExportingLevelsOffersUVsOnlyWhenTheLevelsHaveThem)
 {
