@@ -199,11 +199,12 @@ TEST_F(TypedValue, WithoutFollowingTheFieldShowsTheMaximum)
     EXPECT_EQ(m_slider.GetSlider()->value(), 100);
 }
 
-// A field shows at least two significant digits of a small value: a fractional field with
-// its decimals or more, a whole-number field with the digits a fraction needs and no trailing
-// zeros. Values from a hundredth up and whole numbers read as they always did; rounding noise
-// around zero reads as zero, unless the quantity is held above zero (a camera's plane).
-TEST(TextSliderField, ASmallValueShowsTwoSignificantDigits)
+// A field shows the digits a value needs: at least two significant digits of a small value (a
+// fractional field with its decimals or more, a whole-number field with the digits a fraction
+// needs and no trailing zeros), and of a large one no more than five (a whole number past a
+// float's seven digits as a power of ten). Rounding noise around zero reads as zero, unless
+// the quantity is held above zero (a camera's plane).
+TEST(TextSliderField, TheDigitsShownFollowTheValuesSize)
 {
     struct Case {
         int decimals;
@@ -220,7 +221,12 @@ TEST(TextSliderField, ASmallValueShowsTwoSignificantDigits)
                           {3, 0.001f, "0.0010", none},       {0, 1e-5f, "0.00001", none},
                           {0, 80.0000012f, "80", none},      {0, 7.0000005f, "7", none},
                           {0, -2.5f, "-2.5", none},          {0, 1e-8f, "0", none},
-                          {0, 1e-8f, "1e-08", 1e-20f},       {4, 2.5e-9f, "2.5e-09", 1e-20f}};
+                          {0, 1e-8f, "1e-08", 1e-20f},       {4, 2.5e-9f, "2.5e-09", 1e-20f},
+                          {3, 999.99f, "999.99", none},      {3, 100.0f, "100.00", none},
+                          {3, 2000.0f, "2000.0", none},      {3, -7200.0f, "-7200.0", none},
+                          {4, 10000.0f, "10000", 1e-20f},    {4, 0.5f, "0.5000", none},
+                          {6, 1.5f, "1.500000", none},       {0, 1234567.0f, "1234567", none},
+                          {0, 1e8f, "1e+08", 1e-20f},        {3, 123456789.0f, "1.2346e+08", none}};
     for (const Case &c : cases) {
         GUI::TextSlider slider(c.decimals, nullptr, "size");
         slider.SetLimits(c.lowest, std::numeric_limits<float>::infinity());
@@ -373,7 +379,7 @@ TEST_F(TypedValue, ADragUpdatesTheFieldBeforeTheOwnerHearsOfIt)
 }
 
 // The field shows the whole number: a strength of 100 with three decimals is not cut to
-// "00.000", also when the slider's row is squeezed narrow, as in a floating window.
+// "00.00", also when the slider's row is squeezed narrow, as in a floating window.
 TEST(TextSlider, TheFieldShowsTheWholeValue)
 {
     guitest::Application();
@@ -386,7 +392,7 @@ TEST(TextSlider, TheFieldShowsTheWholeValue)
             slider.resize(squeezed, slider.height());
         QApplication::processEvents();
         const QLineEdit *edit = slider.GetEdit();
-        ASSERT_EQ(edit->text(), QStringLiteral("100.000"));
+        ASSERT_EQ(edit->text(), QStringLiteral("100.00"));
         const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
         // The line edit's own margin of 2 on each side, inside its frame.
         EXPECT_GE(edit->width() - 2 * frame - 4, edit->fontMetrics().horizontalAdvance(edit->text())) << squeezed;
@@ -437,7 +443,7 @@ TEST(VectorEditor, AnglesAreShownInDegreesAndStoredInRadians)
     GUI::VectorEditor editor(nullptr, "Rotate");
     editor.SetAngles(true);
     editor.SetValue(rotation);
-    EXPECT_EQ(editor.GetField(0)->text(), "180.000");
+    EXPECT_EQ(editor.GetField(0)->text(), "180.00");
     EXPECT_EQ(editor.GetField(1)->text(), "0.000");
     EXPECT_EQ(editor.GetField(2)->text(), "-90.000");
 
