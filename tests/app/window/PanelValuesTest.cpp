@@ -205,7 +205,7 @@ TEST_F(PanelValuesTest, AValueOutsideAControlsRangeIsHeldWithinItAndShownAsInEff
         {"Stencil Scale", [&] { return Child<QLineEdit>(stencilPage, "Scale"); }, "-1",
          [&] { return controller.m_cStencil.m_cPlacement.m_fScale; }, 0.01f, "0.010"},
         {"Stencil Scale", [&] { return Child<QLineEdit>(stencilPage, "Scale"); }, "1e30",
-         [&] { return controller.m_cStencil.m_cPlacement.m_fScale; }, 100.0f, "100.00"},
+         [&] { return controller.m_cStencil.m_cPlacement.m_fScale; }, 100.0f, "100.000"},
         {"Image Plane Visibility", [&] { return slider(planePage, "Visibility"); }, "-5",
          [&] { return ActiveCamera().m_cImagePlane.m_fOpacity; }, 0.0f, "0"},
         {"Image Plane Visibility", [&] { return slider(planePage, "Visibility"); }, "250",
