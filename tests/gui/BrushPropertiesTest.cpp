@@ -334,7 +334,7 @@ TEST_F(BrushPanel, SizeAndStrengthAreShownInTheUsersLengthUnit)
     Type("Size", QStringLiteral("2000"));
     EXPECT_FLOAT_EQ(soft->GetSize(), 100.0f);
     EXPECT_FLOAT_EQ(soft->m_fSizeMaximum, 100.0f);
-    EXPECT_EQ(Child<GUI::TextSlider>("Size")->GetEdit()->text(), QStringLiteral("1000.000"));
+    EXPECT_EQ(Child<GUI::TextSlider>("Size")->GetEdit()->text(), QStringLiteral("1000.0"));
     Type("Strength", QStringLiteral("1500"));
     EXPECT_FLOAT_EQ(soft->GetStrength(), 100.0f);
     EXPECT_FLOAT_EQ(soft->m_fStrengthMaximum, 100.0f);

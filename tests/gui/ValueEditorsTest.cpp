@@ -6,12 +6,14 @@
 #include "gui/editors/VectorEditor.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -197,11 +199,12 @@ TEST_F(TypedValue, WithoutFollowingTheFieldShowsTheMaximum)
     EXPECT_EQ(m_slider.GetSlider()->value(), 100);
 }
 
-// A field shows at least two significant digits of a small value: a fractional field with
-// its decimals or more, a whole-number field with the digits a fraction needs and no trailing
-// zeros. Values from a hundredth up and whole numbers read as they always did; rounding noise
-// around zero reads as zero, unless the quantity is held above zero (a camera's plane).
-TEST(TextSliderField, ASmallValueShowsTwoSignificantDigits)
+// A field shows the digits a value needs: at least two significant digits of a small value (a
+// fractional field with its decimals or more, a whole-number field with the digits a fraction
+// needs and no trailing zeros), and of a large one no more than five (a whole number past a
+// float's seven digits as a power of ten). Rounding noise around zero reads as zero, unless
+// the quantity is held above zero (a camera's plane).
+TEST(TextSliderField, TheDigitsShownFollowTheValuesSize)
 {
     struct Case {
         int decimals;
@@ -218,7 +221,12 @@ TEST(TextSliderField, ASmallValueShowsTwoSignificantDigits)
                           {3, 0.001f, "0.0010", none},       {0, 1e-5f, "0.00001", none},
                           {0, 80.0000012f, "80", none},      {0, 7.0000005f, "7", none},
                           {0, -2.5f, "-2.5", none},          {0, 1e-8f, "0", none},
-                          {0, 1e-8f, "1e-08", 1e-20f},       {4, 2.5e-9f, "2.5e-09", 1e-20f}};
+                          {0, 1e-8f, "1e-08", 1e-20f},       {4, 2.5e-9f, "2.5e-09", 1e-20f},
+                          {3, 999.99f, "999.99", none},      {3, 100.0f, "100.00", none},
+                          {3, 2000.0f, "2000.0", none},      {3, -7200.0f, "-7200.0", none},
+                          {4, 10000.0f, "10000", 1e-20f},    {4, 0.5f, "0.5000", none},
+                          {6, 1.5f, "1.500000", none},       {0, 1234567.0f, "1234567", none},
+                          {0, 1e8f, "1e+08", 1e-20f},        {3, 123456789.0f, "1.2346e+08", none}};
     for (const Case &c : cases) {
         GUI::TextSlider slider(c.decimals, nullptr, "size");
         slider.SetLimits(c.lowest, std::numeric_limits<float>::infinity());
@@ -371,7 +379,7 @@ TEST_F(TypedValue, ADragUpdatesTheFieldBeforeTheOwnerHearsOfIt)
 }
 
 // The field shows the whole number: a strength of 100 with three decimals is not cut to
-// "00.000", also when the slider's row is squeezed narrow, as in a floating window.
+// "00.00", also when the slider's row is squeezed narrow, as in a floating window.
 TEST(TextSlider, TheFieldShowsTheWholeValue)
 {
     guitest::Application();
@@ -384,10 +392,48 @@ TEST(TextSlider, TheFieldShowsTheWholeValue)
             slider.resize(squeezed, slider.height());
         QApplication::processEvents();
         const QLineEdit *edit = slider.GetEdit();
-        ASSERT_EQ(edit->text(), QStringLiteral("100.000"));
+        ASSERT_EQ(edit->text(), QStringLiteral("100.00"));
         const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
         // The line edit's own margin of 2 on each side, inside its frame.
         EXPECT_GE(edit->width() - 2 * frame - 4, edit->fontMetrics().horizontalAdvance(edit->text())) << squeezed;
+    }
+}
+
+// A page holds still while its values change: a value whose text gains or loses digits
+// within the range moves neither the field nor the slider beside it, so the next click in
+// the groove lands where the last did.
+TEST(TextSlider, TheSliderKeepsItsPlaceWhateverDigitsTheValueShows)
+{
+    guitest::Application();
+    struct Case {
+        const char *name;
+        int decimals;
+        float lowest, top;
+        std::vector<float> values;
+    };
+    const Case cases[] = {{"NearPlane", 4, 1e-7f, 0.004f, {0.00099f, 0.001089f, 0.004f, 0.00005f, 0.0001f}},
+                          {"Strength", 3, 0.0f, 100.0f, {100.0f, 5.0f, 0.05f, 12.5f, 1.0f}},
+                          {"Offset", 2, -1.0f, 1.0f, {-0.99f, 0.0f, -0.013f, 1.0f}},
+                          {"FarPlane", 0, 1e-7f, 20000.0f, {20000.0f, 7.0f, 0.4f, 150.0f}}};
+    for (const Case &c : cases) {
+        QWidget page;
+        auto *layout = new QHBoxLayout(&page);
+        auto *slider = new GUI::TextSlider(c.decimals, &page, c.name);
+        layout->addWidget(slider);
+        slider->SetLimits(c.lowest, std::numeric_limits<float>::infinity());
+        slider->SetRange(std::min(c.lowest, 0.0f), c.top);
+        slider->setValue(c.values.front());
+        page.show();
+        QApplication::processEvents();
+        const QRect field = slider->GetEdit()->geometry(), groove = slider->GetSlider()->geometry();
+        const QSize size = page.sizeHint();
+        for (float value : c.values) {
+            slider->setValue(value);
+            QApplication::processEvents();
+            EXPECT_EQ(slider->GetEdit()->geometry(), field) << c.name << " at " << slider->GetEdit()->text().toStdString();
+            EXPECT_EQ(slider->GetSlider()->geometry(), groove) << c.name << " at " << value;
+            EXPECT_EQ(page.sizeHint(), size) << c.name << " at " << value;
+        }
     }
 }
 
@@ -397,7 +443,7 @@ TEST(VectorEditor, AnglesAreShownInDegreesAndStoredInRadians)
     GUI::VectorEditor editor(nullptr, "Rotate");
     editor.SetAngles(true);
     editor.SetValue(rotation);
-    EXPECT_EQ(editor.GetField(0)->text(), "180.000");
+    EXPECT_EQ(editor.GetField(0)->text(), "180.00");
     EXPECT_EQ(editor.GetField(1)->text(), "0.000");
     EXPECT_EQ(editor.GetField(2)->text(), "-90.000");
 

@@ -755,7 +755,8 @@ TEST_F(ObjectCommands, FacesAPartialSubdivisionParkedAreNoSelectionForTheNextCom
     // lower-case letter is a rectangle over three faces of that object (t torus, c cube,
     // p plane), D = "Subdivide faces", H = "Hide selected", P = "Level down faces", N =
     // "Deselect all". After each command: the objects and levels that gained faces (D), hid
-    // faces (H) or became active (P), else the refusal the status bar shows.
+    // faces (H) or became active (P), else the refusal or the nothing-to-do words the status bar
+    // shows.
     struct Step {
         char key;
         const char *acted;
@@ -771,11 +772,11 @@ TEST_F(ObjectCommands, FacesAPartialSubdivisionParkedAreNoSelectionForTheNextCom
         {"H hides the object under the pointer", {"Torus", "Cube"}, true,
          {{'c', ""}, {'D', "Cube 1"}, {'H', "Torus 0"}}},
         {"Page Down steps the object under the pointer", {"Torus", "Cube"}, true,
-         {{'c', ""}, {'D', "Cube 1"}, {'P', "Cannot step down: there is no level below the one shown"}}},
+         {{'c', ""}, {'D', "Cube 1"}, {'P', "Nothing stepped down on mesh: there is no level below the one shown."}}},
         {"faces selected on another object are the only selection", {"Torus", "Cube"}, true,
          {{'c', ""}, {'D', "Cube 1"}, {'t', ""}, {'D', "Torus 1"}, {'H', "Torus 0, Torus 1"}}},
         {"Ctrl+D changes nothing of it", {"Torus", "Cube"}, true,
-         {{'c', ""}, {'D', "Cube 1"}, {'N', ""}, {'D', "Torus 1"}}},
+         {{'c', ""}, {'D', "Cube 1"}, {'N', "Nothing to deselect: no face or object is selected."}, {'D', "Torus 1"}}},
         {"one object: H hides what is shown", {"Plane"}, false,
          {{'p', ""}, {'D', "Plane 1"}, {'H', "Plane 0, Plane 1"}}},
         {"one object: Shift+D again goes on from the level shown", {"Plane"}, false,
@@ -843,7 +844,7 @@ TEST_F(ObjectCommands, FacesAPartialSubdivisionParkedAreNoSelectionForTheNextCom
             }
             if (acted.isEmpty())
                 for (qsizetype i = 0; i < Recorder().statusMessages.size(); ++i)
-                    if (Recorder().statusStates[size_t(i)] == 2)
+                    if (Recorder().statusStates[size_t(i)] != 0)
                         acted << Recorder().statusMessages[i];
             EXPECT_EQ(acted.join(QStringLiteral(", ")).toStdString(), step.acted);
         }

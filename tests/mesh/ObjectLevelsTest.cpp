@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include <cstring>
+#include <vector>
 
 using namespace SubdivisionFixtures;
 using namespace LevelBits;
@@ -163,7 +164,8 @@ TEST_F(ObjectLevels, WithoutASelectionStepsGoFromTheActiveLevel)
     EXPECT_EQ(one.m_iHiddenFaces, one.m_iFaceCount);
     EXPECT_EQ(Recorder().statusMessages.last(), "done");
     EXPECT_FALSE(m_object->ChangeLevel(1, true));
-    EXPECT_EQ(Recorder().statusMessages.last(), "Cannot step up: there is no level above the one shown");
+    EXPECT_EQ(Recorder().statusMessages.last(),
+              QStringLiteral("Nothing stepped up on %1: there is no level above the one shown.").arg(m_object->GetObjectName()));
     EXPECT_EQ(m_object->m_pActiveLevel, &two);
 }
 
@@ -414,14 +416,19 @@ TEST_F(ObjectLevels, APolygonBaseSubdividesThroughItsPolygons)
     EXPECT_EQ(prism->GetLevel(2)->m_iFaceCount, 120u);
 }
 
+// Steps and a delete with nowhere to go find nothing to do: they say so on yellow, not as an error.
 TEST_F(ObjectLevels, StepsWithNowhereToGoSayWhy)
 {
+    const QString name = m_object->GetObjectName();
     EXPECT_FALSE(m_object->ChangeLevel(1, true));
     EXPECT_FALSE(m_object->ChangeLevel(0, true));
+    EXPECT_FALSE(m_object->RemoveHighestLevel());
     EXPECT_EQ(m_object->LevelCount(), 1);
-    EXPECT_EQ(Recorder().statusMessages, QStringList({"Cannot step up: there is no level above the one shown",
-                                                      "Cannot step down: there is no level below the one shown"}));
-    EXPECT_EQ(Recorder().statusStates.back(), 2);
+    EXPECT_EQ(Recorder().statusMessages,
+              QStringList({QStringLiteral("Nothing stepped up on %1: there is no level above the one shown.").arg(name),
+                           QStringLiteral("Nothing stepped down on %1: there is no level below the one shown.").arg(name),
+                           QStringLiteral("Nothing deleted: %1 has no level above level 0.").arg(name)}));
+    EXPECT_EQ(Recorder().statusStates, std::vector<int>({1, 1, 1}));
 
     // A polygon base that lost faces cannot be split.
     auto prism = MakeObject(*MakePrism());

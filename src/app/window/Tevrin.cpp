@@ -318,15 +318,16 @@ void Tevrin::SetStatusMessage(int state, const QString &text)
 void Tevrin::ShowStatus(int state, QString text)
 {
     // While a close waits for the running step, the words the step gives meanwhile (its
-    // progress names each phase) carry the note, which they would otherwise replace at once.
+    // progress names each phase) carry the note, which they would otherwise replace at once;
+    // on yellow whichever road the close came by.
     if (m_bCloseAfterStep) {
-        const QString note = Tr("The window closes once the running step is over; Escape stops the step.");
-        if (text.isEmpty()) {
+        const QString note = Tr("Exit comes once the running step is over, asking first if the scene has changes "
+                                "to save; Escape stops the step.");
+        if (text.isEmpty())
             text = note;
-            state = 1;
-        } else if (!text.endsWith(note)) {
+        else if (!text.endsWith(note))
             text += QLatin1Char(' ') + note;
-        }
+        state = 1;
     }
     QLabel *label = m_pStatusLabel;
     if (state >= 0 && state <= 2) {

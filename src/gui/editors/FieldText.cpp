@@ -8,6 +8,11 @@ namespace GUI {
 namespace {
 // The smallest value shown with two significant digits, unless the quantity cannot be zero.
 constexpr double kSmallestWithDigits = 1e-6;
+// The most significant digits a value of a whole unit or more shows: further digits are below
+// what a stroke or a plane at that size can tell apart.
+constexpr int kMostDigits = 5;
+// Whole numbers longer than a float's own digits read as a power of ten.
+constexpr int kMostWholeDigits = 7;
 }  // namespace
 
 QString FieldText(float value, int decimals, bool neverZero)
@@ -18,9 +23,15 @@ QString FieldText(float value, int decimals, bool neverZero)
     if (magnitude < kSmallestWithDigits)
         return QString::number(double(value), 'g', 2);
     // A float just under a power of ten (0.01f) counts as that power.
-    const int needed = 1 - int(std::floor(std::log10(magnitude) + 1e-6));
+    const int exponent = int(std::floor(std::log10(magnitude) + 1e-6));
+    if (exponent >= kMostWholeDigits)
+        return QString::number(double(value), 'g', kMostDigits);
+    // Two significant digits at least, and from a whole unit up no more than the most.
+    const int needed = 1 - exponent;
+    const int most = std::max(kMostDigits, decimals + 1) - 1 - exponent;
     if (decimals > 0 || needed <= 0)
-        return QStringLiteral("%1").arg(double(value), 0, 'f', std::max(decimals, needed), QLatin1Char(' '));
+        return QStringLiteral("%1").arg(double(value), 0, 'f', std::max(0, std::min(std::max(decimals, needed), most)),
+                                        QLatin1Char(' '));
     QString text = QString::number(double(value), 'f', needed);
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);

@@ -36,6 +36,12 @@ std::vector<const Object *> &HeldByAGate()
 
 void Refuse(const char *text) { General::Shell().SetStatusMessage(Tr(text), 2); }
 
+// A command that finds nothing to do says so on yellow, naming the object: no error.
+void SayNothing(const char *text, const Object &object)
+{
+    General::Shell().SetStatusMessage(Tr(text).arg(object.GetObjectName()), 1);
+}
+
 // "<command>: not enough memory to <what> under the memory limit of 8 MB." (without a limit,
 // the memory left on the machine), in a box: the person learns what was refused, on which
 // object, and what would make room.
@@ -284,7 +290,7 @@ bool StepUp(Object &object)
 {
     SubdivLevel &level = StepLevel(object, true);
     if (!level.m_pNext) {
-        Refuse("Cannot step up: there is no level above the one shown");
+        SayNothing("Nothing stepped up on %1: there is no level above the one shown.", object);
         return false;
     }
     Log("Level up on %s\n", object.GetObjectName().toLocal8Bit().constData());
@@ -320,7 +326,7 @@ bool StepDown(Object &object)
 {
     SubdivLevel *level = &StepLevel(object, false);
     if (!level->m_pPrev) {
-        Refuse("Cannot step down: there is no level below the one shown");
+        SayNothing("Nothing stepped down on %1: there is no level below the one shown.", object);
         return false;
     }
     Log("Level down on %s\n", object.GetObjectName().toLocal8Bit().constData());
@@ -435,6 +441,10 @@ bool Object::RemoveHighestLevel()
     if (!whole.CheckWhole())
         return false;
     SubdivLevel *top = GetHighestLevel();
+    if (top == this) {
+        SayNothing("Nothing deleted: %1 has no level above level 0.", *this);
+        return false;
+    }
     if (top == (m_pActiveLevel ? m_pActiveLevel : this)) {
         Refuse("You cannot remove the active level!");
         return false;

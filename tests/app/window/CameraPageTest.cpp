@@ -388,14 +388,14 @@ TEST_F(CameraPageTest, AfterResetThreeZoomOutsStillShowTheMesh)
 
 // The Transform rows of a camera placed far out, on a 20,000-unit cube: each value wider than
 // its field shows from its first character, sign and leading digits, as a field that just
-// takes the text shows it; never the end alone ("89.997" of -89.997, "00.000" of 500.000).
+// takes the text shows it; never the end alone ("89.997" of -89.997, "00.00" of 500.00).
 TEST_F(CameraPageTest, ATransformValueWiderThanItsFieldShowsItsSignAndLeadingDigits)
 {
     REQUIRE_WINDOW_GL();
     GUI::CameraProperties *page = CubeOnThePage(20000.0f);
     ASSERT_NE(page, nullptr);
     Camera &camera = ActiveCamera();
-    camera.SetTranslate(Vector(-12345.678f, 500.0f, 98765.4f));
+    camera.SetTranslate(Vector(-12345678.0f, 500.0f, 98765432.0f));
     camera.SetRotate(Vector(-21.802f, 0.0f, -89.997f));
     GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
     Settle();

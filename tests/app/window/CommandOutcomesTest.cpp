@@ -190,6 +190,7 @@ TEST_F(CommandOutcomesTest, ACommandThatFindsNothingRecordsNothingAndSaysSo)
          [this] { Give(kFreezeSelected); }, [this] { Give(kUnfreezeAll); }},
         {kRemoveSelected, QStringLiteral("Nothing removed: no face is selected.")},
         {kRemoveHidden, QStringLiteral("Nothing removed: no face is hidden.")},
+        {kStepUp, QStringLiteral("Nothing stepped up on %1: there is no level above the one shown.").arg(name)},
         {kRecreateUVs, QStringLiteral("Recreate Level UVs: no level took new texture coordinates (a level 0 keeps "
                                       "its own, a whole level keeps those it has).")},
         {kUnremoveAll, QStringLiteral("Nothing unremoved: the active level holds every face. Faces removed on "

@@ -356,7 +356,8 @@ TEST_F(DeleteFacesTest, ADeleteThatEmptiedTheFinerLevelShowsTheLevelLeftInEveryP
     EXPECT_EQ(PanelFigures().join(QLatin1String(" | ")), left);
 
     Key(Qt::Key_PageDown);
-    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Cannot step down: there is no level below the one shown"));
+    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Nothing stepped down on %1: there is no level below the one shown.").arg(grid.GetObjectName()));
+    EXPECT_EQ(m_window->GetStatusState(), 1);
     EXPECT_EQ(PanelFigures().join(QLatin1String(" | ")), left);
 }
 

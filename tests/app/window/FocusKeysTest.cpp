@@ -527,16 +527,17 @@ TEST_F(FocusKeysTest, ACloseDuringALongStepAsksOnceTheStepIsOver)
     }
 }
 
-// A close taken while a step runs says on the status line that the window closes once the step
-// is over, and the words of each later phase of the step (its progress names them) keep that
-// note; once the step is over the question comes, and after a Cancel the line no longer says
-// the window will close. The step is given as the program's long steps give it to the shell:
+// A close taken while a step runs says on the status line, on yellow, that Exit comes once the
+// step is over and asks first, and the words of each later phase of the step (its progress
+// names them) keep that note on yellow; once the step is over the question comes, and after a
+// Cancel the line no longer says the program will exit. The step is given as the program's long steps give it to the shell:
 // busy, phases of progress with event passes between them, words of its outcome.
 TEST_F(FocusKeysTest, AClosesNoteStaysOnTheStatusLineWhileTheStepRuns)
 {
     REQUIRE_WINDOW_GL();
     BuildGrids(1);
-    const QString waits = QStringLiteral("The window closes once the running step is over; Escape stops the step.");
+    const QString waits = QStringLiteral(
+        "Exit comes once the running step is over, asking first if the scene has changes to save; Escape stops the step.");
     const QString said = QStringLiteral("Subdivided grid to level 1.");
     const auto shown = [this] { return m_window->GetStatusLabel()->text(); };
     Recorder().Clear();
@@ -552,16 +553,19 @@ TEST_F(FocusKeysTest, AClosesNoteStaysOnTheStatusLineWhileTheStepRuns)
     }
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(shown(), QStringLiteral("mapping... ") + waits);
+    EXPECT_EQ(m_window->GetStatusState(), 1);
     for (const char *phase : {"subdividing...", "unmapping..."}) {
         shell.ProgressStart(QLatin1String(phase), 4);
         shell.ProcessEvents();
         EXPECT_EQ(shown(), QLatin1String(phase) + QLatin1Char(' ') + waits);
+        EXPECT_EQ(m_window->GetStatusState(), 1) << phase;
     }
     shell.ProgressEnd();
     EXPECT_EQ(shown(), waits);
     EXPECT_EQ(m_window->GetStatusState(), 1);
     shell.SetStatusMessage(said, 0);
     EXPECT_EQ(shown(), said + QLatin1Char(' ') + waits);
+    EXPECT_EQ(m_window->GetStatusState(), 1);
     EXPECT_TRUE(Recorder().boxes.isEmpty()) << "asked while the step ran";
     shell.SetBusyCursor(false);
     QApplication::processEvents();
