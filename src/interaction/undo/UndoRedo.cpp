@@ -349,7 +349,10 @@ void Interface::UndoRedo(OperationBuffer *stack)
             MarkModified(true);
     }
     ForgetPast(stack, stack->Tell());
-    // The objects a redone deletion took go now, and let go of the pages that showed them.
+    // The objects a redone deletion took go now, and let go of the pages that showed them;
+    // their levels read back from the drive are not parked again after them.
+    if (whole)
+        whole->KeepOnly(SceneObjects());
     action.clear();
     // Back where the scene was saved, by undo or by redo: nothing is left to save.
     if (AtSavedState())

@@ -141,6 +141,32 @@ TEST_F(DeleteUndoLevelsTest, MovingTheLevelsToTheDriveAfterADeleteSaysItsUndoIsG
     EXPECT_EQ(FaceCounts(grid), left);
 }
 
+// An object whose levels are on the drive, deleted whole, its delete undone and redone: the
+// redo reads its levels back for the action and must not park them again once the object has
+// gone with it.
+TEST_F(DeleteUndoLevelsTest, ARedoneDeleteOfAnObjectWithItsLevelsOnTheDriveLeavesItGone)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Scene &scene = *Scene::GetCurrent();
+    // With its one level shown nothing is parked: the undo and the redo read it whole.
+    MoveLevelsData();
+    ASSERT_TRUE(scene.m_pObjects->m_bLevelsOnDisk);
+    const std::vector<unsigned> counts = FaceCounts(*scene.m_pObjects);
+    const QString name = scene.m_pObjects->GetObjectName();
+    MoveTo(At(0.5f, 0.5f));
+    Press(Qt::Key_Delete);
+    ASSERT_EQ(StatusLine(), QStringLiteral("Deleted %1.").arg(name));
+    ASSERT_EQ(scene.GetObjectCount(), 0);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    Press(Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(scene.GetObjectCount(), 0);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    EXPECT_EQ(FaceCounts(*scene.m_pObjects), counts);
+}
+
 INSTANTIATE_TEST_SUITE_P(Deletes, DeleteUndoLevelsTest,
                          testing::Values(DeleteCase{"OnTheHighestLevel", Where::kHighest, false},
                                          DeleteCase{"OnTheHighestLevelOnTheDrive", Where::kHighest, true},
