@@ -376,13 +376,13 @@ void Interface::Export(bool levels)
     Scene *scene = Scene::GetCurrent();
     if (!scene)
         return;
-    // Nothing to export is told before any file window opens, on the colour of "nothing done".
+    // Nothing to export is refused before any file window opens, in red as its words say.
     if (!scene->m_pObjects) {
-        Status("ERROR: No objects in the scene.", 1);
+        Status("ERROR: No objects in the scene.", 2);
         return;
     }
     if (!levels && !scene->HasSelectedFaces()) {
-        Status("ERROR: Nothing is selected!", 1);
+        Status("ERROR: Nothing is selected!", 2);
         return;
     }
     std::vector<SubdivLevel *> list;
@@ -395,7 +395,7 @@ void Interface::Export(bool levels)
                     uv = uv || level->m_iTCCount > 0;
                 }
         if (list.empty()) {
-            Status("You must select a level to export!", 1);
+            Status("You must select a level to export!", 2);
             return;
         }
     }

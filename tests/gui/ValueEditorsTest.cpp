@@ -226,7 +226,9 @@ TEST(TextSliderField, TheDigitsShownFollowTheValuesSize)
                           {3, 2000.0f, "2000.0", none},      {3, -7200.0f, "-7200.0", none},
                           {4, 10000.0f, "10000", 1e-20f},    {4, 0.5f, "0.5000", none},
                           {6, 1.5f, "1.500000", none},       {0, 1234567.0f, "1234567", none},
-                          {0, 1e8f, "1e+08", 1e-20f},        {3, 123456789.0f, "1.2346e+08", none}};
+                          {0, 1e8f, "1e+08", 1e-20f},        {3, 123456789.0f, "1.2346e+08", none},
+                          {0, 13.5f, "13.5", none},          {0, 13.31f, "13.31", none},
+                          {0, 12345.678f, "12346", none}};
     for (const Case &c : cases) {
         GUI::TextSlider slider(c.decimals, nullptr, "size");
         slider.SetLimits(c.lowest, std::numeric_limits<float>::infinity());
@@ -414,7 +416,8 @@ TEST(TextSlider, TheSliderKeepsItsPlaceWhateverDigitsTheValueShows)
     const Case cases[] = {{"NearPlane", 4, 1e-7f, 0.004f, {0.00099f, 0.001089f, 0.004f, 0.00005f, 0.0001f}},
                           {"Strength", 3, 0.0f, 100.0f, {100.0f, 5.0f, 0.05f, 12.5f, 1.0f}},
                           {"Offset", 2, -1.0f, 1.0f, {-0.99f, 0.0f, -0.013f, 1.0f}},
-                          {"FarPlane", 0, 1e-7f, 20000.0f, {20000.0f, 7.0f, 0.4f, 150.0f}}};
+                          {"FarPlane", 0, 1e-7f, 20000.0f, {20000.0f, 7.0f, 0.4f, 150.0f, 13.31f}},
+                          {"HugeFarPlane", 0, 1e-7f, 1.1e8f, {1e8f, 8.8209e7f, 1.0864e8f, 9.801e7f}}};
     for (const Case &c : cases) {
         QWidget page;
         auto *layout = new QHBoxLayout(&page);
@@ -433,6 +436,10 @@ TEST(TextSlider, TheSliderKeepsItsPlaceWhateverDigitsTheValueShows)
             EXPECT_EQ(slider->GetEdit()->geometry(), field) << c.name << " at " << slider->GetEdit()->text().toStdString();
             EXPECT_EQ(slider->GetSlider()->geometry(), groove) << c.name << " at " << value;
             EXPECT_EQ(page.sizeHint(), size) << c.name << " at " << value;
+            // and the field shows its whole text, not its end
+            const QLineEdit *edit = slider->GetEdit();
+            EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 4)
+                << c.name << " at " << edit->text().toStdString();
         }
     }
 }

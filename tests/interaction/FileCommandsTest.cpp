@@ -295,8 +295,8 @@ TEST_F(FileCommands, ExportingTheSelectionKeepsTheScenesNameAndModifiedFlag)
     EXPECT_EQ(Recorder().statusMessages.last(), QStringLiteral("Incorrect file type for Export Selection"));
 }
 
-// An export with nothing to write says so on the colour of "nothing done" before any file
-// window opens: a name typed and options chosen would be asked for nothing.
+// An export with nothing to write is refused, in red as its words say, before any file window
+// opens: a name typed and options chosen would be asked for nothing.
 TEST_F(FileCommands, AnExportWithNothingToWriteSaysSoBeforeAskingForAFile)
 {
     const struct {
@@ -315,7 +315,7 @@ TEST_F(FileCommands, AnExportWithNothingToWriteSaysSoBeforeAskingForAFile)
         m_interface->Export(c.levels);
         EXPECT_TRUE(m_files.calls.isEmpty()) << m_files.calls.join(QLatin1Char(',')).toStdString();
         EXPECT_EQ(Recorder().statusMessages.last(), QLatin1String(c.words));
-        EXPECT_EQ(Recorder().statusStates.back(), 1);
+        EXPECT_EQ(Recorder().statusStates.back(), 2);
         EXPECT_FALSE(QFileInfo::exists(Path(QStringLiteral("nothing.obj"))));
     }
 }

@@ -29,10 +29,12 @@ QString FieldText(float value, int decimals, bool neverZero)
     // Two significant digits at least, and from a whole unit up no more than the most.
     const int needed = 1 - exponent;
     const int most = std::max(kMostDigits, decimals + 1) - 1 - exponent;
-    if (decimals > 0 || needed <= 0)
+    if (decimals > 0)
         return QStringLiteral("%1").arg(double(value), 0, 'f', std::max(0, std::min(std::max(decimals, needed), most)),
                                         QLatin1Char(' '));
-    QString text = QString::number(double(value), 'f', needed);
+    // A whole-number field shows a fraction's digits too (a far plane of 13.5 is not 14): up
+    // to the most from a whole unit up, two significant ones below it.
+    QString text = QString::number(double(value), 'f', std::max(0, exponent >= 0 ? most : needed));
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))

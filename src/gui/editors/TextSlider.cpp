@@ -135,6 +135,8 @@ void TextSlider::FitField()
     if (std::isfinite(widest) && widest > 0.0f) {
         const float fine = 9.9f * std::pow(10.0f, std::floor(std::log10(widest)) - 2.0f);
         texts << Format(low < 0.0f ? -fine : fine);
+        // A value near an end with every digit shown: 8.8209e+07 is wider than 1e+08.
+        texts << Format(low * 0.987654f) << Format(high * 0.987654f);
     }
     const QFontMetrics metrics = m_pEdit->fontMetrics();
     int text = 0;
