@@ -701,6 +701,78 @@ TEST_F(ObjectOperationTest, LaterRecordsFindFacesThatEarlierDeletionsMoved)
     EXPECT_EQ(FaceBytes(level), before);
 }
 
+// The level's record as a save writes it, octree included.
+QByteArray RecordBytes(SubdivLevel &level, const TempDir &dir)
+{
+    {
+        Stream stream(dir.File("level"), true);
+        EXPECT_TRUE(level.Mesh::Serialize(stream));
+    }
+    return TempDir::Read(dir.File("level"));
+}
+
+TEST_F(ObjectOperationTest, UndoneDeletionsWriteTheRecordTheLevelHadBefore)
+{
+    // The faces shrunk into a corner and back, as a stroke and its undo move them: the tree
+    // keeps the cubes they passed through, which a tree built again would not have.
+    struct Case {
+        const char *name;
+        std::vector<unsigned> faces;
+        bool ordered;
+        bool hidden;  // face 1 hidden first
+    };
+    const Case cases[] = {
+        {"swapped with the last", {0, 2}, false, false},
+        {"kept in order", {0, 2}, true, false},
+        {"a hidden face among them", {1, 3}, false, true},
+        {"every face", {0, 1, 2, 3}, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        SubdivLevel &level = Level(2, 0);
+        if (c.hidden) {
+            HideFaceOperation hide;
+            hide.Add(level, 1, false);
+            ASSERT_TRUE(hide.Execute());
+        }
+        Octree::Octree &tree = *level.m_pOctree;
+        const int built = tree.GetCubeCount();
+        std::vector<General::Vector> positions;
+        for (unsigned v = 0; v < level.m_iVertexCount; ++v)
+            positions.push_back(level.m_pVertices[v].m_vPosition);
+        const General::Vector corner = level.GetAABB(false).m_vMin;
+        for (int pass = 0; pass < 2; ++pass) {
+            for (unsigned v = 0; v < level.m_iVertexCount; ++v)
+                level.m_pVertices[v].m_vPosition = pass ? positions[v] : corner + (positions[v] - corner) * 0.01f;
+            for (unsigned f = 0; f < level.m_iFaceCount; ++f)
+                if (level.IsFaceVisible(f))
+                    ASSERT_TRUE(tree.UpdateFace(f));
+        }
+        ASSERT_GT(tree.GetCubeCount(), built);
+        const QByteArray before = RecordBytes(level, m_dir);
+
+        auto op = std::make_unique<DeleteFaceOperation>();
+        for (unsigned f : c.faces)
+            op->Add(level, f, false, c.ordered);
+        ASSERT_TRUE(op->Execute());
+        ASSERT_EQ(level.m_iFaceCount, 4u - unsigned(c.faces.size()));
+        op = ThroughHistory(m_dir, *op);
+        ASSERT_TRUE(op && op->Execute());
+        EXPECT_EQ(RecordBytes(level, m_dir), before);
+        // Redone and undone again, the same.
+        op = ThroughHistory(m_dir, *op);
+        ASSERT_TRUE(op && op->Execute());
+        op = ThroughHistory(m_dir, *op);
+        ASSERT_TRUE(op && op->Execute());
+        EXPECT_EQ(RecordBytes(level, m_dir), before);
+        QString why;
+        EXPECT_TRUE(tree.CheckLinks(level.m_iFaceCount, [&](unsigned f) { return level.NextInCube(f, 0); }, why))
+            << why.toStdString();
+    }
+}
+
 TEST_F(ObjectOperationTest, UndoAndRedoInAnyOrderRestoreTheScene)
 {
     // Faces of the last object are deleted, then two objects: undo and redo the two

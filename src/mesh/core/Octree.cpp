@@ -562,6 +562,26 @@ bool Octree::OrderChains()
     if (ordered)
         return true;
     std::vector<int32_t> cubeOf;
+    if (!ChainCubes(cubeOf))
+        return false;
+    for (int c = 0; c < m_iCubeCount; ++c)
+        GetCube(c)->m_aFirst[0] = kChainEnd + uint32_t(c);
+    for (unsigned f = 0; f < faceCount; ++f) {
+        if (cubeOf[f] < 0)
+            continue;
+        OctreeCube &cube = *GetCube(cubeOf[f]);
+        mesh.NextInCube(f, 0) = cube.m_aFirst[0];
+        cube.m_aFirst[0] = f;
+    }
+    // The copies hold each chain's faces in its order.
+    InvalidateFaceCopies();
+    return true;
+}
+
+bool Octree::ChainCubes(std::vector<int32_t> &cubeOf) const
+{
+    Mesh &mesh = *m_pMesh;
+    const unsigned faceCount = mesh.m_iFaceCount;
     try {
         cubeOf.assign(faceCount, -1);
     } catch (const std::bad_alloc &) {
@@ -577,18 +597,56 @@ bool Octree::OrderChains()
         if (link != kChainEnd + uint32_t(c))
             return false;
     }
+    return true;
+}
+
+bool Octree::PinFaces()
+{
+    std::vector<int32_t> cubeOf;
+    if (!GetRoot() || m_iLayerOneFaces || !ChainCubes(cubeOf))
+        return false;
+    for (unsigned f = 0; f < cubeOf.size(); ++f)
+        if (cubeOf[f] >= 0)
+            m_pMesh->NextInCube(f, 0) = kChainEnd + uint32_t(cubeOf[f]);
     for (int c = 0; c < m_iCubeCount; ++c)
         GetCube(c)->m_aFirst[0] = kChainEnd + uint32_t(c);
-    for (unsigned f = 0; f < faceCount; ++f) {
-        if (cubeOf[f] < 0)
-            continue;
-        OctreeCube &cube = *GetCube(cubeOf[f]);
-        mesh.NextInCube(f, 0) = cube.m_aFirst[0];
-        cube.m_aFirst[0] = f;
-    }
-    // The copies hold each chain's faces in its order.
+    ResetCubeOfFace(false);
     InvalidateFaceCopies();
     return true;
+}
+
+void Octree::RelinkPinned()
+{
+    Mesh &mesh = *m_pMesh;
+    for (int c = 0; c < m_iCubeCount; ++c)
+        GetCube(c)->m_aFirst[0] = kChainEnd + uint32_t(c);
+    ResetCubeOfFace(false);
+    InvalidateFaceCopies();
+    // In face order, each face to the head of its chain: the order OrderChains gives.
+    for (unsigned f = 0; f < mesh.m_iFaceCount; ++f) {
+        uint32_t &word = mesh.NextInCube(f, 0);
+        if (word == kNone)
+            continue;
+        const bool out = word >= kUnlinked;
+        OctreeCube *cube = word >= kChainEnd ? GetCube(int(word - (out ? kUnlinked : kChainEnd))) : nullptr;
+        AABB box;
+        mesh.AddFaceToAABB(box, f, false);
+        word = kNone;
+        if (!cube || box.IsEmpty() || !box.IsInside(cube->m_cBox)) {
+            // The word is stale (the tree was made again meanwhile): placed as a new face.
+            OctreeCube *root = GetRoot();
+            if (!root || !root->Insert(f, nullptr, &box) || !out)
+                continue;
+            cube = GetCube(mesh.FaceCube(f));
+            if (!cube)
+                continue;
+            cube->RemoveFace(f, 0);
+        } else if (!out) {
+            cube->AddFace(f, nullptr, 0);
+            continue;
+        }
+        word = kUnlinked + uint32_t(cube->GetIndex());
+    }
 }
 
 void Octree::InvalidateFaceCopies()

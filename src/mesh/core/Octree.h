@@ -286,6 +286,16 @@ public:
     // in any order, and a tree whose faces left and came back then writes the bytes it wrote
     // before. False, the chains as they were, on a damaged chain or refused memory.
     bool OrderChains();
+    // Sets the link word of each face on a chain to the end of its own cube's chain (kChainEnd
+    // + cube) and empties the chains, so that the word names the cube wherever the face's
+    // record moves. Until RelinkPinned the tree holds no face. False, nothing changed, on a
+    // damaged chain, refused memory or faces on layer 1.
+    bool PinFaces();
+    // Makes the chains again from the words PinFaces left, after faces moved, left or came
+    // back: each face goes back into the cube its word names (taken out again when the word
+    // says so), and no cube is made or dropped, so a tree whose faces left and came back is
+    // the tree it was. A face whose box is not inside the cube named is placed from the root.
+    void RelinkPinned();
     // Rewrites every layer-0 chain after the mesh renumbered its faces: map[old] = new,
     // 0xFFFFFFFF for a face that is gone; size = the old face count.
     void RemapFaces(const General::Store<unsigned int> &map, unsigned size);
@@ -429,6 +439,9 @@ private:
 
     void DeleteCubes();
     bool CheckStructure(QString &why) const;
+    // Per face, the cube whose layer-0 chain holds it (-1: none), walked from the chains;
+    // false on a damaged chain or refused memory.
+    bool ChainCubes(std::vector<int32_t> &cubeOf) const;
 };
 
 template <class LinkOf>

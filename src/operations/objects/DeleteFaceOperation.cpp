@@ -96,6 +96,7 @@ void Delete(SubdivLevel &level, Records &records, General::Map *map, FaceChangeO
     if (!(face.m_iIndices[0] & MeshFlags::kBit31) && level.m_iHiddenFaces)
         --level.m_iHiddenFaces;
     const uint32_t deleted = global(f);
+    change.word = face.m_iOctree;
     if (f != last) {
         std::swap(records[f], records[last]);
         RelinkNeighbours(records, last, f);
@@ -140,7 +141,8 @@ void Restore(SubdivLevel &level, Records &records, General::Map *map, FaceChange
             std::swap((*map)[f].second, (*map)[last].second);
     }
     auto &face = records[f];
-    face.m_iOctree = OctreeLink::kUnlinked;
+    // The cube the face left, which the record moves on with under later restores.
+    face.m_iOctree = change.word;
     if (map) {
         face.m_iStamp = 0;
         restored.push_back(global);
@@ -241,6 +243,20 @@ bool DeleteFaceOperation::Execute()
         Log(" deleting %d faces from level %d\n", int(mesh.faces.size()), level->GetLevelIndex());
         level->m_bRecreateBuffers = true;
         const unsigned before = level->m_iFaceCount;
+        // The tree keeps its cubes: each face leaves its cube and comes back to it, so an undo
+        // gives back the tree the level had (a tree built again would differ in the cubes that
+        // moves made and emptied). Faces that lost their cube word are placed by a new tree.
+        std::vector<bool> away(mesh.faces.size());
+        bool words = true;
+        for (size_t i = 0; i < mesh.faces.size(); ++i) {
+            away[i] = mesh.faces[i].wanted != 0;
+            words = words && (!away[i] || mesh.faces[i].word != OctreeLink::kNone);
+        }
+        const bool pinned = words && level->m_pOctree && level->m_pOctree->PinFaces();
+        // Faces kept in order are named by their own indices; the others are followed by Delete.
+        for (FaceChange &change : mesh.faces)
+            if (ordered && !change.wanted && change.face < before)
+                change.word = level->NextInCube(change.face, 0);
         const bool polygons = level->m_aGenericFaces.HasItems();
         if (ordered) {
             if (restoring)
@@ -281,7 +297,16 @@ bool DeleteFaceOperation::Execute()
             if (ordered && polygons)
                 RemakePolygons(*level);
         }
-        if (level->m_iFaceCount != before) {
+        for (size_t i = 0; i < mesh.faces.size(); ++i) {
+            FaceChange &change = mesh.faces[i];
+            if (!pinned && change.wanted)
+                change.word = OctreeLink::kNone;  // a word of a tree in chains names no cube
+            else if (pinned && ordered && away[i] && !change.wanted && change.face < level->m_iFaceCount)
+                level->NextInCube(change.face, 0) = change.word;
+        }
+        if (pinned) {
+            level->m_pOctree->RelinkPinned();
+        } else if (level->m_iFaceCount != before) {
             level->BuildOctree();
             UnlinkHiddenFaces(*level);
         }

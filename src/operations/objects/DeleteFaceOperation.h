@@ -27,8 +27,8 @@ namespace Operations {
 
 class DeleteFaceOperation final : public FaceChangeOperation {
 public:
-    // Deletes (or restores) every record's face, then rebuilds the level's octree and its
-    // visible-face table. A level whose face map does not pair each of its faces is passed
+    // Deletes (or restores) every record's face, then relinks the level's octree (its cubes
+    // kept, each face back in the cube it left) and rebuilds its visible-face table. A level whose face map does not pair each of its faces is passed
     // over. False, with the levels of later ids untouched, when a level's faces cannot be
     // brought back into memory or its face map cannot be made.
     bool Execute() override;

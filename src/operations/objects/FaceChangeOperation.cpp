@@ -38,7 +38,7 @@ void FaceChangeOperation::Serialize(Stream &stream)
         stream.Serialize(mesh.mesh);
     for (MeshChanges &mesh : m_aMeshes) {
         unsigned records = unsigned(mesh.faces.size());
-        if (!SerializeCount(stream, records, 8)) {
+        if (!SerializeCount(stream, records, 12)) {
             m_aMeshes.clear();
             return;
         }
@@ -51,6 +51,7 @@ void FaceChangeOperation::Serialize(Stream &stream)
             stream.Transfer(&change.ordered, 1);
             stream.Transfer(&change.selection, 1);
             stream.Transfer(&padding, 1);
+            stream.Serialize(change.word);
         }
     }
     if (!stream.IsStoring() && stream.HasError())

@@ -21,6 +21,9 @@ public:
         uint8_t ordered = 0;
         // Hide only: the selection a later Execute gives back (SelectionBits).
         uint8_t selection = 0;
+        // Delete only, while the face is away: its octree word as Octree::PinFaces left it
+        // (the cube it left, on its chain or taken out), so that it goes back into that cube.
+        uint32_t word = 0xFFFFFFFF;
     };
     // A level's records hold the selection to give back when any of them has kHeld; the
     // faces then selected are those whose record has kSelected.
@@ -33,8 +36,8 @@ public:
     // Adds a record for the face on the level (a level's records are kept together).
     void Add(SubdivLevel &level, unsigned face, bool wanted, bool ordered = false);
 
-    // Id count and ids (4 bytes each); then per id its record count (4 bytes) and 8 bytes
-    // per record: face, byte, ordered byte, selection byte, a byte of padding. A damaged record is refused
+    // Id count and ids (4 bytes each); then per id its record count (4 bytes) and 12 bytes
+    // per record: face, byte, ordered byte, selection byte, a byte of padding, octree word. A damaged record is refused
     // with the stream's error flag set and leaves no records.
     void Serialize(Stream &stream) override;
     // The objects of the levels the records name.
