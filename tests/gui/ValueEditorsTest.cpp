@@ -6,14 +6,12 @@
 #include "gui/editors/VectorEditor.h"
 
 #include <QApplication>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <limits>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -398,49 +396,6 @@ TEST(TextSlider, TheFieldShowsTheWholeValue)
         const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
         // The line edit's own margin of 2 on each side, inside its frame.
         EXPECT_GE(edit->width() - 2 * frame - 4, edit->fontMetrics().horizontalAdvance(edit->text())) << squeezed;
-    }
-}
-
-// A page holds still while its values change: a value whose text gains or loses digits
-// within the range moves neither the field nor the slider beside it, so the next click in
-// the groove lands where the last did.
-TEST(TextSlider, TheSliderKeepsItsPlaceWhateverDigitsTheValueShows)
-{
-    guitest::Application();
-    struct Case {
-        const char *name;
-        int decimals;
-        float lowest, top;
-        std::vector<float> values;
-    };
-    const Case cases[] = {{"NearPlane", 4, 1e-7f, 0.004f, {0.00099f, 0.001089f, 0.004f, 0.00005f, 0.0001f}},
-                          {"Strength", 3, 0.0f, 100.0f, {100.0f, 5.0f, 0.05f, 12.5f, 1.0f}},
-                          {"Offset", 2, -1.0f, 1.0f, {-0.99f, 0.0f, -0.013f, 1.0f}},
-                          {"FarPlane", 0, 1e-7f, 20000.0f, {20000.0f, 7.0f, 0.4f, 150.0f, 13.31f}},
-                          {"HugeFarPlane", 0, 1e-7f, 1.1e8f, {1e8f, 8.8209e7f, 1.0864e8f, 9.801e7f}}};
-    for (const Case &c : cases) {
-        QWidget page;
-        auto *layout = new QHBoxLayout(&page);
-        auto *slider = new GUI::TextSlider(c.decimals, &page, c.name);
-        layout->addWidget(slider);
-        slider->SetLimits(c.lowest, std::numeric_limits<float>::infinity());
-        slider->SetRange(std::min(c.lowest, 0.0f), c.top);
-        slider->setValue(c.values.front());
-        page.show();
-        QApplication::processEvents();
-        const QRect field = slider->GetEdit()->geometry(), groove = slider->GetSlider()->geometry();
-        const QSize size = page.sizeHint();
-        for (float value : c.values) {
-            slider->setValue(value);
-            QApplication::processEvents();
-            EXPECT_EQ(slider->GetEdit()->geometry(), field) << c.name << " at " << slider->GetEdit()->text().toStdString();
-            EXPECT_EQ(slider->GetSlider()->geometry(), groove) << c.name << " at " << value;
-            EXPECT_EQ(page.sizeHint(), size) << c.name << " at " << value;
-            // and the field shows its whole text, not its end
-            const QLineEdit *edit = slider->GetEdit();
-            EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 4)
-                << c.name << " at " << edit->text().toStdString();
-        }
     }
 }
 

@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QStringList>
 #include <QStyle>
 
 #include <algorithm>
@@ -58,7 +57,7 @@ void TextSlider::SetRange(float minimum, float maximum)
     m_fRangeLow = minimum;
     m_fRangeHigh = maximum;
     m_pSlider->SetRange(minimum, maximum);
-    FitField();
+    FitField(GetValue());
 }
 
 void TextSlider::SetLimits(float lowest, float highest)
@@ -119,31 +118,21 @@ void TextSlider::setValue(float value)
     if (value > m_pSlider->GetMaximum())
         m_pSlider->SetRange(m_pSlider->GetMinimum(), value);
     m_pEdit->setText(Format(value));
-    FitField();
+    FitField(value);
     m_pSlider->setValue(value);
     m_bUpdating = false;
 }
 
-void TextSlider::FitField()
+void TextSlider::FitField(float value)
 {
-    // The width follows the range, never the value's digits, so the slider beside the field
-    // holds its place while the value changes. It fits the range's ends and a value two
-    // decades under the top (about the slider's finest step) with the digits it shows.
-    const float low = m_pSlider->GetMinimum(), high = m_pSlider->GetMaximum();
-    const float widest = std::max(std::abs(low), std::abs(high));
-    QStringList texts{Format(low), Format(high)};
-    if (std::isfinite(widest) && widest > 0.0f) {
-        const float fine = 9.9f * std::pow(10.0f, std::floor(std::log10(widest)) - 2.0f);
-        texts << Format(low < 0.0f ? -fine : fine);
-        // A value near an end with every digit shown: 8.8209e+07 is wider than 1e+08.
-        texts << Format(low * 0.987654f) << Format(high * 0.987654f);
-    }
-    const QFontMetrics metrics = m_pEdit->fontMetrics();
-    int text = 0;
-    for (const QString &each : texts)
-        text = std::max(text, metrics.horizontalAdvance(each));
+    // The field is at least as wide as the longest number the range or the value gives, so
+    // a squeezed row never scrolls its first digits out of sight.
+    const float widest = std::max({std::abs(value), std::abs(m_pSlider->GetMinimum()), std::abs(m_pSlider->GetMaximum())});
+    const QString text = Format(value < 0.0f || m_pSlider->GetMinimum() < 0.0f ? -widest : widest);
     const int frame = m_pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pEdit);
-    const int needed = text + 2 * frame + 6;
+    const QFontMetrics metrics = m_pEdit->fontMetrics();
+    const int needed =
+        std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(Format(value))) + 2 * frame + 6;
     m_pEdit->setMinimumWidth(needed);
     m_pEdit->setMaximumWidth(std::max(45, needed));
 }

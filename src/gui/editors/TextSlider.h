@@ -60,7 +60,7 @@ public slots:
 
 private:
     void OnSliderValue(float value);
-    void FitField();
+    void FitField(float value);
     // The value held within the quantity's bounds (not-a-number stays as it is).
     float Held(float value) const;
 
