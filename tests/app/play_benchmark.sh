@@ -6,7 +6,7 @@
 # Usage: play_benchmark.sh TEVRIN DATA_FOLDER
 set -euo pipefail
 if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+    exec xvfb-run -a -s "-noreset -screen 0 1280x1024x24" bash "$0" "$@"
 fi
 program=$(realpath "$1")
 data=$(realpath "$2")

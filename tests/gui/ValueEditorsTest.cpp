@@ -226,7 +226,8 @@ TEST(TextSliderField, TheDigitsShownFollowTheValuesSize)
                           {6, 1.5f, "1.500000", none},       {0, 1234567.0f, "1234567", none},
                           {0, 1e8f, "1e+08", 1e-20f},        {3, 123456789.0f, "1.2346e+08", none},
                           {0, 13.5f, "13.5", none},          {0, 13.31f, "13.31", none},
-                          {0, 12345.678f, "12346", none}};
+                          {0, 12345.678f, "12346", none},    {0, 10000.0f, "10000", none},
+                          {0, 1e6f, "1000000", 1e-20f},      {0, 20.0f, "20", none}};
     for (const Case &c : cases) {
         GUI::TextSlider slider(c.decimals, nullptr, "size");
         slider.SetLimits(c.lowest, std::numeric_limits<float>::infinity());

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a test program on a virtual X server of its own, so that test processes run side by
 # side never share keyboard focus, the pointer or the window stack. The server picks a free
-# display number itself (-displayfd), so two of these started at once never race for one.
+# display number itself (-displayfd), so two of these started at once never race for one, and
+# never resets (a reset as one client leaves refuses the next for a moment).
 # Listing the tests, or a machine without Xvfb, needs no server: the command runs as it is.
 set -u
 if [[ " $* " == *" --gtest_list_tests "* ]] || ! command -v Xvfb >/dev/null; then
@@ -10,7 +11,7 @@ fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 mkfifo "$dir/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$dir/display" 2>"$dir/server.log" &
 server=$!
 # The server writes its display number once it accepts clients; it closes the pipe unread
 # when it could not start.

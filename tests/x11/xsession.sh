@@ -14,10 +14,12 @@ XS_TITLE='Orvexa Tevrin'   # the start of the main window's title
 xs_fail() { echo "xsession: $*" >&2; return 1; }
 
 # xs_start: Xvfb on a display it picks itself (scripts may run side by side), openbox without
-# its Alt+button bindings, and a fresh home for the settings folder.
+# its Alt+button bindings, and a fresh home for the settings folder. The server never resets:
+# by default it resets each time its last client leaves, and a client coming in that moment
+# (the next check, the window manager restarted, the next launch) is refused.
 xs_start() {
     XS_WORK=$(mktemp -d)
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$XS_WORK/display" >"$XS_WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp 3>"$XS_WORK/display" >"$XS_WORK/xvfb.log" 2>&1 &
     XS_XVFB=$!
     local i
     for i in $(seq 100); do [ -s "$XS_WORK/display" ] && break; sleep 0.1; done

@@ -35,6 +35,8 @@ QString FieldText(float value, int decimals, bool neverZero)
     // A whole-number field shows a fraction's digits too (a far plane of 13.5 is not 14): up
     // to the most from a whole unit up, two significant ones below it.
     QString text = QString::number(double(value), 'f', std::max(0, exponent >= 0 ? most : needed));
+    if (!text.contains(QLatin1Char('.')))
+        return text;
     while (text.endsWith(QLatin1Char('0')))
         text.chop(1);
     if (text.endsWith(QLatin1Char('.')))
