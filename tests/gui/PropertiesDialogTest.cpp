@@ -28,6 +28,8 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -180,6 +182,24 @@ TEST_F(Properties, ATypeLockTakesOnlyItsOwnType)
     EXPECT_EQ(window->GetNode(), &material);
     ASSERT_NE(window->GetAttributePage(), nullptr);
     EXPECT_EQ(window->GetPanel(), nullptr);
+}
+
+// The lock box shows each of its entries whole, whatever the font: the word shown in the box
+// and every line of its list.
+TEST_F(Properties, TheLockBoxShowsEveryEntryWhole)
+{
+    auto window = Window();
+    auto *combo = window->findChild<QComboBox *>(QStringLiteral("lock"));
+    ASSERT_NE(combo, nullptr);
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = false;
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    for (int i = 0; i < combo->count(); ++i) {
+        SCOPED_TRACE(combo->itemText(i).toStdString());
+        EXPECT_GE(field.width(), combo->fontMetrics().horizontalAdvance(combo->itemText(i)));
+    }
 }
 
 // A camera or a light reached as attribute rows (a click in the Object List, a pick the

@@ -41,6 +41,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace GUI {
 
 DialogChain PropertiesDialog::s_chain;
@@ -126,7 +128,9 @@ PropertiesDialog::PropertiesDialog(QWidget *parent, const char *name, bool heade
         m_pLockCombo = new QComboBox(this);
         m_pLockCombo->setObjectName(QStringLiteral("lock"));
         m_pLockCombo->addItems({tr("None"), tr("Type"), tr("Object")});
-        m_pLockCombo->setFixedWidth(60);
+        // Wide enough for its longest entry in the font in use, in the box and in its list.
+        m_pLockCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        m_pLockCombo->setFixedWidth(std::max(60, m_pLockCombo->sizeHint().width()));
         m_pLockCombo->installEventFilter(this);
         TV_CHECK(connect(m_pLockCombo, &QComboBox::activated, this, &PropertiesDialog::OnSetLock));
         row->addWidget(m_pLockCombo, 2);
