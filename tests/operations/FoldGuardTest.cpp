@@ -201,3 +201,32 @@ TEST(FoldGuard, NeighboursKeepAlikeSharesOfAPushTooSteepToKeepWhole)
     EXPECT_LT(largest, 0.25f);
     grid->ClearRestoreBuffer();
 }
+
+// A strip of three quads whose first corner is pushed across its quad, the other top corners
+// raised a little: the first quad's moved corners keep a share s, and smoothing (each share
+// takes the least around it, then the mean of those, twice) hands the strip's far end shares
+// of its neighbours counted once a face they share: the far corner, whose one face a walk
+// around it meets twice, keeps (5s + 1) / 6 and its neighbour (8s + 1) / 9.
+TEST(FoldGuard, SmoothingCountsEachSharedFaceOnce)
+{
+    std::vector<Vector> points;
+    for (unsigned j = 0; j < 2; ++j)
+        for (unsigned i = 0; i < 4; ++i)
+            points.emplace_back(float(i), float(j), 0.0f);
+    std::unique_ptr<SubdivLevel> strip = SubdivisionFixtures::MakeBase(points, {{0, 1, 5, 4}, {1, 2, 6, 5}, {2, 3, 7, 6}});
+    const Vector across(2, 2, 0), raise(0, 0, 0.01f);
+    Dab(*strip, Vector(0, 0, 0), 100.0f, [&](unsigned v) { return v == 0 ? across : v < 4 ? raise : Vector(0, 0, 0); },
+        true);
+    const auto kept = [&](unsigned v, const Vector &move) {
+        const Vector moved = strip->m_pVertices[v].m_vPosition - strip->OriginalVertex(v).m_vPosition;
+        return moved.Dot(move) / move.Dot(move);
+    };
+    const float s = kept(0, across);
+    ASSERT_GT(s, 0.0f);
+    ASSERT_LT(s, 0.5f) << "pushed across, the first quad turns over unless its corners are scaled back";
+    EXPECT_NEAR(kept(1, raise), s, 1e-5f);
+    EXPECT_NEAR(kept(2, raise), (8.0f * s + 1.0f) / 9.0f, 1e-5f);
+    EXPECT_NEAR(kept(3, raise), (5.0f * s + 1.0f) / 6.0f, 1e-5f);
+    EXPECT_GE(LeastCosine(*strip), FoldGuard::kLeastCosine - 1e-4f);
+    strip->ClearRestoreBuffer();
+}

@@ -5,6 +5,7 @@
 #include "mesh/core/MeshTopology.h"
 #include "mesh/core/Placement.h"
 #include "mesh/core/TCSmoother.h"
+#include "mesh/core/VertexStar.h"
 
 #include "foundation/Progress.h"
 #include "foundation/Threads.h"
@@ -512,62 +513,10 @@ void Mesh::PairQuads(unsigned a, unsigned b)
 
 unsigned Mesh::EnumerateAdjacentVertices(AdjacentVertexEnumerator &enumerator, unsigned vertex, unsigned face)
 {
-    enumerator.m_bOpen = false;
-    return WithFaces([&](auto &faces) -> unsigned {
-        using Face = std::remove_reference_t<decltype(faces[0])>;
-        constexpr unsigned n = Face::kCorners;
+    return WithFaces([&](const auto &faces) {
         const unsigned faceCount = std::min(m_iFaceCount, faces.GetItemCount());
-        if (!TV_CHECK(face < faceCount))
-            return 0;
-        auto cornerOf = [&](unsigned f) {
-            unsigned i = 0;
-            while (i < n && (faces[f].m_iIndices[i] & kIndexMask) != vertex)
-                ++i;
-            return i;
-        };
-        const unsigned start = face, startCorner = cornerOf(face);
-        if (startCorner == n) {
-            AssertFailed(__FILE__, __LINE__, n == 3 ? "!(i == 3)" : "!(i == 4)", nullptr);
-            return 0;
-        }
-        bool forward = true;
-        unsigned f = start, i = startCorner, count = 0;
-        // A consistent star visits each (face, corner) pair at most once per direction;
-        // the bound only stops a walk around damaged adjacency.
-        const uint64_t limit = uint64_t(faceCount) * n * 2 + 2;
-        for (uint64_t step = 0; step < limit; ++step) {
-            if (!TV_CHECK((faces[f].m_iIndices[i] & kIndexMask) == vertex))
-                return count;
-            unsigned slot;
-            if (forward) {
-                enumerator.OnAdjacentVertex(*this, faces[f].m_iIndices[(i + 1) % n] & kIndexMask, f);
-                slot = Face::SlotFrom(i);
-            } else {
-                enumerator.OnAdjacentVertex(*this, faces[f].m_iIndices[(i + n - 1) % n] & kIndexMask, f);
-                slot = Face::SlotFrom((i + n - 1) % n);
-            }
-            ++count;
-            const int32_t entry = faces[f].m_iAdjacent[slot];
-            if (entry < 0) {
-                enumerator.m_bOpen = true;
-                if (!forward)
-                    return count;
-                forward = false;
-                f = start;
-                i = startCorner;
-                continue;
-            }
-            const unsigned g = unsigned(entry) / n, s = unsigned(entry) % n;
-            if (!TV_CHECK(g < faceCount))
-                return count;
-            if (forward && g == start)
-                return count;
-            // The neighbour runs the shared edge the other way round.
-            const unsigned edgeStart = Face::SlotStart(s);
-            i = forward ? (edgeStart + 1) % n : edgeStart;
-            f = g;
-        }
-        return count;
+        return VertexStar::Walk(faces, faceCount, vertex, face, enumerator.m_bOpen,
+                                [&](unsigned neighbour, unsigned f) { enumerator.OnAdjacentVertex(*this, neighbour, f); });
     });
 }
 

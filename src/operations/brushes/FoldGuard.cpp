@@ -1,50 +1,66 @@
 #include "operations/brushes/FoldGuard.h"
 
-#include "mesh/core/AdjacentVertexEnumerator.h"
 #include "mesh/core/Mesh.h"
+#include "mesh/core/VertexStar.h"
 
 #include <algorithm>
 #include <cmath>
+#include <emmintrin.h>
+#include <type_traits>
 
 namespace Operations {
 
 namespace {
-// The faces around a vertex, each once, appended to `faces`.
-class FacesAround : public AdjacentVertexEnumerator {
-public:
-    FacesAround(std::vector<unsigned> &faces, size_t first) : m_rFaces(faces), m_iFirst(first) {}
-    void OnAdjacentVertex(Mesh &, unsigned, unsigned face) override
-    {
-        for (size_t i = m_iFirst; i < m_rFaces.size(); ++i)
-            if (m_rFaces[i] == face)
-                return;
-        m_rFaces.push_back(face);
-    }
-
-private:
-    std::vector<unsigned> &m_rFaces;
-    size_t m_iFirst;
-};
-
 // Halving a move this often leaves it too small to matter: it is then taken back whole, so
 // that the scaling back ends.
 constexpr float kSmallestScale = 1.0f / 16.0f;
 
 float Lowered(float scale) { return scale > kSmallestScale ? scale * 0.5f : 0.0f; }
 
-// The normals a face is judged by, from its corners' places: a triangle's; a quad's across its
-// diagonals, then at each corner. Returns how many.
-unsigned Normals(const General::Vector *p, unsigned corners, General::Vector *normals)
+// Four vectors side by side, by component.
+struct Lanes {
+    __m128 x, y, z;
+};
+
+// Each lane's x * o.x + y * o.y + z * o.z, summed in General::Vector::Dot's order.
+__m128 Dot(const Lanes &a, const Lanes &b)
 {
-    if (corners == 3) {
-        normals[0] = (p[1] - p[0]).Cross(p[2] - p[0]);
-        return 1;
-    }
-    normals[0] = (p[2] - p[0]).Cross(p[3] - p[1]);
-    for (unsigned c = 0; c < 4; ++c)
-        normals[c + 1] = (p[(c + 1) % 4] - p[c]).Cross(p[(c + 3) % 4] - p[c]);
-    return 5;
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
 }
+
+// The normals at a quad's corners p, (p[c + 1] - p[c]) × (p[c + 3] - p[c]) in lane c, worked
+// out as General::Vector's operators do, so that each lane holds what they would give.
+Lanes CornerNormals(const Lanes &p)
+{
+    const auto next = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 3, 2, 1)); };
+    const auto last = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 1, 0, 3)); };
+    const __m128 ax = _mm_sub_ps(next(p.x), p.x), ay = _mm_sub_ps(next(p.y), p.y), az = _mm_sub_ps(next(p.z), p.z);
+    const __m128 bx = _mm_sub_ps(last(p.x), p.x), by = _mm_sub_ps(last(p.y), p.y), bz = _mm_sub_ps(last(p.z), p.z);
+    return Lanes{_mm_sub_ps(_mm_mul_ps(ay, bz), _mm_mul_ps(az, by)), _mm_sub_ps(_mm_mul_ps(az, bx), _mm_mul_ps(ax, bz)),
+                 _mm_sub_ps(_mm_mul_ps(ax, by), _mm_mul_ps(ay, bx))};
+}
+
+// Whether any of the first `lanes` normals turned past the bound: its cosine against the
+// normal before the stroke below kLeastCosine, from their squared lengths and their dot. Tried
+// squared and in doubles: no root, and no overflow for a huge face. A face with no area before
+// the stroke has no side to turn over from.
+bool AnyPast(__m128 wasSquared, __m128 nowSquared, __m128 dot, unsigned lanes)
+{
+    const __m128d bound = _mm_set1_pd(double(FoldGuard::kLeastCosine * FoldGuard::kLeastCosine));
+    const __m128d zero = _mm_setzero_pd();
+    int past = 0;
+    for (unsigned half = 0; 2 * half < lanes; ++half) {
+        const __m128d was = _mm_cvtps_pd(wasSquared), now = _mm_cvtps_pd(nowSquared), d = _mm_cvtps_pd(dot);
+        const __m128d within = _mm_and_pd(_mm_cmpgt_pd(d, zero),
+                                          _mm_cmpge_pd(_mm_mul_pd(d, d), _mm_mul_pd(_mm_mul_pd(bound, was), now)));
+        past |= _mm_movemask_pd(_mm_andnot_pd(within, _mm_cmpgt_pd(was, zero))) << (2 * half);
+        wasSquared = _mm_movehl_ps(wasSquared, wasSquared);
+        nowSquared = _mm_movehl_ps(nowSquared, nowSquared);
+        dot = _mm_movehl_ps(dot, dot);
+    }
+    return (past & ((1 << lanes) - 1)) != 0;
+}
+
 }  // namespace
 
 FoldGuard &FoldGuard::Shared()
@@ -64,6 +80,7 @@ void FoldGuard::Begin()
     m_aScale.clear();
     m_aFaces.clear();
     m_aFacesOf.clear();
+    m_aListedBy.clear();
 }
 
 void FoldGuard::Note(Mesh &mesh, unsigned vertex, unsigned face, const General::Vector &before,
@@ -80,7 +97,7 @@ void FoldGuard::Note(Mesh &mesh, unsigned vertex, unsigned face, const General::
         // A vertex left where it was turns no face: its faces are not looked at for it.
         at = int(m_aMoved.size());
         m_aMoved.push_back(Moved{vertex, face, mesh.OriginalVertex(vertex).m_vPosition, change, 0, 0});
-        m_aPlace.push_back(Place{before, before});
+        m_aPlace.push_back(Place{before, General::Vector(0, 0, 0)});
         m_aScale.push_back(1.0f);
     }
 }
@@ -89,64 +106,115 @@ void FoldGuard::GatherFaces(Mesh &mesh)
 {
     if (m_aFaceOf.size() < mesh.m_iFaceCount)
         m_aFaceOf.resize(mesh.m_iFaceCount, -1);
-    for (Moved &moved : m_aMoved) {
-        moved.firstFace = unsigned(m_aFacesOf.size());
-        FacesAround around(m_aFacesOf, m_aFacesOf.size());
-        mesh.EnumerateAdjacentVertices(around, moved.vertex, moved.face);
-        for (unsigned i = moved.firstFace; i < m_aFacesOf.size(); ++i) {
-            const unsigned face = m_aFacesOf[i];
-            if (face >= m_aFaceOf.size())
-                continue;
+    mesh.WithFaces([&](const auto &faces) { GatherFrom(mesh, faces); });
+}
+
+template <class Faces>
+void FoldGuard::GatherFrom(Mesh &mesh, const Faces &faces)
+{
+    using FaceRecord = std::remove_cv_t<std::remove_reference_t<decltype(faces.GetBuffer()[0])>>;
+    const unsigned faceCount = std::min(mesh.m_iFaceCount, faces.GetItemCount());
+    bool open = false;
+    for (unsigned k = 0; k < m_aMoved.size(); ++k) {
+        m_aMoved[k].firstFace = unsigned(m_aFacesOf.size());
+        VertexStar::Walk(faces, faceCount, m_aMoved[k].vertex, m_aMoved[k].face, open, [&](unsigned, unsigned face) {
             int &at = m_aFaceOf[face];
-            if (at < 0) {
-                // Tried at once, while its corners are at hand: every move is whole yet.
-                at = int(m_aFaces.size());
-                Face &record = m_aFaces.emplace_back();
-                record.face = face;
-                std::fill(std::begin(record.moved), std::end(record.moved), -1);
-                record.corners = mesh.FaceCorners(face, record.vertex);
-                General::Vector was[4];
-                for (unsigned c = 0; c < record.corners; ++c) {
-                    record.moved[c] = record.vertex[c] < m_aMovedOf.size() ? m_aMovedOf[record.vertex[c]] : -1;
-                    was[c] = record.moved[c] < 0 ? mesh.OriginalVertex(record.vertex[c]).m_vPosition
-                                                 : m_aMoved[unsigned(record.moved[c])].original;
-                }
-                Normals(was, record.corners, record.was);
-                static constexpr float kWhole[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-                const bool turns = TurnsTooFar(mesh, record, kWhole);
-                m_aQueued.push_back(turns);
-                if (turns)
-                    m_aPending.push_back(unsigned(at));
-            }
-            m_aFacesOf[i] = unsigned(at);  // from here on an index in m_aFaces
-        }
-        moved.endFace = unsigned(m_aFacesOf.size());
+            if (at < 0)
+                at = Record<FaceRecord::kCorners>(mesh, face, faces.GetBuffer()[face].m_iIndices);
+            else if (m_aListedBy[unsigned(at)] == k)
+                return;  // the walk's start, met again where it turned back at an open edge
+            m_aListedBy[unsigned(at)] = k;
+            m_aFacesOf.push_back(unsigned(at));  // an index in m_aFaces
+        });
+        m_aMoved[k].endFace = unsigned(m_aFacesOf.size());
     }
 }
 
-bool FoldGuard::TurnsTooFar(Mesh &mesh, const Face &face, const float *scales) const
+template <unsigned N>
+int FoldGuard::Record(Mesh &mesh, unsigned face, const uint32_t *indices)
 {
-    General::Vector now[4];
-    for (unsigned c = 0; c < face.corners; ++c) {
-        if (face.moved[c] < 0) {
-            now[c] = mesh.m_pVertices[face.vertex[c]].m_vPosition;
-        } else {
-            const Place &p = m_aPlace[unsigned(face.moved[c])];
-            now[c] = p.before + (p.after - p.before) * scales[c];
+    const int at = int(m_aFaces.size());
+    Face &record = m_aFaces.emplace_back();
+    record.face = face;
+    record.corners = N;
+    std::fill(std::begin(record.moved), std::end(record.moved), -1);
+    General::Vector was[N];
+    for (unsigned c = 0; c < 4; ++c) {
+        General::Vector before(0, 0, 0), move(0, 0, 0);
+        if (c < N) {
+            const unsigned vertex = indices[c] & MeshFlags::kIndexMask;
+            record.moved[c] = vertex < m_aMovedOf.size() ? m_aMovedOf[vertex] : -1;
+            if (record.moved[c] < 0) {
+                before = mesh.m_pVertices[vertex].m_vPosition;
+                was[c] = mesh.OriginalVertex(vertex).m_vPosition;
+            } else {
+                const Place &place = m_aPlace[unsigned(record.moved[c])];
+                before = place.before;
+                move = place.move;
+                was[c] = m_aMoved[unsigned(record.moved[c])].original;
+            }
         }
+        record.beforeX[c] = before.x;
+        record.beforeY[c] = before.y;
+        record.beforeZ[c] = before.z;
+        record.moveX[c] = move.x;
+        record.moveY[c] = move.y;
+        record.moveZ[c] = move.z;
     }
-    General::Vector nowNormals[5];
-    const unsigned count = Normals(now, face.corners, nowNormals);
-    for (unsigned i = 0; i < count; ++i) {
-        const General::Vector &a = face.was[i], &b = nowNormals[i];
-        // cos >= k, squared and in doubles: no root, and no overflow for a huge face. A face
-        // with no area before the stroke has no side to turn over from.
-        const double wasSquared = double(a.Dot(a)), nowSquared = double(b.Dot(b)), dot = double(a.Dot(b));
-        if (wasSquared > 0.0 &&
-            (!(dot > 0.0) || !(dot * dot >= double(kLeastCosine * kLeastCosine) * wasSquared * nowSquared)))
-            return true;
+    Judge<N>(was, record.was);
+    record.wasSquared[0] = record.was.across.Dot(record.was.across);
+    const Lanes corners{_mm_loadu_ps(record.was.x), _mm_loadu_ps(record.was.y), _mm_loadu_ps(record.was.z)};
+    _mm_storeu_ps(record.wasSquared + 1, Dot(corners, corners));
+    // Tried at once, while its corners are at hand: every move is whole yet.
+    static constexpr float kWhole[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const bool turns = TurnsTooFar(record, kWhole);
+    m_aQueued.push_back(turns);
+    m_aListedBy.push_back(0);
+    if (turns)
+        m_aPending.push_back(unsigned(at));
+    return at;
+}
+
+bool FoldGuard::TurnsTooFar(const Face &face, const float *scales)
+{
+    // A corner the dab did not move stays where it was, whatever its scale: its move is 0.
+    const __m128 share = _mm_loadu_ps(scales);
+    const Lanes now{_mm_add_ps(_mm_loadu_ps(face.beforeX), _mm_mul_ps(_mm_loadu_ps(face.moveX), share)),
+                    _mm_add_ps(_mm_loadu_ps(face.beforeY), _mm_mul_ps(_mm_loadu_ps(face.moveY), share)),
+                    _mm_add_ps(_mm_loadu_ps(face.beforeZ), _mm_mul_ps(_mm_loadu_ps(face.moveZ), share))};
+    float x[4], y[4], z[4];
+    _mm_storeu_ps(x, now.x);
+    _mm_storeu_ps(y, now.y);
+    _mm_storeu_ps(z, now.z);
+    const General::Vector p[4] = {{x[0], y[0], z[0]}, {x[1], y[1], z[1]}, {x[2], y[2], z[2]}, {x[3], y[3], z[3]}};
+    const General::Vector across =
+        face.corners == 3 ? (p[1] - p[0]).Cross(p[2] - p[0]) : (p[2] - p[0]).Cross(p[3] - p[1]);
+    const bool turned = AnyPast(_mm_set_ss(face.wasSquared[0]), _mm_set_ss(across.Dot(across)),
+                                _mm_set_ss(face.was.across.Dot(across)), 1);
+    if (face.corners == 3)
+        return turned;
+    const Lanes normals = CornerNormals(now);
+    const Lanes was{_mm_loadu_ps(face.was.x), _mm_loadu_ps(face.was.y), _mm_loadu_ps(face.was.z)};
+    return AnyPast(_mm_loadu_ps(face.wasSquared + 1), Dot(normals, normals), Dot(was, normals), 4) || turned;
+}
+
+template <unsigned N>
+void FoldGuard::Judge(const General::Vector *p, Judged &normals)
+{
+    if constexpr (N == 3) {
+        normals.across = (p[1] - p[0]).Cross(p[2] - p[0]);
+        std::fill(std::begin(normals.x), std::end(normals.x), 0.0f);
+        std::fill(std::begin(normals.y), std::end(normals.y), 0.0f);
+        std::fill(std::begin(normals.z), std::end(normals.z), 0.0f);
+    } else {
+        normals.across = (p[2] - p[0]).Cross(p[3] - p[1]);
+        const Lanes corners = CornerNormals(Lanes{_mm_setr_ps(p[0].x, p[1].x, p[2].x, p[3].x),
+                                                  _mm_setr_ps(p[0].y, p[1].y, p[2].y, p[3].y),
+                                                  _mm_setr_ps(p[0].z, p[1].z, p[2].z, p[3].z)});
+        _mm_storeu_ps(normals.x, corners.x);
+        _mm_storeu_ps(normals.y, corners.y);
+        _mm_storeu_ps(normals.z, corners.z);
     }
-    return false;
 }
 
 bool FoldGuard::SmoothScales()
@@ -217,7 +285,7 @@ void FoldGuard::FindScales(Mesh &mesh)
     if (m_aMoved.empty())
         return;
     for (size_t i = 0; i < m_aMoved.size(); ++i)
-        m_aPlace[i].after = mesh.m_pVertices[m_aMoved[i].vertex].m_vPosition;
+        m_aPlace[i].move = mesh.m_pVertices[m_aMoved[i].vertex].m_vPosition - m_aPlace[i].before;
     m_aPending.clear();
     m_aQueued.clear();
     GatherFaces(mesh);
@@ -258,7 +326,7 @@ void FoldGuard::Lower(Mesh &mesh)
         for (unsigned c = 0; c < face.corners; ++c)
             if (face.moved[c] >= 0)
                 scales[c] = m_aScale[unsigned(face.moved[c])];
-        if (!TurnsTooFar(mesh, face, scales))
+        if (!TurnsTooFar(face, scales))
             continue;
         for (unsigned c = 0; c < face.corners; ++c) {
             if (face.moved[c] < 0)

@@ -12,6 +12,7 @@
 
 #include "foundation/math/Vector.h"
 
+#include <cstdint>
 #include <vector>
 
 class Mesh;
@@ -51,24 +52,40 @@ private:
         General::Vector original, change;
         unsigned firstFace, endFace;  // its faces: m_aFacesOf[firstFace, endFace)
     };
-    // Where a moved vertex was before the dab and is after it: a share s of its move puts it
-    // at before + (after - before) * s.
+    // Where a moved vertex was before the dab and its move in the dab: a share s of its move
+    // puts it at before + move * s.
     struct Place {
-        General::Vector before, after;
+        General::Vector before, move;
+    };
+    // The normals a face is judged by: a triangle's, or a quad's across its diagonals; and a
+    // quad's at each corner, by component, so that the four are worked out side by side.
+    struct Judged {
+        General::Vector across;
+        float x[4], y[4], z[4];
     };
     struct Face {
         unsigned face, corners;
-        unsigned vertex[4];
         int moved[4];  // the index in m_aMoved, or -1 for a corner this dab did not move
-        // Its normals before the stroke, as Normals gives them: they hold for the whole dab.
-        General::Vector was[5];
+        // Its corners before the dab and their moves in it (none for a corner the dab did not
+        // move), by component: a share s of the moves puts corner c at before + move * s.
+        float beforeX[4], beforeY[4], beforeZ[4], moveX[4], moveY[4], moveZ[4];
+        // Its normals before the stroke and their squared lengths (across, then at each
+        // corner): they hold for the whole dab.
+        Judged was;
+        float wasSquared[5];
     };
+    // The normals of a face of N corners at `p`.
+    template <unsigned N>
+    static void Judge(const General::Vector *p, Judged &normals);
     // Per moved vertex, in m_aMoved's order: what the faces' tries read, kept apart and small.
     std::vector<Moved> m_aMoved;
     std::vector<Place> m_aPlace;
     std::vector<float> m_aScale;  // the share of its move each keeps
     std::vector<Face> m_aFaces;
     std::vector<unsigned> m_aFacesOf;
+    // Per gathered face: the moved vertex (its index in m_aMoved) whose faces took it last,
+    // so that a walk meeting a face twice lists it once.
+    std::vector<unsigned> m_aListedBy;
     // Per vertex and per face of the mesh: its index in m_aMoved or m_aFaces, -1 for none;
     // only the entries of the current dab are ever set, and Begin clears them again.
     std::vector<int> m_aMovedOf, m_aFaceOf;
@@ -77,6 +94,13 @@ private:
 
     // Gathers the faces around the moved vertices and queues those that turn too far.
     void GatherFaces(Mesh &mesh);
+    // Over the face store of the mesh's type: no call per face of a walk.
+    template <class Faces>
+    void GatherFrom(Mesh &mesh, const Faces &faces);
+    // Records the face of N corners of the mesh's `indices` and tries it with whole moves; its
+    // index in m_aFaces.
+    template <unsigned N>
+    int Record(Mesh &mesh, unsigned face, const uint32_t *indices);
     void FindScales(Mesh &mesh);
     // Lowers the scales of the pending faces' corners until none turns too far.
     void Lower(Mesh &mesh);
@@ -91,9 +115,9 @@ private:
     // Per vertex of m_aNear, the moved corners of its faces, one entry a face it shares with
     // each: m_aRing[m_aRingStart[k], m_aRingStart[k + 1]).
     std::vector<unsigned> m_aRing, m_aRingStart;
-    // Whether `face` turns past the bound with its moved corners at `scales` (in its corners'
-    // order).
-    bool TurnsTooFar(Mesh &mesh, const Face &face, const float *scales) const;
+    // Whether `face` turns past the bound with its corners at `scales` of their moves (in its
+    // corners' order, four of them).
+    static bool TurnsTooFar(const Face &face, const float *scales);
 };
 
 }  // namespace Operations
