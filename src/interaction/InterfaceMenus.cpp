@@ -7,6 +7,7 @@
 #include "foundation/ShellServices.h"
 #include "foundation/curves/NURBSCurve.h"
 #include "mesh/core/Mesh.h"
+#include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
 #include "operations/CurveOperation.h"
@@ -295,10 +296,17 @@ void Interface::ObjectContextMenu(Mesh *level, const QPoint &position)
         RenameGeometry(object);
         break;
     case 5: {
+        // Named before it goes; the lists then show what the delete took (a selection set
+        // left empty goes with the object), as the Delete key's delete of an object does.
+        const QString name = object->GetObjectName();
         Operations::DeleteObjectOperation operation({object});
         RecordAction(operation);
         if (Interface *controller = Get())
             controller->m_cHit = PickHit();
+        InteractionHost().RefreshObjectList();
+        InteractionHost().RefreshLayers();
+        MeshHost::Get().RefreshObjectInfo();
+        General::Shell().SetStatusMessage(Tr("Deleted %1.").arg(name), 0);
         break;
     }
     case 6:

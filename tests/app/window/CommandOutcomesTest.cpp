@@ -19,6 +19,7 @@
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QTest>
 #include <QTreeWidget>
@@ -453,6 +454,46 @@ TEST_F(CommandOutcomesTest, DeleteGivenOnAnObjectListRowDeletesNoObjectThePointe
         EXPECT_EQ(scene.m_pObjects->m_iFaceCount, faces);
         EXPECT_NE(scene.m_pSelectionSets, nullptr) << "the set stays";
         EXPECT_EQ(Status(), QStringLiteral("Nothing deleted: no face is selected and no object is under the pointer."));
+    }
+}
+
+// Delete Object on the object's row menu in the Object List takes the set of its faces with
+// it, and the list shows so at once, as a Delete of the object in the view does; it says what
+// it deleted. Ctrl+Z brings back the set's row, Shift+Z takes it again.
+TEST_F(CommandOutcomesTest, DeleteObjectOnTheRowMenuTakesTheSetsRowWithTheObject)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::SceneInfoDialog *list = GridWithACornerSet();
+    ASSERT_NE(list, nullptr);
+    Scene &scene = *Scene::GetCurrent();
+    const QString name = scene.m_pObjects->GetObjectName();
+    const auto rows = [&](const char *type) {
+        QApplication::processEvents();
+        int count = 0;
+        for (QTreeWidgetItemIterator it(list->GetTree()); *it; ++it)
+            count += static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String(type);
+        return count;
+    };
+    ASSERT_EQ(rows("SelectionSet"), 1);
+    ASSERT_NE(ClickRow(*list, "Geometry"), nullptr);
+    QTreeWidget *tree = list->GetTree();
+    const QPoint at = tree->visualItemRect(tree->currentItem()).center();
+    Tevrin::SetStatusMessage(0, QString());
+    ChooseFromMenu("Delete Object", [&] {
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &menu);
+    });
+    ASSERT_EQ(scene.GetObjectCount(), 0);
+    EXPECT_EQ(scene.m_pSelectionSets, nullptr);
+    EXPECT_EQ(rows("SelectionSet"), 0) << "the set's row outlives the set";
+    EXPECT_EQ(rows("Geometry"), 0);
+    EXPECT_EQ(Status(), QStringLiteral("Deleted %1.").arg(name));
+    EXPECT_EQ(m_window->GetStatusState(), 0);
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        Key(Qt::Key_Z, undo ? Qt::ControlModifier : Qt::ShiftModifier);
+        EXPECT_EQ(rows("SelectionSet"), undo ? 1 : 0);
+        EXPECT_EQ(rows("Geometry"), undo ? 1 : 0);
     }
 }
 

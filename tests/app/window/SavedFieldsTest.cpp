@@ -211,25 +211,6 @@ public:
     QWidget *CameraPage(Camera &camera) { return Showing<GUI::CameraProperties>("Camera", &camera); }
     QWidget *LightPage() { return Showing<GUI::LightProperties>("Light", TheScene().m_pCurrentLight); }
     QWidget *MaterialPage() { return Showing<GUI::MaterialProperties>("Material", Surface::Materials().At(0)); }
-    // The entry of the context menu a controller call opens, chosen as a person does.
-    static void ChooseFromMenu(const char *entry, const std::function<void()> &open)
-    {
-        bool chosen = false;
-        QTimer::singleShot(0, [&] {
-            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-            if (!menu)
-                return;
-            for (QAction *action : menu->actions())
-                if (action->text() == QLatin1String(entry)) {
-                    menu->setActiveAction(action);
-                    chosen = true;
-                }
-            QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
-        });
-        open();
-        QApplication::processEvents();
-        EXPECT_TRUE(chosen) << "no menu entry " << entry;
-    }
     // The Layers window's list and a cell of a row (null: the object's own row).
     GUI::LayerList *Layers()
     {
@@ -340,7 +321,7 @@ Record SceneHead()
              Camera *last = t.TheScene().m_pCameras;
              while (last->m_pNext)
                  last = last->m_pNext.get();
-             SavedFieldsTest::ChooseFromMenu("Look Through", [&] { Interface::Get()->CameraContextMenu(last, QPoint(5, 5)); });
+             ChooseFromMenu("Look Through", [&] { Interface::Get()->CameraContextMenu(last, QPoint(5, 5)); });
          },
          kNoRoad},
         {"light count", Kind::kPlain, 4, [](SavedFieldsTest &t) { t.Menu("Create", "Light"); }, kNoRoad},
@@ -362,7 +343,7 @@ Record Material()
          [](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoSlider(t.MaterialPage(), "Glossiness", "7.5"); }, kNoRoad},
         {"name", Kind::kText, 0,
          [](SavedFieldsTest &t) {
-             SavedFieldsTest::ChooseFromMenu("Rename Material", [&] {
+             ChooseFromMenu("Rename Material", [&] {
                  Interface::Get()->MaterialContextMenu(Surface::Materials().At(0), QPoint(5, 5));
              });
          },
@@ -396,7 +377,7 @@ Record CameraRecord()
         {"orthographic", Kind::kPlain, 1, check("Orthographic"), kNoRoad},
         {"name", Kind::kText, 0,
          [](SavedFieldsTest &t) {
-             SavedFieldsTest::ChooseFromMenu("Rename Camera", [&] {
+             ChooseFromMenu("Rename Camera", [&] {
                  Interface::Get()->CameraContextMenu(&t.ActiveCamera(), QPoint(5, 5));
              });
          },
@@ -545,7 +526,7 @@ Record LightRecord()
          [](SavedFieldsTest &t) { SavedFieldsTest::TypeIntoSlider(t.LightPage(), "Intensity", "35"); }, kNoRoad},
         {"name", Kind::kText, 0,
          [](SavedFieldsTest &t) {
-             SavedFieldsTest::ChooseFromMenu("Rename Light", [&] {
+             ChooseFromMenu("Rename Light", [&] {
                  Interface::Get()->LightContextMenu(t.TheScene().m_pCurrentLight, QPoint(5, 5));
              });
          },
@@ -562,7 +543,7 @@ Record SetRecord()
     return {
         {"name", Kind::kText, 0,
          [](SavedFieldsTest &t) {
-             SavedFieldsTest::ChooseFromMenu("Rename", [&] {
+             ChooseFromMenu("Rename", [&] {
                  Interface::Get()->SelectionSetContextMenu(t.TheScene().m_pSelectionSets, QPoint(5, 5));
              });
          },

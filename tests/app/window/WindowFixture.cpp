@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
 
 
 #include <algorithm>
@@ -164,6 +165,25 @@ void TypeInto(QLineEdit *field, const QString &text)
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
     QApplication::processEvents();
+}
+
+void ChooseFromMenu(const char *entry, const std::function<void()> &open)
+{
+    bool chosen = false;
+    QTimer::singleShot(0, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction *action : menu->actions())
+            if (action->text() == QLatin1String(entry)) {
+                menu->setActiveAction(action);
+                chosen = true;
+            }
+        QTest::keyClick(menu, chosen ? Qt::Key_Return : Qt::Key_Escape);
+    });
+    open();
+    QApplication::processEvents();
+    EXPECT_TRUE(chosen) << "no menu entry " << entry;
 }
 
 void Drag(QWidget &view, QPoint from, QPoint to, const std::function<void(int step)> &atStep,

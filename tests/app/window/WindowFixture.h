@@ -70,6 +70,10 @@ QString LogSince(qint64 mark);
 // How many pixels of two frames of one size differ.
 int DifferingPixels(const QImage &a, const QImage &b);
 
+// Opens a pop-up menu by `open` and picks its entry `entry` with the keys, as a person does;
+// a failure when the menu has no such entry (it is closed by Escape then).
+void ChooseFromMenu(const char *entry, const std::function<void()> &open);
+
 // Types `text` into the field over what it shows and presses Return, as a person does.
 void TypeInto(QLineEdit *field, const QString &text);
 
