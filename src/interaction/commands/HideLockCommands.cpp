@@ -280,7 +280,7 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
     }
     install("Unhide selected", true, [&controller](Scene &scene) {
         Working("Unhide selected\n", "unhiding...");
-        const std::vector<Object *> selection(controller.m_lSelection.begin(), controller.m_lSelection.end());
+        std::vector<Object *> selection(controller.m_lSelection.begin(), controller.m_lSelection.end());
         if (!scene.m_pObjects)
             return Nothing("Nothing shown: the scene holds no object.");
         // Where no face is hidden, that is the reason, whatever is selected (faces are no
@@ -288,8 +288,12 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
         const HiddenFaces before(scene);
         if (!before.Any())
             return Nothing("Nothing shown: no face is hidden.");
+        // With no object selected, the objects Hide would reach (the active one, the one under
+        // the pointer): what H hid there, Ctrl+U shows again.
         if (selection.empty())
-            return Nothing("Nothing shown: no object is selected.");
+            selection = FindTargets(controller, scene).objects;
+        if (selection.empty())
+            return NoTarget(scene, "Nothing shown");
         for (Object *object : selection)
             scene.HideFaces(false, object);
         const std::vector<Object *> showed = before.Changed();

@@ -184,10 +184,12 @@ TEST_F(HideLockStatusTest, EachCommandSaysWhatItDidOrThatItFoundNothing)
     const QString name = under->GetObjectName();
 
     // H over an object hides it, and it becomes the active object: off it, H finds nothing
-    // of it left to hide.
+    // of it left to hide, and Ctrl+U shows it again, no object being selected.
     ExpectDone(kHide, QStringLiteral("Hid every face of %1.").arg(name));
     PointAtTheBackground();
     ExpectNothingDone(kHide, QStringLiteral("Nothing hidden: no face of %1 is shown.").arg(name));
+    ExpectDone(kShowSelected, QStringLiteral("Showed the hidden faces of %1.").arg(name));
+    ExpectDone(kHide, QStringLiteral("Hid every face of %1.").arg(name));
     ExpectDone(kShowAll, QStringLiteral("Showed the hidden faces of %1.").arg(name));
     ExpectNothingDone(kShowAll, QStringLiteral("Nothing shown: no face or curve is hidden."));
 
