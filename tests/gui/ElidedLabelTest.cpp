@@ -1,8 +1,11 @@
-// A status text wider than its label is cut in its middle and shows itself whole as a tooltip.
+// A status text wider than its label is cut in its middle and shows itself whole as a tooltip;
+// a message and the figures beside it share a bar so that the message shows whole first.
 #include "GuiApplication.h"
 #include "gui/status/ElidedLabel.h"
+#include "gui/status/WidthShare.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -46,6 +49,60 @@ TEST(ElidedLabel, AWideTextIsCutWithAnEllipsisAndItsTooltipIsWhole)
     label.resize(label.fontMetrics().horizontalAdvance(longText) + 10, 20);
     EXPECT_FALSE(label.IsElided());
     QToolTip::hideText();
+}
+
+// In a bar as the main window lays it out (stretches of 3 and 1, the figures with a minimum
+// of their own), a message too long to show whole there cuts the figures, not itself, as far
+// as an ellipsis; a short message gives them back their width; the bar never grows.
+TEST(ElidedLabel, AMessageShowsWholeBeforeTheFiguresBesideIt)
+{
+    guitest::Application();
+    QWidget bar;
+    auto *layout = new QHBoxLayout(&bar);
+    auto *message = new GUI::ElidedLabel(&bar);
+    message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto *figures = new GUI::ElidedLabel(&bar);
+    figures->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const QString counts = QStringLiteral("Visible polys: 4456448  Selected polys: 0");
+    figures->setText(counts);
+    const int c = figures->fontMetrics().horizontalAdvance(counts);
+    figures->setMinimumWidth(c + 10);
+    layout->addWidget(message, 3);
+    layout->addWidget(figures, 1);
+    GUI::WidthShare share(*message, *figures);
+    bar.resize(4 * c, 30);
+    bar.show();
+    QApplication::processEvents();
+    // A text about `width` pixels wide.
+    const auto text = [&](int width) {
+        QString words;
+        while (message->fontMetrics().horizontalAdvance(words) < width)
+            words += QLatin1Char('x');
+        return words;
+    };
+    const struct {
+        const char *message;
+        QString text;
+        bool figuresWhole;
+        bool messageWhole;
+    } cases[] = {
+        {"a short message", text(c / 2), true, true},
+        {"a message that fits beside the figures", text(5 * c / 2), true, true},
+        {"a message that leaves the figures part of their width", text(7 * c / 2), false, true},
+        {"a message longer than the bar", text(5 * c), false, false},
+        {"a short message again", text(c / 2), true, true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.message);
+        message->setText(k.text);
+        share.Share();
+        EXPECT_EQ(bar.width(), 4 * c);
+        EXPECT_EQ(!message->IsElided(), k.messageWhole) << message->width();
+        EXPECT_EQ(!figures->IsElided(), k.figuresWhole) << figures->width();
+        EXPECT_GE(figures->width(), figures->fontMetrics().horizontalAdvance(QStringLiteral("\u2026")));
+        if (k.figuresWhole)
+            EXPECT_GE(figures->width(), c + 10) << "the figures' own minimum beside a message that leaves it";
+    }
 }
 
 }  // namespace

@@ -16,12 +16,6 @@ public:
     int ViewWidth() const override { return width; }
     int ViewHeight() const override { return height; }
     float ViewAspect() const override { return float(width) / float(height); }
-    bool CurrentViewport(int32_t viewport[4]) const override
-    {
-        for (int i = 0; i < 4; ++i)
-            viewport[i] = glViewport[i];
-        return hasContext;
-    }
     void LoadProjection(const General::Matrix &projection) override { loaded.push_back(projection); }
     uint32_t UploadTexture(uint32_t texture, const QImage &pixels) override
     {
@@ -36,8 +30,6 @@ public:
 
     int width = 800;
     int height = 600;
-    bool hasContext = false;
-    int32_t glViewport[4] = {0, 0, 0, 0};
     bool dollyWithFocus = true;
     bool testLog = false;
     int redraws = 0;

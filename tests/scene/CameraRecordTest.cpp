@@ -81,7 +81,9 @@ QByteArray Stored(const QString &path, const std::function<bool(Stream &)> &seri
 
 TEST(CameraRecord, Versions36And37TakeTheMatricesAsDoublesOrFloats)
 {
+    // Read without a view, a camera keeps the view size its record holds.
     RecordingCameraHost host;
+    host.width = host.height = 0;
     TempDir dir;
     for (int version : {36, 37}) {
         SCOPED_TRACE(version);
@@ -132,20 +134,28 @@ TEST(CameraRecord, RoundTripKeepsTheViewAndANameOfAnyLength)
     EXPECT_EQ(Stored(dir.File("again.str"), [&](Stream &s) { return loaded.Serialize(s); }), bytes);
 }
 
-TEST(CameraRecord, LoadingTakesTheViewportAndRatiosOfTheView)
+// A camera holds the view's size from its making, and one read from a file takes the view's
+// size of now; without a view (a road that shows nothing) it keeps the size the file holds.
+TEST(CameraRecord, MadeOrReadACameraHoldsTheViewsSize)
 {
     RecordingCameraHost host;
-    host.hasContext = true;
-    host.glViewport[2] = 1024;
-    host.glViewport[3] = 768;
     TempDir dir;
     Camera camera;
+    EXPECT_EQ(camera.m_aViewport[2], 800);
+    EXPECT_EQ(camera.m_aViewport[3], 600);
     const QString path = dir.File("camera.str");
     Stored(path, [&](Stream &s) { return camera.Serialize(s); });
+    host.width = 1024;
+    host.height = 768;
     Camera loaded;
     ASSERT_TRUE(Load(path, [&](Stream &s) { return loaded.Serialize(s); }));
     EXPECT_EQ(loaded.m_aViewport[2], 1024);
     EXPECT_EQ(loaded.m_aViewport[3], 768);
+    host.width = host.height = 0;
+    Camera unshown;
+    ASSERT_TRUE(Load(path, [&](Stream &s) { return unshown.Serialize(s); }));
+    EXPECT_EQ(unshown.m_aViewport[2], 800);
+    EXPECT_EQ(unshown.m_aViewport[3], 600);
 }
 
 TEST(CameraRecord, ACutRecordIsRefusedAndChangesNothing)

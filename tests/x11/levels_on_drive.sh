@@ -105,15 +105,16 @@ act() {
 # shot NAME: the screen, and the parts of it a person reads: the first row of the object
 # panel under the layers (the active object's level and faces shown), the same row of the
 # Properties panel, the status bar's counts of faces shown and selected, and the view. The
-# counts end short of the save indicator at the bar's right end, whose bar grows with the time
-# since the last save and so differs between two runs of the same keys.
+# counts keep to the bar's right end, between the memory figure, which a long message pushes
+# towards them, and the save indicator, whose bar grows with the time since the last save:
+# both differ between two runs of the same keys.
 # The figures are taken once two shots half a second apart agree: a panel refreshed by a
 # queued event after the program went quiet is read as a person would read it, settled.
 grab() {
     import -window root -display "$DISPLAY" "$XS_WORK/$1.png"
     convert "$XS_WORK/$1.png" \( -clone 0 -crop 300x24+935+552 +repage -write "$XS_WORK/$1.panel.png" \) \
         \( -clone 0 -crop 300x24+935+708 +repage -write "$XS_WORK/$1.properties.png" \) \
-        \( -clone 0 -crop 300x20+915+1003 +repage -write "$XS_WORK/$1.status.png" \) \
+        \( -clone 0 -crop 265x20+960+1003 +repage -write "$XS_WORK/$1.status.png" \) \
         \( -clone 0 -crop 920x740+10+70 +repage -write "$XS_WORK/$1.view.png" \) null:
 }
 shot() {

@@ -18,11 +18,6 @@ int AppCameraHost::ViewHeight() const { return ViewHost() ? ViewHost()->ViewHeig
 
 float AppCameraHost::ViewAspect() const { return ViewHost() ? ViewHost()->ViewAspect() : 1.0f; }
 
-bool AppCameraHost::CurrentViewport(int32_t viewport[4]) const
-{
-    return ViewHost() ? ViewHost()->CurrentViewport(viewport) : false;
-}
-
 bool AppCameraHost::OffscreenRatios(float &width, float &height) const
 {
     return ViewHost() ? ViewHost()->OffscreenRatios(width, height) : false;

@@ -14,7 +14,6 @@ public:
     int ViewWidth() const override;
     int ViewHeight() const override;
     float ViewAspect() const override;
-    bool CurrentViewport(int32_t viewport[4]) const override;
     bool OffscreenRatios(float &width, float &height) const override;
     void LoadProjection(const General::Matrix &projection) override;
     uint32_t UploadTexture(uint32_t texture, const QImage &pixels) override;

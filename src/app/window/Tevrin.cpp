@@ -32,6 +32,7 @@
 #include "gui/panels/TabPanel.h"
 #include "gui/status/Alarm.h"
 #include "gui/status/ElidedLabel.h"
+#include "gui/status/WidthShare.h"
 #include "gui/style/TevrinStyle.h"
 #include "app/settings/HotkeysFile.h"
 #include "app/settings/LayoutFile.h"
@@ -253,9 +254,14 @@ void Tevrin::BuildStatusBar()
     m_pStatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pMemoryLabel = new QLabel(bar);
     m_pMemoryLabel->setMinimumWidth(50);
-    m_pInfoLabel = new QLabel(bar);
+    m_pInfoLabel = new GUI::ElidedLabel(bar);
     m_pInfoLabel->setMinimumWidth(300);
     m_pInfoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // The face counts give a message the width its text needs (a step's progress with the note
+    // of a close waiting for it, at a window 1280 pixels wide), down to an ellipsis; they keep
+    // to the bar's right end, so that they stay in place while they are given up.
+    m_pInfoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_pWidthShare = new GUI::WidthShare(*m_pStatusLabel, *m_pInfoLabel);
     bar->addWidget(m_pProgressHolder, 0);
     // The messages take most of the bar: a sentence that says why a command did nothing must
     // show whole; the memory figure needs only its own width.
@@ -340,13 +346,16 @@ void Tevrin::ShowStatus(int state, QString text)
         m_iStatusState = state;
     }
     label->setText(text);
+    m_pWidthShare->Share();
     m_sLastStatus = text;
 }
 
 void Tevrin::SetInfoText(const QString &text)
 {
-    if (s_pInstance && s_pInstance->m_pInfoLabel)
+    if (s_pInstance && s_pInstance->m_pInfoLabel) {
         s_pInstance->m_pInfoLabel->setText(text);
+        s_pInstance->m_pWidthShare->Share();
+    }
 }
 
 int64_t Tevrin::ElapsedTime() { return General::StartTimer().isValid() ? General::StartTimer().elapsed() : 0; }

@@ -34,6 +34,7 @@ class TypeInfo;
 namespace GUI {
 class Alarm;
 class ElidedLabel;
+class WidthShare;
 class Frame;
 class MTray;
 class TabPanel;
@@ -87,7 +88,7 @@ public:
     SceneView *GetView() const { return m_pView; }
     Interface *GetInterface() const { return m_pInterface.get(); }
     GUI::ElidedLabel *GetStatusLabel() const { return m_pStatusLabel; }
-    QLabel *GetInfoLabel() const { return m_pInfoLabel; }
+    GUI::ElidedLabel *GetInfoLabel() const { return m_pInfoLabel; }
     QLabel *GetMemoryLabel() const { return m_pMemoryLabel; }
     // The status-bar frame the progress bar lives in (left of the status text).
     QWidget *GetProgressHolder() const { return m_pProgressHolder; }
@@ -233,7 +234,8 @@ private:
     GUI::Alarm *m_pSaveReminder = nullptr;
     RecentFiles m_cRecentFiles;
     GUI::ElidedLabel *m_pStatusLabel = nullptr;
-    QLabel *m_pInfoLabel = nullptr;
+    GUI::WidthShare *m_pWidthShare = nullptr;  // owned by the status label
+    GUI::ElidedLabel *m_pInfoLabel = nullptr;
     QLabel *m_pMemoryLabel = nullptr;
     GUI::TabPanel *m_pTabPanel = nullptr;
     QList<GUI::Frame *> m_lFrames;

@@ -202,6 +202,7 @@ Camera::Camera()
 
     General::CameraGate().Connect(&m_aEventGate);
     m_sName = QStringLiteral("Camera");
+    ReadViewState();
     MatchesFile();
 }
 
@@ -908,9 +909,14 @@ void Camera::UpdateImagePlane(ImagePlane &plane)
 
 void Camera::ReadViewState()
 {
-    int32_t viewport[4];
-    if (Host().CurrentViewport(viewport))
+    // The view's own size, as the view records it in the camera it shows: never what the
+    // context's viewport was left at (the off-screen buffer's, or none at all), so that a
+    // camera holds the same size whether it was made, read from a file or shown.
+    const int viewWidth = Host().ViewWidth(), viewHeight = Host().ViewHeight();
+    if (viewWidth > 0 && viewHeight > 0) {
+        const int32_t viewport[4] = {0, 0, viewWidth, viewHeight};
         std::copy(viewport, viewport + 4, m_aViewport);
+    }
     float width = 1.0f;
     float height = 1.0f;
     if (Host().OffscreenRatios(width, height)) {

@@ -25,8 +25,6 @@ public:
     virtual int ViewHeight() const = 0;
     // The aspect the view keeps for the image plane.
     virtual float ViewAspect() const = 0;
-    // The current GL_VIEWPORT; false without a context.
-    virtual bool CurrentViewport(int32_t viewport[4]) const = 0;
     // needed size / buffer size of the off-screen buffer; false when the view draws
     // straight to its window.
     virtual bool OffscreenRatios(float &width, float &height) const = 0;
@@ -57,7 +55,6 @@ public:
     int ViewWidth() const override { return 0; }
     int ViewHeight() const override { return 0; }
     float ViewAspect() const override { return 1.0f; }
-    bool CurrentViewport(int32_t *) const override { return false; }
     bool OffscreenRatios(float &, float &) const override { return false; }
     void LoadProjection(const General::Matrix &) override {}
     uint32_t UploadTexture(uint32_t, const QImage &) override { return 0; }

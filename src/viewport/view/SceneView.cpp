@@ -76,16 +76,6 @@ struct SceneView::Hosts {
         int ViewWidth() const override { return m_pView->m_iWidth; }
         int ViewHeight() const override { return m_pView->m_iHeight; }
         float ViewAspect() const override { return m_pView->m_fAspect; }
-        bool CurrentViewport(int32_t viewport[4]) const override
-        {
-            if (!QOpenGLContext::currentContext())
-                return false;
-            GLint values[4];
-            glGetIntegerv(GL_VIEWPORT, values);
-            for (int i = 0; i < 4; ++i)
-                viewport[i] = values[i];
-            return true;
-        }
         bool OffscreenRatios(float &width, float &height) const override
         {
             if (!m_pView->m_pPBuffer)
@@ -253,8 +243,13 @@ void SceneView::resizeGL(int width, int height)
     m_iHeight = height;
     m_fAspect = height > 0 ? float(width) / float(height) : 1.0f;
     glViewport(0, 0, width, height);
-    if (Scene *scene = Scene::GetCurrent())
+    // Every camera of the scene holds the view's size, as one made or read from a file now
+    // would: a save writes the same whichever of them the view showed.
+    if (Scene *scene = Scene::GetCurrent()) {
+        for (Camera *camera = scene->m_pCameras; camera; camera = camera->m_pNext.get())
+            RecordViewport(*camera);
         m_pCamera = scene->m_pActiveCamera;
+    }
     if (m_pCamera)
         SetCamera(m_pCamera);
 }

@@ -540,6 +540,18 @@ TEST_F(FocusKeysTest, AClosesNoteStaysOnTheStatusLineWhileTheStepRuns)
         "Exit comes once the running step is over, asking first if the scene has changes to save; Escape stops the step.");
     const QString said = QStringLiteral("Subdivided grid to level 1.");
     const auto shown = [this] { return m_window->GetStatusLabel()->text(); };
+    // At a window 1280 pixels wide the note shows whole beside the progress and the face
+    // counts of a large mesh.
+    m_window->resize(1280, m_window->height());
+    Tevrin::SetInfoText(QStringLiteral("Visible polys: 4456448  Selected polys: 4456448"));
+    QApplication::processEvents();
+    const auto whole = [this] {
+        const GUI::ElidedLabel &label = *m_window->GetStatusLabel();
+        return ::testing::Message() << label.width() << " px for "
+                                    << label.fontMetrics().horizontalAdvance(label.text()) << " px of text beside "
+                                    << m_window->GetInfoLabel()->width() << " px of view words, a window "
+                                    << m_window->width() << " px wide";
+    };
     Recorder().Clear();
     Recorder().answers = {2};
     General::ShellServices &shell = General::Shell();
@@ -554,11 +566,12 @@ TEST_F(FocusKeysTest, AClosesNoteStaysOnTheStatusLineWhileTheStepRuns)
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(shown(), QStringLiteral("mapping... ") + waits);
     EXPECT_EQ(m_window->GetStatusState(), 1);
-    for (const char *phase : {"subdividing...", "unmapping..."}) {
+    for (const char *phase : {"subdividing...", "calculating normals...", "unmapping..."}) {
         shell.ProgressStart(QLatin1String(phase), 4);
         shell.ProcessEvents();
         EXPECT_EQ(shown(), QLatin1String(phase) + QLatin1Char(' ') + waits);
         EXPECT_EQ(m_window->GetStatusState(), 1) << phase;
+        EXPECT_FALSE(m_window->GetStatusLabel()->IsElided()) << phase << ": " << whole();
     }
     shell.ProgressEnd();
     EXPECT_EQ(shown(), waits);
@@ -573,6 +586,7 @@ TEST_F(FocusKeysTest, AClosesNoteStaysOnTheStatusLineWhileTheStepRuns)
     EXPECT_TRUE(m_window->isVisible());
     EXPECT_EQ(shown(), said);
     EXPECT_EQ(m_window->GetStatusState(), 0);
+    EXPECT_FALSE(m_window->GetInfoLabel()->IsElided()) << "the face counts beside a short message";
 }
 
 // Return in any field of any Properties page, docked or floating, ends the edit and gives the

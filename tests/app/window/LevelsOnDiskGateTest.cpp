@@ -5,6 +5,7 @@
 
 #include "foundation/Memory.h"
 #include "gui/outliner/SceneInfoDialog.h"
+#include "gui/status/ElidedLabel.h"
 #include "scene/camera/Camera.h"
 #include "viewport/view/SceneView.h"
 

@@ -940,7 +940,8 @@ TEST_F(SavedFieldsTest, AnActionSetBackLeavesNothingToSaveAndTheFileAsItWas)
         m_answers.save = scene;
         OpenSaved();
         FindFirstObject();
-        // Saved as the session has it (an opened scene's view writes its own view state).
+        // Saved as the session has it (a level opened over the scene that held its swap files'
+        // name takes another).
         Save();
         ASSERT_FALSE(TheScene().DiffersFromFile());
         c.act();
@@ -961,6 +962,64 @@ TEST_F(SavedFieldsTest, AnActionSetBackLeavesNothingToSaveAndTheFileAsItWas)
             EXPECT_TRUE(bytes == file) << "the save differs from the file";
         else
             EXPECT_EQ(bytes.size(), file.size()) << "the save holds more or less than the file";
+    }
+}
+
+// A scene saved right after an import, opened and saved again under another name, writes
+// the first file's very bytes, and the ways out after the open ask nothing: every camera
+// record holds the view's size whichever road made the camera (the import's defaults, the
+// Create menu, a resize of the window before the save). The open comes after New Scene: a
+// level read while the scene it replaces holds its swap files' name takes another.
+TEST_F(SavedFieldsTest, AnImportSavedOpenedAndSavedAgainWritesTheSameBytesAndAsksNothing)
+{
+    REQUIRE_WINDOW_GL();
+    const struct {
+        const char *road;
+        std::function<void()> act;
+    } cases[] = {
+        {"nothing", [] {}},
+        {"a camera made", [&] { Menu("Create", "Camera"); }},
+        {"the window resized",
+         [&] {
+             m_window->resize(m_window->width() - 40, m_window->height() - 30);
+             Settle();
+         }},
+    };
+    Build();
+    UseModals(m_answers);
+    const QString grid = File(QStringLiteral("grid.obj"));
+    WriteGrid(grid, 16, 0.0f);
+    const QString first = File(QStringLiteral("first.tev")), second = File(QStringLiteral("second.tev"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.road);
+        Recorder().Clear();
+        Menu("File", "New Scene");
+        ConsoleLines([&] { Controller().OpenFile(true, grid, 0); });
+        ASSERT_EQ(TheScene().GetObjectCount(), 1);
+        Settle();
+        QFile::remove(first);
+        QFile::remove(second);
+        m_answers.save = first;
+        c.act();
+        Save();
+        Recorder().Clear();
+        Menu("File", "New Scene");
+        EXPECT_TRUE(Recorder().boxes.isEmpty()) << "saved, New Scene asks nothing";
+        OpenSaved();
+        Settle();
+        ASSERT_EQ(TheScene().GetObjectCount(), 1);
+        EXPECT_FALSE(TheScene().DiffersFromFile()) << "opened";
+        EXPECT_TRUE(Questions().isEmpty());
+        m_answers.save = second;
+        Recorder().answers = {0, 0};
+        Key(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QFile written(second), opened(first);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(opened.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll(), file = opened.readAll();
+        ASSERT_EQ(bytes.size(), file.size());
+        EXPECT_TRUE(bytes == file) << "the save after the open differs from the file from byte "
+                                   << std::mismatch(bytes.begin(), bytes.end(), file.begin()).first - bytes.begin();
     }
 }
 
