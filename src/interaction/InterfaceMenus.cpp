@@ -55,10 +55,15 @@ void RedrawScene()
     InteractionHost().RepaintView();
 }
 
-// Runs the operation as a new user action; the scene is marked modified either way.
+// Runs the operation as a new user action; the scene is marked modified either way. The
+// lists then show what it changed (an object or a curve gone, a selection set left empty
+// gone with its object), as they do after its undo.
 void RecordAction(Operations::Operation &operation)
 {
     Interface::ExecuteOperation(&operation, Interface::UndoStack(), true, 0, true);
+    InteractionHost().RefreshObjectList();
+    InteractionHost().RefreshLayers();
+    MeshHost::Get().RefreshObjectInfo();
 }
 
 int Choose(const QList<MenuRow> &rows, const QPoint &position) { return FileHost().ChooseFromMenu(rows, position); }
@@ -296,16 +301,12 @@ void Interface::ObjectContextMenu(Mesh *level, const QPoint &position)
         RenameGeometry(object);
         break;
     case 5: {
-        // Named before it goes; the lists then show what the delete took (a selection set
-        // left empty goes with the object), as the Delete key's delete of an object does.
+        // Named before it goes, as the Delete key's delete of an object names it.
         const QString name = object->GetObjectName();
         Operations::DeleteObjectOperation operation({object});
         RecordAction(operation);
         if (Interface *controller = Get())
             controller->m_cHit = PickHit();
-        InteractionHost().RefreshObjectList();
-        InteractionHost().RefreshLayers();
-        MeshHost::Get().RefreshObjectInfo();
         General::Shell().SetStatusMessage(Tr("Deleted %1.").arg(name), 0);
         break;
     }
