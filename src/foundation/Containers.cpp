@@ -51,6 +51,13 @@ void Map::Sort(int mode)
     }
 }
 
+void Map::TakeSortMode(int mode)
+{
+    const bool holds = (mode == kByFirst && std::is_sorted(begin(), end(), ByFirst())) ||
+                       (mode == kBySecond && std::is_sorted(begin(), end(), BySecond()));
+    m_iSortMode = holds ? mode : kUnsorted;
+}
+
 IntPair *Map::Find(const IntPair *key)
 {
     IntPair *found = m_iSortMode == kByFirst ? std::lower_bound(begin(), end(), *key, ByFirst())

@@ -357,6 +357,9 @@ public:
     }
     // Callers that write pairs in place say so.
     void MarkUnsorted() { m_iSortMode = kUnsorted; }
+    // Pairs read in from elsewhere take the order they were said to have where they have it,
+    // so that they are written back as they came; unsorted otherwise.
+    void TakeSortMode(int mode);
 
     // Sorts by the first int for mode 1, by the second otherwise; nothing when already so.
     void Sort(int mode);

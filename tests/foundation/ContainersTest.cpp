@@ -184,6 +184,40 @@ TEST(Map, SortsFindsAndComparesWithoutOverflow)
     EXPECT_EQ(map[0].first, 100);
 }
 
+// Pairs read from a file keep the order the file names only where they are in it: a map
+// trusted as sorted when it is not would make Find miss what it holds.
+TEST(Map, TakesASortModeOnlyWhereThePairsHoldIt)
+{
+    using M = General::Map;
+    const struct {
+        std::vector<General::IntPair> pairs;
+        int said, taken;
+    } cases[] = {
+        {{}, M::kByFirst, M::kByFirst},
+        {{}, M::kBySecond, M::kBySecond},
+        {{{1, 9}, {2, 3}}, M::kByFirst, M::kByFirst},
+        {{{1, 9}, {2, 3}}, M::kBySecond, M::kUnsorted},
+        {{{2, 3}, {1, 9}}, M::kBySecond, M::kBySecond},
+        {{{2, 3}, {1, 9}}, M::kByFirst, M::kUnsorted},
+        {{{1, 1}}, 7, M::kUnsorted},
+        {{{1, 1}}, M::kUnsorted, M::kUnsorted},
+    };
+    for (const auto &c : cases) {
+        M map;
+        for (const auto &p : c.pairs)
+            map.Add(p);
+        map.TakeSortMode(c.said);
+        EXPECT_EQ(map.GetSortMode(), c.taken) << c.pairs.size() << " pairs, said " << c.said;
+    }
+    M map;
+    map.Add({2, 3});
+    map.Add({1, 9});
+    map.TakeSortMode(M::kByFirst);
+    map.Sort(M::kByFirst);
+    const General::IntPair key{1, 0};
+    ASSERT_NE(map.Find(&key), nullptr) << "a refused order is sorted before the search";
+}
+
 TEST(BlockList, ArraysLinkAndUnlinkInAnyOrder)
 {
     auto *a = new General::Store<int>("a");

@@ -47,6 +47,8 @@ bool SerializeMap(Stream &s, General::Map &map)
         s.Transfer(map.begin(), uint64_t(count) * 8);
     if (s.GetVersion() >= 102)
         s.Serialize(mode);
+    if (!s.IsStoring())
+        map.TakeSortMode(mode);
     return !s.HasError();
 }
 
@@ -93,10 +95,16 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
 
     s.Serialize(m_iTotalFaceCount).Serialize(m_iTotalVertexCount);
     if (storing) {
-        s << m_sSwapBase;
+        // A level read back alone or from the undo history takes its very files again; a
+        // scene file's reader makes new ones and only the name is kept, as the file had it,
+        // so that a scene opened and saved writes the bytes it was read from.
+        const bool file = s.GetLevelChain() && !dynamic_cast<OperationBuffer *>(&s);
+        s << (file && m_oFileSwapBase ? *m_oFileSwapBase : m_sSwapBase);
     } else {
         QString base;
         s >> base;
+        if (s.GetLevelChain() && !dynamic_cast<OperationBuffer *>(&s))
+            m_oFileSwapBase = base;
         // With the chain the level is new and makes its own files. A single level read back
         // keeps its files, and only names that are swap files of the temporary folder are
         // taken. A level read back from the undo history (a deletion undone) takes the name it

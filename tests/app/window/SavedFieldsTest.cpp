@@ -976,6 +976,7 @@ TEST_F(SavedFieldsTest, AnImportSavedOpenedAndSavedAgainWritesTheSameBytesAndAsk
     const struct {
         const char *road;
         std::function<void()> act;
+        bool overItself = false;  // opened over the saved scene, without New Scene first
     } cases[] = {
         {"nothing", [] {}},
         {"a camera made", [&] { Menu("Create", "Camera"); }},
@@ -984,6 +985,14 @@ TEST_F(SavedFieldsTest, AnImportSavedOpenedAndSavedAgainWritesTheSameBytesAndAsk
              m_window->resize(m_window->width() - 40, m_window->height() - 30);
              Settle();
          }},
+        // The levels still held by the scene being replaced own their swap files' names.
+        {"subdivided, opened over itself",
+         [&] {
+             Key(Qt::Key_A, Qt::ControlModifier);
+             Key(Qt::Key_D, Qt::ShiftModifier);
+             ASSERT_EQ(Grid().LevelCount(), 2);
+         },
+         true},
     };
     Build();
     UseModals(m_answers);
@@ -1003,8 +1012,10 @@ TEST_F(SavedFieldsTest, AnImportSavedOpenedAndSavedAgainWritesTheSameBytesAndAsk
         c.act();
         Save();
         Recorder().Clear();
-        Menu("File", "New Scene");
-        EXPECT_TRUE(Recorder().boxes.isEmpty()) << "saved, New Scene asks nothing";
+        if (!c.overItself) {
+            Menu("File", "New Scene");
+            EXPECT_TRUE(Recorder().boxes.isEmpty()) << "saved, New Scene asks nothing";
+        }
         OpenSaved();
         Settle();
         ASSERT_EQ(TheScene().GetObjectCount(), 1);
