@@ -469,6 +469,7 @@ void Tevrin::OnCreate(QAction *action)
     const QString kind = action->data().toString();
     const QString name = action->text();
     Scene &scene = *m_pScene;
+    QString created;
     if (kind == QLatin1String(".obj") || kind == QLatin1String(".tev")) {
         if (kind == QLatin1String(".obj")) {
             const QString file = General::ShippedFile(QStringLiteral("Meshes/%1.obj").arg(name));
@@ -489,18 +490,24 @@ void Tevrin::OnCreate(QAction *action)
         // Cameras, lights and materials are saved with the scene, and no undo takes them back:
         // the scene's outline holds them, and tells whether they were set back.
         scene.AddCamera(camera);
+        created = camera->m_sCameraName;
     } else if (kind == QLatin1String("Light")) {
         auto *light = new Light;
         scene.AddLight(light);
         light->m_sLightName = QStringLiteral("Light 0%1").arg(scene.m_iLightCount);
+        created = light->m_sLightName;
     } else if (kind == QLatin1String("Material")) {
         // The material names itself by its place in the list.
-        Surface::Materials().Append(new Surface::Material(Surface::Materials().Count()));
+        auto *material = new Surface::Material(Surface::Materials().Count());
+        Surface::Materials().Append(material);
+        created = material->GetName();
     } else if (kind == QLatin1String("SelectionSet")) {
         GUI::RunCommand(QStringLiteral("Create selection set"));
     }
     Interface::Redraw();
     InteractionHost().RefreshObjectList();
+    if (!created.isEmpty())
+        General::Shell().SetStatusMessage(tr("Created %1.").arg(created), 0);
 }
 
 void Tevrin::OnAbout()

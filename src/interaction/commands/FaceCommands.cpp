@@ -35,7 +35,8 @@ bool SelectEveryLevel(Scene &scene, bool invert)
     Operations::SelectFaceOperation operation;
     bool sized = true;
     int reached = 0;
-    ForEachSceneLevel(scene, [&](Object &, SubdivLevel &level) {
+    std::vector<Object *> objects;
+    ForEachSceneLevel(scene, [&](Object &object, SubdivLevel &level) {
         if (!sized)
             return;
         const unsigned visible = level.m_iFaceCount - std::min(level.m_iHiddenFaces, level.m_iFaceCount);
@@ -44,6 +45,8 @@ bool SelectEveryLevel(Scene &scene, bool invert)
             return;
         operation.AddTarget(&level);
         ++reached;
+        if (std::find(objects.begin(), objects.end(), &object) == objects.end())
+            objects.push_back(&object);
         if (!level.m_aSelectedFaces.Reserve(invert ? level.m_iFaceCount : visible, false)) {
             sized = false;
             return;
@@ -54,9 +57,11 @@ bool SelectEveryLevel(Scene &scene, bool invert)
                 operation.AddFace(f, invert ? !selected : true);
         }
     });
-    if (sized && reached > 0)
-        RunAction(operation);
-    else if (sized)
+    if (sized && reached > 0) {
+        const char *text = invert ? "Inverted the face selection of %1." : "Selected every face shown of %1.";
+        if (RunAction(operation))
+            General::Shell().SetStatusMessage(Tr(text).arg(Names(objects)), 0);
+    } else if (sized)
         Status(!scene.m_pObjects ? "Nothing to select: the scene holds no object."
                : invert          ? "Nothing to invert: the scene shows no face."
                                  : "Every face shown is already selected.",
@@ -205,10 +210,12 @@ void InstallFaceCommands(EventHandler &handlers, Interface &controller)
             // Faces on the drive keep their own selection, which the levels count.
             uint64_t selected = uint64_t(controller.m_lSelection.size());
             ForEachSceneLevel(*scene, [&](Object &, SubdivLevel &level) { selected += level.m_iSelectedFaces; });
-            if (selected == 0)
+            if (selected == 0) {
                 Status("Nothing to deselect: no face or object is selected.", 1);
-            else
+            } else {
                 scene->ClearSelection();
+                Status("Deselected every face and object.", 0);
+            }
         }
         return nullptr;
     }, [](const Object &object) { return SelectionOnDrive(object, true); }, EventHandler::Acts::kOnPress);

@@ -46,6 +46,30 @@ void ChangeUnrecorded()
 
 bool IsEmpty(OperationBuffer &stack) { return stack.Tell() <= kEmptyPosition; }
 
+// What an action of the record type did, for the status line after an undo or a redo.
+const char *ActionWords(int type)
+{
+    using namespace Operations;
+    switch (type) {
+    case kSoftBrush: case kPinch: case kMove: case kSmooth: case kHardBrush: case kVertex:
+    case kFlatten: case kEraseBrush: case kSketch:
+        return QT_TRANSLATE_NOOP("Interface", "a stroke");
+    case kPaintLayerMask: return QT_TRANSLATE_NOOP("Interface", "a mask stroke");
+    case kSelectObject: return QT_TRANSLATE_NOOP("Interface", "an object selection");
+    case kSelectFace: return QT_TRANSLATE_NOOP("Interface", "a face selection");
+    case kPaintFreeze: return QT_TRANSLATE_NOOP("Interface", "a freeze");
+    case kHideObject: case kHideFace: return QT_TRANSLATE_NOOP("Interface", "a hide or show");
+    case kDeleteObject: return QT_TRANSLATE_NOOP("Interface", "an object's deletion");
+    case kDeleteFace: return QT_TRANSLATE_NOOP("Interface", "a deletion of faces");
+    case kLayer: return QT_TRANSLATE_NOOP("Interface", "a layer change");
+    case kLockObject: return QT_TRANSLATE_NOOP("Interface", "a lock");
+    case kCurve: return QT_TRANSLATE_NOOP("Interface", "a curve change");
+    case kTransformation: return QT_TRANSLATE_NOOP("Interface", "a transformation");
+    case kDisplace: return QT_TRANSLATE_NOOP("Interface", "a displacement");
+    default: return QT_TRANSLATE_NOOP("Interface", "the last change");
+    }
+}
+
 // An unmodified scene matches its file (saved, opened or new): the first change after that
 // notes where the undo history stands, and that no change outside it was made since.
 void NoteSavedState()
@@ -333,6 +357,11 @@ void Interface::UndoRedo(OperationBuffer *stack)
         return;
     }
 
+    // The action's first record names what it did: a stroke's layer records follow it.
+    const int type = action.back()->GetType();
+    int state = 0;
+    const QString said = General::Shell().GetStatusMessage(state);
+
     // The action's newest record is the first written to the other stack, so the other
     // stack again holds one kind-0 record followed by kind-1 records. A record whose
     // Execute fails drops out of the history and does not take the action's start with it.
@@ -366,6 +395,9 @@ void Interface::UndoRedo(OperationBuffer *stack)
     // Faces and objects came and went: the pick under the pointer follows them.
     if (s_pInstance)
         s_pInstance->Repick();
+    // An error the action itself put on the status line stays there.
+    if (const QString now = General::Shell().GetStatusMessage(state); now == said || state != 2)
+        General::Shell().SetStatusMessage((undo ? Tr("Undid %1.") : Tr("Redid %1.")).arg(Tr(ActionWords(type))), 0);
 }
 
 void Interface::PerformanceReport(int parent, int depth)

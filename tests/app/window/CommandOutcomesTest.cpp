@@ -12,8 +12,11 @@
 #include "interaction/Interface.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
+#include "mesh/surface/Material.h"
 #include "scene/Scene.h"
 #include "scene/SelectionSet.h"
+#include "scene/camera/Camera.h"
+#include "scene/camera/Light.h"
 #include "support/FileAnswers.h"
 #include "support/RecordingShell.h"
 #include "viewport/view/SceneView.h"
@@ -56,6 +59,11 @@ const Command kMoveLevels{"Move Levels Data", Qt::Key_unknown, {}, "Mesh", "Move
 const Command kRecreateUVs{"Recreate Level UVs", Qt::Key_unknown, {}, "Mesh", "Recreate Level UVs"};
 const Command kUnremoveAll{"Unremove All", Qt::Key_unknown, {}, "Edit", "Unremove All"};
 const Command kUnremoveSelected{"Unremove Selected", Qt::Key_unknown, {}, "Edit", "Unremove Selected"};
+const Command kSelectAll{"Ctrl+A", Qt::Key_A, Qt::ControlModifier};
+const Command kInvertSelection{"Invert Selection", Qt::Key_unknown, {}, "Edit", "Invert Selection"};
+const Command kDeselectAll{"Ctrl+D", Qt::Key_D, Qt::ControlModifier};
+const Command kUndo{"Undo", Qt::Key_unknown, {}, "Edit", "Undo"};
+const Command kRedo{"Shift+Z", Qt::Key_Z, Qt::ShiftModifier};
 
 const QString kHistoryEmptied =
     QStringLiteral(" The undo history was emptied: earlier changes can no longer be undone or redone.");
@@ -251,6 +259,18 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
         int state;
         bool recorded;
     } kSteps[] = {
+        {"select all", {}, kSelectAll, QStringLiteral("Selected every face shown of %1.").arg(name), kActed, true},
+        {"select all again", {}, kSelectAll, QStringLiteral("Every face shown is already selected."), kNothingDone,
+         false},
+        {"invert the selection", {}, kInvertSelection, QStringLiteral("Inverted the face selection of %1.").arg(name),
+         kActed, true},
+        {"undo the invert", {}, kUndo, QStringLiteral("Undid a face selection."), kActed, false},
+        {"redo it", {}, kRedo, QStringLiteral("Redid a face selection."), kActed, true},
+        {"deselect with nothing selected", {}, kDeselectAll,
+         QStringLiteral("Nothing to deselect: no face or object is selected."), kNothingDone, false},
+        {"deselect the corner", [this] { SelectCorner(); }, kDeselectAll,
+         QStringLiteral("Deselected every face and object."), kActed, false},
+        {"undo a stroke", [this] { StrokeAcross(); }, kUndo, QStringLiteral("Undid a stroke."), kActed, false},
         {"freeze with nothing selected", {}, kFreezeSelected,
          QStringLiteral("Froze every face of %1: no face is selected.").arg(name), kActed, true},
         {"freeze again", {}, kFreezeSelected, QStringLiteral("Nothing frozen: every face of %1 is frozen already.").arg(name),
@@ -316,6 +336,30 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
             EXPECT_GT(UndoDepth(), depth);
         else if (s.state == kNothingDone)
             EXPECT_EQ(UndoDepth(), depth);
+    }
+}
+
+// Create > Camera, Light and Material say what they made, under the name the lists show.
+TEST_F(CommandOutcomesTest, CreatingACameraALightOrAMaterialSaysWhatItMade)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Scene &scene = *Scene::GetCurrent();
+    for (const char *kind : {"Camera", "Light", "Material"}) {
+        SCOPED_TRACE(kind);
+        Give({kind, Qt::Key_unknown, {}, "Create", kind});
+        const auto last = [](auto *item) {
+            while (item->m_pNext)
+                item = item->m_pNext.get();
+            return item;
+        };
+        const QString made = kind == QByteArray("Camera") ? last(scene.m_pCameras)->m_sCameraName
+                             : kind == QByteArray("Light")
+                                 ? last(scene.m_pLights)->m_sLightName
+                                 : Surface::Materials().At(Surface::Materials().Count() - 1)->GetName();
+        EXPECT_TRUE(made.startsWith(QLatin1String(kind), Qt::CaseInsensitive)) << qPrintable(made);
+        EXPECT_EQ(Status(), QStringLiteral("Created %1.").arg(made));
+        EXPECT_EQ(State(), kActed);
     }
 }
 
