@@ -6,12 +6,14 @@
 #include "gui/editors/VectorEditor.h"
 
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QStyle>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <limits>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -397,6 +399,156 @@ TEST(TextSlider, TheFieldShowsTheWholeValue)
         const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
         // The line edit's own margin of 2 on each side, inside its frame.
         EXPECT_GE(edit->width() - 2 * frame - 4, edit->fontMetrics().horizontalAdvance(edit->text())) << squeezed;
+    }
+}
+
+// A row as a page holds it: the field and its slider in a layout that follows their widths.
+struct PageRow {
+    explicit PageRow(int decimals, const char *name)
+    {
+        auto *layout = new QHBoxLayout(&page);
+        slider = new GUI::TextSlider(decimals, &page, name);
+        layout->addWidget(slider);
+        layout->addStretch();
+    }
+    void Show()
+    {
+        page.show();
+        QApplication::processEvents();
+    }
+    QRect Field() const { return slider->GetEdit()->geometry(); }
+    QRect Groove() const { return slider->GetSlider()->geometry(); }
+    // The field's whole text shows, not its end.
+    bool ShowsWhole() const
+    {
+        const QLineEdit *edit = slider->GetEdit();
+        return edit->fontMetrics().horizontalAdvance(edit->text()) <= edit->contentsRect().width() - 4;
+    }
+    QWidget page;
+    GUI::TextSlider *slider = nullptr;
+};
+
+// A page holds still while its values change: a value set, typed or dragged to within the
+// range, whose text gains or loses digits, moves neither the field nor the slider beside it,
+// so the next click on the groove lands where the last did; and the field shows the whole text.
+TEST(TextSlider, TheSliderKeepsItsPlaceWhateverDigitsTheValueShows)
+{
+    guitest::Application();
+    struct Case {
+        const char *name;
+        int decimals;
+        float lowest, top;
+        bool spansDecades;
+        std::vector<float> values;
+    };
+    const Case cases[] = {
+        {"NearPlane", 4, 1e-7f, 0.004f, true, {0.00099f, 0.001089f, 0.004f, 0.00005f, 0.0001f, 0.0000012f, 1e-7f}},
+        {"Strength", 3, 0.0f, 100.0f, false, {100.0f, 5.0f, 0.05f, 12.5f, 1.0f, 0.001f, 0.0f}},
+        {"Offset", 2, -1.0f, 1.0f, false, {-0.99f, 0.0f, -0.013f, 1.0f, -0.01f}},
+        {"FarPlane", 0, 1e-7f, 20000.0f, true, {20000.0f, 7.0f, 0.4f, 150.0f, 13.31f, 19753.5f, 0.021f}},
+        {"HugeFarPlane", 0, 1e-7f, 1.1e8f, true, {1e8f, 8.8209e7f, 1.0864e8f, 9.801e7f, 123.45f}},
+        {"BrushSize", 3, 0.0f, 0.2f, true, {0.02f, 0.2f, 0.0001f, 0.19753f, 0.022f}}};
+    for (const Case &c : cases) {
+        PageRow row(c.decimals, c.name);
+        GUI::TextSlider *slider = row.slider;
+        if (c.spansDecades)
+            slider->GetSlider()->SetSpansDecades([](float value, bool up) { return up ? value * 1.1f : value / 1.1f; });
+        slider->SetLimits(c.lowest, std::numeric_limits<float>::infinity());
+        slider->SetRange(std::min(c.lowest, 0.0f), c.top);
+        slider->setValue(c.values.front());
+        row.Show();
+        const QRect field = row.Field(), groove = row.Groove();
+        const QSize size = row.page.sizeHint();
+        const auto expectStill = [&](const QString &how) {
+            QApplication::processEvents();
+            const std::string shown = slider->GetEdit()->text().toStdString();
+            EXPECT_EQ(row.Field(), field) << c.name << ' ' << how.toStdString() << " shows " << shown;
+            EXPECT_EQ(row.Groove(), groove) << c.name << ' ' << how.toStdString() << " shows " << shown;
+            EXPECT_EQ(row.page.sizeHint(), size) << c.name << ' ' << how.toStdString() << " shows " << shown;
+            EXPECT_TRUE(row.ShowsWhole()) << c.name << ' ' << how.toStdString() << " shows " << shown;
+        };
+        for (float value : c.values) {
+            slider->setValue(value);
+            expectStill(QStringLiteral("set to %1").arg(double(value)));
+        }
+        for (float value : c.values) {
+            slider->GetEdit()->setText(QString::number(double(value), 'g', 9));
+            slider->textChanged();
+            expectStill(QStringLiteral("typed %1").arg(double(value)));
+        }
+        // A drag passes every position, the finest step from either end among them.
+        GUI::FloatSlider *groovePart = slider->GetSlider();
+        for (int position : {groovePart->minimum() + 1, groovePart->maximum() / 3, groovePart->maximum() - 1,
+                             groovePart->minimum()}) {
+            groovePart->setSliderPosition(position);
+            expectStill(QStringLiteral("dragged to %1").arg(position));
+        }
+    }
+}
+
+// Past what the slider spans the field still shows every digit: a value typed beyond the range
+// widens the range and the field to it, and a range set on the slider itself (as the brush
+// page fits its sliders to a mesh) or narrowed by a double-click fits the field as a row given
+// that range from the start does.
+TEST(TextSlider, TheFieldFitsTheRangeHoweverItIsSet)
+{
+    guitest::Application();
+    const auto fresh = [](float top, float value) {
+        PageRow row(3, "Strength");
+        row.slider->SetRange(0.0f, top);
+        row.slider->setValue(value);
+        row.Show();
+        return row.Field().width();
+    };
+    PageRow row(3, "Strength");
+    GUI::TextSlider *slider = row.slider;
+    slider->SetRange(0.0f, 100.0f);
+    slider->setValue(5.0f);
+    row.Show();
+    const int narrow = row.Field().width();
+
+    slider->GetEdit()->setText(QStringLiteral("123456.7"));
+    slider->textChanged();
+    QApplication::processEvents();
+    EXPECT_EQ(slider->GetEdit()->text(), QStringLiteral("123457"));
+    EXPECT_TRUE(row.ShowsWhole()) << slider->GetEdit()->text().toStdString();
+    EXPECT_GT(row.Field().width(), narrow);
+
+    slider->GetSlider()->SetRange(0.0f, 1.1e8f);
+    QApplication::processEvents();
+    EXPECT_EQ(row.Field().width(), fresh(1.1e8f, 123456.7f));
+
+    slider->setValue(0.5f);
+    QTest::mouseDClick(slider->GetSlider(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(slider->GetSlider()->GetMaximum(), 0.5f);
+    EXPECT_EQ(row.Field().width(), fresh(0.5f, 0.5f));
+}
+
+// A field fitted to another range moves its slider only once the page is laid out again: the
+// row tells it then, so a page telling where its slider stands tells the place it took.
+TEST(TextSlider, ASliderMovedByItsFieldTellsWhereItNowStands)
+{
+    guitest::Application();
+    PageRow row(3, "Size");
+    GUI::TextSlider *slider = row.slider;
+    slider->SetRange(0.0f, 1.0f);
+    slider->setValue(0.5f);
+    row.Show();
+    const int before = slider->GetSlider()->mapToGlobal(QPoint(0, 0)).x();
+    std::vector<int> told;
+    QObject::connect(slider, &GUI::TextSlider::placeChanged,
+                     [&] { told.push_back(slider->GetSlider()->mapToGlobal(QPoint(0, 0)).x()); });
+    for (float top : {1e8f, 0.002f}) {
+        told.clear();
+        slider->GetSlider()->SetRange(0.0f, top);
+        slider->setValue(top / 2.0f);
+        QApplication::processEvents();
+        const int now = slider->GetSlider()->mapToGlobal(QPoint(0, 0)).x();
+        ASSERT_FALSE(told.empty()) << top;
+        EXPECT_EQ(told.back(), now) << top;
+        if (top > 1.0f)
+            EXPECT_GT(now, before);
     }
 }
 

@@ -89,16 +89,17 @@ void FloatSlider::SetRange(float minimum, float maximum)
     setPageStep(std::max(1, ClampToInt(positions * kPageShare)));
     if (perUnit == m_dPositionsPerUnit) {
         setRange(ToPosition(minimum), ToPosition(maximum));
-        return;
+    } else {
+        // Other positions mean the same value elsewhere: the value stays and its position follows.
+        m_dPositionsPerUnit = perUnit;
+        const float value = m_fValue;
+        const bool blocked = blockSignals(true);
+        setRange(ToPosition(minimum), ToPosition(maximum));
+        QSlider::setValue(ToPosition(value));
+        m_fValue = value;
+        blockSignals(blocked);
     }
-    // Other positions mean the same value elsewhere: the value stays and its position follows.
-    m_dPositionsPerUnit = perUnit;
-    const float value = m_fValue;
-    const bool blocked = blockSignals(true);
-    setRange(ToPosition(minimum), ToPosition(maximum));
-    QSlider::setValue(ToPosition(value));
-    m_fValue = value;
-    blockSignals(blocked);
+    emit rangeSet();
 }
 
 QRect FloatSlider::HandleRect() const

@@ -47,6 +47,8 @@ signals:
     // The handle, pushed right against the end a double-click narrowed the range to, gave the
     // range back its end from before: `maximum`.
     void widened(float maximum);
+    // The float range was set (by its owner, a double-click or a push past a narrowed end).
+    void rangeSet();
 
 public slots:
     // Nothing for the value already held; otherwise stores it, moves the slider (Qt clamps

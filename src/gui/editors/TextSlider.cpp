@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStringList>
 #include <QStyle>
 
 #include <algorithm>
@@ -33,7 +34,10 @@ TextSlider::TextSlider(int decimals, QWidget *parent, const char *name) : QWidge
     connect(m_pEdit, &QLineEdit::editingFinished, this, &TextSlider::textChanged);
     connect(m_pSlider, &FloatSlider::valueChanged, this, &TextSlider::OnSliderValue);
     connect(m_pSlider, &FloatSlider::doubleClicked, this, &TextSlider::doubleClicked);
+    // However the range is set (a double-click narrows it in the slider alone), the field fits it.
+    connect(m_pSlider, &FloatSlider::rangeSet, this, [this] { FitField(GetValue()); });
     m_pEdit->installEventFilter(this);
+    m_pSlider->installEventFilter(this);
 }
 
 bool TextSlider::eventFilter(QObject *watched, QEvent *event)
@@ -45,7 +49,15 @@ bool TextSlider::eventFilter(QObject *watched, QEvent *event)
                       (key && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter));
     if (watched == m_pEdit && ends && !m_pEdit->hasAcceptableInput())
         m_pEdit->setText(Format(GetValue()));
+    if (watched == m_pSlider && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        emit placeChanged();
     return QWidget::eventFilter(watched, event);
+}
+
+void TextSlider::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    emit placeChanged();
 }
 
 // The field loses its focus as its window goes, after this slider's own part is gone: the
@@ -57,7 +69,6 @@ void TextSlider::SetRange(float minimum, float maximum)
     m_fRangeLow = minimum;
     m_fRangeHigh = maximum;
     m_pSlider->SetRange(minimum, maximum);
-    FitField(GetValue());
 }
 
 void TextSlider::SetLimits(float lowest, float highest)
@@ -125,14 +136,30 @@ void TextSlider::setValue(float value)
 
 void TextSlider::FitField(float value)
 {
-    // The field is at least as wide as the longest number the range or the value gives, so
-    // a squeezed row never scrolls its first digits out of sight.
-    const float widest = std::max({std::abs(value), std::abs(m_pSlider->GetMinimum()), std::abs(m_pSlider->GetMaximum())});
-    const QString text = Format(value < 0.0f || m_pSlider->GetMinimum() < 0.0f ? -widest : widest);
-    const int frame = m_pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pEdit);
+    // The width follows the range, not the value's digits: the field fits every number the
+    // slider can show (its ends, a value near them with all its digits, 8.8209e+07, and the
+    // longest in each decade from its finest step up), so the slider beside it holds its place
+    // while a drag or a typed value changes the digits. The value itself counts too: one the
+    // range does not foresee is never cut.
+    const float low = m_pSlider->GetMinimum(), high = m_pSlider->GetMaximum();
+    QStringList texts{Format(value), Format(low), Format(high), Format(low * 0.987654f), Format(high * 0.987654f)};
+    const double widest = std::max(std::abs(double(low)), std::abs(double(high)));
+    const double step = 1.0 / m_pSlider->GetPositionsPerUnit();
+    if (std::isfinite(widest) && widest > 0.0 && std::isfinite(step) && step > 0.0) {
+        const int top = int(std::floor(std::log10(widest)));
+        for (int decade = int(std::floor(std::log10(step))); decade <= top; ++decade) {
+            const double most = 9.87654 * std::pow(10.0, decade);
+            for (double each : {most, -most})
+                if (each >= double(low) && each <= double(high))
+                    texts << Format(float(each));
+        }
+    }
     const QFontMetrics metrics = m_pEdit->fontMetrics();
-    const int needed =
-        std::max(metrics.horizontalAdvance(text), metrics.horizontalAdvance(Format(value))) + 2 * frame + 6;
+    int text = 0;
+    for (const QString &each : texts)
+        text = std::max(text, metrics.horizontalAdvance(each));
+    const int frame = m_pEdit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, m_pEdit);
+    const int needed = text + 2 * frame + 6;
     m_pEdit->setMinimumWidth(needed);
     m_pEdit->setMaximumWidth(std::max(45, needed));
 }

@@ -46,6 +46,9 @@ signals:
     void sliderReleased();
     void valueChanged(float value);
     void doubleClicked();
+    // The slider moved or changed size within its window (a field fitted to another range, a
+    // page laid out anew): a page telling where its sliders stand tells it again.
+    void placeChanged();
 
 public slots:
     // Reads the field after an edit; text that is not a finite number changes nothing (the
@@ -57,6 +60,9 @@ public slots:
     // `value` as the field shows it: with the slider's decimals, or with the digits it needs
     // (FieldText).
     QString Format(float value) const;
+
+protected:
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void OnSliderValue(float value);

@@ -238,6 +238,10 @@ void BrushProperties::BuildWidgets()
     TV_CHECK(connect(strength, &TextSlider::doubleClicked, this, &BrushProperties::OnStrengthReset));
     TV_CHECK(connect(size->GetSlider(), &FloatSlider::widened, this, &BrushProperties::OnSizeWidened));
     TV_CHECK(connect(strength->GetSlider(), &FloatSlider::widened, this, &BrushProperties::OnStrengthWidened));
+    // A field fitted to a new range moves its slider once the page is laid out again, after
+    // the page told where it stood.
+    for (TextSlider *row : {size, strength})
+        TV_CHECK(connect(row, &TextSlider::placeChanged, this, &BrushProperties::LogSliders));
 }
 
 }  // namespace GUI

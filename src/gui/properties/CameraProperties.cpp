@@ -130,6 +130,7 @@ CameraProperties::CameraProperties(PropertiesDialog *owner) : PropertyList(owner
         slider->SetSpansDecades([slider](float value, bool up) {
             return BrushBounds::Step(value, kPlaneStepShare, slider->GetMaximum(), up);
         });
+        TV_CHECK(connect(plane, &TextSlider::placeChanged, this, &CameraProperties::LogSliders));
     }
     TV_CHECK(connect(m_pFar, &TextSlider::valueChanged, this, &CameraProperties::FarChange));
 
