@@ -3,7 +3,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/attributes/AttributeEnumeration.h"
 #include "foundation/math/Vector.h"
-#include "gui/editors/FieldText.h"
+#include "foundation/attributes/FieldText.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -61,9 +61,9 @@ void AttributeVectorbox::Refresh()
     if (!IsNodeAlive())
         return;
     const General::Vector &value = VectorOf(m_pAttribute)->GetValue();
-    m_cXBox->setText(FieldText(value.x, 3));
-    m_cYBox->setText(FieldText(value.y, 3));
-    m_cZBox->setText(FieldText(value.z, 3));
+    m_cXBox->setText(General::FieldText(value.x, 3));
+    m_cYBox->setText(General::FieldText(value.y, 3));
+    m_cZBox->setText(General::FieldText(value.z, 3));
 }
 
 void AttributeVectorbox::SetEditorGeometry(int left, int right)

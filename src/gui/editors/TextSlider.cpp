@@ -1,6 +1,6 @@
 #include "gui/editors/TextSlider.h"
 
-#include "gui/editors/FieldText.h"
+#include "foundation/attributes/FieldText.h"
 #include "gui/editors/FloatSlider.h"
 
 #include <QDoubleValidator>
@@ -113,7 +113,7 @@ float TextSlider::GetValue() const { return m_pSlider->GetValue(); }
 QString TextSlider::Format(float value) const
 {
     // A quantity held above zero (a camera's plane) is never the zero a tiny value would read as.
-    return FieldText(value, m_pSlider->GetDecimals(), m_fLowest > 0.0f);
+    return General::FieldText(value, m_pSlider->GetDecimals(), m_fLowest > 0.0f);
 }
 
 void TextSlider::setValue(float value)

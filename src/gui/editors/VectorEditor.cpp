@@ -1,6 +1,6 @@
 #include "gui/editors/VectorEditor.h"
 
-#include "gui/editors/FieldText.h"
+#include "foundation/attributes/FieldText.h"
 
 #include <QDoubleValidator>
 #include <QKeyEvent>
@@ -49,7 +49,7 @@ void VectorEditor::ShowComponent(int component)
 {
     const float shown = m_bAngles ? m_pTarget[component] * 180.0f / kPi : m_pTarget[component];
     QLineEdit *field = m_pFields[component];
-    field->setText(FieldText(shown, 3));
+    field->setText(General::FieldText(shown, 3));
     // A value wider than its field shows its sign and leading digits, the end cut, as a person
     // reads a number: the field would otherwise scroll to the cursor at the end ("00.000" of
     // 500.000, "89.997" of -89.997).
@@ -75,7 +75,7 @@ void VectorEditor::SetComponent(int component)
         return;
     // The field showing the value in effect changes it not: read back it would be rounded.
     const float shown = m_bAngles ? m_pTarget[component] * 180.0f / kPi : m_pTarget[component];
-    if (m_pFields[component]->text() == FieldText(shown, 3))
+    if (m_pFields[component]->text() == General::FieldText(shown, 3))
         return;
     if (m_bAngles)
         value = value * kPi / 180.0f;

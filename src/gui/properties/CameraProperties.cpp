@@ -2,7 +2,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "gui/dialogs/PropertiesDialog.h"
-#include "gui/editors/FieldText.h"
+#include "foundation/attributes/FieldText.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/editors/VectorEditor.h"
 #include "gui/layouts/CollapsableContainer.h"
@@ -118,10 +118,10 @@ CameraProperties::CameraProperties(PropertiesDialog *owner) : PropertyList(owner
     TV_CHECK(connect(m_pFOV, &TextSlider::valueChanged, this, &CameraProperties::FOVChange));
 
     CollapsableFrame *planes = AddGroup(this, layout, QString());
-    m_pNear = new TextSlider(4, planes, "NearPlane");
+    m_pNear = new TextSlider(Camera::kNearDecimals, planes, "NearPlane");
     AddCaptionRow(planes, tr("Near Plane"), m_pNear);
     TV_CHECK(connect(m_pNear, &TextSlider::valueChanged, this, &CameraProperties::NearChange));
-    m_pFar = new TextSlider(0, planes, "FarPlane");
+    m_pFar = new TextSlider(Camera::kFarDecimals, planes, "FarPlane");
     AddCaptionRow(planes, tr("Far Plane"), m_pFar);
     // A plane's useful values span decades (a view of a mesh of 0.002 units or of 20,000): a
     // groove click steps by a share of the plane, never by a share of the slider.
@@ -358,7 +358,7 @@ void CameraProperties::SetRowTyped(Camera &camera, int row, const float (&shown)
         if (shown[i] == before.*c)
             continue;
         value.*c = angles ? shown[i] * 180.0f / kPi : shown[i];
-        if (FieldText(value.*c, 3) == FieldText(file.*c, 3))
+        if (General::FieldText(value.*c, 3) == General::FieldText(file.*c, 3))
             value.*c = file.*c;
     }
     if (which == Camera::kScaleRow)

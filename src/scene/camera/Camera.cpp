@@ -7,6 +7,7 @@
 #include "foundation/Globals.h"
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
+#include "foundation/attributes/FieldText.h"
 #include "foundation/images/ImageLimits.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
@@ -664,8 +665,8 @@ void Camera::SayWhetherPlanesHideScene()
             QCoreApplication::translate("Camera", "%1, from the near plane (%2) to the far plane (%3). "
                                                   "Reset on the Camera page brings it back.")
                 .arg(lead)
-                .arg(double(m_aNearPlane.GetValue() * unit), 0, 'g', 3)
-                .arg(double(m_aFarPlane.GetValue() * unit), 0, 'g', 3),
+                .arg(General::FieldText(m_aNearPlane.GetValue() * unit, kNearDecimals, true),
+                     General::FieldText(m_aFarPlane.GetValue() * unit, kFarDecimals, true)),
             1);
         return;
     }

@@ -66,6 +66,9 @@ public:
     // No length: only keeps the projection's products clear of what a float cannot hold,
     // however often near and far are pushed down after each other.
     static constexpr float kLeastNear = 1e-20f;
+    // The decimals the planes' fields show, which the planes' note on the status line uses too.
+    static constexpr int kNearDecimals = 4;
+    static constexpr int kFarDecimals = 0;
     static constexpr float kLeastScale = 0.01f;
     static constexpr float kMostScale = 100.0f;
     static float HeldFOV(float radians);

@@ -599,6 +599,12 @@ TEST_F(TypedBoundsTest, APlaneThatHidesEveryObjectSaysSoAndTheFieldsShowItsDigit
                 // Two significant digits at least.
                 EXPECT_NEAR(shown, held * unit, held * unit * 0.05f) << qPrintable(field->text());
             }
+            // The note gives the planes as their fields show them.
+            if (c.hides)
+                EXPECT_TRUE(said.contains(QStringLiteral("from the near plane (%1) to the far plane (%2).")
+                                              .arg(nearField->text(), farField->text())))
+                    << qPrintable(said) << " | " << qPrintable(nearField->text()) << " | "
+                    << qPrintable(farField->text());
         }
         // The far plane typed back shows the cube again: the words go.
         TypeInto(farField, QStringLiteral("0"));

@@ -6,7 +6,7 @@
 
 #include <QString>
 
-namespace GUI {
+namespace General {
 
 // `value` with `decimals` decimals, or with the two significant digits a smaller value
 // needs; from a whole unit up with no more than five significant digits (fewer decimals as
@@ -15,4 +15,4 @@ namespace GUI {
 // `neverZero`: a quantity that cannot be zero shows its digits however small.
 QString FieldText(float value, int decimals, bool neverZero = false);
 
-}  // namespace GUI
+}  // namespace General

@@ -1,9 +1,9 @@
-#include "gui/editors/FieldText.h"
+#include "foundation/attributes/FieldText.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace GUI {
+namespace General {
 
 namespace {
 // The smallest value shown with two significant digits, unless the quantity cannot be zero.
@@ -44,4 +44,4 @@ QString FieldText(float value, int decimals, bool neverZero)
     return text;
 }
 
-}  // namespace GUI
+}  // namespace General
