@@ -395,3 +395,20 @@ TEST(LevelStreamOld, Version101ReadsTheOldFormsOfPositionsAndMaps)
     ASSERT_FALSE(level.m_sSwapBase.isEmpty());
     EXPECT_EQ(TempDir::Read(LevelSwapFiles::Path(level.m_sSwapBase, LevelSwapFiles::kFaces)), QByteArray("\xAB\x02", 2));
 }
+
+// A scene file keeps the name its level's files were asked for, not the ending that told it
+// from one another scene held (the other scene goes, and a later save would differ).
+TEST(LevelSwapNames, TheWantedNameComesBackFromEveryClaim)
+{
+    const QString wanted = QStringLiteral("/tmp/run_1/tmp7");
+    const QString first = LevelSwapFiles::ClaimBase(wanted), second = LevelSwapFiles::ClaimBase(wanted);
+    EXPECT_EQ(first, wanted);
+    EXPECT_NE(second, first);
+    for (const QString &claimed : {first, second})
+        EXPECT_EQ(LevelSwapFiles::WantedBase(claimed), wanted) << qPrintable(claimed);
+    LevelSwapFiles::ReleaseBase(first);
+    LevelSwapFiles::ReleaseBase(second);
+    // Names that carry no claim's ending stay whole.
+    for (const char *name : {"/tmp/run_1/tmp-1", "/tmp/run_1/tmp7_", "/tmp/run_1/tmp7_x2", "tmp7", ""})
+        EXPECT_EQ(LevelSwapFiles::WantedBase(QLatin1String(name)), QLatin1String(name));
+}

@@ -35,13 +35,17 @@ bool SelectEveryLevel(Scene &scene, bool invert)
     Operations::SelectFaceOperation operation;
     bool sized = true;
     int reached = 0;
+    bool shown = false;
     std::vector<Object *> objects;
     ForEachSceneLevel(scene, [&](Object &object, SubdivLevel &level) {
         if (!sized)
             return;
         const unsigned visible = level.m_iFaceCount - std::min(level.m_iHiddenFaces, level.m_iFaceCount);
+        shown = shown || visible > 0;
         // The selection count takes in the faces on the drive (the level keeps their state).
-        if (!invert && (level.m_iSelectedFaces >= Object::WholeFaceCount(level) || visible == 0))
+        // An invert changes the faces shown and the selected ones hidden; with neither, nothing.
+        if (invert ? visible == 0 && level.m_iSelectedFaces == 0
+                   : level.m_iSelectedFaces >= Object::WholeFaceCount(level) || visible == 0)
             return;
         operation.AddTarget(&level);
         ++reached;
@@ -64,6 +68,7 @@ bool SelectEveryLevel(Scene &scene, bool invert)
     } else if (sized)
         Status(!scene.m_pObjects ? "Nothing to select: the scene holds no object."
                : invert          ? "Nothing to invert: the scene shows no face."
+               : !shown          ? "Nothing to select: the scene shows no face."
                                  : "Every face shown is already selected.",
                1);
     ClearWorkingLists(scene);

@@ -69,6 +69,17 @@ QString LevelSwapFiles::ClaimBase(const QString &wanted)
     return base;
 }
 
+QString LevelSwapFiles::WantedBase(const QString &claimed)
+{
+    const int mark = claimed.lastIndexOf(QLatin1Char('_'));
+    if (mark <= claimed.lastIndexOf(QLatin1Char('/')) || mark + 1 == claimed.size())
+        return claimed;
+    for (int i = mark + 1; i < claimed.size(); ++i)
+        if (!claimed[i].isDigit())
+            return claimed;
+    return claimed.left(mark);
+}
+
 void LevelSwapFiles::ReleaseBase(const QString &base) { ClaimedBases().removeOne(base); }
 
 bool LevelSwapFiles::Make(const QString &base)

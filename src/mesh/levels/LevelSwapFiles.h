@@ -42,6 +42,8 @@ public:
     // Reserves a swap base name for one level. A name that a live level holds already
     // gets a distinguishing ending, so that no level ever truncates another's files.
     static QString ClaimBase(const QString &wanted);
+    // The name ClaimBase was asked for, from the one it gave.
+    static QString WantedBase(const QString &claimed);
     static void ReleaseBase(const QString &base);
     // Creates the level's files of a claimed base, empty; false when the first cannot be made.
     static bool Make(const QString &base);

@@ -18,7 +18,6 @@
 #include <QString>
 
 #include <cstdio>
-#include <optional>
 
 class LayerLevel;
 class LevelFile;
@@ -230,9 +229,6 @@ public:
     General::Store<General::Vector> m_aCCPositions{"subdiv ccpositions"};
     General::Store<unsigned int> m_aExtraFaces{"subdiv extrafaces"};
     QString m_sSwapBase;             // empty until made
-    // The swap files' name a scene file gave the level, written back in its place: the level
-    // made files of its own, whose name depends on the session.
-    std::optional<QString> m_oFileSwapBase;
     bool m_bAbsolute = false;
     bool m_bSculptedBelow = false;   // the level below was sculpted when positions were last computed
     bool m_bFacesRemoved = false;    // faces of the level live in its swap files

@@ -96,15 +96,14 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
     s.Serialize(m_iTotalFaceCount).Serialize(m_iTotalVertexCount);
     if (storing) {
         // A level read back alone or from the undo history takes its very files again; a
-        // scene file's reader makes new ones and only the name is kept, as the file had it,
-        // so that a scene opened and saved writes the bytes it was read from.
+        // scene file's reader makes new ones, so the file keeps the name without what told it
+        // from a name another scene held: a scene opened over itself, or a level of it
+        // deleted and undone, saves the bytes it was read from.
         const bool file = s.GetLevelChain() && !dynamic_cast<OperationBuffer *>(&s);
-        s << (file && m_oFileSwapBase ? *m_oFileSwapBase : m_sSwapBase);
+        s << (file ? LevelSwapFiles::WantedBase(m_sSwapBase) : m_sSwapBase);
     } else {
         QString base;
         s >> base;
-        if (s.GetLevelChain() && !dynamic_cast<OperationBuffer *>(&s))
-            m_oFileSwapBase = base;
         // With the chain the level is new and makes its own files. A single level read back
         // keeps its files, and only names that are swap files of the temporary folder are
         // taken. A level read back from the undo history (a deletion undone) takes the name it

@@ -197,6 +197,11 @@ TEST_F(CommandOutcomesTest, ACommandThatFindsNothingRecordsNothingAndSaysSo)
          [this] { Key(Qt::Key_D, Qt::ControlModifier); }},
         {kFreezeSelected, QStringLiteral("Nothing frozen: every face of %1 is frozen already.").arg(name),
          [this] { Give(kFreezeSelected); }, [this] { Give(kUnfreezeAll); }},
+        // Every face hidden: neither an invert nor a Select All has a face to take.
+        {kInvertSelection, QStringLiteral("Nothing to invert: the scene shows no face."), [this] { Give(kHide); },
+         [this] { Key(Qt::Key_U); }},
+        {kSelectAll, QStringLiteral("Nothing to select: the scene shows no face."), [this] { Give(kHide); },
+         [this] { Key(Qt::Key_U); }},
         {kRemoveSelected, QStringLiteral("Nothing removed: no face is selected.")},
         {kRemoveHidden, QStringLiteral("Nothing removed: no face is hidden.")},
         {kStepUp, QStringLiteral("Nothing stepped up on %1: there is no level above the one shown.").arg(name)},

@@ -977,6 +977,7 @@ TEST_F(SavedFieldsTest, AnImportSavedOpenedAndSavedAgainWritesTheSameBytesAndAsk
         const char *road;
         std::function<void()> act;
         bool overItself = false;  // opened over the saved scene, without New Scene first
+        std::function<void()> afterOpen = {};
     } cases[] = {
         {"nothing", [] {}},
         {"a camera made", [&] { Menu("Create", "Camera"); }},
@@ -993,6 +994,22 @@ TEST_F(SavedFieldsTest, AnImportSavedOpenedAndSavedAgainWritesTheSameBytesAndAsk
              ASSERT_EQ(Grid().LevelCount(), 2);
          },
          true},
+        // Its levels come back from the undo history under the names they held.
+        {"subdivided, opened over itself, deleted and the delete undone",
+         [&] {
+             Key(Qt::Key_A, Qt::ControlModifier);
+             Key(Qt::Key_D, Qt::ShiftModifier);
+         },
+         true,
+         [&] {
+             FindFirstObject();
+             MoveTo(m_grid.center());
+             Key(Qt::Key_Delete);
+             ASSERT_EQ(TheScene().GetObjectCount(), 0);
+             Key(Qt::Key_Z, Qt::ControlModifier);
+             ASSERT_EQ(TheScene().GetObjectCount(), 1);
+             ASSERT_EQ(Grid().LevelCount(), 2);
+         }},
     };
     Build();
     UseModals(m_answers);
@@ -1019,6 +1036,8 @@ TEST_F(SavedFieldsTest, AnImportSavedOpenedAndSavedAgainWritesTheSameBytesAndAsk
         OpenSaved();
         Settle();
         ASSERT_EQ(TheScene().GetObjectCount(), 1);
+        if (c.afterOpen)
+            c.afterOpen();
         EXPECT_FALSE(TheScene().DiffersFromFile()) << "opened";
         EXPECT_TRUE(Questions().isEmpty());
         m_answers.save = second;
