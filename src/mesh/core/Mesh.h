@@ -121,6 +121,23 @@ public:
         return m_pVertices[vertex];
     }
     const int16_t *OriginalVertexNormal(unsigned vertex);
+    // Ask the cache for records a pass over many vertices is about to read: a vertex's, its
+    // restore entry (found through the vertex's record, which should be at hand by then) and
+    // a face's.
+    void PrefetchVertex(unsigned vertex) const
+    {
+        if (vertex < m_pVertices.GetItemCount())
+            __builtin_prefetch(m_pVertices.GetBuffer() + vertex);
+    }
+    void PrefetchRestoreEntry(unsigned vertex) const
+    {
+        if (vertex >= m_pVertices.GetItemCount())
+            return;
+        const uint32_t entry = uint32_t(m_pVertices.GetBuffer()[vertex].m_iStrokeID);
+        if (entry < m_iRestoreCount && entry < m_aRestoreBuffer.GetItemCount())
+            __builtin_prefetch(m_aRestoreBuffer.GetBuffer() + entry);
+    }
+    void PrefetchFace(unsigned face) const;
     const Vertex &OriginalFaceVertex(unsigned face, unsigned corner);
     // The vertex's restore entry, made from the live vertex when missing; null when memory is refused.
     StoredVertexInfo *AddToRestoreBuffer(unsigned vertex, bool &created);
@@ -317,6 +334,14 @@ inline unsigned Mesh::FaceVertexIndex(unsigned face, unsigned corner) const
 {
     return WithFaces([&](const auto &faces) {
         return faces[face].m_iIndices[corner % faces[face].kCorners] & MeshFlags::kIndexMask;
+    });
+}
+
+inline void Mesh::PrefetchFace(unsigned face) const
+{
+    WithFaces([&](const auto &faces) {
+        if (face < faces.GetItemCount())
+            __builtin_prefetch(faces.GetBuffer() + face);
     });
 }
 

@@ -17,6 +17,13 @@ constexpr float kSmallestScale = 1.0f / 16.0f;
 
 float Lowered(float scale) { return scale > kSmallestScale ? scale * 0.5f : 0.0f; }
 
+// Asks for the cache lines of a record about to be read (two: a face's record spans them).
+void Prefetch(const void *record)
+{
+    __builtin_prefetch(record);
+    __builtin_prefetch(static_cast<const char *>(record) + 64);
+}
+
 // Four vectors side by side, by component.
 struct Lanes {
     __m128 x, y, z;
@@ -71,35 +78,54 @@ FoldGuard &FoldGuard::Shared()
 
 void FoldGuard::Begin()
 {
-    for (const Moved &m : m_aMoved)
-        m_aMovedOf[m.vertex] = -1;
-    for (const Face &f : m_aFaces)
-        m_aFaceOf[f.face] = -1;
+    for (const unsigned vertex : m_aSlotVertex)
+        if (vertex < m_aSlotOf.size())
+            m_aSlotOf[vertex] = -1;
+    for (const unsigned face : m_aFaceIds)
+        m_aFaceOf[face] = -1;
     m_aMoved.clear();
     m_aPlace.clear();
     m_aScale.clear();
+    m_aOriginal.clear();
+    m_aSlotVertex.clear();
     m_aFaces.clear();
+    m_aFaceIds.clear();
     m_aFacesOf.clear();
+    m_aStarStart.clear();
     m_aListedBy.clear();
 }
 
 void FoldGuard::Note(Mesh &mesh, unsigned vertex, unsigned face, const General::Vector &before,
                      const General::Vector &change)
 {
-    if (m_aMovedOf.size() < mesh.m_iVertexCount)
-        m_aMovedOf.resize(mesh.m_iVertexCount, -1);
-    if (vertex >= m_aMovedOf.size())
+    if (m_aSlotOf.size() < mesh.m_iVertexCount)
+        m_aSlotOf.resize(mesh.m_iVertexCount, -1);
+    if (vertex >= m_aSlotOf.size())
         return;
-    int &at = m_aMovedOf[vertex];
+    int &at = m_aSlotOf[vertex];
     if (at >= 0) {
         m_aMoved[unsigned(at)].change += change;
     } else if (!(change == General::Vector(0, 0, 0))) {
         // A vertex left where it was turns no face: its faces are not looked at for it.
         at = int(m_aMoved.size());
-        m_aMoved.push_back(Moved{vertex, face, mesh.OriginalVertex(vertex).m_vPosition, change, 0, 0});
+        m_aMoved.push_back(Moved{vertex, face, change});
         m_aPlace.push_back(Place{before, General::Vector(0, 0, 0)});
         m_aScale.push_back(1.0f);
+        m_aOriginal.push_back(mesh.OriginalVertex(vertex).m_vPosition);
+        m_aSlotVertex.push_back(vertex);
     }
+}
+
+int FoldGuard::StillSlot(Mesh &mesh, unsigned vertex)
+{
+    const int slot = int(m_aPlace.size());
+    m_aPlace.push_back(Place{mesh.m_pVertices[vertex].m_vPosition, General::Vector(0, 0, 0)});
+    m_aScale.push_back(1.0f);
+    m_aOriginal.push_back(mesh.OriginalVertex(vertex).m_vPosition);
+    m_aSlotVertex.push_back(vertex);
+    if (vertex < m_aSlotOf.size())
+        m_aSlotOf[vertex] = slot;
+    return slot;
 }
 
 void FoldGuard::GatherFaces(Mesh &mesh)
@@ -115,8 +141,11 @@ void FoldGuard::GatherFrom(Mesh &mesh, const Faces &faces)
     using FaceRecord = std::remove_cv_t<std::remove_reference_t<decltype(faces.GetBuffer()[0])>>;
     const unsigned faceCount = std::min(mesh.m_iFaceCount, faces.GetItemCount());
     bool open = false;
+    constexpr unsigned kAhead = 4;
     for (unsigned k = 0; k < m_aMoved.size(); ++k) {
-        m_aMoved[k].firstFace = unsigned(m_aFacesOf.size());
+        if (k + kAhead < m_aMoved.size() && m_aMoved[k + kAhead].face < faceCount)
+            __builtin_prefetch(faces.GetBuffer() + m_aMoved[k + kAhead].face);
+        m_aStarStart.push_back(unsigned(m_aFacesOf.size()));
         VertexStar::Walk(faces, faceCount, m_aMoved[k].vertex, m_aMoved[k].face, open, [&](unsigned, unsigned face) {
             int &at = m_aFaceOf[face];
             if (at < 0)
@@ -126,48 +155,37 @@ void FoldGuard::GatherFrom(Mesh &mesh, const Faces &faces)
             m_aListedBy[unsigned(at)] = k;
             m_aFacesOf.push_back(unsigned(at));  // an index in m_aFaces
         });
-        m_aMoved[k].endFace = unsigned(m_aFacesOf.size());
     }
+    m_aStarStart.push_back(unsigned(m_aFacesOf.size()));
 }
 
 template <unsigned N>
 int FoldGuard::Record(Mesh &mesh, unsigned face, const uint32_t *indices)
 {
     const int at = int(m_aFaces.size());
-    Face &record = m_aFaces.emplace_back();
-    record.face = face;
+    Face record;
     record.corners = N;
-    std::fill(std::begin(record.moved), std::end(record.moved), -1);
     General::Vector was[N];
     for (unsigned c = 0; c < 4; ++c) {
-        General::Vector before(0, 0, 0), move(0, 0, 0);
-        if (c < N) {
-            const unsigned vertex = indices[c] & MeshFlags::kIndexMask;
-            record.moved[c] = vertex < m_aMovedOf.size() ? m_aMovedOf[vertex] : -1;
-            if (record.moved[c] < 0) {
-                before = mesh.m_pVertices[vertex].m_vPosition;
-                was[c] = mesh.OriginalVertex(vertex).m_vPosition;
-            } else {
-                const Place &place = m_aPlace[unsigned(record.moved[c])];
-                before = place.before;
-                move = place.move;
-                was[c] = m_aMoved[unsigned(record.moved[c])].original;
-            }
+        if (c >= N) {
+            record.slot[c] = -1;
+            continue;
         }
-        record.beforeX[c] = before.x;
-        record.beforeY[c] = before.y;
-        record.beforeZ[c] = before.z;
-        record.moveX[c] = move.x;
-        record.moveY[c] = move.y;
-        record.moveZ[c] = move.z;
+        const unsigned vertex = indices[c] & MeshFlags::kIndexMask;
+        int slot = vertex < m_aSlotOf.size() ? m_aSlotOf[vertex] : -1;
+        if (slot < 0)
+            slot = StillSlot(mesh, vertex);
+        record.slot[c] = slot;
+        was[c] = m_aOriginal[unsigned(slot)];
     }
     Judge<N>(was, record.was);
     record.wasSquared[0] = record.was.across.Dot(record.was.across);
     const Lanes corners{_mm_loadu_ps(record.was.x), _mm_loadu_ps(record.was.y), _mm_loadu_ps(record.was.z)};
     _mm_storeu_ps(record.wasSquared + 1, Dot(corners, corners));
+    m_aFaces.push_back(record);
+    m_aFaceIds.push_back(face);
     // Tried at once, while its corners are at hand: every move is whole yet.
-    static constexpr float kWhole[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    const bool turns = TurnsTooFar(record, kWhole);
+    const bool turns = TurnsTooFar(m_aFaces.back());
     m_aQueued.push_back(turns);
     m_aListedBy.push_back(0);
     if (turns)
@@ -175,13 +193,29 @@ int FoldGuard::Record(Mesh &mesh, unsigned face, const uint32_t *indices)
     return at;
 }
 
-bool FoldGuard::TurnsTooFar(const Face &face, const float *scales)
+bool FoldGuard::TurnsTooFar(const Face &face) const
 {
-    // A corner the dab did not move stays where it was, whatever its scale: its move is 0.
-    const __m128 share = _mm_loadu_ps(scales);
-    const Lanes now{_mm_add_ps(_mm_loadu_ps(face.beforeX), _mm_mul_ps(_mm_loadu_ps(face.moveX), share)),
-                    _mm_add_ps(_mm_loadu_ps(face.beforeY), _mm_mul_ps(_mm_loadu_ps(face.moveY), share)),
-                    _mm_add_ps(_mm_loadu_ps(face.beforeZ), _mm_mul_ps(_mm_loadu_ps(face.moveZ), share))};
+    // A corner the dab did not move stays where it was, whatever its share: its move is 0.
+    // Past a triangle's third corner, every lane is 0.
+    static_assert(sizeof(General::Vector) == 3 * sizeof(float) && sizeof(Place) == 8 * sizeof(float));
+    __m128 before[4], move[4];
+    float scales[4];
+    for (unsigned c = 0; c < 4; ++c) {
+        if (face.slot[c] < 0) {
+            before[c] = move[c] = _mm_setzero_ps();
+            scales[c] = 1.0f;
+            continue;
+        }
+        const float *place = &m_aPlace[unsigned(face.slot[c])].before.x;
+        before[c] = _mm_load_ps(place);
+        move[c] = _mm_load_ps(place + 4);
+        scales[c] = m_aScale[unsigned(face.slot[c])];
+    }
+    _MM_TRANSPOSE4_PS(before[0], before[1], before[2], before[3]);
+    _MM_TRANSPOSE4_PS(move[0], move[1], move[2], move[3]);
+    const __m128 share = _mm_setr_ps(scales[0], scales[1], scales[2], scales[3]);
+    const Lanes now{_mm_add_ps(before[0], _mm_mul_ps(move[0], share)), _mm_add_ps(before[1], _mm_mul_ps(move[1], share)),
+                    _mm_add_ps(before[2], _mm_mul_ps(move[2], share))};
     float x[4], y[4], z[4];
     _mm_storeu_ps(x, now.x);
     _mm_storeu_ps(y, now.y);
@@ -231,33 +265,33 @@ bool FoldGuard::SmoothScales()
         }
     if (m_aNear.empty())
         return false;
-    size_t from = 0;
-    for (int ring = 0; ring < 2 * kSmoothPasses + 1; ++ring) {
-        const size_t to = m_aNear.size();
-        for (size_t at = from; at < to; ++at) {
-            const Moved &m = m_aMoved[m_aNear[at]];
-            for (unsigned k = m.firstFace; k < m.endFace; ++k) {
-                const Face &face = m_aFaces[m_aFacesOf[k]];
-                for (unsigned c = 0; c < face.corners; ++c)
-                    if (face.moved[c] >= 0 && !m_aMark[unsigned(face.moved[c])]) {
-                        m_aMark[unsigned(face.moved[c])] = 1;
-                        m_aNear.push_back(unsigned(face.moved[c]));
-                    }
-            }
-        }
-        from = to;
-    }
-    // The moved corners around each, read by every pass below.
+    // Breadth first from the lowered ones; each listed vertex's moved corners around it are
+    // listed as it is reached, and those of the rings but the last are listed in turn.
     m_aRing.clear();
     m_aRingStart.clear();
-    for (const unsigned i : m_aNear) {
+    size_t ringEnd = m_aNear.size();
+    int ring = 0;
+    for (size_t at = 0; at < m_aNear.size(); ++at) {
+        if (at == ringEnd) {
+            ++ring;
+            ringEnd = m_aNear.size();
+        }
+        const bool grows = ring < 2 * kSmoothPasses + 1;
+        const unsigned i = m_aNear[at];
         m_aRingStart.push_back(unsigned(m_aRing.size()));
-        const Moved &m = m_aMoved[i];
-        for (unsigned k = m.firstFace; k < m.endFace; ++k) {
+        for (unsigned k = m_aStarStart[i]; k < m_aStarStart[i + 1]; ++k) {
             const Face &face = m_aFaces[m_aFacesOf[k]];
-            for (unsigned c = 0; c < face.corners; ++c)
-                if (face.moved[c] >= 0 && unsigned(face.moved[c]) != i)
-                    m_aRing.push_back(unsigned(face.moved[c]));
+            for (unsigned c = 0; c < face.corners; ++c) {
+                if (!IsMoved(face.slot[c]))
+                    continue;
+                const unsigned corner = unsigned(face.slot[c]);
+                if (corner != i)
+                    m_aRing.push_back(corner);
+                if (grows && !m_aMark[corner]) {
+                    m_aMark[corner] = 1;
+                    m_aNear.push_back(corner);
+                }
+            }
         }
     }
     m_aRingStart.push_back(unsigned(m_aRing.size()));
@@ -298,9 +332,8 @@ void FoldGuard::FindScales(Mesh &mesh)
         return;
     // Only a face with a corner lowered since may turn too far now.
     for (const unsigned i : m_aNear) {
-        const Moved &m = m_aMoved[i];
         if (m_aScale[i] < m_aFound[i])
-            for (unsigned k = m.firstFace; k < m.endFace; ++k)
+            for (unsigned k = m_aStarStart[i]; k < m_aStarStart[i + 1]; ++k)
                 if (const unsigned g = m_aFacesOf[k]; !m_aQueued[g]) {
                     m_aQueued[g] = 1;
                     m_aPending.push_back(g);
@@ -321,22 +354,21 @@ void FoldGuard::Lower(Mesh &mesh)
         const unsigned f = m_aPending.back();
         m_aPending.pop_back();
         m_aQueued[f] = 0;
+        // A large dab's faces outgrow the nearest cache: the next one is fetched meanwhile.
+        if (!m_aPending.empty())
+            Prefetch(&m_aFaces[m_aPending.back()]);
         const Face &face = m_aFaces[f];
-        float scales[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        for (unsigned c = 0; c < face.corners; ++c)
-            if (face.moved[c] >= 0)
-                scales[c] = m_aScale[unsigned(face.moved[c])];
-        if (!TurnsTooFar(face, scales))
+        if (!TurnsTooFar(face))
             continue;
         for (unsigned c = 0; c < face.corners; ++c) {
-            if (face.moved[c] < 0)
+            if (!IsMoved(face.slot[c]))
                 continue;
-            float &scale = m_aScale[unsigned(face.moved[c])];
+            const unsigned slot = unsigned(face.slot[c]);
+            float &scale = m_aScale[slot];
             if (scale == 0.0f)
                 continue;
             scale = Lowered(scale);
-            const Moved &m = m_aMoved[unsigned(face.moved[c])];
-            for (unsigned i = m.firstFace; i < m.endFace; ++i)
+            for (unsigned i = m_aStarStart[slot]; i < m_aStarStart[slot + 1]; ++i)
                 if (const unsigned g = m_aFacesOf[i]; !m_aQueued[g]) {
                     m_aQueued[g] = 1;
                     m_aPending.push_back(g);

@@ -34,6 +34,12 @@ public:
     // The vertex at `before` is about to move by `change` (what the kernel asked for, before
     // a layer's strength scales it), reached through `face`.
     void Note(Mesh &mesh, unsigned vertex, unsigned face, const General::Vector &before, const General::Vector &change);
+    // Asks the cache for what noting a move of `vertex` reads, a few vertices ahead of it.
+    void Expect(unsigned vertex) const
+    {
+        if (vertex < m_aSlotOf.size())
+            __builtin_prefetch(m_aSlotOf.data() + vertex);
+    }
     // After the moves: calls undo(vertex, face, change) with the share of each noted change
     // to take back, for every vertex whose faces would otherwise turn over.
     template <class Undo>
@@ -49,13 +55,17 @@ public:
 private:
     struct Moved {
         unsigned vertex, face;
-        General::Vector original, change;
-        unsigned firstFace, endFace;  // its faces: m_aFacesOf[firstFace, endFace)
+        General::Vector change;
     };
-    // Where a moved vertex was before the dab and its move in the dab: a share s of its move
-    // puts it at before + move * s.
-    struct Place {
-        General::Vector before, move;
+    // Where a corner was before the dab and its move in it (0 for a corner the dab did not
+    // move): a share s of its move puts it at before + move * s. Each padded to four floats,
+    // so that a try loads a corner's whole vector at once.
+    struct alignas(16) Place {
+        General::Vector before;
+        float unusedBefore = 0.0f;
+        General::Vector move;
+        float unusedMove = 0.0f;
+        Place(const General::Vector &b, const General::Vector &m) : before(b), move(m) {}
     };
     // The normals a face is judged by: a triangle's, or a quad's across its diagonals; and a
     // quad's at each corner, by component, so that the four are worked out side by side.
@@ -63,12 +73,12 @@ private:
         General::Vector across;
         float x[4], y[4], z[4];
     };
+    // A face's corners are slots (-1 past a triangle's third): the slots below the moved count
+    // are the moved vertices, in m_aMoved's order; the others are corners the dab left. The
+    // record holds only what every try reads, so that the faces of a large dab stay near.
     struct Face {
-        unsigned face, corners;
-        int moved[4];  // the index in m_aMoved, or -1 for a corner this dab did not move
-        // Its corners before the dab and their moves in it (none for a corner the dab did not
-        // move), by component: a share s of the moves puts corner c at before + move * s.
-        float beforeX[4], beforeY[4], beforeZ[4], moveX[4], moveY[4], moveZ[4];
+        int slot[4];
+        unsigned corners;
         // Its normals before the stroke and their squared lengths (across, then at each
         // corner): they hold for the whole dab.
         Judged was;
@@ -77,21 +87,29 @@ private:
     // The normals of a face of N corners at `p`.
     template <unsigned N>
     static void Judge(const General::Vector *p, Judged &normals);
-    // Per moved vertex, in m_aMoved's order: what the faces' tries read, kept apart and small.
     std::vector<Moved> m_aMoved;
+    // Per slot: its place and move, the share of its move it keeps (1 for a corner not moved),
+    // where it was before the stroke and its vertex.
     std::vector<Place> m_aPlace;
-    std::vector<float> m_aScale;  // the share of its move each keeps
+    std::vector<float> m_aScale;
+    std::vector<General::Vector> m_aOriginal;
+    std::vector<unsigned> m_aSlotVertex;
     std::vector<Face> m_aFaces;
-    std::vector<unsigned> m_aFacesOf;
+    std::vector<unsigned> m_aFaceIds;  // per record, its face in the mesh
+    // The faces of moved vertex k: m_aFacesOf[m_aStarStart[k], m_aStarStart[k + 1]).
+    std::vector<unsigned> m_aFacesOf, m_aStarStart;
     // Per gathered face: the moved vertex (its index in m_aMoved) whose faces took it last,
     // so that a walk meeting a face twice lists it once.
     std::vector<unsigned> m_aListedBy;
-    // Per vertex and per face of the mesh: its index in m_aMoved or m_aFaces, -1 for none;
+    // Per vertex and per face of the mesh: its slot or its index in m_aFaces, -1 for none;
     // only the entries of the current dab are ever set, and Begin clears them again.
-    std::vector<int> m_aMovedOf, m_aFaceOf;
+    std::vector<int> m_aSlotOf, m_aFaceOf;
     std::vector<unsigned> m_aPending;
     std::vector<char> m_aQueued;
 
+    bool IsMoved(int slot) const { return slot >= 0 && size_t(slot) < m_aMoved.size(); }
+    // The slot of a corner the dab did not move, made at its first face.
+    int StillSlot(Mesh &mesh, unsigned vertex);
     // Gathers the faces around the moved vertices and queues those that turn too far.
     void GatherFaces(Mesh &mesh);
     // Over the face store of the mesh's type: no call per face of a walk.
@@ -115,9 +133,8 @@ private:
     // Per vertex of m_aNear, the moved corners of its faces, one entry a face it shares with
     // each: m_aRing[m_aRingStart[k], m_aRingStart[k + 1]).
     std::vector<unsigned> m_aRing, m_aRingStart;
-    // Whether `face` turns past the bound with its corners at `scales` of their moves (in its
-    // corners' order, four of them).
-    static bool TurnsTooFar(const Face &face, const float *scales);
+    // Whether `face` turns past the bound with its corners at their slots' shares of their moves.
+    bool TurnsTooFar(const Face &face) const;
 };
 
 }  // namespace Operations

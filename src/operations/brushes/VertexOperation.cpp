@@ -94,7 +94,15 @@ void VertexOperation::CollectSmoothed(Mesh &mesh, unsigned face)
     // along that normal folds nothing.
     smoothed.Reset(kSmoothingShare * m_pSegment->m_cCurrent.m_fRadius, SignedLocalStrength(),
                    m_pSegment->m_cCurrent.m_vNormal);
-    for (ReachedVertices::Reached &each : reached) {
+    // A large dab's vertices outgrow the nearest cache: those a few steps ahead are fetched
+    // meanwhile, their records first, then what those records lead to.
+    constexpr size_t kRecordsAhead = 16, kEntriesAhead = 8;
+    for (size_t i = 0; i < reached.size(); ++i) {
+        if (i + kRecordsAhead < reached.size())
+            mesh.PrefetchVertex(reached[i + kRecordsAhead].vertex);
+        if (i + kEntriesAhead < reached.size())
+            mesh.PrefetchRestoreEntry(reached[i + kEntriesAhead].vertex);
+        ReachedVertices::Reached &each = reached[i];
         each.place = PlaceOf(mesh, each.vertex);
         smoothed.Add(each.place, UnpackNormal(mesh.OriginalVertexNormal(each.vertex)));
     }
@@ -106,7 +114,15 @@ void VertexOperation::CollectSmoothed(Mesh &mesh, unsigned face)
     FoldGuard &guard = FoldGuard::Shared();
     guard.Begin();
     m_pGuard = &guard;
-    for (const ReachedVertices::Reached &each : reached) {
+    for (size_t i = 0; i < reached.size(); ++i) {
+        if (i + kRecordsAhead < reached.size()) {
+            mesh.PrefetchVertex(reached[i + kRecordsAhead].vertex);
+            mesh.PrefetchFace(reached[i + kRecordsAhead].face);
+            guard.Expect(reached[i + kRecordsAhead].vertex);
+        }
+        if (i + kEntriesAhead < reached.size())
+            mesh.PrefetchRestoreEntry(reached[i + kEntriesAhead].vertex);
+        const ReachedVertices::Reached &each = reached[i];
         m_pSegment->m_fParameter = each.parameter;
         m_pPlace = &each.place;
         ProcessVertex(mesh, each.face, each.vertex, each.weight);
