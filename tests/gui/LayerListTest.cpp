@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -493,14 +495,50 @@ TEST_F(LayerWindow, AFailedMergeLeavesTheLayersAsTheyWere)
     EXPECT_EQ(Layers(), (QStringList{"B"}));
 }
 
-TEST_F(LayerWindow, FlattenWithoutLayersRecordsOnlyTheSelectNoneStep)
+// Flatten with no layer left finds nothing: an empty step would take the next Ctrl+Z.
+TEST_F(LayerWindow, FlattenWithoutLayersRecordsNothingAndSaysSo)
 {
     m_window->RunMenuCommand(GUI::LayerList::kFlatten);
     EXPECT_EQ(m_object->LayerCount(), 0);
     EXPECT_EQ(Rows().size(), 1);
     const auto history = History();
     m_window->RunMenuCommand(GUI::LayerList::kFlatten);
-    EXPECT_EQ(History(), std::make_pair(history.first + 1, history.second + 1));
+    EXPECT_EQ(History(), history);
+    int state = 0;
+    EXPECT_EQ(Recorder().GetStatusMessage(state),
+              QStringLiteral("Nothing to flatten: %1 holds no layer.").arg(m_object->GetObjectName()));
+    EXPECT_EQ(state, 1);
+}
+
+// Each command of the menu says what it did, on the plain background, naming the layers.
+TEST_F(LayerWindow, EachMenuCommandSaysWhatItDid)
+{
+    const QString object = m_object->GetObjectName();
+    const auto active = [this] { return m_object->GetActiveLayer()->GetName(); };
+    // The words are known before the command (the layer it deletes) or after it (the layer it made).
+    const struct {
+        int command;
+        bool knownBefore;
+        std::function<QString()> said;
+    } kSteps[] = {
+        {GUI::LayerList::kMergeVisible, false,
+         [&] { return QStringLiteral("Merged the visible layers of %1 into C.").arg(object); }},
+        {GUI::LayerList::kDuplicateLayer, false, [&] { return QStringLiteral("Duplicated C as %1.").arg(active()); }},
+        {GUI::LayerList::kDeleteLayer, true, [&] { return QStringLiteral("Deleted %1 of %2.").arg(active(), object); }},
+        {GUI::LayerList::kNewLayer, false, [&] { return QStringLiteral("Added %1 to %2.").arg(active(), object); }},
+        {GUI::LayerList::kSetSymmetryTarget, false,
+         [&] { return QStringLiteral("%1 is the symmetry target of %2.").arg(active(), object); }},
+        {GUI::LayerList::kFlatten, true,
+         [&] { return QStringLiteral("Flattened the layers of %1 into its levels.").arg(object); }},
+    };
+    for (const auto &step : kSteps) {
+        SCOPED_TRACE(step.command);
+        const QString before = step.knownBefore ? step.said() : QString();
+        m_window->RunMenuCommand(step.command);
+        int state = -1;
+        EXPECT_EQ(Recorder().GetStatusMessage(state), step.knownBefore ? before : step.said());
+        EXPECT_EQ(state, 0);
+    }
 }
 
 TEST_F(LayerWindow, TheMenuCarriesCommandAndAxisInItsIds)
@@ -739,7 +777,8 @@ TEST_F(LayerSymmetry, MirrorWritesIntoTheSymmetryTargetLayer)
 
     Recorder().statusMessages.clear();
     GUI::LayerCommands::Mirror(m_object, 0);
-    EXPECT_TRUE(Recorder().statusMessages.isEmpty()) << Recorder().statusMessages.join(QLatin1Char('|')).toStdString();
+    // No refusal: only the words of what it did.
+    EXPECT_EQ(Recorder().statusMessages, QStringList{QStringLiteral("Mirrored %1 across its axis.").arg(m_object->GetObjectName())});
     LayerLevel *written = target->GetLevel(m_object);
     const int record = written->FindVertex(to, false);
     ASSERT_GE(record, 0);

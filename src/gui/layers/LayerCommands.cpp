@@ -26,6 +26,9 @@ namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("GUI::LayerList", text); }
 
+// What a layer command did, on the plain background.
+void Say(const QString &text) { General::Shell().SetStatusMessage(text, 0); }
+
 // The layers of one list (the object's top level, or a layer's sub-layers), head first.
 Layer3D *ListHead(const Object &object, const Layer3D *parent)
 {
@@ -62,6 +65,7 @@ Layer3D *AddLayer(Object &object, Layer3D *selected)
     if (made) {
         LayerOperation select(&object, LayerOperation::kSelect, made, true);
         Run(select, false);
+        Say(Tr("Added %1 to %2.").arg(made->GetName(), object.GetObjectName()));
     }
     return made;
 }
@@ -70,10 +74,12 @@ void DeleteLayer(Object &object, Layer3D *layer)
 {
     if (!layer)
         return;
+    const QString name = layer->GetName();
     LayerOperation none(&object, LayerOperation::kSelect, nullptr, true);
     Run(none, true);
     LayerOperation remove(&object, LayerOperation::kDelete, layer, true);
-    Run(remove, false);
+    if (Run(remove, false))
+        Say(Tr("Deleted %1 of %2.").arg(name, object.GetObjectName()));
 }
 
 Layer3D *DuplicateLayer(Object &object, Layer3D *layer)
@@ -88,11 +94,17 @@ Layer3D *DuplicateLayer(Object &object, Layer3D *layer)
         return nullptr;
     LayerOperation select(&object, LayerOperation::kSelect, copy, true);
     Run(select, false);
+    Say(Tr("Duplicated %1 as %2.").arg(layer->GetName(), copy->GetName()));
     return copy;
 }
 
 void Flatten(Object &object)
 {
+    // Without a layer there is nothing to fold into the levels, and nothing to record.
+    if (!object.GetFirstLayer()) {
+        General::Shell().SetStatusMessage(Tr("Nothing to flatten: %1 holds no layer.").arg(object.GetObjectName()), 1);
+        return;
+    }
     LayerOperation none(&object, LayerOperation::kSelect, nullptr, true);
     Run(none, true);
     while (Layer3D *bottom = object.GetFirstLayer()) {
@@ -100,6 +112,8 @@ void Flatten(Object &object)
         if (!Run(flatten, false))
             break;
     }
+    if (!object.GetFirstLayer())
+        Say(Tr("Flattened the layers of %1 into its levels.").arg(object.GetObjectName()));
 }
 
 bool MergeVisible(Object &object)
@@ -150,8 +164,10 @@ bool MergeVisible(Object &object)
     if (failure.isEmpty() && hidden &&
         !step(std::make_unique<LayerOperation>(&object, LayerOperation::kVisibility, active, false)))
         failure = Tr("the active layer cannot be hidden again");
-    if (failure.isEmpty())
+    if (failure.isEmpty()) {
+        Say(Tr("Merged the visible layers of %1 into %2.").arg(object.GetObjectName(), active->GetName()));
         return true;
+    }
 
     Log("Merge visible failed: %s\n", failure.toLocal8Bit().constData());
     for (auto it = done.rbegin(); it != done.rend(); ++it)
@@ -168,7 +184,12 @@ bool MergeVisible(Object &object)
     return false;
 }
 
-void SetSymmetryTarget(Object &object) { object.m_pSecondLayer = object.GetActiveLayer(); }
+void SetSymmetryTarget(Object &object)
+{
+    object.m_pSecondLayer = object.GetActiveLayer();
+    Say(object.m_pSecondLayer ? Tr("%1 is the symmetry target of %2.").arg(object.m_pSecondLayer->GetName(), object.GetObjectName())
+                              : Tr("The levels of %1 are its symmetry target.").arg(object.GetObjectName()));
+}
 
 int ListPositionOfRow(const Object &object, const Layer3D *layer, const Layer3D *parent, int row)
 {
@@ -287,7 +308,8 @@ void RunSymmetry(Object *object, int axis, bool flip)
         ShowError(error);
         return;
     }
-    Interface::ExecuteOperation(&operation, Interface::UndoStack(), true, 0, true);
+    if (Interface::ExecuteOperation(&operation, Interface::UndoStack(), true, 0, true))
+        Say((flip ? Tr("Flipped %1 across its axis.") : Tr("Mirrored %1 across its axis.")).arg(object->GetObjectName()));
     Interface::Redraw();
 }
 

@@ -348,8 +348,10 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
         QString name;
         if (!InteractionHost().AskText(Tr("Enter name:"), QStringLiteral("Set1"), name) || name.isEmpty())
             return;
-        scene.CreateSelectionSet(name, true);
+        if (!scene.CreateSelectionSet(name, true))
+            return;
         InteractionHost().RefreshObjectList();
+        General::Shell().SetStatusMessage(Tr("Created the selection set %1.").arg(name), 0);
     });
 
     // The level steps act on release, so a held key does not step again and again. A step

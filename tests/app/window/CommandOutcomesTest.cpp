@@ -344,8 +344,9 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
     }
 }
 
-// Create > Camera, Light and Material say what they made, under the name the lists show.
-TEST_F(CommandOutcomesTest, CreatingACameraALightOrAMaterialSaysWhatItMade)
+// Create > Camera, Light, Material and Selection Set say what they made, under the name the
+// lists show.
+TEST_F(CommandOutcomesTest, CreatingACameraALightAMaterialOrASetSaysWhatItMade)
 {
     REQUIRE_WINDOW_GL();
     BuildGrids(1);
@@ -366,6 +367,25 @@ TEST_F(CommandOutcomesTest, CreatingACameraALightOrAMaterialSaysWhatItMade)
         EXPECT_EQ(Status(), QStringLiteral("Created %1.").arg(made));
         EXPECT_EQ(State(), kActed);
     }
+    // The set's name as a person types it.
+    struct Named : testsupport::FileAnswers {
+        bool GetText(QWidget *, const QString &, const QString &, QString &text) override
+        {
+            text = QStringLiteral("Rim");
+            return true;
+        }
+    } named;
+    UseModals(named);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Give({"Selection Set", Qt::Key_unknown, {}, "Create", "Selection Set"});
+    const SelectionSet *set = scene.m_pSelectionSets;
+    ASSERT_NE(set, nullptr);
+    while (set->m_pNext)
+        set = set->m_pNext;
+    EXPECT_EQ(set->m_sSetName, QStringLiteral("Rim"));
+    EXPECT_EQ(Status(), QStringLiteral("Created the selection set Rim."));
+    EXPECT_EQ(State(), kActed);
+    UseModals(m_answers);
 }
 
 // The corner removed, then brought back by each Unremove after a selection (which the history
