@@ -246,6 +246,8 @@ void AppInteractionServices::RefreshObjectList()
     GUI::MapperDlg::RefreshAll();
     // An open camera page fits its plane sliders to the scene's size.
     GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+    // A page whose node went with the scene or the object shows the new one's.
+    GUI::PropertiesDialog::FillEmptyPagesEverywhere();
 }
 
 void AppInteractionServices::ShowInProperties(const QString &page, Object *object)

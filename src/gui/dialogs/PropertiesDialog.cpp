@@ -182,7 +182,11 @@ General::Node *PropertiesDialog::PageNode(const QString &page)
 {
     const Scene *scene = Scene::GetCurrent();
     Interface *controller = Interface::Get();
-    Object *selected = controller && !controller->m_lSelection.isEmpty() ? controller->m_lSelection.first() : nullptr;
+    // The object the tools act on, as a pick shows it on the docked page: the active one,
+    // else the first selected (it stays when Deselect All empties the selection).
+    Object *selected = controller ? controller->m_pActiveObject : nullptr;
+    if (!selected && controller && !controller->m_lSelection.isEmpty())
+        selected = controller->m_lSelection.first();
     if (page == QLatin1String("Camera"))
         return scene ? scene->m_pActiveCamera : nullptr;
     if (page == QLatin1String("Light"))
@@ -211,6 +215,13 @@ void PropertiesDialog::FillEmptyPageEverywhere(const QString &typeName, General:
     for (PropertiesDialog *window = First(); window; window = static_cast<PropertiesDialog *>(window->GetNext()))
         if (!window->m_pNode && window->m_sTypeName == typeName)
             window->BuildPanel(typeName, node);
+}
+
+void PropertiesDialog::FillEmptyPagesEverywhere()
+{
+    for (PropertiesDialog *window = First(); window; window = static_cast<PropertiesDialog *>(window->GetNext()))
+        if (!window->m_pNode && PanelTypes().contains(window->m_sTypeName) && !ShowsCurrentTool(window->m_sTypeName))
+            window->BuildPanel(window->m_sTypeName, PageNode(window->m_sTypeName));
 }
 
 void PropertiesDialog::ShowNode(const QString &typeName, General::Node *node)

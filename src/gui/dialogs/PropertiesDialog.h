@@ -41,7 +41,7 @@ public:
     static void Register();
     static PropertiesDialog *First() { return static_cast<PropertiesDialog *>(s_chain.First()); }
     // The node a page type shows when opened from a menu: the scene's active camera, its
-    // light, the first selected object or its material, the stencil; none for the brush
+    // light, the active (else the first selected) object or its material, the stencil; none for the brush
     // page (it follows the current tool) or an unknown type.
     static General::Node *PageNode(const QString &page);
     // Every window showing `node` lets go of it; the picked node forgets it too.
@@ -50,6 +50,9 @@ public:
     static void RefreshPageEverywhere(const QString &typeName);
     // Every window on a page of this type that shows no node (its node went) shows `node`.
     static void FillEmptyPageEverywhere(const QString &typeName, General::Node *node);
+    // Every window on a page that lost its node (a scene opened or cleared, an object
+    // deleted) shows what its menu entry would open, or the hint when there is none.
+    static void FillEmptyPagesEverywhere();
 
     // Shows the page in this window and then in every later window of the chain.
     void ShowNode(const QString &typeName, General::Node *node);

@@ -128,6 +128,17 @@ void DrawGradient(QPainter *painter, const QRect &rect, const QColor &start, con
 
 TevrinStyle::TevrinStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
 
+int TevrinStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                           QStyleHintReturn *returnData) const
+{
+    // A choice box drops its list below itself, drawn as plain rows: the menu rows Fusion
+    // would draw keep a column for a check mark that a box sized to its entries has no room
+    // for, and its longest entry was cut short.
+    if (hint == SH_ComboBox_Popup)
+        return 0;
+    return QProxyStyle::styleHint(hint, option, widget, returnData);
+}
+
 void TevrinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
                                 const QWidget *widget) const
 {

@@ -11,11 +11,13 @@
 #include "support/FileSizeLimit.h"
 #include "platform/ZipArchive.h"
 #include "foundation/ShellServices.h"
+#include "gui/dialogs/PropertiesDialog.h"
 
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 
@@ -394,3 +396,55 @@ TEST_F(FileWindowTest, RefusedFilesAreNamedWithTheirReason)
 }
 
 }  // namespace
+
+// A Properties page whose node went with the scene shows what the opened scene gives it, and
+// the floating page the Windows menu opens shows what the docked one does; a page with
+// nothing to show says how to fill it.
+TEST_F(FileWindowTest, PropertiesPagesShowTheOpenedScenesObjectByEveryRoad)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = OpenTorus(6, 4);
+    controller.RunCommand("Select all");
+    m_modals.save = File(QStringLiteral("torus scene"));
+    controller.RunCommand("Save scene as");
+    const QString saved = File(QStringLiteral("torus scene.tev"));
+    ASSERT_TRUE(QFileInfo::exists(saved));
+    const Object *imported = m_window->GetScene()->GetObject(0);
+    GUI::PropertiesDialog *docked = GUI::PropertiesDialog::First();
+    ASSERT_NE(docked, nullptr);
+    ASSERT_EQ(docked->GetTypeName(), QStringLiteral("Geometry"));
+    ASSERT_EQ(docked->GetNode(), m_window->GetScene()->GetObject(0));
+
+    m_modals.open = saved;
+    controller.RunCommand("Open");
+    Settle();
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    const Object *opened = m_window->GetScene()->GetObject(0);
+    ASSERT_NE(opened, imported);
+    EXPECT_EQ(docked->GetTypeName(), QStringLiteral("Geometry"));
+    EXPECT_EQ(docked->GetNode(), opened);
+    EXPECT_NE(docked->GetPanel(), nullptr);
+    EXPECT_TRUE(docked->GetShownName().startsWith(opened->General::Node::GetName())) << qPrintable(docked->GetShownName());
+
+    // The pick stays on the docked page when the selection is emptied: the Windows menu's
+    // page shows the same object.
+    controller.RunCommand("Deselect all");
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QStringLiteral("Geometry")});
+    GUI::PropertiesDialog *floating = nullptr;
+    for (auto *page = GUI::PropertiesDialog::First(); page; page = static_cast<GUI::PropertiesDialog *>(page->GetNext()))
+        if (page->isWindow())
+            floating = page;
+    ASSERT_NE(floating, nullptr);
+    EXPECT_EQ(floating->GetNode(), opened);
+    EXPECT_EQ(floating->findChild<QLabel *>(QStringLiteral("hint")), nullptr);
+    floating->close();
+
+    controller.RunCommand("Save scene");
+    controller.RunCommand("New scene");
+    Settle();
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 0);
+    EXPECT_EQ(docked->GetNode(), nullptr) << qPrintable(docked->GetTypeName() + docked->GetShownName());
+    const QLabel *hint = docked->findChild<QLabel *>(QStringLiteral("hint"));
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->text(), QStringLiteral("Select an object to see its geometry here."));
+}

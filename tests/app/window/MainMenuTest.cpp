@@ -748,6 +748,38 @@ TEST_F(MainMenuTest, EveryUnlockedPropertiesWindowShowsTheToolJustPicked)
     floating->close();
 }
 
+// Every choice box of the pages and windows shows each entry whole in its list, the lock
+// box of a docked and a floating Properties window among them: the list is as wide as its
+// widest entry asks.
+TEST_F(MainMenuTest, EveryChoiceListShowsEachEntryWhole)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    RunMenu({QStringLiteral("Create"), QStringLiteral("Mesh"), QStringLiteral("Sphere")});
+    for (const char *page : {"Camera", "Brush", "Material", "Geometry"})
+        RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QLatin1String(page)});
+    RunMenu({QStringLiteral("Windows"), QStringLiteral("Preferences")});
+    Settle();
+    int seen = 0;
+    for (QComboBox *box : m_window->findChildren<QComboBox *>()) {
+        if (!box->isVisible() || box->isEditable() || box->count() == 0)
+            continue;
+        SCOPED_TRACE(qPrintable(box->objectName() + QLatin1Char('/') + box->window()->windowTitle()));
+        ++seen;
+        box->showPopup();
+        QAbstractItemView *list = box->view();
+        EXPECT_TRUE(list->isVisible());
+        EXPECT_GE(list->viewport()->width(), list->sizeHintForColumn(0));
+        if (box == GUI::PropertiesDialog::First()->GetLockCombo())
+            list->window()->grab().save(QStringLiteral(TEVRIN_SCREENSHOTS "/lock_list.png"));
+        box->hidePopup();
+    }
+    EXPECT_GT(seen, 3);
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (window != m_window.get() && window->isVisible() && window->parentWidget() == m_window.get())
+            window->close();
+}
+
 // A Properties window of its own grows as its groups are opened by their buttons, and what
 // the screen cannot hold it scrolls.
 TEST_F(MainMenuTest, AFloatingPropertiesWindowShowsTheGroupsItOpens)
