@@ -35,17 +35,19 @@ bool SelectEveryLevel(Scene &scene, bool invert)
     Operations::SelectFaceOperation operation;
     bool sized = true;
     int reached = 0;
-    bool shown = false;
+    bool shown = false, inverts = false;
     std::vector<Object *> objects;
     ForEachSceneLevel(scene, [&](Object &object, SubdivLevel &level) {
         if (!sized)
             return;
         const unsigned visible = level.m_iFaceCount - std::min(level.m_iHiddenFaces, level.m_iFaceCount);
         shown = shown || visible > 0;
+        // An invert changes the faces shown and the selected ones hidden: with neither on any
+        // level it finds nothing. Each level stays a target all the same, so that the inverted
+        // selection is not carried to it from another level (which reads levels on the drive).
+        inverts = inverts || visible > 0 || level.m_iSelectedFaces > 0;
         // The selection count takes in the faces on the drive (the level keeps their state).
-        // An invert changes the faces shown and the selected ones hidden; with neither, nothing.
-        if (invert ? visible == 0 && level.m_iSelectedFaces == 0
-                   : level.m_iSelectedFaces >= Object::WholeFaceCount(level) || visible == 0)
+        if (!invert && (level.m_iSelectedFaces >= Object::WholeFaceCount(level) || visible == 0))
             return;
         operation.AddTarget(&level);
         ++reached;
@@ -61,7 +63,7 @@ bool SelectEveryLevel(Scene &scene, bool invert)
                 operation.AddFace(f, invert ? !selected : true);
         }
     });
-    if (sized && reached > 0) {
+    if (sized && reached > 0 && (inverts || !invert)) {
         const char *text = invert ? "Inverted the face selection of %1." : "Selected every face shown of %1.";
         if (RunAction(operation))
             General::Shell().SetStatusMessage(Tr(text).arg(Names(objects)), 0);

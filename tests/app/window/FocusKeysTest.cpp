@@ -619,7 +619,8 @@ TEST_F(FocusKeysTest, ReturnInAnyPageFieldGivesTheKeysToTheCommands)
                 !(edit && edit->isReadOnly()))
                 fields.push_back(field);
         }
-        if (window->GetNode())
+        // The Geometry page shows the object's figures and holds no field.
+        if (window->GetNode() && window->GetTypeName() != QLatin1String("Geometry"))
             EXPECT_FALSE(fields.empty());
         for (QWidget *field : fields) {
             SCOPED_TRACE(field->objectName().toStdString() + " " + field->metaObject()->className() + " in " +
