@@ -510,6 +510,40 @@ TEST_F(LayerWindow, FlattenWithoutLayersRecordsNothingAndSaysSo)
     EXPECT_EQ(state, 1);
 }
 
+// A command that finds no layer to act on records nothing and says why, on yellow: the base
+// row is the one picked, or the object holds no layer; so does naming the symmetry target
+// that already is one.
+TEST_F(LayerWindow, CommandsThatFindNoLayerRecordNothingAndSaySo)
+{
+    const QString object = m_object->GetObjectName();
+    using L = GUI::LayerList;
+    const auto run = [this](int command, const QString &said) {
+        SCOPED_TRACE(said.toStdString());
+        const auto history = History();
+        const QStringList layers = Layers();
+        m_window->RunMenuCommand(command);
+        EXPECT_EQ(History(), history);
+        EXPECT_EQ(Layers(), layers);
+        int state = 0;
+        EXPECT_EQ(Recorder().GetStatusMessage(state), said);
+        EXPECT_EQ(state, 1);
+    };
+    Tree()->setCurrentItem(Row(m_c));
+    m_window->RunMenuCommand(L::kSetSymmetryTarget);
+    run(L::kSetSymmetryTarget, QStringLiteral("C is already the symmetry target of %1.").arg(object));
+    Tree()->setCurrentItem(Row(nullptr));
+    ASSERT_EQ(m_object->GetActiveLayer(), nullptr);
+    for (const auto &[command, verb] : {std::pair{L::kDeleteLayer, "delete"}, std::pair{L::kDuplicateLayer, "duplicate"},
+                                        std::pair{L::kMergeVisible, "merge"}})
+        run(command, QStringLiteral("Nothing to %1: no layer of %2 is picked.").arg(QLatin1String(verb), object));
+    m_window->RunMenuCommand(L::kFlatten);
+    ASSERT_EQ(m_object->LayerCount(), 0);
+    for (const auto &[command, verb] : {std::pair{L::kDeleteLayer, "delete"}, std::pair{L::kDuplicateLayer, "duplicate"},
+                                        std::pair{L::kMergeVisible, "merge"}, std::pair{L::kFlatten, "flatten"}})
+        run(command, QStringLiteral("Nothing to %1: %2 holds no layer.").arg(QLatin1String(verb), object));
+    run(L::kSetSymmetryTarget, QStringLiteral("The levels of %1 are already its symmetry target.").arg(object));
+}
+
 // Each command of the menu says what it did, on the plain background, naming the layers.
 TEST_F(LayerWindow, EachMenuCommandSaysWhatItDid)
 {

@@ -29,6 +29,14 @@ QString Tr(const char *text) { return QCoreApplication::translate("GUI::LayerLis
 // What a layer command did, on the plain background.
 void Say(const QString &text) { General::Shell().SetStatusMessage(text, 0); }
 
+// A command that finds no layer to act on records nothing and says why, on yellow: the
+// object holds none, or the base row is the one picked. `nothing` is "Nothing to <verb>: ".
+void SayNoLayer(const Object &object, const QString &nothing)
+{
+    const QString why = object.GetFirstLayer() ? Tr("no layer of %1 is picked.") : Tr("%1 holds no layer.");
+    General::Shell().SetStatusMessage(nothing + why.arg(object.GetObjectName()), 1);
+}
+
 // The layers of one list (the object's top level, or a layer's sub-layers), head first.
 Layer3D *ListHead(const Object &object, const Layer3D *parent)
 {
@@ -72,8 +80,10 @@ Layer3D *AddLayer(Object &object, Layer3D *selected)
 
 void DeleteLayer(Object &object, Layer3D *layer)
 {
-    if (!layer)
+    if (!layer) {
+        SayNoLayer(object, Tr("Nothing to delete: "));
         return;
+    }
     const QString name = layer->GetName();
     LayerOperation none(&object, LayerOperation::kSelect, nullptr, true);
     Run(none, true);
@@ -84,8 +94,10 @@ void DeleteLayer(Object &object, Layer3D *layer)
 
 Layer3D *DuplicateLayer(Object &object, Layer3D *layer)
 {
-    if (!layer)
+    if (!layer) {
+        SayNoLayer(object, Tr("Nothing to duplicate: "));
         return nullptr;
+    }
     LayerOperation duplicate(&object, LayerOperation::kDuplicate, layer, true);
     if (!Run(duplicate, true))
         return nullptr;
@@ -102,7 +114,7 @@ void Flatten(Object &object)
 {
     // Without a layer there is nothing to fold into the levels, and nothing to record.
     if (!object.GetFirstLayer()) {
-        General::Shell().SetStatusMessage(Tr("Nothing to flatten: %1 holds no layer.").arg(object.GetObjectName()), 1);
+        SayNoLayer(object, Tr("Nothing to flatten: "));
         return;
     }
     LayerOperation none(&object, LayerOperation::kSelect, nullptr, true);
@@ -119,8 +131,10 @@ void Flatten(Object &object)
 bool MergeVisible(Object &object)
 {
     Layer3D *active = object.GetActiveLayer();
-    if (!active)
+    if (!active) {
+        SayNoLayer(object, Tr("Nothing to merge: "));
         return false;
+    }
     if (active->m_pLockedMesh && active->m_pLockedMesh != object.m_pActiveLevel) {
         General::Shell().SetStatusMessage(Tr("Locked layers can be adjusted on the active level only!"), 2);
         return false;
@@ -186,6 +200,14 @@ bool MergeVisible(Object &object)
 
 void SetSymmetryTarget(Object &object)
 {
+    if (object.m_pSecondLayer == object.GetActiveLayer()) {
+        General::Shell().SetStatusMessage(
+            object.m_pSecondLayer
+                ? Tr("%1 is already the symmetry target of %2.").arg(object.m_pSecondLayer->GetName(), object.GetObjectName())
+                : Tr("The levels of %1 are already its symmetry target.").arg(object.GetObjectName()),
+            1);
+        return;
+    }
     object.m_pSecondLayer = object.GetActiveLayer();
     Say(object.m_pSecondLayer ? Tr("%1 is the symmetry target of %2.").arg(object.m_pSecondLayer->GetName(), object.GetObjectName())
                               : Tr("The levels of %1 are its symmetry target.").arg(object.GetObjectName()));

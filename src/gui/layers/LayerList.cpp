@@ -307,7 +307,7 @@ void LayerList::OnDelete()
 {
     bool any = false;
     Layer3D *selected = SelectedLayer(any);
-    if (!m_pObject || !selected)
+    if (!m_pObject)
         return;
     LayerCommands::DeleteLayer(*m_pObject, selected);
     UpdateLayers(false);
@@ -317,7 +317,7 @@ void LayerList::OnDuplicate()
 {
     bool any = false;
     Layer3D *selected = SelectedLayer(any);
-    if (!m_pObject || !selected)
+    if (!m_pObject)
         return;
     LayerCommands::DuplicateLayer(*m_pObject, selected);
     UpdateLayers(false);

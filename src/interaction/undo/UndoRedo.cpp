@@ -357,8 +357,15 @@ void Interface::UndoRedo(OperationBuffer *stack)
         return;
     }
 
-    // The action's first record names what it did: a stroke's layer records follow it.
-    const int type = action.back()->GetType();
+    // The action's first record names what it did (a stroke's layer records follow it), unless
+    // it only changed the selection on the way to what the action did: a hide of the selected
+    // faces deselects them first.
+    int type = action.back()->GetType();
+    for (auto it = action.rbegin(); it != action.rend(); ++it)
+        if (const int own = (*it)->GetType(); own != Operations::kSelectFace && own != Operations::kSelectObject) {
+            type = own;
+            break;
+        }
     int state = 0;
     const QString said = General::Shell().GetStatusMessage(state);
 

@@ -273,6 +273,13 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
         {"redo it", {}, kRedo, QStringLiteral("Redid a face selection."), kActed, true},
         {"deselect with nothing selected", {}, kDeselectAll,
          QStringLiteral("Nothing to deselect: no face or object is selected."), kNothingDone, false},
+        // The hide deselects the faces it hides first: the undo names the hide.
+        {"undo a hide of the selected faces",
+         [this] {
+             SelectCorner();
+             Give(kHide);
+         },
+         kUndo, QStringLiteral("Undid a hide or show."), kActed, false},
         {"deselect the corner", [this] { SelectCorner(); }, kDeselectAll,
          QStringLiteral("Deselected every face and object."), kActed, false},
         {"undo a stroke", [this] { StrokeAcross(); }, kUndo, QStringLiteral("Undid a stroke."), kActed, false},
