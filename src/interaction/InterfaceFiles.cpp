@@ -6,6 +6,7 @@
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "interaction/benchmark/BenchmarkRecorder.h"
+#include "interaction/commands/CommandSupport.h"
 #include "interaction/files/ImportUVCommand.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
@@ -233,12 +234,14 @@ void Interface::NewScene()
     if (!scene)
         return;
     Log("Clear scene\n");
+    const Commands::BeforeCommand before;
     m_lSelection.clear();
     SetActiveObject(nullptr);
     scene->Clear(true);
     InteractionHost().SetSceneCaption(QString());
     m_cHit = PickHit();
-    Status("cleared.", 0);
+    // The note that the history went follows the command's own word.
+    Commands::SayDone(before, Tr("cleared."));
     InteractionHost().ResetSaveReminder();
     Redraw();
     InteractionHost().RefreshLayers();
@@ -281,6 +284,7 @@ void Interface::OpenFile(bool import, const QString &fileName, int mode)
     m_iModifiers = 0;
     if (!import && AskSaveModified(Tr("Load Scene")))
         return;
+    const Commands::BeforeCommand before;
     m_lSelection.clear();
     ImportChoice choice;
     // Written with a few digits, a mesh of kilometres matches its corners as one of millimetres.
@@ -322,6 +326,12 @@ void Interface::OpenFile(bool import, const QString &fileName, int mode)
     m_lSelection.clear();
     InteractionHost().RefreshObjectList();
     m_cHit = PickHit();
+    if (anyOpened) {
+        // What the read said ("done.", or a warning), then that the history went with it.
+        int state = 0;
+        const QString said = General::Shell().GetStatusMessage(state);
+        Commands::SayDone(before, said, state);
+    }
     if (anyOpened && !import)
         InteractionHost().ResetSaveReminder();
     if (mode == 0 && scene->GetObjectCount() == 1)

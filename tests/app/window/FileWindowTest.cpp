@@ -448,3 +448,35 @@ TEST_F(FileWindowTest, PropertiesPagesShowTheOpenedScenesObjectByEveryRoad)
     ASSERT_NE(hint, nullptr);
     EXPECT_EQ(hint->text(), QStringLiteral("Select an object to see its geometry here."));
 }
+
+// New Scene, Open and Import empty the undo history: each says so once after its own word,
+// and only when the history held something.
+TEST_F(FileWindowTest, NewSceneOpenAndImportSayTheHistoryWent)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = OpenTorus(6, 4);
+    const QString emptied = QStringLiteral(" The undo history was emptied: earlier changes can no longer be undone or redone.");
+    controller.RunCommand("Select all");
+    controller.OpenFile(true, File(QStringLiteral("torus.obj")), 0);
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 2);
+    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.") + emptied);
+    controller.OpenFile(true, File(QStringLiteral("torus.obj")), 0);
+    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done."));
+
+    controller.RunCommand("Select all");
+    m_modals.save = File(QStringLiteral("three"));
+    controller.RunCommand("Save scene as");
+    ASSERT_TRUE(QFileInfo::exists(File(QStringLiteral("three.tev"))));
+    controller.RunCommand("Select all");
+    controller.RunCommand("Save scene");
+    m_modals.open = File(QStringLiteral("three.tev"));
+    controller.RunCommand("Open");
+    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("done.") + emptied);
+    controller.RunCommand("Deselect all");
+    controller.RunCommand("Save scene");
+    controller.RunCommand("New scene");
+    EXPECT_EQ(m_window->GetScene()->GetObjectCount(), 0);
+    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("cleared.") + emptied);
+    controller.RunCommand("New scene");
+    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("cleared."));
+}
