@@ -152,6 +152,30 @@ TEST_F(PreferencesWindow, DefaultsShowAsTheWindowOpens)
     EXPECT_EQ(Child<QFrame>("Grid")->palette().color(QPalette::Window), QColor(206, 206, 206));
 }
 
+// Every number field shows its number whole: the boxes with arrows at the largest number of
+// their range, the plain fields at the values they open with.
+TEST_F(PreferencesWindow, EveryNumberShowsWhole)
+{
+    for (GUI::CollapsableFrame *frame : m_pDialog->findChildren<GUI::CollapsableFrame *>())
+        if (!frame->IsOpen())
+            frame->Toggle();
+    m_pDialog->show();
+    QApplication::processEvents();
+    // A line edit keeps a margin of two pixels each side of its text.
+    const auto fits = [](const QLineEdit *edit) {
+        return QFontMetrics(edit->font()).horizontalAdvance(edit->text()) + 4 <= edit->contentsRect().width();
+    };
+    for (QSpinBox *spin : m_pDialog->findChildren<QSpinBox *>()) {
+        spin->setValue(spin->maximum());
+        EXPECT_TRUE(fits(spin->findChild<QLineEdit *>())) << spin->objectName().toStdString() << " " << spin->width();
+    }
+    // The plain number fields (the folders' fields scroll their paths).
+    bool number = false;
+    for (QLineEdit *edit : m_pDialog->findChildren<QLineEdit *>())
+        if (!qobject_cast<QSpinBox *>(edit->parentWidget()) && edit->isVisible() && (edit->text().toDouble(&number), number))
+            EXPECT_TRUE(fits(edit)) << edit->objectName().toStdString() << " \"" << edit->text().toStdString() << "\"";
+}
+
 TEST_F(PreferencesWindow, RefreshConvertsStoredValuesAndWritesNothingBack)
 {
     struct Case {

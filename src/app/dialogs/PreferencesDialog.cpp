@@ -214,7 +214,9 @@ void PreferencesDialog::BuildGroups()
                                             std::tuple{"FaceCountLimit", "Facecount Limit", 1000000000}}) {
         auto *spin = Named(new QSpinBox, key);
         spin->setRange(key[0] == 'D' ? 1 : 0, max);
-        spin->setMaximumWidth(65);
+        // As wide as the longest number of its range: a narrower box cut the last digits off
+        // (1000000 read as 100000).
+        spin->setFixedWidth(spin->sizeHint().width());
         render->AddRow(Caption(tr(caption), key), spin);
     }
     render->AddRow(Caption(tr("Max texture Size"), "MaximumTextureSize"), NumberField("MaximumTextureSize", true));
