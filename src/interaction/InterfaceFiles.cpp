@@ -326,8 +326,9 @@ void Interface::OpenFile(bool import, const QString &fileName, int mode)
     m_lSelection.clear();
     InteractionHost().RefreshObjectList();
     m_cHit = PickHit();
-    if (anyOpened) {
-        // What the read said ("done.", or a warning), then that the history went with it.
+    if (anyOpened && mode == 0) {
+        // What the read said ("done.", or a warning), then that the history went with it (a
+        // layer or texture coordinates import says its own).
         int state = 0;
         const QString said = General::Shell().GetStatusMessage(state);
         Commands::SayDone(before, said, state);
