@@ -658,7 +658,11 @@ protected:
             return false;
         }
         if (Recorder().AssertionFailures() > 0) {
-            ADD_FAILURE() << "the last step failed an internal check (see the log); steps:\n" << Trail();
+            // The check's own words are in the program's log, gone with the walk's home.
+            const QStringList failed = apptest::LogSince(0).split(QLatin1Char('\n')).filter(QStringLiteral("Assertion failed"));
+            ADD_FAILURE() << "the last step failed an internal check:\n"
+                          << failed.join(QLatin1Char('\n')).toStdString() << "\nsteps:\n"
+                          << Trail();
             return false;
         }
         if (const std::string twice = VerticesHeldTwice(); !twice.empty()) {
