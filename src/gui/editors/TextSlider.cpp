@@ -69,6 +69,9 @@ void TextSlider::SetRange(float minimum, float maximum)
     m_fRangeLow = minimum;
     m_fRangeHigh = maximum;
     m_pSlider->SetRange(minimum, maximum);
+    // The field fits the new range at once: a range set while the value is being set (an
+    // owner answering the change) gets no other chance.
+    FitField(GetValue());
 }
 
 void TextSlider::SetLimits(float lowest, float highest)

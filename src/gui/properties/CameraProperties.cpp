@@ -178,7 +178,7 @@ void CameraProperties::Refresh()
     findChild<VectorEditor *>(QStringLiteral("Scale"))->SetValue(m_aScale);
     const float unit = Scene::LinearUnitScale();
     m_pFOV->setValue(camera->m_aFOV.GetValue() * 180.0f / kPi);
-    FitPlaneSliders();
+    FitPlaneSliders(*camera);
     LimitPlanes(*camera);
     m_pNear->setValue(camera->m_aNearPlane.GetValue() * unit);
     m_pFar->setValue(camera->m_aFarPlane.GetValue() * unit);
@@ -248,19 +248,27 @@ void CameraProperties::LogSlidersNow() const
     Log("%s\n", line.toLocal8Bit().constData());
 }
 
-void CameraProperties::FitPlaneSliders()
+void CameraProperties::FitPlaneSliders(const Camera &camera)
 {
-    // Only a scene of another size sets the ends again: a slider a double-click narrowed stays
-    // so while the camera moves.
+    // A value past an end widens the slider to it; the ends come back once the value is within
+    // them again, as a page opened then would show them. Set here with the value in view: the
+    // refresh may come from within the slider's own change, which sets no value again.
     const float side = BrushBounds::SceneSide(), unit = Scene::LinearUnitScale();
-    if (side == m_fFittedSide && unit == m_fFittedUnit)
-        return;
+    const bool resized = side != m_fFittedSide || unit != m_fFittedUnit;
     m_fFittedSide = side;
     m_fFittedUnit = unit;
-    // The values follow at once (Refresh): an end below one widens to it there.
     const float end = BrushBounds::EndFor(side) * unit;
-    m_pNear->SetRange(0.0f, end * kNearEndOfBrushEnd);
-    m_pFar->SetRange(0.0f, end * kFarEndOfBrushEnd);
+    const struct {
+        TextSlider *slider;
+        float end, value;
+    } planes[] = {{m_pNear, end * kNearEndOfBrushEnd, camera.m_aNearPlane.GetValue() * unit},
+                  {m_pFar, end * kFarEndOfBrushEnd, camera.m_aFarPlane.GetValue() * unit}};
+    for (const auto &plane : planes) {
+        FloatSlider *groove = plane.slider->GetSlider();
+        if (groove->isSliderDown() || (groove->IsNarrowed() && !resized))
+            continue;
+        plane.slider->SetRange(0.0f, std::max(plane.end, plane.value));
+    }
 }
 
 void CameraProperties::LimitPlanes(const Camera &camera)

@@ -56,9 +56,11 @@ private:
     // Rotate): the component typed, or the file's value where it was typed as the page shows it.
     void SetRowTyped(Camera &camera, int row, const float (&shown)[3]);
     void EnableFOV(bool orthographic);
-    // The plane sliders span the scene's size, as the brush sliders do: set again when the
-    // scene's largest side (or the length unit) changed since they were last set.
-    void FitPlaneSliders();
+    // The plane sliders span the scene's size, as the brush sliders do, set again on each
+    // refresh so that every page of the camera shows one value at one place. A slider a
+    // double-click narrowed keeps its end until the scene's size or unit changes; one held
+    // under the pointer keeps its range until let go.
+    void FitPlaneSliders(const Camera &camera);
     // The plane fields take what the camera can hold of each plane against the other.
     void LimitPlanes(const Camera &camera);
     // Under the test switch, the plane sliders' values, ends and places, and whether the

@@ -386,6 +386,66 @@ TEST_F(CameraPageTest, AfterResetThreeZoomOutsStillShowTheMesh)
     std::printf("%s", table.c_str());
 }
 
+// Two pages of one camera (the menu's window and a copy of it) show each plane at one place
+// whatever was typed before: a near plane typed past its slider's end widens both sliders
+// while it stands there, and typed back both take the ends a page opened now would have. A
+// slider a double-click narrowed keeps its end while the camera moves, until Reset.
+TEST_F(CameraPageTest, TwoPagesShowOnePlaneAtOnePlaceWhateverWasTypedBefore)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::CameraProperties *page = CubeOnThePage(0.2f);
+    ASSERT_NE(page, nullptr);
+    Camera &camera = ActiveCamera();
+    const float unit = Scene::LinearUnitScale();
+    const float nearPlane = camera.m_aNearPlane.GetValue();
+    GUI::PropertiesDialog *first = GUI::PropertiesDialog::First();
+    ASSERT_NE(first, nullptr);
+    QPointer<GUI::PropertiesDialog> copy(first->Duplicate());
+    Settle();
+    auto *other = dynamic_cast<GUI::CameraProperties *>(copy->GetPanel());
+    ASSERT_NE(other, nullptr);
+    const auto slider = [](GUI::CameraProperties *on, const char *name) {
+        return on->findChild<GUI::TextSlider *>(QLatin1String(name));
+    };
+    const float fitted[2] = {slider(page, "NearPlane")->GetSlider()->GetMaximum(),
+                             slider(page, "FarPlane")->GetSlider()->GetMaximum()};
+    const auto samePlaces = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (const char *name : {"NearPlane", "FarPlane"}) {
+            GUI::FloatSlider *a = slider(page, name)->GetSlider(), *b = slider(other, name)->GetSlider();
+            EXPECT_EQ(a->GetMaximum(), b->GetMaximum()) << name;
+            EXPECT_EQ(a->sliderPosition() - a->minimum(), b->sliderPosition() - b->minimum()) << name;
+        }
+    };
+    samePlaces("opened");
+
+    TypeInto(slider(page, "NearPlane")->GetEdit(), QString::number(double(fitted[0] * 3.0f), 'g', 9));
+    Settle();
+    EXPECT_GE(slider(page, "NearPlane")->GetSlider()->GetMaximum(), fitted[0] * 3.0f);
+    samePlaces("past the end");
+
+    TypeInto(slider(page, "NearPlane")->GetEdit(), QString::number(double(nearPlane * unit), 'g', 9));
+    Settle();
+    EXPECT_EQ(slider(page, "NearPlane")->GetSlider()->GetMaximum(), fitted[0]) << "the widened end stayed";
+    EXPECT_EQ(slider(other, "NearPlane")->GetSlider()->GetMaximum(), fitted[0]) << "the widened end stayed";
+    samePlaces("typed back");
+
+    GUI::FloatSlider *narrowed = slider(page, "FarPlane")->GetSlider();
+    QTest::mouseDClick(narrowed, Qt::LeftButton, {}, narrowed->HandleRect().center());
+    Settle();
+    const float end = narrowed->GetMaximum();
+    ASSERT_LT(end, fitted[1]);
+    ZoomOut(*m_window->GetView(), 40);
+    GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+    EXPECT_EQ(narrowed->GetMaximum(), end) << "the camera's move undid the double-click";
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
+    Settle();
+    EXPECT_EQ(narrowed->GetMaximum(), fitted[1]);
+    samePlaces("after Reset");
+    if (copy)
+        copy->close();
+}
+
 // The Transform rows of a camera placed far out, on a 20,000-unit cube: each value wider than
 // its field shows from its first character, sign and leading digits, as a field that just
 // takes the text shows it; never the end alone ("89.997" of -89.997, "00.00" of 500.00).
