@@ -54,8 +54,6 @@ public slots:
     // Nothing for the value already held; otherwise stores it, moves the slider (Qt clamps
     // the position to the range) and reports the value.
     void setValue(float value);
-    // A double-click has narrowed the range since it was last set.
-    bool IsNarrowed() const { return m_fEndBeforeNarrowing > m_fMaximum; }
 
 protected:
     // Makes the current value the upper end of the range, then reports `doubleClicked`: the

@@ -126,6 +126,7 @@ void TextSlider::setValue(float value)
     m_bUpdating = true;
     // The quantity's bounds hold the value; the slider only shows it. A double-click may have
     // narrowed the slider below the value: the slider widens to it again rather than hold it.
+    const float asked = value;
     value = Held(value);
     if (value < m_pSlider->GetMinimum())
         m_pSlider->SetRange(value, m_pSlider->GetMaximum());
@@ -135,6 +136,8 @@ void TextSlider::setValue(float value)
     FitField(value);
     m_pSlider->setValue(value);
     m_bUpdating = false;
+    if (value != asked && std::isfinite(asked))
+        emit valueHeld(asked);
 }
 
 void TextSlider::FitField(float value)

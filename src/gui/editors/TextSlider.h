@@ -45,6 +45,9 @@ signals:
     void sliderPressed();
     void sliderReleased();
     void valueChanged(float value);
+    // A value typed or dragged to was held within the quantity's bounds: `asked` is the value
+    // asked for, the field shows the one held. Told after valueChanged.
+    void valueHeld(float asked);
     void doubleClicked();
     // The slider moved or changed size within its window (a field fitted to another range, a
     // page laid out anew): a page telling where its sliders stand tells it again.

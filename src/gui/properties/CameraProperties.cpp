@@ -1,6 +1,7 @@
 #include "gui/properties/CameraProperties.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/ShellServices.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "foundation/attributes/FieldText.h"
 #include "gui/editors/TextSlider.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <utility>
 
@@ -131,6 +133,11 @@ CameraProperties::CameraProperties(PropertiesDialog *owner) : PropertyList(owner
             return BrushBounds::Step(value, kPlaneStepShare, slider->GetMaximum(), up);
         });
         TV_CHECK(connect(plane, &TextSlider::placeChanged, this, &CameraProperties::LogSliders));
+        const int which = plane == m_pNear ? 0 : 1;
+        TV_CHECK(connect(plane, &TextSlider::doubleClicked, this,
+                         [this, which, slider] { SetNarrowedEnd(which, slider->GetMaximum()); }));
+        TV_CHECK(connect(slider, &FloatSlider::widened, this, [this, which] { SetNarrowedEnd(which, 0.0f); }));
+        TV_CHECK(connect(plane, &TextSlider::valueHeld, this, [this, which](float asked) { SayHeld(which, asked); }));
     }
     TV_CHECK(connect(m_pFar, &TextSlider::valueChanged, this, &CameraProperties::FarChange));
 
@@ -248,27 +255,40 @@ void CameraProperties::LogSlidersNow() const
     Log("%s\n", line.toLocal8Bit().constData());
 }
 
-void CameraProperties::FitPlaneSliders(const Camera &camera)
+void CameraProperties::FitPlaneSliders(Camera &camera)
 {
     // A value past an end widens the slider to it; the ends come back once the value is within
     // them again, as a page opened then would show them. Set here with the value in view: the
     // refresh may come from within the slider's own change, which sets no value again.
     const float side = BrushBounds::SceneSide(), unit = Scene::LinearUnitScale();
-    const bool resized = side != m_fFittedSide || unit != m_fFittedUnit;
-    m_fFittedSide = side;
-    m_fFittedUnit = unit;
+    Camera::PlaneSliderEnds &narrowed = camera.m_cPlaneSliderEnds;
+    if (narrowed.side != side || narrowed.unit != unit)
+        narrowed = Camera::PlaneSliderEnds{};
     const float end = BrushBounds::EndFor(side) * unit;
-    const struct {
-        TextSlider *slider;
-        float end, value;
-    } planes[] = {{m_pNear, end * kNearEndOfBrushEnd, camera.m_aNearPlane.GetValue() * unit},
-                  {m_pFar, end * kFarEndOfBrushEnd, camera.m_aFarPlane.GetValue() * unit}};
-    for (const auto &plane : planes) {
-        FloatSlider *groove = plane.slider->GetSlider();
-        if (groove->isSliderDown() || (groove->IsNarrowed() && !resized))
+    const float fitted[2] = {end * kNearEndOfBrushEnd, end * kFarEndOfBrushEnd};
+    const float values[2] = {camera.m_aNearPlane.GetValue() * unit, camera.m_aFarPlane.GetValue() * unit};
+    TextSlider *const sliders[2] = {m_pNear, m_pFar};
+    for (int i = 0; i < 2; ++i) {
+        // A value taken past a narrowed end ends the narrowing, as on any slider.
+        if (values[i] > narrowed.end[i])
+            narrowed.end[i] = 0.0f;
+        if (sliders[i]->GetSlider()->isSliderDown())
             continue;
-        plane.slider->SetRange(0.0f, std::max(plane.end, plane.value));
+        sliders[i]->SetRange(0.0f, std::max(narrowed.end[i] > 0.0f ? narrowed.end[i] : fitted[i], values[i]));
     }
+}
+
+void CameraProperties::SetNarrowedEnd(int which, float end)
+{
+    Camera *camera = GetCamera();
+    if (!camera)
+        return;
+    Camera::PlaneSliderEnds &narrowed = camera->m_cPlaneSliderEnds;
+    const float side = BrushBounds::SceneSide(), unit = Scene::LinearUnitScale();
+    if (narrowed.side != side || narrowed.unit != unit)
+        narrowed = Camera::PlaneSliderEnds{side, unit, {0.0f, 0.0f}};
+    narrowed.end[which] = end;
+    PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
 }
 
 void CameraProperties::LimitPlanes(const Camera &camera)
@@ -331,6 +351,39 @@ void CameraProperties::FarChange(float value)
     LogSliders();
 }
 
+void CameraProperties::SayHeld(int which, float asked)
+{
+    Camera *found = GetCamera();
+    if (m_bUpdating || !found)
+        return;
+    Camera &camera = *found;
+    // A plane asked for beyond what the camera holds against the other stops short of it: the
+    // field shows where, and the status line says why, before any note of a hidden scene.
+    const float unit = Scene::LinearUnitScale();
+    const float held = (which == 0 ? camera.m_aNearPlane : camera.m_aFarPlane).GetValue() * unit;
+    if (!std::isfinite(asked) || std::abs(held - asked) <= std::abs(asked) * 1e-4f)
+        return;
+    const QString nearText = General::FieldText(camera.m_aNearPlane.GetValue() * unit, Camera::kNearDecimals, true);
+    const QString farText = General::FieldText(camera.m_aFarPlane.GetValue() * unit, Camera::kFarDecimals, true);
+    QString why;
+    if (which == 0)
+        why = asked > held ? tr("The near plane stops at %1, just short of the far plane (%2).").arg(nearText, farText)
+                           : tr("The near plane stops at %1: the far plane (%2) is at most a million times as far.")
+                                 .arg(nearText, farText);
+    else
+        why = asked < held ? tr("The far plane stops at %1, just beyond the near plane (%2).").arg(farText, nearText)
+                           : tr("The far plane stops at %1: at most a million times as far as the near plane (%2).")
+                                 .arg(farText, nearText);
+    // The note of a hidden scene made anew, not read back: a held value asked for again would
+    // find this note in front of it.
+    camera.SayWhetherPlanesHideScene();
+    int state = 0;
+    const Scene *scene = Scene::GetCurrent();
+    const bool hidden = scene && camera.PlanesHideEveryObject(*scene);
+    const QString note = hidden ? General::Shell().GetStatusMessage(state) : QString();
+    General::Shell().SetStatusMessage(hidden ? why + QLatin1Char(' ') + note : why, 1);
+}
+
 void CameraProperties::OnReset()
 {
     Camera *camera = GetCamera();
@@ -347,8 +400,8 @@ void CameraProperties::OnReset()
     m_pNear->setValue(camera->m_aNearPlane.GetValue() * unit);
     m_pFar->setValue(camera->m_aFarPlane.GetValue() * unit);
     m_bUpdating = false;
-    m_fFittedSide = -1.0f;
-    Refresh();
+    camera->m_cPlaneSliderEnds = Camera::PlaneSliderEnds{};
+    PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
     Interface::Redraw();
 }
 

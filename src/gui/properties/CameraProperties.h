@@ -56,11 +56,16 @@ private:
     // Rotate): the component typed, or the file's value where it was typed as the page shows it.
     void SetRowTyped(Camera &camera, int row, const float (&shown)[3]);
     void EnableFOV(bool orthographic);
-    // The plane sliders span the scene's size, as the brush sliders do, set again on each
-    // refresh so that every page of the camera shows one value at one place. A slider a
-    // double-click narrowed keeps its end until the scene's size or unit changes; one held
-    // under the pointer keeps its range until let go.
-    void FitPlaneSliders(const Camera &camera);
+    // The plane sliders span the scene's size, as the brush sliders do, or end where a
+    // double-click on any page of the camera put the end, for as long as the scene keeps its
+    // size and unit; set again on each refresh, so that every page of the camera shows one
+    // value at one place. One held under the pointer keeps its range until let go.
+    void FitPlaneSliders(Camera &camera);
+    // A double-click made plane `which`'s value its slider's end (`end` 0: a push past that end
+    // took it back): every page of the camera takes it.
+    void SetNarrowedEnd(int which, float end);
+    // Plane `which` (0 near, 1 far), asked for at `asked` as shown, was held short of it.
+    void SayHeld(int which, float asked);
     // The plane fields take what the camera can hold of each plane against the other.
     void LimitPlanes(const Camera &camera);
     // Under the test switch, the plane sliders' values, ends and places, and whether the
@@ -72,9 +77,6 @@ private:
     void ShowPictureRows(Camera *camera);
 
     bool m_bUpdating = false;
-    // The scene side and unit the plane sliders were fitted to (-1: not yet).
-    float m_fFittedSide = -1.0f;
-    float m_fFittedUnit = -1.0f;
     TextSlider *m_pFOV;
     TextSlider *m_pNear;
     TextSlider *m_pFar;

@@ -196,6 +196,13 @@ public:
     General::AttributeBoolCollection m_aNavigationResetChoices;
     General::EventGate m_aNavigationReset;
     QString m_sCameraName;
+    // The ends a double-click on a Camera page gave its plane sliders (near, far; 0 for none),
+    // for the scene size and unit they were given at: every page of the camera shows them.
+    // Not saved.
+    struct PlaneSliderEnds {
+        float side = -1.0f, unit = -1.0f;
+        float end[2] = {0.0f, 0.0f};
+    } m_cPlaneSliderEnds;
     std::unique_ptr<Camera> m_pNext;
     General::EventGate m_aEventGate;
 

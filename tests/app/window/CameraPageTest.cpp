@@ -389,7 +389,7 @@ TEST_F(CameraPageTest, AfterResetThreeZoomOutsStillShowTheMesh)
 // Two pages of one camera (the menu's window and a copy of it) show each plane at one place
 // whatever was typed before: a near plane typed past its slider's end widens both sliders
 // while it stands there, and typed back both take the ends a page opened now would have. A
-// slider a double-click narrowed keeps its end while the camera moves, until Reset.
+// double-click on one page's slider narrows it on both, while the camera moves, until Reset.
 TEST_F(CameraPageTest, TwoPagesShowOnePlaneAtOnePlaceWhateverWasTypedBefore)
 {
     REQUIRE_WINDOW_GL();
@@ -438,12 +438,56 @@ TEST_F(CameraPageTest, TwoPagesShowOnePlaneAtOnePlaceWhateverWasTypedBefore)
     ZoomOut(*m_window->GetView(), 40);
     GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
     EXPECT_EQ(narrowed->GetMaximum(), end) << "the camera's move undid the double-click";
+    samePlaces("narrowed");
     QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
     Settle();
     EXPECT_EQ(narrowed->GetMaximum(), fitted[1]);
     samePlaces("after Reset");
     if (copy)
         copy->close();
+}
+
+// A plane typed beyond what the camera holds against the other stops short of it: the field
+// shows where and the status line says why (before the note of the hidden scene, when the
+// held planes hide it); a plane it takes as typed says nothing of the kind.
+TEST_F(CameraPageTest, APlaneHeldShortOfWhatWasTypedSaysWhereAndWhy)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::CameraProperties *page = CubeOnThePage(0.2f);
+    ASSERT_NE(page, nullptr);
+    Camera &camera = ActiveCamera();
+    const float unit = Scene::LinearUnitScale();
+    const float nearPlane = camera.m_aNearPlane.GetValue(), farPlane = camera.m_aFarPlane.GetValue();
+    const struct {
+        const char *field;
+        float typed;  // as a share of the far plane
+        const char *said;
+        bool hidden;
+    } kCases[] = {
+        {"NearPlane", 10.0f, "The near plane stops at", true},
+        {"NearPlane", 0.0f, "The near plane stops at", false},
+        {"FarPlane", 1e-9f, "The far plane stops at", true},
+        {"FarPlane", 1e5f, "The far plane stops at", false},
+        {"FarPlane", 2.0f, nullptr, false},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.field << " at " << c.typed << " of the far plane");
+        camera.m_aNearPlane.SetValue(nearPlane);
+        camera.m_aFarPlane.SetValue(farPlane);
+        GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+        Tevrin::SetStatusMessage(0, QString());
+        GUI::TextSlider *field = page->findChild<GUI::TextSlider *>(QLatin1String(c.field));
+        TypeInto(field->GetEdit(), QString::number(double(c.typed * farPlane * unit), 'g', 9));
+        const float held = (c.field[0] == 'N' ? camera.m_aNearPlane : camera.m_aFarPlane).GetValue() * unit;
+        EXPECT_EQ(field->GetEdit()->text(), field->Format(held));
+        if (!c.said) {
+            EXPECT_EQ(Said(), QString());
+            continue;
+        }
+        EXPECT_TRUE(Said().startsWith(QLatin1String(c.said))) << qPrintable(Said());
+        EXPECT_TRUE(Said().contains(field->Format(held))) << qPrintable(Said());
+        EXPECT_EQ(Said().contains(kHidden), c.hidden) << qPrintable(Said());
+    }
 }
 
 // The Transform rows of a camera placed far out, on a 20,000-unit cube: each value wider than
