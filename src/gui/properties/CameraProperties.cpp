@@ -333,6 +333,7 @@ void CameraProperties::NearChange(float value)
     camera->m_aNearPlane.SetValue(CameraPlanes::Near(value, Scene::LinearUnitScale(), camera->m_aFarPlane.GetValue()),
                                   true);
     LimitPlanes(*camera);
+    ForgetHeldNote();
     camera->SayWhetherPlanesHideScene();
     Interface::Redraw();
     LogSliders();
@@ -346,9 +347,19 @@ void CameraProperties::FarChange(float value)
     camera->m_aFarPlane.SetValue(CameraPlanes::Far(value, Scene::LinearUnitScale(), camera->m_aNearPlane.GetValue()),
                                  true);
     LimitPlanes(*camera);
+    ForgetHeldNote();
     camera->SayWhetherPlanesHideScene();
     Interface::Redraw();
     LogSliders();
+}
+
+void CameraProperties::ForgetHeldNote()
+{
+    // A plane taken as asked, or Reset, ends what an earlier held value said.
+    int state = 0;
+    const QString said = General::Shell().GetStatusMessage(state);
+    if (said.startsWith(tr("The near plane stops at")) || said.startsWith(tr("The far plane stops at")))
+        General::Shell().SetStatusMessage(QString(), 0);
 }
 
 void CameraProperties::SayHeld(int which, float asked)
@@ -358,7 +369,7 @@ void CameraProperties::SayHeld(int which, float asked)
         return;
     Camera &camera = *found;
     // A plane asked for beyond what the camera holds against the other stops short of it: the
-    // field shows where, and the status line says why, before any note of a hidden scene.
+    // field shows where, and the status line says why, after the note of a hidden scene.
     const float unit = Scene::LinearUnitScale();
     const float held = (which == 0 ? camera.m_aNearPlane : camera.m_aFarPlane).GetValue() * unit;
     if (!std::isfinite(asked) || std::abs(held - asked) <= std::abs(asked) * 1e-4f)
@@ -375,13 +386,13 @@ void CameraProperties::SayHeld(int which, float asked)
                            : tr("The far plane stops at %1: at most a million times as far as the near plane (%2).")
                                  .arg(farText, nearText);
     // The note of a hidden scene made anew, not read back: a held value asked for again would
-    // find this note in front of it.
+    // find this note behind it.
     camera.SayWhetherPlanesHideScene();
     int state = 0;
     const Scene *scene = Scene::GetCurrent();
     const bool hidden = scene && camera.PlanesHideEveryObject(*scene);
     const QString note = hidden ? General::Shell().GetStatusMessage(state) : QString();
-    General::Shell().SetStatusMessage(hidden ? why + QLatin1Char(' ') + note : why, 1);
+    General::Shell().SetStatusMessage(hidden ? note + QLatin1Char(' ') + why : why, 1);
 }
 
 void CameraProperties::OnReset()
@@ -401,6 +412,8 @@ void CameraProperties::OnReset()
     m_pFar->setValue(camera->m_aFarPlane.GetValue() * unit);
     m_bUpdating = false;
     camera->m_cPlaneSliderEnds = Camera::PlaneSliderEnds{};
+    ForgetHeldNote();
+    camera->SayWhetherPlanesHideScene();
     PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
     Interface::Redraw();
 }

@@ -66,6 +66,8 @@ private:
     void SetNarrowedEnd(int which, float end);
     // Plane `which` (0 near, 1 far), asked for at `asked` as shown, was held short of it.
     void SayHeld(int which, float asked);
+    // Clears the status line when it still tells of a plane held short.
+    static void ForgetHeldNote();
     // The plane fields take what the camera can hold of each plane against the other.
     void LimitPlanes(const Camera &camera);
     // Under the test switch, the plane sliders' values, ends and places, and whether the

@@ -640,12 +640,14 @@ bool Camera::FitPlanesToScene(const Scene &scene)
     // The near plane halfway to the closest corner (a camera inside the box keeps a share of
     // the depth buffer's reach in front of it), the far plane well beyond the farthest; and
     // each at least as far out as a focus on the scene puts it, so that the camera can zoom
-    // in and out as after a focus. The far one first, so that the near one is held against it.
+    // in and out as after a focus. The far one first, held against the new near one only (the
+    // near one standing, perhaps tiny, would hold it too close to bring the scene back), then the
+    // near one held against it.
     const Planes focus = FocusPlanes(box.GetMaxSize());
     const float nearPlane = std::min(closest > 0.0f ? closest * 0.5f : farthest / kNearSpan, focus.nearPlane);
     const float farPlane = std::max(farthest * 2.0f, focus.farPlane);
     m_bFittingPlanes = true;
-    m_aFarPlane.SetValue(HeldFar(farPlane, std::min(nearPlane, m_aNearPlane.GetValue())));
+    m_aFarPlane.SetValue(HeldFar(farPlane, nearPlane));
     m_aNearPlane.SetValue(HeldNear(nearPlane, m_aFarPlane.GetValue()));
     m_bFittingPlanes = false;
     SayWhetherPlanesHideScene();

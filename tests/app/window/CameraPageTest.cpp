@@ -448,8 +448,9 @@ TEST_F(CameraPageTest, TwoPagesShowOnePlaneAtOnePlaceWhateverWasTypedBefore)
 }
 
 // A plane typed beyond what the camera holds against the other stops short of it: the field
-// shows where and the status line says why (before the note of the hidden scene, when the
-// held planes hide it); a plane it takes as typed says nothing of the kind.
+// shows where and the status line says why (after the note of the hidden scene, when the
+// held planes hide it), until a plane is taken as typed or Reset; a plane taken as typed says
+// nothing of the kind.
 TEST_F(CameraPageTest, APlaneHeldShortOfWhatWasTypedSaysWhereAndWhy)
 {
     REQUIRE_WINDOW_GL();
@@ -484,10 +485,28 @@ TEST_F(CameraPageTest, APlaneHeldShortOfWhatWasTypedSaysWhereAndWhy)
             EXPECT_EQ(Said(), QString());
             continue;
         }
-        EXPECT_TRUE(Said().startsWith(QLatin1String(c.said))) << qPrintable(Said());
-        EXPECT_TRUE(Said().contains(field->Format(held))) << qPrintable(Said());
-        EXPECT_EQ(Said().contains(kHidden), c.hidden) << qPrintable(Said());
+        EXPECT_TRUE(Said().startsWith(c.hidden ? kHidden : QLatin1String(c.said))) << qPrintable(Said());
+        EXPECT_TRUE(Said().contains(QLatin1String(c.said) + QLatin1Char(' ') + field->Format(held))) << qPrintable(Said());
     }
+    // A value taken as typed ends what a held one said; and Reset brings back in one press a
+    // scene hidden by a far plane held just beyond a near one held at its lowest.
+    camera.m_aNearPlane.SetValue(nearPlane);
+    camera.m_aFarPlane.SetValue(farPlane);
+    GUI::PropertiesDialog::RefreshPageEverywhere(QStringLiteral("Camera"));
+    QLineEdit *nearField = page->findChild<GUI::TextSlider *>(QStringLiteral("NearPlane"))->GetEdit();
+    QLineEdit *farField = page->findChild<GUI::TextSlider *>(QStringLiteral("FarPlane"))->GetEdit();
+    TypeInto(nearField, QStringLiteral("0"));
+    ASSERT_TRUE(Said().startsWith(QLatin1String("The near plane stops at"))) << qPrintable(Said());
+    TypeInto(nearField, QString::number(double(nearPlane * unit), 'g', 9));
+    EXPECT_EQ(Said(), QString());
+    TypeInto(farField, QString::number(double(nearPlane * unit * 1e-3f), 'g', 9));
+    TypeInto(nearField, QStringLiteral("0"));
+    ASSERT_TRUE(camera.PlanesHideEveryObject(TheScene()));
+    QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
+    Settle();
+    EXPECT_FALSE(camera.PlanesHideEveryObject(TheScene()))
+        << camera.m_aNearPlane.GetValue() << " to " << camera.m_aFarPlane.GetValue();
+    EXPECT_EQ(Said(), QString());
 }
 
 // The Transform rows of a camera placed far out, on a 20,000-unit cube: each value wider than
