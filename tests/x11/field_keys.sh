@@ -5,7 +5,8 @@
 # overwrite; the digits go into the field (no tool is picked by them) and the field shows the
 # new value. The Ctrl+A before an export turns the Properties tab to the mesh's page, which
 # has no Strength field; the brush picked again in the tray, though it is the current one,
-# brings its page back.
+# brings its page back. Escape in the Size field puts back the size before and applies nothing,
+# also at the click elsewhere after it.
 # Usage: field_keys.sh TEVRIN DATA_FOLDER
 source "$(dirname "$(realpath "$0")")/input_session.sh" "$@"
 
@@ -67,9 +68,50 @@ export_selection() {
     sleep 0.8
 }
 
+# escape_size: a triple-click on the brush's Size field, "7", Escape; the field shows the size
+# before at once, the next key runs its command, and a click on the Layers tab applies nothing:
+# the field still shows the size before, and the brush page tells no other size. Each step is
+# awaited (the field drawn anew, the handler's line in the log) before the next key.
+escape_size() {
+    local place value sx sy from
+    place=$(grep -o 'Brush page: Size [^;]*;' "$(xs_log_file)" | tail -1 |
+        sed -n 's/^Brush page: Size \([^ ]*\) of [^ ]* at \([0-9-]*\) \([0-9-]*\) [0-9]* \([0-9]*\) handle.*/\1 \2 \3 \4/p')
+    [ -n "$place" ] || { fail "the log does not tell where the Size slider is"; return 1; }
+    read -r value sx sy sh <<<"$place"
+    # The field stands left of its slider, at the slider's height.
+    size_x=$((sx - 14)) size_y=$((sy + sh / 2))
+    size_shot() { import -window root -display "$DISPLAY" -crop 40x20+$((size_x - 20))+$((size_y - 10)) "$XS_WORK/$1.png"; }
+    xdotool mousemove "$size_x" "$size_y"
+    xs_settled_shot "$XS_WORK/size_screen.png"
+    size_shot size_before
+    xdotool click --repeat 3 --delay 120 1
+    xdotool type --delay 80 7
+    xs_settled_shot "$XS_WORK/size_screen.png"
+    size_shot size_typed
+    differ size_before size_typed || fail "the Size field did not take the 7"
+    xdotool key Escape
+    xs_settled_shot "$XS_WORK/size_screen.png"
+    size_shot size_escaped
+    differ size_before size_escaped && fail "Escape left the Size field showing the 7"
+    xs_key_taken shift+t -- '^Handler Toggle show textures' || fail "the key after Escape reached no command"
+    xs_key_taken shift+t -- '^Handler Toggle show textures'
+    from=$(xs_log_lines)
+    xdotool mousemove $((X + WIDTH - 313)) $((Y + 32)) click 1
+    xs_settled_shot "$XS_WORK/size_screen.png"
+    # The brush picked again in its tray brings its page back.
+    xdotool mousemove "$smooth_x" "$smooth_y" click 1
+    xs_settled_shot "$XS_WORK/size_screen.png"
+    size_shot size_after
+    differ size_before size_after && fail "after a click elsewhere the Size field no longer shows $value"
+    tail -n +"$((from + 1))" "$(xs_log_file)" | grep -o 'Brush page: Size [^ ]*' | grep -v "Size $value\$" &&
+        fail "the brush took another size than $value after Escape"
+    xs_shot "$XS_WORK/size.png"
+}
+
 type_strength "before any other window" 25
+escape_size
 export_selection 1 && type_strength "after the file window" 35
 export_selection 2 && type_strength "after the file window and its question" 45
 xs_shot "$XS_WORK/strength.png"
 
-finish "a click into the Strength field takes the digits after a file window and a question"
+finish "a click into the Strength field takes the digits after a file window and a question; Escape in the Size field applies nothing"

@@ -181,9 +181,13 @@ protected:
     // unless it lies in the panel that holds them (a list's row never does).
     void TakeKeysBackOnClick(QWidget *pressed);
     // Return in a field of a page (docked or floating) ends the edit and gives the keys back
-    // to the commands, as the README promises; a modal window's fields keep theirs.
-    bool IsFieldReturn(QObject *watched, const QKeyEvent &key) const;
+    // to the commands, as the README promises; Escape puts back what the field showed before
+    // the typing, applies nothing, and gives the keys back too. A modal window's fields keep
+    // both keys.
+    bool IsPageField(QObject *watched) const;
     void GiveKeysBackAfterReturn(QWidget *field);
+    void CancelFieldEdit(QWidget *field);
+    void GiveKeysBack(QWidget *field);
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

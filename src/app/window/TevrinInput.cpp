@@ -18,8 +18,12 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabletEvent>
 #include <QWhatsThis>
+
+#include <algorithm>
+#include <initializer_list>
 
 namespace {
 bool IsModifierKey(int key)
@@ -71,21 +75,43 @@ void Tevrin::mouseReleaseEvent(QMouseEvent *event)
     m_pInterface->OnInputButton(MouseInputState(*event, m_pInterface->m_fPressure), false);
 }
 
-bool Tevrin::IsFieldReturn(QObject *watched, const QKeyEvent &key) const
+namespace {
+// A field's own line edit: the field itself, or the one inside a spin box.
+QLineEdit *FieldEdit(QWidget *field)
+{
+    if (auto *edit = qobject_cast<QLineEdit *>(field))
+        return edit;
+    return qobject_cast<QAbstractSpinBox *>(field) ? field->findChild<QLineEdit *>() : nullptr;
+}
+
+// The text a field showed before the typing, kept on the field's line edit.
+constexpr const char *kShownBeforeTyping = "shownBeforeTyping";
+
+bool IsPlainKey(const QKeyEvent &key, std::initializer_list<int> keys)
 {
     const Qt::KeyboardModifiers held = key.modifiers() & ~Qt::KeyboardModifiers(Qt::KeypadModifier);
-    if ((key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter) || held != Qt::NoModifier)
-        return false;
+    return held == Qt::NoModifier && std::find(keys.begin(), keys.end(), key.key()) != keys.end();
+}
+}  // namespace
+
+bool Tevrin::IsPageField(QObject *watched) const
+{
     auto *field = qobject_cast<QWidget *>(watched);
-    if (!field || field != QApplication::focusWidget() ||
-        (!qobject_cast<QLineEdit *>(field) && !qobject_cast<QAbstractSpinBox *>(field)))
+    if (!field || field != QApplication::focusWidget() || !FieldEdit(field))
         return false;
-    // A question or a file window keeps its own Return; the pages are this window's, docked
-    // or floating.
+    // A question or a file window keeps its own keys; the pages are this window's, docked or
+    // floating.
     if (QApplication::activeModalWidget())
         return false;
     const QWidget *holder = field->window();
     return holder == this || (holder->parentWidget() && holder->parentWidget()->window() == this);
+}
+
+void Tevrin::GiveKeysBack(QWidget *field)
+{
+    if (field->window() != this)
+        activateWindow();
+    setFocus(Qt::OtherFocusReason);
 }
 
 void Tevrin::GiveKeysBackAfterReturn(QWidget *field)
@@ -98,11 +124,37 @@ void Tevrin::GiveKeysBackAfterReturn(QWidget *field)
         [this, field = QPointer<QWidget>(field)] {
             if (!field || QApplication::focusWidget() != field || QApplication::activeModalWidget())
                 return;
-            if (field->window() != this)
-                activateWindow();
-            setFocus(Qt::OtherFocusReason);
+            GiveKeysBack(field);
         },
         Qt::QueuedConnection);
+}
+
+void Tevrin::CancelFieldEdit(QWidget *field)
+{
+    // Every editor applies its text when it loses the keys (a slider's field, a list's cell,
+    // a page's or a tool window's field): the text goes back first, so an editor that follows
+    // the typing follows it back. A page's field then leaves the keys unheard, so nothing is
+    // applied now or at the next click elsewhere; a list's cell hands its list the text it
+    // showed, which the list takes as no change, and closes.
+    QLineEdit *edit = FieldEdit(field);
+    if (edit->isModified())
+        edit->setText(edit->property(kShownBeforeTyping).toString());
+    edit->setModified(false);
+    bool inList = false;
+    for (QWidget *up = field->parentWidget(); up && !inList; up = up->parentWidget())
+        inList = qobject_cast<QAbstractItemView *>(up) != nullptr;
+    {
+        const QSignalBlocker quiet(inList ? nullptr : field), quietEdit(inList ? nullptr : edit);
+        field->clearFocus();
+        GiveKeysBack(field);
+    }
+    // The window holding the field hears the Escape as it would have: a tool window stays, a
+    // window that closes on Escape (Hotkeys) closes.
+    for (QWidget *up = field->parentWidget(); up && up != this; up = up->parentWidget())
+        if (auto *dialog = qobject_cast<QDialog *>(up)) {
+            dialog->reject();
+            break;
+        }
 }
 
 void Tevrin::TakeKeysBackOnClick(QWidget *pressed)
@@ -179,8 +231,27 @@ bool Tevrin::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     case QEvent::KeyPress:
-        if (IsFieldReturn(watched, *static_cast<QKeyEvent *>(event)))
-            GiveKeysBackAfterReturn(static_cast<QWidget *>(watched));
+        if (IsPageField(watched)) {
+            auto *field = static_cast<QWidget *>(watched);
+            const auto &key = *static_cast<QKeyEvent *>(event);
+            if (IsPlainKey(key, {Qt::Key_Escape})) {
+                CancelFieldEdit(field);
+                return true;
+            }
+            if (IsPlainKey(key, {Qt::Key_Return, Qt::Key_Enter}))
+                GiveKeysBackAfterReturn(field);
+            else if (QLineEdit *edit = FieldEdit(field); !edit->isModified())
+                edit->setProperty(kShownBeforeTyping, edit->text());
+        }
+        break;
+    case QEvent::FocusIn:
+        // What the field shows as it takes the keys is what an Escape puts back, until the
+        // program shows another value in it (which clears its modified flag).
+        if (IsPageField(watched)) {
+            QLineEdit *edit = FieldEdit(static_cast<QWidget *>(watched));
+            edit->setModified(false);
+            edit->setProperty(kShownBeforeTyping, edit->text());
+        }
         break;
     case QEvent::KeyRelease:
         // A key let go anywhere, also in a panel that keeps it, no longer takes part in chords.

@@ -14,6 +14,7 @@
 #include "browser/thumbnails/ThumbnailItem.h"
 #include "browser/thumbnails/ThumbnailList.h"
 #include "browser/viewer/ImageWidget.h"
+#include "foundation/OperationBuffer.h"
 #include "foundation/ShellServices.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/dialogs/PropertiesDialog.h"
@@ -655,6 +656,126 @@ TEST_F(FocusKeysTest, ReturnInAnyPageFieldGivesTheKeysToTheCommands)
         }
     }
     EXPECT_GE(windows, 5);
+}
+
+// Escape in any field, of every kind (a slider's field, a list's cell, a page's field, a tool
+// window's field): the field shows again what it showed before the typing, the keys are the
+// commands' at once, and a click on the Layers list then applies nothing: the page read anew
+// shows the value before, the history and the scene stay as they were.
+TEST_F(FocusKeysTest, EscapeInAnyFieldPutsBackTheValueBeforeAndAppliesNothing)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    m_window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_window.get()));
+    for (const char *page : {"Brush", "Camera", "Light", "Material"})
+        RunMenu({QStringLiteral("Windows"), QStringLiteral("Properties"), QLatin1String(page)});
+    GUI::LayerList *layers = GUI::LayerList::First();
+    ASSERT_NE(layers, nullptr);
+    GUI::QTvLayerList *tree = layers->GetTree();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.LayerCount(), 1);
+    const Layer3D &layer = *grid.GetLayerByIndex(0);
+    const QString layerName = layer.GetName();
+    m_window->GetInterface()->RunCommand("Texture bake");
+    QApplication::processEvents();
+    const QList<QDialog *> bakes = m_window->findChildren<QDialog *>(QStringLiteral("MapperDlg"));
+    // A key whose command leaves the scene as it is.
+    const KeyCase command = kKeys[3];
+
+    // The row of the layer, found anew (the list rebuilds its rows).
+    const auto layerRow = [&] {
+        const QList<QTreeWidgetItem *> rows = tree->findItems(layerName, Qt::MatchExactly, GUI::QTvLayerList::kName);
+        return rows.isEmpty() ? QModelIndex() : tree->indexFromItem(rows[0], GUI::QTvLayerList::kName);
+    };
+    struct Field {
+        std::string name;
+        QWidget *widget;
+        // What the field's owner holds now, read anew.
+        std::function<QString()> held;
+    };
+    std::vector<Field> fields;
+    const auto addFields = [&](QWidget *window, const std::string &owner, const std::function<void()> &reread) {
+        for (QWidget *field : window->findChildren<QWidget *>()) {
+            auto *edit = qobject_cast<QLineEdit *>(field);
+            const bool spin = qobject_cast<QAbstractSpinBox *>(field) != nullptr;
+            if ((!edit && !spin) || (edit && qobject_cast<QAbstractSpinBox *>(edit->parentWidget())) ||
+                !field->isEnabled() || !(field->focusPolicy() & Qt::ClickFocus) || (edit && edit->isReadOnly()))
+                continue;
+            QLineEdit *shown = edit ? edit : field->findChild<QLineEdit *>();
+            fields.push_back({owner + " " + field->objectName().toStdString() + " in " +
+                                  field->parentWidget()->objectName().toStdString(),
+                              field, [shown, reread] {
+                                  reread();
+                                  return shown->text();
+                              }});
+        }
+    };
+    for (auto *window = GUI::PropertiesDialog::First(); window;
+         window = static_cast<GUI::PropertiesDialog *>(window->GetNext()))
+        if (window->GetNode())
+            addFields(window, window->GetTypeName().toStdString(), [window] { window->GetPanel()->Refresh(); });
+    for (QDialog *bake : bakes)
+        addFields(bake, "bake", [] {});
+    EXPECT_GE(fields.size(), 10u);
+    // The list's cells: the layer's transparency, and its name in the editor a double-click opens.
+    const QModelIndex transparencyCell = layerRow().siblingAtColumn(GUI::QTvLayerList::kTransparency);
+    if (auto *slider = qobject_cast<GUI::TextSlider *>(tree->indexWidget(transparencyCell)))
+        fields.push_back(
+            {"layer transparency", slider->GetEdit(), [&layer] { return QString::number(layer.GetStrength()); }});
+    else
+        ADD_FAILURE() << "no transparency cell";
+    fields.push_back({"layer name", nullptr, [&layer] { return layer.GetName(); }});
+
+    for (Field &f : fields) {
+        SCOPED_TRACE(f.name);
+        if (!f.widget) {  // the name editor, opened as a person opens it
+            ClickTabOf(layers);
+            const QPoint at = tree->visualRect(layerRow()).center();
+            Click(tree->viewport(), at);
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, at);
+            QApplication::processEvents();
+            f.widget = tree->indexWidget(layerRow());
+            ASSERT_NE(f.widget, nullptr) << "no name editor";
+        }
+        QWidget *field = f.widget;
+        QWidget *holder = field->window();
+        if (holder == m_window.get() && !field->isVisible())
+            ClickTabOf(field);
+        if (!field->isVisible())
+            continue;  // a row the page hides for this node
+        holder->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([holder] { return QApplication::activeWindow() == holder; }, 5000));
+        if (QApplication::focusWidget() != field)
+            Click(field, QPoint(4, field->height() / 2));
+        ASSERT_EQ(QApplication::focusWidget(), field);
+        QLineEdit *edit = qobject_cast<QLineEdit *>(field) ? static_cast<QLineEdit *>(field)
+                                                            : field->findChild<QLineEdit *>();
+        const QString shown = edit->text(), held = f.held();
+        const uint64_t depth = Interface::UndoStack()->Tell();
+        Scene::GetCurrent()->MatchesFile();
+        edit->selectAll();
+        QTest::keyClicks(field, QStringLiteral("7"));
+        ASSERT_NE(edit->text(), shown) << "the typing took";
+        QTest::keyClick(field, Qt::Key_Escape);
+        QApplication::processEvents();
+        if (tree->indexWidget(layerRow()) == field)
+            EXPECT_EQ(edit->text(), shown);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::focusWidget() == m_window.get(); }, 5000))
+            << "the keys stayed with "
+            << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "nothing");
+        // A click elsewhere, where the typed value was taken before.
+        ClickTabOf(layers);
+        Click(tree->viewport(), QPoint(tree->viewport()->width() / 2, tree->viewport()->height() - 4));
+        EXPECT_EQ(f.held(), held);
+        EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "nothing recorded";
+        EXPECT_FALSE(Scene::GetCurrent()->DiffersFromFile());
+        EXPECT_EQ(Press(command), 1) << "the key after Escape runs its command";
+    }
+    EXPECT_EQ(tree->indexWidget(layerRow()), nullptr) << "the name editor stays open";
 }
 }  // namespace
 
