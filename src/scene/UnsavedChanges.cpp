@@ -35,6 +35,7 @@ void UnsavedChanges::Matched(Scene &scene)
     m_bMarked = false;
     m_bUnrecorded = false;
     m_aTurned.clear();
+    m_aSelected.clear();
     m_iTurned = 0;
     m_bTurnedLost = false;
     m_bMatched = true;
@@ -43,10 +44,21 @@ void UnsavedChanges::Matched(Scene &scene)
 
 bool UnsavedChanges::FacesShownOrHidden(int32_t mesh, const std::vector<unsigned> &faces)
 {
+    return Turn(m_aTurned, mesh, faces);
+}
+
+bool UnsavedChanges::FacesSelectedOrNot(int32_t mesh, const std::vector<unsigned> &faces)
+{
+    return Turn(m_aSelected, mesh, faces);
+}
+
+bool UnsavedChanges::Turn(std::map<int32_t, std::vector<bool>> &levels, int32_t mesh,
+                          const std::vector<unsigned> &faces)
+{
     if (faces.empty())
         return true;
     try {
-        std::vector<bool> &turned = m_aTurned[mesh];
+        std::vector<bool> &turned = levels[mesh];
         const unsigned highest = *std::max_element(faces.begin(), faces.end());
         if (highest >= turned.size())
             turned.resize(size_t(highest) + 1);

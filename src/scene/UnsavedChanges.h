@@ -4,8 +4,9 @@
 // - the history's mark, set by a change to what the outline leaves out (the level data) and
 //   cleared when an undo or redo returns to where the history stood at the save, with that
 //   place and whether a change the history does not hold was made since;
-// - the faces shown or hidden since: the one change to the level data told apart without the
-//   mark, so that a face hidden and shown again (an object's eye off and on) leaves nothing;
+// - the faces shown or hidden, selected or deselected since: the changes to the level data told
+//   apart without the mark, so that a face hidden and shown again (an object's eye off and on),
+//   or selected and deselected again, leaves nothing;
 // - the digest of the outline (SceneDigest) taken when the scene last matched its file:
 //   every other field the file holds, with the placement a person set on a camera's page.
 // What the outline leaves out, and why, is the one list OutlineStream::LeftOut. Moving the
@@ -60,6 +61,8 @@ public:
     // faces are numbered as the level stands; every change that numbers them otherwise sets the
     // mark. False when memory is refused: the scene then differs until it next matches its file.
     bool FacesShownOrHidden(int32_t mesh, const std::vector<unsigned> &faces);
+    // As above, for faces selected or deselected.
+    bool FacesSelectedOrNot(int32_t mesh, const std::vector<unsigned> &faces);
 
     // How the outline's digest is taken: SceneDigest::Of, or what a test puts in its place
     // (one that cannot take it). Null puts SceneDigest::Of back.
@@ -71,8 +74,12 @@ private:
     bool m_bMarked = false;
     uint64_t m_iHistoryAt = 0;   // the history's end at the first change after the match
     bool m_bUnrecorded = false;  // a change since that the history does not hold
-    std::map<int32_t, std::vector<bool>> m_aTurned;  // per level, the faces not shown as in the file
-    uint64_t m_iTurned = 0;                          // how many those are
+    // Turns over whether each face's flag is the file's, in the map of that flag.
+    bool Turn(std::map<int32_t, std::vector<bool>> &turned, int32_t mesh, const std::vector<unsigned> &faces);
+
+    std::map<int32_t, std::vector<bool>> m_aTurned;    // per level, the faces not shown as in the file
+    std::map<int32_t, std::vector<bool>> m_aSelected;  // per level, the faces not selected as in the file
+    uint64_t m_iTurned = 0;                            // how many those are, of both
     bool m_bTurnedLost = false;                      // memory was refused for them
     bool m_bMatched = false;                // the scene matched its file at least once
     std::optional<uint64_t> m_iFileDigest;  // none when it could not be taken then

@@ -191,13 +191,31 @@ void SelectFaceOperation::ProcessFace(Mesh &mesh, unsigned face)
 
 void SelectFaceOperation::Serialize(Stream &stream) { SerializeTargets(stream, &Mesh::m_aSelectedFaces); }
 
+bool SelectFaceOperation::TellUnsaved(Mesh &mesh, const std::vector<unsigned> &turned)
+{
+    Scene *scene = Scene::GetCurrent();
+    const int id = scene ? scene->GetMeshId(&mesh) : -1;
+    return id >= 0 && scene->Unsaved().FacesSelectedOrNot(id, turned);
+}
+
 bool SelectFaceOperation::Execute()
 {
-    if (Operation::Execute())
+    // Right after a stroke the faces it turned over are its records, each once.
+    if (Operation::Execute()) {
+        m_bToldUnsaved = true;
+        for (const auto &target : m_aTargets) {
+            std::vector<unsigned> turned;
+            for (const SelectedFaceInfo &record : target->m_pMesh->m_aSelectedFaces)
+                turned.push_back(record.m_iFaceIndex);
+            m_bToldUnsaved = TellUnsaved(*target->m_pMesh, turned) && m_bToldUnsaved;
+        }
         return true;
+    }
+    m_bToldUnsaved = true;
     for (const auto &target : m_aTargets) {
         Mesh &mesh = *target->m_pMesh;
         General::Store<SelectedFaceInfo> &records = mesh.m_aSelectedFaces;
+        std::vector<unsigned> turned;
         for (SelectedFaceInfo &record : records) {
             if (!TV_CHECK(record.m_iFaceIndex < mesh.m_iFaceCount))
                 continue;
@@ -206,12 +224,14 @@ bool SelectFaceOperation::Execute()
             record.m_iValue = uint32_t(old);
             if (old == wanted)
                 continue;
+            turned.push_back(record.m_iFaceIndex);
             mesh.WithFaces([&](auto &faces) { faces[record.m_iFaceIndex].m_iIndices[1] ^= MeshFlags::kBit31; });
             if (wanted)
                 ++mesh.m_iSelectedFaces;
             else if (mesh.m_iSelectedFaces)
                 --mesh.m_iSelectedFaces;
         }
+        m_bToldUnsaved = TellUnsaved(mesh, turned) && m_bToldUnsaved;
         if (records.HasItems())
             mesh.m_bRecreateBuffers = true;
         if (Object *object = OwnerOf(&mesh); object && mesh.m_iSelectedFaces)

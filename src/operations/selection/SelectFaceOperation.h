@@ -8,6 +8,7 @@
 #include "operations/selection/FaceBrushOperation.h"
 
 #include <functional>
+#include <vector>
 
 namespace Operations {
 
@@ -38,6 +39,9 @@ public:
     // recorded states with the faces' and brings the counts and the object selection in step.
     bool Execute() override;
     int GetType() const override { return kSelectFace; }
+    // The faces it selected or deselected are told to the scene's UnsavedChanges, so that a
+    // selection taken back leaves nothing to save.
+    bool SetsNoMark() const override { return m_bToldUnsaved; }
 
 protected:
     // A new target for the mesh holding every visible unselected face with an edge whose
@@ -50,6 +54,11 @@ protected:
     bool ChangeFace(Mesh &mesh, unsigned face, bool wanted);
     // Tells the interface to select the mesh's object when all its faces are selected.
     static void FollowObject(Mesh *mesh);
+    // Tells the scene the faces of the mesh whose selection turned over; false when it cannot.
+    static bool TellUnsaved(Mesh &mesh, const std::vector<unsigned> &turned);
+
+private:
+    bool m_bToldUnsaved = false;
 };
 
 }  // namespace Operations

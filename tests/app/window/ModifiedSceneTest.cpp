@@ -242,6 +242,52 @@ TEST_F(ModifiedSceneTest, FacesShownOrHiddenAskUntilEachIsShownAsTheFileHasIt)
     EXPECT_EQ(asked(), askers) << "the selection went";
 }
 
+// A scene just opened, its selection changed and taken back by each road: nothing is left to
+// save and no way out asks; a selection left changed asks.
+TEST_F(ModifiedSceneTest, ASelectionTakenBackLeavesNothingToSave)
+{
+    REQUIRE_WINDOW_GL();
+    Start(1);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    Recorder().answers = {};
+    Controller().OpenFile(false, m_files.save, 0);
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+    FindFirstObject();
+    Scene &scene = *Scene::GetCurrent();
+    ASSERT_FALSE(scene.DiffersFromFile()) << "just opened";
+    const QStringList askers = {QStringLiteral("Exit"), QStringLiteral("New scene"), QStringLiteral("Load Scene")};
+    const struct {
+        const char *road;
+        std::function<void()> run;
+        bool differs;
+    } cases[] = {
+        {"Ctrl+A, Ctrl+D", [&] { SelectAll(), Key(Qt::Key_D, Qt::ControlModifier); }, false},
+        {"Ctrl+A, Ctrl+Z", [&] { SelectAll(), Key(Qt::Key_Z, Qt::ControlModifier); }, false},
+        {"a rectangle, Ctrl+D", [&] { SelectCorner(), Key(Qt::Key_D, Qt::ControlModifier); }, false},
+        {"Ctrl+A, Ctrl+D, Ctrl+Z, Ctrl+Z",
+         [&] {
+             SelectAll(), Key(Qt::Key_D, Qt::ControlModifier);
+             Key(Qt::Key_Z, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier);
+         },
+         false},
+        {"Ctrl+A", [&] { SelectAll(); }, true},
+        {"Ctrl+A, Ctrl+D, Ctrl+Z", [&] { SelectAll(), Key(Qt::Key_D, Qt::ControlModifier), Key(Qt::Key_Z, Qt::ControlModifier); },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.road);
+        ASSERT_FALSE(scene.DiffersFromFile());
+        ASSERT_EQ(Shown().m_iSelectedFaces, 0u);
+        c.run();
+        EXPECT_EQ(scene.DiffersFromFile(), c.differs);
+        if (c.differs) {
+            EXPECT_EQ(Questions(), askers);
+            Key(Qt::Key_D, Qt::ControlModifier);
+            EXPECT_FALSE(scene.DiffersFromFile()) << "the selection taken back at last";
+        }
+    }
+}
+
 // A level command refused or with nothing to act on keeps the history: the stroke before it
 // is still undone by Ctrl+Z, and the scene's unsaved state is as it was.
 TEST_F(ModifiedSceneTest, ALevelCommandThatChangesNothingKeepsTheHistory)
