@@ -127,6 +127,10 @@ public:
     // The set of that name, or a new one at the head of the chain (filled with the
     // selected faces of every level when `fill`).
     SelectionSet *CreateSelectionSet(const QString &name, bool fill);
+    // The set of that name, or null.
+    SelectionSet *FindSelectionSet(const QString &name) const;
+    // The first of "Set1", "Set2", ... that no set bears.
+    QString NewSelectionSetName() const;
     // Unlinks the set (it need not be in the chain) and deletes it alone.
     void RemoveSelectionSet(SelectionSet *set);
     // Selects the set's faces on their levels and every coarser and finer level, as one edit.

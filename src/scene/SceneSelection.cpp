@@ -56,11 +56,25 @@ bool HasShowMarks(const SubdivLevel &level, unsigned face)
 
 }  // namespace
 
-SelectionSet *Scene::CreateSelectionSet(const QString &name, bool fill)
+SelectionSet *Scene::FindSelectionSet(const QString &name) const
 {
     for (SelectionSet *set = m_pSelectionSets; set; set = set->m_pNext)
         if (set->m_sSetName == name)
             return set;
+    return nullptr;
+}
+
+QString Scene::NewSelectionSetName() const
+{
+    for (int number = 1;; ++number)
+        if (const QString name = QStringLiteral("Set%1").arg(number); !FindSelectionSet(name))
+            return name;
+}
+
+SelectionSet *Scene::CreateSelectionSet(const QString &name, bool fill)
+{
+    if (SelectionSet *set = FindSelectionSet(name))
+        return set;
     auto *set = new SelectionSet(name);
     for (Object *object = fill ? m_pObjects : nullptr; object; object = object->m_pNextObject) {
         for (SubdivLevel *level = object; level; level = level->m_pNext) {

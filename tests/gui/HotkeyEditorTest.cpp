@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -128,6 +129,24 @@ TEST_F(HotkeyEditorTest, EveryHandlerHasARowShowingItsCode)
     EXPECT_TRUE(Box("LMB", "Draw")->isChecked());
     EXPECT_FALSE(Box("ctrl", "Draw")->isChecked());
     EXPECT_TRUE(Box("ctrl", "Undo")->isChecked());
+}
+
+// Every handler's name shows whole beside its key field: the longest ("Change brush
+// strength") is not cut short.
+TEST_F(HotkeyEditorTest, EveryNameShowsWhole)
+{
+    Open();
+    m_editor->show();
+    QApplication::processEvents();
+    int names = 0;
+    for (const QLabel *label : m_editor->findChildren<QLabel *>()) {
+        if (!m_interface->m_cEventHandler.FindHandlerByName(label->text().toLatin1().constData()))
+            continue;
+        ++names;
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()), label->contentsRect().width())
+            << label->text().toStdString();
+    }
+    EXPECT_EQ(unsigned(names), m_interface->m_cEventHandler.GetHandlerCount());
 }
 
 // Opened, the window shows every column whole: the right-button boxes are not cut off.

@@ -526,7 +526,7 @@ TEST_F(Properties, TheGeometryPageFollowsTheLevelShown)
     std::unique_ptr<Object> object = fixtures::MakeGridObject(2, 2);
     auto window = Window();
     window->BuildPanel(QStringLiteral("Geometry"), object.get());
-    EXPECT_TRUE(window->GetShownName().endsWith(QStringLiteral("(1 levels)"))) << window->GetShownName().toStdString();
+    EXPECT_TRUE(window->GetShownName().endsWith(QStringLiteral("(1 level)"))) << window->GetShownName().toStdString();
     auto *faces = window->findChild<QLabel *>(QStringLiteral("FaceCount"));
     ASSERT_NE(faces, nullptr);
     EXPECT_EQ(faces->text(), QStringLiteral("4"));

@@ -445,12 +445,13 @@ TEST_F(ObjectCommands, SelectionSetsAreNamedOnceAndCancelDoesNothing)
     Run("Create selection set");
     ASSERT_NE(m_scene->m_pSelectionSets, nullptr);
     SelectionSet *first = m_scene->m_pSelectionSets;
+    // The next name proposed is one no set has; the name taken again is refused.
     Select(*m_objects[1], {3});
     Run("Create selection set");
     EXPECT_EQ(m_scene->m_pSelectionSets, first);
     EXPECT_EQ(first->m_pNext, nullptr);
     EXPECT_EQ(first->m_aEntries.size(), 1u);
-    EXPECT_EQ(m_host.askedTexts, QStringList({"Set1", "Set1", "Set1"}));
+    EXPECT_EQ(m_host.askedTexts, QStringList({"Set1", "Set1", "Set2"}));
 }
 
 TEST_F(ObjectCommands, HideSelectedWithoutSelectedFacesHidesTheSelectedObject)

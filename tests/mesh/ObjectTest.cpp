@@ -125,7 +125,7 @@ TEST_F(Objects, NewObject)
 {
     Object object;
     EXPECT_EQ(object.GetObjectName(), "mesh");
-    EXPECT_EQ(object.GetName(), "mesh (1 levels)");
+    EXPECT_EQ(object.GetName(), "mesh (1 level)");
     EXPECT_EQ(object.LevelCount(), 1);
     EXPECT_EQ(object.GetFirstLayer(), nullptr);
     EXPECT_EQ(object.GetActiveLayer(), nullptr);
@@ -144,7 +144,7 @@ TEST_F(Objects, NewObject)
     EXPECT_EQ(record->GetParent()->GetParent(), &Mesh::s_typeInfo);
     for (int count : {0, 1}) {
         General::Node *one = record->Create(count);
-        EXPECT_EQ(one->GetName(), "mesh (1 levels)");
+        EXPECT_EQ(one->GetName(), "mesh (1 level)");
         delete one;
     }
     auto *three = static_cast<Object *>(record->Create(3));

@@ -45,7 +45,7 @@ void WelcomeDlg::OpenDocumentation()
 {
     const QString page = QFileInfo(DocumentationIndex()).absoluteFilePath();
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
-        General::Shell().SetStatusMessage(tr("No program opens the documentation: open %1").arg(page), 0);
+        General::Shell().SetStatusMessage(tr("No program opens the documentation: open %1").arg(page), 2);
 }
 
 void ShowWelcomeIfWanted(QWidget *window)

@@ -87,12 +87,17 @@ void HotkeyEditor::Build()
 
     const int count = int(m_pHandlers->GetHandlerCount());
     m_aRows.resize(count);
+    // One column for the names, as wide as the longest: none is cut.
+    int nameWidth = 135;
+    for (int i = 0; i < count; ++i)
+        nameWidth = std::max(nameWidth, frame->fontMetrics().horizontalAdvance(
+                                            QString::fromLatin1(m_pHandlers->GetHandler(unsigned(i)).m_sID)));
     for (int i = 0; i < count; ++i) {
         const Handler &handler = m_pHandlers->GetHandler(unsigned(i));
         const QString name = QString::fromLatin1(handler.m_sID);
         auto *line = new QHBoxLayout;
         auto *label = new QLabel(name, frame);
-        label->setFixedWidth(135);
+        label->setFixedWidth(nameWidth);
         line->addWidget(label);
         Row &row = m_aRows[i];
         row.key = new QLineEdit(frame);

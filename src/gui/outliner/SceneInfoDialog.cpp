@@ -2,6 +2,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "foundation/Globals.h"
+#include "foundation/ShellServices.h"
 #include "foundation/curves/NURBSCurve.h"
 #include "foundation/images/Pictures.h"
 #include "gui/common/PanelServices.h"
@@ -39,6 +40,25 @@ namespace GUI {
 DialogChain SceneInfoDialog::s_chain;
 
 namespace {
+
+// What a click on the rows of selection sets selected: their faces, counted.
+void SaySetsSelected(const std::vector<SelectionSet *> &sets)
+{
+    unsigned faces = 0;
+    QStringList names;
+    for (const SelectionSet *set : sets) {
+        names << set->m_sSetName;
+        for (const auto &entry : set->m_aEntries)
+            faces += entry->faces.GetItemCount();
+    }
+    const QString what = (sets.size() == 1 ? SceneInfoDialog::tr("the selection set %1")
+                                           : SceneInfoDialog::tr("the selection sets %1"))
+                             .arg(names.join(QStringLiteral(", ")));
+    General::Shell().SetStatusMessage(faces == 1 ? SceneInfoDialog::tr("Selected 1 face of %1.").arg(what)
+                                                 : SceneInfoDialog::tr("Selected %1 faces of %2.")
+                                                       .arg(QString::number(faces), what),
+                                      0);
+}
 
 // The list's tree. The list's event filter hands every key of the tree to the controller; a
 // key the tree did not use would go on to the main window the list is docked in, which
@@ -443,6 +463,8 @@ void SceneInfoDialog::OnSelect()
             if (controller && !controller->m_lSelection.contains(object))
                 controller->SelectObject(object, true);
         Interface::Redraw();
+        if (levels.empty())
+            SaySetsSelected(sets);
     }
 
     // Curve rows start editing their curve when the view edits curves (also the current curve

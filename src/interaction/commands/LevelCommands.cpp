@@ -68,7 +68,7 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
     Log("Remove faces\n");
     const BeforeCommand said;
     const LevelShape before = ShapeOfLevels(scene);
-    std::vector<Object *> removed;
+    const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("removefaces list");
     bool shown = false, any = false;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
@@ -91,16 +91,15 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
                 if (level.IsFaceSelected(f) && level.IsFaceVisible(f))
                     list.Add(f);
             // An empty list would stand for every face of the level.
-            const unsigned had = level.m_iFaceCount;
             if (list.HasItems())
                 level.RemoveFaces(list, true, 0);
             level.m_iSelectedFaces = 0;
-            if (level.m_iFaceCount != had && (removed.empty() || removed.back() != object))
-                removed.push_back(object);
         });
     }
     if (!any)
         Status("Nothing removed: no face is selected.", 1);
+    // Whatever level took the removal, the object's levels tell that it acted.
+    const std::vector<Object *> removed = ChangedObjects(scene, objectsBefore);
     RemovalEpilogue(controller, scene, before);
     if (!removed.empty())
         SayDone(said, Tr("Removed the selected faces of %1.").arg(Names(removed)));
@@ -121,19 +120,17 @@ void UnremoveAll(Interface &controller, Scene &scene)
     Log("Unremove all faces\n");
     const BeforeCommand said;
     const LevelShape before = ShapeOfLevels(scene);
+    const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("unremovefaces list");
-    std::vector<Object *> restored;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
         if (object->m_bLocked)
             continue;
         SubdivLevel *level = ActiveLevel(*object);
-        const unsigned had = level->m_iFaceCount;
         level->RestoreFaces(list, true, true, nullptr, true);
         MakeLevelsWholeWhereComplete(*object);
         level->FreezeLocalBorder();
-        if (level->m_iFaceCount != had)
-            restored.push_back(object);
     }
+    const std::vector<Object *> restored = ChangedObjects(scene, objectsBefore);
     RemovalEpilogue(controller, scene, before);
     SayUnremoved(said, restored,
                  "Nothing unremoved: the active level holds every face. Faces removed on another level come back "
@@ -145,8 +142,8 @@ void UnremoveSets(Interface &controller, Scene &scene)
     Log("Unremove selection\n");
     const BeforeCommand said;
     const LevelShape before = ShapeOfLevels(scene);
+    const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("unremovefaces list");
-    std::vector<Object *> restored;
     for (SelectionSet *set = scene.m_pSelectionSets; set; set = set->m_pNext) {
         if (!set->m_bActive)
             continue;
@@ -173,14 +170,12 @@ void UnremoveSets(Interface &controller, Scene &scene)
                     list.Add(global);
             }
             // An empty list would restore every removed face of the level.
-            const unsigned had = level->m_iFaceCount;
             if (list.HasItems())
                 level->RestoreFaces(list, true, false, nullptr, true);
             level->FreezeLocalBorder();
-            if (level->m_iFaceCount != had && std::find(restored.begin(), restored.end(), object) == restored.end())
-                restored.push_back(object);
         }
     }
+    const std::vector<Object *> restored = ChangedObjects(scene, objectsBefore);
     RemovalEpilogue(controller, scene, before);
     SayUnremoved(said, restored,
                  "Nothing unremoved: no face of an active selection set is removed from the active level.");
@@ -191,10 +186,10 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
     Log("Removing hidden faces\n");
     const BeforeCommand said;
     const LevelShape before = ShapeOfLevels(scene);
+    const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("removehiddenfaces list");
     bool any = false;
-    std::vector<Object *> removed;
-    ForEachSceneLevel(scene, [&](Object &object, SubdivLevel &level) {
+    ForEachSceneLevel(scene, [&](Object &, SubdivLevel &level) {
         if (!level.m_iHiddenFaces)
             return;
         list.Clear();
@@ -202,15 +197,13 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
         for (unsigned f = 0; f < level.m_iFaceCount; ++f)
             if (!level.IsFaceVisible(f))
                 list.Add(f);
-        const unsigned had = level.m_iFaceCount;
         if (list.HasItems())
             level.RemoveFaces(list, true, 0);
         any = any || list.HasItems();
-        if (level.m_iFaceCount != had && (removed.empty() || removed.back() != &object))
-            removed.push_back(&object);
     });
     if (!any)
         Status("Nothing removed: no face is hidden.", 1);
+    const std::vector<Object *> removed = ChangedObjects(scene, objectsBefore);
     ClearHistoryIfChanged(scene, before);
     Interface::Redraw();
     InteractionHost().RefreshObjectList();
@@ -322,10 +315,17 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             const Targets targets = FindTargets(controller, scene);
             if (targets.objects.empty())
                 SayNoTarget("No level deleted");
+            const BeforeCommand said;
             const LevelShape before = ShapeOfLevels(scene);
-            for (Object *object : targets.objects)
-                object->RemoveHighestLevel();
+            QStringList done;
+            for (Object *object : targets.objects) {
+                const int top = object->GetHighestLevel()->GetLevelIndex();
+                if (object->RemoveHighestLevel())
+                    done << Tr("Deleted level %1 of %2.").arg(top).arg(object->GetObjectName());
+            }
             ClearHistoryIfChanged(scene, before);
+            if (!done.isEmpty())
+                SayDone(said, done.join(QLatin1Char(' ')));
             Interface::Redraw();
             ShowGeometry();
             InteractionHost().RefreshObjectList();
@@ -346,10 +346,15 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     });
     onPress("Create selection set", [](Scene &scene) {
         QString name;
-        if (!InteractionHost().AskText(Tr("Enter name:"), QStringLiteral("Set1"), name) || name.isEmpty())
+        if (!InteractionHost().AskText(Tr("Enter name:"), scene.NewSelectionSetName(), name) || name.isEmpty())
             return;
-        if (!scene.CreateSelectionSet(name, true))
+        // A set keeps its name: a second set of it would hide the first in every list.
+        if (scene.FindSelectionSet(name)) {
+            General::Shell().SetStatusMessage(
+                Tr("Nothing created: there is a selection set named %1 already.").arg(name), 2);
             return;
+        }
+        scene.CreateSelectionSet(name, true);
         InteractionHost().RefreshObjectList();
         General::Shell().SetStatusMessage(Tr("Created the selection set %1.").arg(name), 0);
     });
@@ -397,12 +402,13 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             Status("Cannot subdivide locked object!", 2);
             return QString();
         }
-        const bool subdivided = object.Subdivide();
+        int made = 0;
+        const bool subdivided = object.Subdivide(&made);
         controller.SelectObject(nullptr, false);
         if (!subdivided)
             return QString();
-        const SubdivLevel *shown = object.m_pActiveLevel ? object.m_pActiveLevel : &object;
-        return Tr("Subdivided %1 to level %2.").arg(object.GetObjectName()).arg(shown->GetLevelIndex());
+        // The level made, which the one shown may stay below.
+        return Tr("Subdivided %1 to level %2.").arg(object.GetObjectName()).arg(made);
     });
     for (const bool up : {true, false}) {
         onRelease(up ? "Level up faces" : "Level down faces", up ? "Cannot step up" : "Cannot step down", true,

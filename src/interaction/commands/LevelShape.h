@@ -4,8 +4,10 @@
 // changed nothing the records name, and keeps the history.
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+class Object;
 class Scene;
 
 namespace Commands {
@@ -13,6 +15,12 @@ namespace Commands {
 using LevelShape = std::vector<uint64_t>;
 
 LevelShape ShapeOfLevels(const Scene &scene);
+
+// Each object's part of the shape, to tell which objects a command changed.
+using ObjectShapes = std::vector<std::pair<Object *, LevelShape>>;
+ObjectShapes ShapesOfObjects(const Scene &scene);
+// The objects of `before` still in the scene whose part of the shape is no longer as it was.
+std::vector<Object *> ChangedObjects(const Scene &scene, const ObjectShapes &before);
 
 // Empties the undo and redo histories when the levels or faces changed since `before`.
 void ClearHistoryIfChanged(const Scene &scene, const LevelShape &before);

@@ -166,7 +166,11 @@ void Object::AttributeChanged(General::Attribute *attribute, int event)
     MeshHost::Get().Redraw();
 }
 
-QString Object::GetName() const { return QStringLiteral("%1 (%2 levels)").arg(m_sName).arg(LevelCount()); }
+QString Object::GetName() const
+{
+    const int count = LevelCount();
+    return (count == 1 ? QStringLiteral("%1 (%2 level)") : QStringLiteral("%1 (%2 levels)")).arg(m_sName).arg(count);
+}
 
 QString Object::GetName(const General::TypeInfo *typeInfo) const
 {

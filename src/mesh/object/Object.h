@@ -33,7 +33,7 @@ public:
 
     // A change of the material rebuilds the partitions of every level.
     void AttributeChanged(General::Attribute *attribute, int event) override;
-    // "name (n levels)".
+    // "name (1 level)", "name (n levels)".
     QString GetName() const override;
     // The name in the form of the class `typeInfo` names: the object form above for the
     // Object record, the level form ("name (level: 0, faces: n)") for any other.
@@ -64,8 +64,9 @@ public:
     // value <= 0 steps them down; without, value is the index of the level to make active.
     // False when refused or when a step fails.
     bool ChangeLevel(int value, bool relative);
-    // Subdivides the selected faces, or every face, of the chosen level into the level above.
-    bool Subdivide();
+    // Subdivides the selected faces, or every face, of the chosen level into the level above;
+    // `made`, when given, takes that level's index.
+    bool Subdivide(int *made = nullptr);
     using SubdivLevel::Subdivide;
     // Deletes the highest level with every layer's data for it; refused for the active level.
     bool RemoveHighestLevel();

@@ -396,7 +396,7 @@ bool Object::ChangeLevel(int value, bool relative)
     return value > 0 ? StepUp(*this) : StepDown(*this);
 }
 
-bool Object::Subdivide()
+bool Object::Subdivide(int *made)
 {
     const LevelsInMemory whole(this);
     if (!whole.CheckWhole())
@@ -427,6 +427,8 @@ bool Object::Subdivide()
         level->m_aExtraFaces.Clear();
     }
     MarkVisible(*level);
+    if (made)
+        *made = level->GetLevelIndex() + 1;
     if (atOrBelowActive && level == active && level->m_pNext &&
         level->m_pNext->m_iHiddenFaces < level->m_pNext->m_iFaceCount)
         m_pActiveLevel = level->m_pNext;

@@ -64,7 +64,27 @@ void SwapLayerWeights(Mesh &mesh, LayerLevel &layer, General::Store<MaskRestoreI
     }
 }
 
+namespace {
+// Whether the picked object has an active layer for a layer brush; without one the status
+// line says so in red.
+bool LayerPicked(Object *object, const char *refusal)
+{
+    if (object && !object->GetActiveLayer()) {
+        General::Shell().SetStatusMessage(QString::fromLatin1(refusal), 2);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
 // --- erase ---------------------------------------------------------------------------
+
+bool EraseBrushOperation::AddPoint(PickInfo *pick, float size, float strength, const General::Vector &offset)
+{
+    return LayerPicked(pick && pick->m_pMesh ? OwnerOf(pick->m_pMesh) : nullptr,
+                       "Erase needs a layer: make one in the Layers tab.") &&
+           VertexOperation::AddPoint(pick, size, strength, offset);
+}
 
 void EraseBrushOperation::ProcessVertex(Mesh &mesh, unsigned face, unsigned vertex, float weight)
 {
@@ -129,12 +149,9 @@ PaintLayerMaskOperation::PaintLayerMaskOperation(Brush *tool, StrokeSegment *seg
 
 bool PaintLayerMaskOperation::AddPoint(PickInfo *pick, float size, float strength, const General::Vector &offset)
 {
-    Object *object = pick && pick->m_pMesh ? OwnerOf(pick->m_pMesh) : nullptr;
-    if (object && !object->GetActiveLayer()) {
-        General::Shell().SetStatusMessage(QStringLiteral("A mask needs a layer: make one in the Layers tab."), 2);
-        return false;
-    }
-    return VertexOperation::AddPoint(pick, size, strength, offset);
+    return LayerPicked(pick && pick->m_pMesh ? OwnerOf(pick->m_pMesh) : nullptr,
+                       "A mask needs a layer: make one in the Layers tab.") &&
+           VertexOperation::AddPoint(pick, size, strength, offset);
 }
 
 void PaintLayerMaskOperation::OnAdjacentVertex(Mesh &mesh, unsigned vertex, unsigned)

@@ -139,6 +139,8 @@ void SwapLayerWeights(Mesh &mesh, LayerLevel &layer, General::Store<MaskRestoreI
 class EraseBrushOperation : public VertexOperation {
 public:
     using VertexOperation::VertexOperation;
+    // As the mask's: a sample on an object without an active layer is refused, and said.
+    bool AddPoint(PickInfo *pick, float size, float strength, const General::Vector &offset) override;
     void ProcessVertex(Mesh &mesh, unsigned face, unsigned vertex, float weight) override;
     // The vertex payload, then the weights before the stroke.
     void Serialize(Stream &stream) override;

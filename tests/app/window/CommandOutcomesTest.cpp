@@ -13,6 +13,8 @@
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
+#include "scene/Brush.h"
+#include "scene/OperationType.h"
 #include "scene/Scene.h"
 #include "scene/SelectionSet.h"
 #include "scene/camera/Camera.h"
@@ -84,6 +86,15 @@ protected:
             Menu(command.menu, command.entry);
         else
             Key(command.key, command.modifiers);
+    }
+    // A table's step made ready: its set-up, then the pointer on the background; the history's
+    // depth then.
+    uint64_t Ready(const std::function<void()> &setUp)
+    {
+        if (setUp)
+            setUp();
+        PointAtTheBackground();
+        return UndoDepth();
     }
     // The pointer over the view's corner, on no object: commands reach the only object.
     void PointAtTheBackground()
@@ -337,10 +348,7 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
     };
     for (const auto &s : kSteps) {
         SCOPED_TRACE(s.step);
-        if (s.setUp)
-            s.setUp();
-        PointAtTheBackground();
-        const uint64_t depth = UndoDepth();
+        const uint64_t depth = Ready(s.setUp);
         Give(s.command, true);
         EXPECT_EQ(Status(), s.status);
         EXPECT_EQ(State(), s.state);
@@ -348,6 +356,93 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
             EXPECT_GT(UndoDepth(), depth);
         else if (s.state == kNothingDone)
             EXPECT_EQ(UndoDepth(), depth);
+    }
+}
+
+// In turn, on a grid with levels: each command's words, their colour, and whether the history
+// gained a step. A subdivision names the level it made; a removal or an
+// unremove on a level above 0 says what it did on the plain background; Delete Highest Level
+// says which level went; Erase without a layer says why in red; a click on a set's row in the
+// Object List says how many faces it selected.
+TEST_F(CommandOutcomesTest, EachCommandOnLevelsSaysWhatItDidInTheColourOfWhatHappened)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    const QString name = Grid().GetObjectName();
+    PointAtTheBackground();
+    Give(kSubdivide);
+    const auto shown = [this] { return Grid().m_pActiveLevel ? Grid().m_pActiveLevel->GetLevelIndex() : 0; };
+    ASSERT_EQ(shown(), 1);
+    SelectionSet *corner = nullptr;
+    GUI::SceneInfoDialog *list = nullptr;
+    const struct {
+        const char *step;
+        std::function<void()> setUp, run;
+        QString words;
+        int state;
+        bool gained;
+    } kSteps[] = {
+        {"subdivide level 1", {}, [this] { Give(kSubdivide); }, QStringLiteral("Subdivided %1 to level 2.").arg(name),
+         kActed, false},
+        {"delete the highest level", [this] { Give(kStepDown); },
+         [this] { Give({"Delete Highest Level", {}, {}, "Mesh", "Delete Highest Level"}); },
+         QStringLiteral("Deleted level 2 of %1.").arg(name), kActed, false},
+        {"remove the selected faces of level 1",
+         [&] {
+             ASSERT_EQ(shown(), 1);
+             SelectCorner();
+         },
+         [this] { Give(kRemoveSelected); }, QStringLiteral("Removed the selected faces of %1.").arg(name) + kHistoryEmptied,
+         kActed, false},
+        {"unremove all on level 1", {}, [this] { Give(kUnremoveAll); },
+         QStringLiteral("Unremoved the removed faces of %1 on its active level.").arg(name), kActed, false},
+        {"unremove the set's faces on level 1",
+         [&] {
+             SelectCorner();
+             corner = Scene::GetCurrent()->CreateSelectionSet(QStringLiteral("Corner"), true);
+             corner->m_bActive = true;
+             ASSERT_EQ(corner->m_aEntries.size(), 1u) << "the corner of level 1 alone";
+             Give(kRemoveSelected);
+         },
+         [this] { Give(kUnremoveSelected); },
+         QStringLiteral("Unremoved the removed faces of %1 on its active level.").arg(name), kActed, false},
+        {"erase without a layer", [this] { Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Erase")), false); },
+         [this] {
+             Tevrin::SetStatusMessage(0, QString());
+             const QPoint middle = m_grid.center() + QPoint(0, m_grid.height() / 4);
+             Stroke(middle - QPoint(20, 0), middle + QPoint(20, 0));
+         },
+         QStringLiteral("Erase needs a layer: make one in the Layers tab."), 2, false},
+        {"click the set's row in the Object List",
+         [&] {
+             Key(Qt::Key_D, Qt::ControlModifier);
+             Controller().ApplyTrayItem(Brush::FindByType(Operations::kSelectFace), false);
+             if (!GUI::SceneInfoDialog::First())
+                 RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+             InteractionHost().RefreshObjectList();
+             QApplication::processEvents();
+             list = GUI::SceneInfoDialog::First();
+             ASSERT_NE(list, nullptr);
+         },
+         [&] {
+             Tevrin::SetStatusMessage(0, QString());
+             ASSERT_NE(ClickRow(*list, "SelectionSet"), nullptr);
+         },
+         QStringLiteral("Selected %1 faces of the selection set Corner."), kActed, true},
+    };
+    for (const auto &s : kSteps) {
+        SCOPED_TRACE(s.step);
+        const uint64_t depth = Ready(s.setUp);
+        s.run();
+        QString words = s.words;
+        if (words.contains(QLatin1String("%1"))) {  // the faces of the set, on the level shown
+            ASSERT_NE(Grid().m_pActiveLevel, nullptr);
+            ASSERT_GT(Grid().m_pActiveLevel->m_iSelectedFaces, 1u) << qPrintable(Status());
+            words = words.arg(Grid().m_pActiveLevel->m_iSelectedFaces);
+        }
+        EXPECT_EQ(Status(), words);
+        EXPECT_EQ(State(), s.state);
+        EXPECT_EQ(UndoDepth() > depth, s.gained) << "the history gained a step";
     }
 }
 
@@ -392,6 +487,65 @@ TEST_F(CommandOutcomesTest, CreatingACameraALightAMaterialOrASetSaysWhatItMade)
     EXPECT_EQ(set->m_sSetName, QStringLiteral("Rim"));
     EXPECT_EQ(Status(), QStringLiteral("Created the selection set Rim."));
     EXPECT_EQ(State(), kActed);
+    UseModals(m_answers);
+}
+
+// Create > Selection Set twice, the name proposed taken each time: two sets, two rows, two
+// names, each said; a name already taken makes nothing and says so in red.
+TEST_F(CommandOutcomesTest, SelectionSetsMadeOneAfterAnotherEachGetANameOfTheirOwn)
+{
+    REQUIRE_WINDOW_GL();
+    GUI::SceneInfoDialog *list = GridWithACornerSet();
+    ASSERT_NE(list, nullptr);
+    Scene &scene = *Scene::GetCurrent();
+    scene.RemoveSelectionSet(scene.m_pSelectionSets);
+    // The person takes the name proposed, unless `typed` is set.
+    struct Proposed : testsupport::FileAnswers {
+        QStringList proposed;
+        QString typed;
+        bool GetText(QWidget *, const QString &, const QString &, QString &text) override
+        {
+            proposed << text;
+            if (!typed.isEmpty())
+                text = typed;
+            return true;
+        }
+    } answers;
+    UseModals(answers);
+    const auto rows = [&] {
+        InteractionHost().RefreshObjectList();
+        QApplication::processEvents();
+        QStringList names;
+        for (QTreeWidgetItemIterator it(list->GetTree()); *it; ++it)
+            if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String("SelectionSet"))
+                names << (*it)->text(0);
+        names.sort();
+        return names;
+    };
+    const Command create{"Selection Set", Qt::Key_unknown, {}, "Create", "Selection Set"};
+    SelectCorner();
+    Give(create);
+    EXPECT_EQ(Status(), QStringLiteral("Created the selection set Set1."));
+    EXPECT_EQ(State(), kActed);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Give(create);
+    EXPECT_EQ(Status(), QStringLiteral("Created the selection set Set2."));
+    EXPECT_EQ(State(), kActed);
+    EXPECT_EQ(answers.proposed, (QStringList{QStringLiteral("Set1"), QStringLiteral("Set2")}));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Set1"), QStringLiteral("Set2")}));
+    const QString sets = Sets();
+    ASSERT_NE(scene.FindSelectionSet(QStringLiteral("Set1")), nullptr);
+    EXPECT_LT(scene.FindSelectionSet(QStringLiteral("Set1"))->m_aEntries.front()->faces.GetItemCount(),
+              Grid().m_iFaceCount)
+        << "the first set keeps the corner";
+
+    answers.typed = QStringLiteral("Set1");
+    Give(create);
+    EXPECT_EQ(Status(), QStringLiteral("Nothing created: there is a selection set named Set1 already."));
+    EXPECT_EQ(State(), 2);
+    EXPECT_EQ(answers.proposed.back(), QStringLiteral("Set3"));
+    EXPECT_EQ(Sets(), sets) << "the set of that name stays as it was";
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("Set1"), QStringLiteral("Set2")}));
     UseModals(m_answers);
 }
 

@@ -197,7 +197,7 @@ TEST_F(MainMenuTest, EveryMenuPathTheHelpPagesNameIsInTheMenus)
 }
 
 // The shipped base meshes and curves are listed and load wherever the program was started
-// from; the documentation without a program to open it is named on the status line.
+// from; the documentation without a program to open it is named on the status line, in red.
 TEST_F(MainMenuTest, ShippedMeshesAndCurvesAreFoundFromAnyFolder)
 {
     REQUIRE_WINDOW_GL();
@@ -238,6 +238,7 @@ TEST_F(MainMenuTest, ShippedMeshesAndCurvesAreFoundFromAnyFolder)
     qputenv("PATH", path);
     EXPECT_TRUE(m_window->GetStatusMessage().contains(QFileInfo(WelcomeDlg::DocumentationIndex()).absoluteFilePath()))
         << m_window->GetStatusMessage().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 2) << "a failure, in red";
     QDir::setCurrent(current);
 }
 
