@@ -383,6 +383,7 @@ bool Removal<Face>::Run(const General::Store<unsigned int> &list, bool all, unsi
     progress.Advance();
 
     L.m_iFaceCount = m_iOldFaces - n;
+    L.TopologyChanged();
     if (updateView && L.m_pOctree)
         L.m_pOctree->RemapFaces(m_fi, m_iOldFaces);
     m_fi.Clear();

@@ -426,6 +426,7 @@ void Restoration<Face>::Commit(const General::Store<bool> *firstMarks, bool reli
     General::Progress().Advance();
 
     L.m_iFaceCount = faceCount;
+    L.TopologyChanged();
     L.m_iVertexCount = m_iOldVertices + m_aVertexList.GetItemCount();
     L.m_bPartitionsBuilt = false;
     L.m_bRecreateBuffers = true;
