@@ -256,6 +256,8 @@ bool Removal<Face>::Run(const General::Store<unsigned int> &list, bool all, unsi
 
     // The swap files, before anything changes.
     const QString base = L.GetSwapFileName();
+    if (base.isEmpty())
+        return Fail();
     const unsigned vertexRecord = L.m_pPrev ? LevelSwapFiles::kVertexRecordWithCC : LevelSwapFiles::kVertexRecord;
     for (LevelSwapFiles::Kind kind : {LevelSwapFiles::kFaces, LevelSwapFiles::kVertices, LevelSwapFiles::kVertexMarks}) {
         const QString path = LevelSwapFiles::Path(base, kind);
