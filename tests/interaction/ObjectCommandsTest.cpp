@@ -6,6 +6,7 @@
 #include "UndoableEdits.h"
 #include "interaction/undo/OperationFactory.h"
 #include "mesh/core/MeshSwitches.h"
+#include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/MeshEdits.h"
 #include "mesh/object/Object.h"
@@ -18,7 +19,10 @@
 #include "scene/SceneGlobals.h"
 
 #include <QByteArray>
+#include <QDir>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -336,6 +340,59 @@ TEST_F(ObjectCommands, DeleteThenSubdivideThenUndoLosesAndMixesNoFace)
     EXPECT_FALSE(CanRedo());
     Undo();
     EXPECT_EQ(Records(), subdivided);
+}
+
+// A level's swap file that cannot be made, a folder standing where it goes (the first of them or
+// a later one): the subdivision is refused at once on red, naming the file and the system's
+// reason, no level is made and none of the level's files is left; with the folder gone, the
+// same command subdivides. A file that cannot be opened then refuses Move Levels Data alike,
+// the levels staying in memory.
+TEST_F(ObjectCommands, ASwapFileThatCannotBeMadeOrOpenedRefusesTheCommandNamingTheFileAndWhy)
+{
+    const QString isDirectory = QString::fromLocal8Bit(std::strerror(EISDIR));
+    const auto told = [](const QString &path, const QString &reason) {
+        ASSERT_FALSE(Recorder().statusMessages.isEmpty());
+        const QString last = Recorder().statusMessages.last();
+        EXPECT_EQ(Recorder().statusStates.back(), 2) << last.toStdString();
+        EXPECT_TRUE(last.contains(QDir::toNativeSeparators(path))) << last.toStdString();
+        EXPECT_TRUE(last.contains(reason)) << last.toStdString();
+    };
+    for (const LevelSwapFiles::Kind blocked : {LevelSwapFiles::kVertices, LevelSwapFiles::kVertexMarks}) {
+        SCOPED_TRACE(LevelSwapFiles::KindName(blocked));
+        TearDown();
+        SetUpCubes(1, 0);
+        Object &object = *m_objects[0];
+        const QDir folder(Recorder().TempFolder());
+        const QString base = folder.filePath(QStringLiteral("tmp%1").arg(m_meshHost.GetMeshId(&object)));
+        const QString path = LevelSwapFiles::Path(base, blocked);
+        ASSERT_TRUE(QDir().mkpath(path));
+        const QStringList files = folder.entryList(QDir::Files);
+        m_interface->SelectObject(&object, true);
+        Recorder().statusMessages.clear();
+        Recorder().statusStates.clear();
+        Run("Subdivide faces");
+        EXPECT_EQ(object.LevelCount(), 1);
+        told(path, isDirectory);
+        EXPECT_EQ(folder.entryList(QDir::Files), files);
+        ASSERT_TRUE(QDir(path).removeRecursively());
+        m_interface->SelectObject(&object, true);
+        Run("Subdivide faces");
+        ASSERT_EQ(object.LevelCount(), 2);
+    }
+    // The base level's marks file taken away and a folder put in its place.
+    Object &object = *m_objects[0];
+    const QString marks = LevelSwapFiles::Path(object.GetSwapFileName(), LevelSwapFiles::kVertexMarks);
+    ASSERT_TRUE(QFile::remove(marks));
+    ASSERT_TRUE(QDir().mkpath(marks));
+    Recorder().answers = {0};
+    Recorder().statusMessages.clear();
+    Recorder().statusStates.clear();
+    m_interface->SelectObject(&object, true);
+    Run("Move Levels Data");
+    told(marks, isDirectory);
+    EXPECT_FALSE(object.m_bLevelsOnDisk);
+    EXPECT_FALSE(object.LevelsParked());
+    EXPECT_EQ(object.GetLevel(1)->m_iFaceCount, 24u);
 }
 
 TEST_F(ObjectCommands, LevelStepsRunOnReleaseAndReachEveryTarget)

@@ -348,3 +348,66 @@ TEST_F(StrokeTest, FacesShownAgainArePickedAndSculpted)
         }
     }
 }
+
+// Two sheets meeting at one vertex, as a scan's do or two faces a delete left meeting at a
+// corner: a flat one above the grid and a wall standing up from its corner. The default Bulge
+// stroked on the flat sheet beside the corner pushes the shared vertex up the wall, where a
+// face holding it would turn over had only the flat sheet's faces been tried: none folds.
+TEST_F(StrokeTest, TheDefaultBulgeBesideAVertexTwoSheetsShareFoldsNeitherSheet)
+{
+    constexpr unsigned kCells = 16;
+    constexpr float kCell = 0.1f, kHeight = 2.0f;
+    std::vector<Vector> points;
+    std::vector<SubdivisionFixtures::Polygon> quads;
+    for (unsigned j = 0; j <= kCells; ++j)
+        for (unsigned i = 0; i <= kCells; ++i)
+            points.emplace_back(8.0f - float(kCells - i) * kCell, 8.0f - float(kCells - j) * kCell, kHeight);
+    for (unsigned j = 0; j < kCells; ++j)
+        for (unsigned i = 0; i < kCells; ++i) {
+            const unsigned a = j * (kCells + 1) + i;
+            quads.push_back({a, a + 1, a + kCells + 2, a + kCells + 1});
+        }
+    // The wall in the plane y = 8 from x = 8 on, rising from the flat sheet's corner (8, 8).
+    const unsigned corner = kCells * (kCells + 1) + kCells, wall = unsigned(points.size());
+    const auto at = [&](unsigned i, unsigned k) { return i == 0 && k == 0 ? corner : wall + k * (kCells + 1) + i - 1; };
+    for (unsigned k = 0; k <= kCells; ++k)
+        for (unsigned i = 0; i <= kCells; ++i)
+            if (i || k)
+                points.emplace_back(8.0f + float(i) * kCell, 8.0f, kHeight + float(k) * kCell);
+    for (unsigned k = 0; k < kCells; ++k)
+        for (unsigned i = 0; i < kCells; ++i)
+            quads.push_back({at(i, k), at(i, k + 1), at(i + 1, k + 1), at(i + 1, k)});
+    auto owned = SubdivisionFixtures::MakeObject(*SubdivisionFixtures::MakeBase(points, quads));
+    Object *sheets = owned.get();
+    sheets->CalculateNormals(false);
+    m_scene->AddObject(owned.release());
+    Scene::BuildOctrees(m_scene->m_pObjects);
+    if (Brush::Tools().empty())
+        CreateDefaultTools();
+    Scene::FitToolsTo(8.0f);
+    m_interface->m_pCurrentTool = Brush::Find(QStringLiteral("Bulge"));
+    ASSERT_NE(m_interface->m_pCurrentTool, nullptr);
+    m_interface->SetActiveObject(sheets);
+
+    const std::vector<Vector> before = Positions(*sheets);
+    Stroke({Vector(7.0f, 7.4f, kHeight), Vector(7.5f, 7.7f, kHeight), Vector(7.9f, 7.9f, kHeight),
+            Vector(7.5f, 7.7f, kHeight), Vector(7.0f, 7.4f, kHeight)});
+    ASSERT_GT(sheets->m_pVertices[corner].m_vPosition.z, kHeight) << "the stroke reaches the shared vertex";
+    // Folded: the normal across its diagonals or at any corner points more than a right
+    // angle from where it pointed.
+    for (unsigned f = 0; f < sheets->m_iFaceCount; ++f) {
+        unsigned c[4];
+        sheets->FaceCorners(f, c);
+        const auto normals = [&](auto place) {
+            std::vector<Vector> n{(place(c[2]) - place(c[0])).Cross(place(c[3]) - place(c[1]))};
+            for (unsigned k = 0; k < 4; ++k)
+                n.push_back((place(c[(k + 1) % 4]) - place(c[k])).Cross(place(c[(k + 3) % 4]) - place(c[k])));
+            return n;
+        };
+        const std::vector<Vector> was = normals([&](unsigned v) { return before[v]; });
+        const std::vector<Vector> now = normals([&](unsigned v) { return sheets->m_pVertices[v].m_vPosition; });
+        for (size_t k = 0; k < was.size(); ++k)
+            EXPECT_GT(was[k].Dot(now[k]), 0.0f) << "face " << f << (f < kCells * kCells ? " (flat)" : " (wall)")
+                                                << ", normal " << k;
+    }
+}

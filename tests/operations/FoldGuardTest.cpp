@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <random>
@@ -19,6 +20,17 @@ using General::Vector;
 using Operations::FoldGuard;
 
 namespace {
+
+// The quad a b c d, or the two triangles a b c and a c d.
+void AddCell(std::vector<SubdivisionFixtures::Polygon> &faces, const std::array<unsigned, 4> &q, bool triangles)
+{
+    if (triangles) {
+        faces.push_back({q[0], q[1], q[2]});
+        faces.push_back({q[0], q[2], q[3]});
+    } else {
+        faces.push_back({q[0], q[1], q[2], q[3]});
+    }
+}
 
 // An n × n grid of quads in z = 0 with unit spacing, or each quad cut into two triangles;
 // with `noise`, each vertex raised or lowered at random by up to that much, as a scan's are.
@@ -33,13 +45,8 @@ std::unique_ptr<SubdivLevel> MakeGrid(unsigned n, bool triangles, float noise = 
     std::vector<SubdivisionFixtures::Polygon> faces;
     for (unsigned j = 0; j < n; ++j)
         for (unsigned i = 0; i < n; ++i) {
-            const unsigned a = j * (n + 1) + i, b = a + 1, c = a + n + 2, d = a + n + 1;
-            if (triangles) {
-                faces.push_back({a, b, c});
-                faces.push_back({a, c, d});
-            } else {
-                faces.push_back({a, b, c, d});
-            }
+            const unsigned a = j * (n + 1) + i;
+            AddCell(faces, {a, a + 1, a + n + 2, a + n + 1}, triangles);
         }
     return SubdivisionFixtures::MakeBase(points, faces);
 }
@@ -75,14 +82,17 @@ float LeastCosine(Mesh &mesh)
 }
 
 // One dab: moves every vertex within `radius` of `centre` by what `move` gives it, noted by
-// the guard, then (when `guarded`) takes back what the guard returns.
+// the guard, then (when `guarded`) takes back what the guard returns. Each vertex is reached
+// through the last face holding it, vertex 0 through `firstThrough` when given.
 template <class Move>
-void Dab(Mesh &mesh, const Vector &centre, float radius, Move &&move, bool guarded)
+void Dab(Mesh &mesh, const Vector &centre, float radius, Move &&move, bool guarded, int firstThrough = -1)
 {
     std::vector<unsigned> faceOf(mesh.m_iVertexCount);
     for (unsigned f = 0; f < mesh.m_iFaceCount; ++f)
         for (unsigned c = 0; c < mesh.Corners(); ++c)
             faceOf[mesh.FaceVertexIndex(f, c)] = f;
+    if (firstThrough >= 0)
+        faceOf[0] = unsigned(firstThrough);
     FoldGuard guard;
     guard.Begin();
     for (unsigned v = 0; v < mesh.m_iVertexCount; ++v) {
@@ -229,4 +239,65 @@ TEST(FoldGuard, SmoothingCountsEachSharedFaceOnce)
     EXPECT_NEAR(kept(3, raise), (5.0f * s + 1.0f) / 6.0f, 1e-5f);
     EXPECT_GE(LeastCosine(*strip), FoldGuard::kLeastCosine - 1e-4f);
     strip->ClearRestoreBuffer();
+}
+
+namespace {
+
+// Sheets of n × n unit quads (or each cut in two triangles) that share vertex 0 alone, at the
+// origin, each spanning its own pair of the `axes` (as scans have, and two faces left meeting
+// at a corner by a delete): a fan of faces per sheet at vertex 0, no edge between sheets.
+std::unique_ptr<SubdivLevel> MakeSheets(const std::vector<std::pair<Vector, Vector>> &axes, unsigned n, bool triangles)
+{
+    std::vector<Vector> points{Vector(0, 0, 0)};
+    std::vector<SubdivisionFixtures::Polygon> faces;
+    for (const auto &[u, w] : axes) {
+        const unsigned base = unsigned(points.size());
+        const auto at = [&](unsigned i, unsigned j) { return i == 0 && j == 0 ? 0u : base + j * (n + 1) + i - 1; };
+        for (unsigned j = 0; j <= n; ++j)
+            for (unsigned i = 0; i <= n; ++i)
+                if (i || j)
+                    points.push_back(u * float(i) + w * float(j));
+        for (unsigned j = 0; j < n; ++j)
+            for (unsigned i = 0; i < n; ++i)
+                AddCell(faces, {at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)}, triangles);
+    }
+    return SubdivisionFixtures::MakeBase(points, faces);
+}
+
+}  // namespace
+
+// Two and three sheets meeting at one vertex, dabs around it each moving the shared vertex at
+// random by up to three edge lengths and the other vertices of one sheet by a fifth of that,
+// the shared vertex reached
+// through a face of that sheet, as a brush walking it reaches it: every face holding it is
+// tried, in every sheet (where only it moves too), and tried again as it is lowered, so that
+// no face ends a dab past the bound.
+TEST(FoldGuard, EveryFanAtAVertexSheetsShareIsKeptWithinTheBound)
+{
+    const Vector x(1, 0, 0), y(0, 1, 0), z(0, 0, 1);
+    const std::vector<std::pair<const char *, std::vector<std::pair<Vector, Vector>>>> cases = {
+        {"two sheets", {{x, y}, {x * -1.0f, z}}},
+        {"three sheets", {{x, y}, {y * -1.0f, z}, {x * -1.0f, z * -1.0f}}},
+    };
+    constexpr unsigned kSide = 5;
+    for (const auto &[name, axes] : cases)
+        for (const bool triangles : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (triangles ? ", triangles" : ", quads"));
+            std::unique_ptr<SubdivLevel> sheets = MakeSheets(axes, kSide, triangles);
+            const unsigned perSheet = (kSide + 1) * (kSide + 1) - 1;
+            std::mt19937 random(17);
+            std::uniform_real_distribution<float> amount(-3.0f, 3.0f);
+            for (int dab = 0; dab < 24; ++dab) {
+                const unsigned sheet = unsigned(dab) % unsigned(axes.size());
+                Dab(
+                    *sheets, Vector(0, 0, 0), 2.5f,
+                    [&](unsigned v) {
+                        const float scale = v == 0 ? 1.0f : (v - 1) / perSheet == sheet ? 0.2f : 0.0f;
+                        return Vector(amount(random), amount(random), amount(random)) * scale;
+                    },
+                    true, int(sheet * kSide * kSide * (triangles ? 2 : 1)));
+                ASSERT_GE(LeastCosine(*sheets), FoldGuard::kLeastCosine - 1e-4f) << "dab " << dab;
+            }
+            sheets->ClearRestoreBuffer();
+        }
 }

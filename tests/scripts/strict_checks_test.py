@@ -12,6 +12,7 @@ import unittest
 
 SOURCE = os.path.abspath(sys.argv.pop(1) if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "../.."))
 TRACER = "Tracer caught signal 11: addr=0x0 pc=0x0 sp=0x0\n"
+LSAN_AFTER = "==12==LeakSanitizer has encountered a fatal error.\n==12==HINT: LeakSanitizer does not work under ptrace\n"
 
 
 def report(outputs):
@@ -22,46 +23,84 @@ def report(outputs):
     return f'<?xml version="1.0"?><testsuite tests="{len(outputs)}">{cases}</testsuite>'
 
 
-def console(timed_out):
-    """CTest's console output of a run in which the named tests were stopped at their time
-    limit (its JUnit report says nothing of it): the line each ends with, and the summary."""
-    lines = [f"{i + 1}/{len(timed_out)} Test #{i + 1}: {name} ......***Timeout 600.01 sec"
-             for i, name in enumerate(timed_out)]
-    lines += ["", "The following tests FAILED:"] + [f"\t{i + 1:3} - {name} (Timeout)" for i, name in enumerate(timed_out)]
+def console(endings):
+    """CTest's console output of a run that ended the named tests as given ("Timeout",
+    "Subprocess aborted", ...; its JUnit report says nothing of it): the line each ends with,
+    and the summary."""
+    lines = [f"{i + 1}/{len(endings)} Test #{i + 1}: {name} ......***{ending} 600.01 sec"
+             for i, (name, ending) in enumerate(endings)]
+    lines += ["", "The following tests FAILED:"] + [f"\t{i + 1:3} - {name} ({ending})"
+                                                    for i, (name, ending) in enumerate(endings)]
     return "\n".join(lines) + "\n"
 
 
+def classify(report_path, log_path):
+    """What failed_tests.py names: the tracer's expression (backslashes taken out) and the others."""
+    named = {}
+    for what in ("tracer", "other"):
+        named[what] = subprocess.run([sys.executable, os.path.join(SOURCE, "scripts/failed_tests.py"), report_path,
+                                      what, log_path], check=True, capture_output=True, text=True).stdout
+    named["tracer"] = named["tracer"].replace("\\", "")
+    return named
+
+
 class FailedTests(unittest.TestCase):
-    # A group goes to the second run only when the tracer's crash is all that is wrong with it.
-    def test_only_the_tracers_crash_alone_is_run_again(self):
-        # (name, output, where it goes, whether the console names it stopped at its time)
+    # A test is the tracer's only when the tracer's crash is all that is wrong with it.
+    def test_only_the_tracers_crash_alone_is_the_tracers(self):
+        # (name, output, how CTest ended it, whether it is the tracer's alone)
+        aborted = "Subprocess aborted"
         cases = [
-            ("tracer alone", TRACER, "tracer", False),
-            ("a leak beside it", "==12==ERROR: LeakSanitizer: detected memory leaks\n" + TRACER, "other", False),
-            ("a failed case beside it", "[  FAILED  ] A.B\n" + TRACER, "other", False),
-            ("an address error beside it", "==12==ERROR: AddressSanitizer: heap-use-after-free\n" + TRACER, "other",
+            ("tracer alone", TRACER + LSAN_AFTER, aborted, True),
+            ("Sequences/Group.Alone(1/3)", TRACER, "Failed", True),
+            ("a leak beside it", "==12==ERROR: LeakSanitizer: detected memory leaks\n" + TRACER, aborted, False),
+            ("a failed case beside it", "[  FAILED  ] A.B\n" + TRACER, aborted, False),
+            ("an address error beside it", "==12==ERROR: AddressSanitizer: heap-use-after-free\n" + TRACER, aborted,
              False),
             # A child process met the tracer's crash, and the group then ran out of time.
-            ("Group.Timed(2/5)", TRACER, "other", True),
-            ("Sequences/Group.Alone(1/3)", TRACER, "tracer", False),
+            ("Group.Timed(2/5)", TRACER, "Timeout", False),
+            ("a segfault after it", TRACER, "SEGFAULT", False),
+            ("killed after it", TRACER, "Subprocess killed", False),
+            ("words after it", TRACER + "the view never came back\n", aborted, False),
+            ("a child aborted before it", "Aborted (core dumped)\n" + TRACER, aborted, False),
+            ("a fatal message before it", "QFATAL: no context\n" + TRACER, aborted, False),
         ]
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "report.xml")
-            with open(path, "w") as file:
-                file.write(report([(name, out) for name, out, _, _ in cases]))
             log = os.path.join(folder, "ctest.log")
-            with open(log, "w") as file:
-                file.write(console([name for name, _, _, timed in cases if timed]))
-            named = {}
-            for what in ("tracer", "other"):
-                named[what] = subprocess.run([sys.executable, os.path.join(SOURCE, "scripts/failed_tests.py"), path,
-                                              what, log], check=True, capture_output=True, text=True).stdout
-        # The tracer's list is a CTest regular expression: the names as they stand in it.
-        named["tracer"] = named["tracer"].replace("\\", "")
-        for name, _, where, _ in cases:
-            with self.subTest(name):
-                self.assertIn(name, named[where])
-                self.assertNotIn(name, named["other" if where == "tracer" else "tracer"])
+            for name, out, ending, alone in cases:
+                with self.subTest(name):
+                    with open(path, "w") as file:
+                        file.write(report([(name, out)]))
+                    with open(log, "w") as file:
+                        file.write(console([(name, ending)]))
+                    named = classify(path, log)
+                    self.assertEqual(name in named["tracer"], alone)
+                    self.assertEqual(name in named["other"], not alone)
+
+    # Saved runs of real CTest (tests/scripts/ctest_runs/make_runs.sh): a run goes to a second
+    # run only when every test that failed in it is the tracer's alone.
+    def test_a_run_is_run_again_only_when_the_tracers_crash_is_all_that_failed(self):
+        runs = os.path.join(SOURCE, "tests/scripts/ctest_runs")
+        cases = {
+            "tracer-alone": True,
+            "tracer-and-signal": False,
+            "tracer-and-notrun": False,
+            "tracer-and-timeout": False,
+            "tracer-and-abort": False,
+            "tracer-and-killed": False,
+            "tracer-and-script": False,
+            "tracer-and-leak": False,
+        }
+        for run, again in cases.items():
+            with self.subTest(run):
+                named = classify(os.path.join(runs, run, "report.xml"), os.path.join(runs, run, "console.log"))
+                if again:
+                    self.assertEqual(named["tracer"].strip(), "^(Group.Tracer)$")
+                    self.assertEqual(named["other"], "")
+                else:
+                    self.assertEqual(named["tracer"], "")
+                    self.assertNotEqual(named["other"], "")
+                    self.assertNotIn("Group.Tracer", named["other"].split("\n"), "the tracer's group itself is not at fault")
 
 
 class CiRun(unittest.TestCase):

@@ -22,7 +22,8 @@ from=$(xs_log_lines); xs_key "$XS_MAIN" ctrl+a
 xs_wait_log "$from" '^Select all faces' 30 || exit 1
 for level in 1 2; do
     from=$(xs_log_lines); xs_key "$XS_MAIN" shift+d
-    xs_wait_log "$from" '^done$' 60 || exit 1
+    xs_wait_log "$from" '^done$' 300 || exit 1
+    xs_wait_step "$from" || exit 1
 done
 xs_menu 6 2   # Utilities > Texture Baking Window
 baking=$(xs_wait_window '^Texture Baking$' 30) || exit 1

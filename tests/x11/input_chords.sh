@@ -16,17 +16,6 @@ settle() {
     xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
 }
 
-# quiet: waits until the log has not grown for half a second (a long command has ended).
-quiet() {
-    local i last=-1 now
-    for i in $(seq 40); do
-        now=$(xs_log_lines)
-        [ "$now" = "$last" ] && return 0
-        last=$now
-        sleep 0.5
-    done
-}
-
 # press_chord SPEC: "key:KEYS" (xdotool key names joined by +), or
 # "button:MODIFIERS:KEY:BUTTONS" (modifiers and a key held, buttons pressed in the order
 # given, a short drag, released in reverse order; empty fields for none).
@@ -77,8 +66,9 @@ for entry in "${CHORDS[@]}"; do
         settle
         from=$(xs_log_lines)
         press_chord "$spec"
-        xs_wait_log "$from" "^Handler $name \\(0x" 20 2>/dev/null || true
-        quiet
+        xs_wait_log "$from" "^Handler $name \\(0x" 120 2>/dev/null || true
+        # The step ends before the next key (and before an Escape, which would cancel it).
+        xs_wait_step "$from" || fail "$name: its step did not end"
         settle
         after_wait=1
     elif [ -n "$after_wait" ]; then

@@ -98,7 +98,8 @@ act() {
     shift 2
     from=$(xs_log_lines)
     xs_key "$XS_MAIN" "$@"
-    xs_wait_log "$from" "$pattern" 30 || fail "$what: no log line '$pattern'"
+    xs_wait_log "$from" "$pattern" 120 || fail "$what: no log line '$pattern'"
+    xs_wait_step "$from" || fail "$what: its step did not end"
     idle
 }
 

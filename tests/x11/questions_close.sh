@@ -18,7 +18,7 @@ for attempt in 1 2 3; do
     xs_wait_log "$from" "^Subdivide " 15 2>/dev/null && break
     [ "$attempt" = 3 ] && fail "the subdivision never happened"
 done
-sleep 1
+xs_wait_step "$from" || fail "the subdivision did not end"
 for attempt in 1 2 3; do
     from=$(xs_log_lines)
     xdotool mousemove $((cx - 60)) "$cy" mousedown 1
@@ -27,7 +27,7 @@ for attempt in 1 2 3; do
     xs_wait_log "$from" "^Stroke: " 10 2>/dev/null && break
     [ "$attempt" = 3 ] && fail "the stroke never happened"
 done
-sleep 1
+xs_wait_step "$from" || fail "the stroke did not end"
 xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
 xs_key_taken ctrl+z || fail "Ctrl+Z was not taken"
 xs_key_taken ctrl+z -- "^Nothing to undo" || fail "two Ctrl+Z did not empty the undo history"

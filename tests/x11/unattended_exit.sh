@@ -30,6 +30,7 @@ key_acts shift+d "^Subdivide " 60 2 || fail "the subdivision never happened"
 # still runs would find nothing to keep.
 subdivided=$(grep -n "^Subdivide " "$(xs_log_file)" | tail -1 | cut -d: -f1)
 xs_wait_log "$((subdivided - 1))" "^done" 300 || fail "the subdivision did not end"
+xs_wait_step "$((subdivided - 1))" || fail "the subdivision's step did not end"
 xs_menu 0 -1   # Exit, the last entry of File
 xs_wait_end 120 || { cat "$XS_WORK/program.log" >&2; fail "File > Exit left the unattended run running"; }
 grep -q "Scene was modified" "$XS_WORK/program.log" && fail "the question was put to no one"

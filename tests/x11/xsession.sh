@@ -219,10 +219,35 @@ xs_wait_log() {
     xs_fail "no log line '$pattern' after ${limit}s"
 }
 
+# xs_wait_step FROM [SECONDS]: waits until every step the program began after log line FROM
+# has ended (the "test" switch logs "Step started" and "Step done" around each command the
+# busy cursor shows) or waits on a window of its own, and the log has stood still for a second.
+# A key pressed during a step is refused: under load a step only takes longer, and the next
+# key waits for it as a person waits for the busy cursor to go.
+xs_wait_step() {
+    local from=$1 limit=${2:-600} i f started ended now last=-1 still=0
+    f=$(xs_log_file)
+    for i in $(seq $((limit * 5))); do
+        started=$(tail -n +"$((from + 1))" "$f" 2>/dev/null | grep -c '^Step started$')
+        ended=$(tail -n +"$((from + 1))" "$f" 2>/dev/null | grep -c '^Step done$')
+        now=$(xs_log_lines)
+        if [ "$now" = "$last" ] && { [ "$started" -le "$ended" ] || [ "$(xdotool getactivewindow 2>/dev/null)" != "$XS_MAIN" ]; }; then
+            still=$((still + 1))
+            [ "$still" -ge 5 ] && return 0
+        else
+            still=0
+        fi
+        last=$now
+        kill -0 "$XS_PID" 2>/dev/null || xs_fail "the program ended during a step" || return 1
+        sleep 0.2
+    done
+    xs_fail "a step still ran after ${limit}s"
+}
+
 # xs_key_taken KEY... [-- PATTERN]: presses each key and waits until the program's log says it took
 # it (a line after the press matching PATTERN, by default any handler the "test" switch
-# names): on a busy machine a key may wait long in the queue, and a fixed pause then runs on
-# before the program has acted.
+# names) and the step it began has ended: on a busy machine a key may wait long in the queue,
+# and a fixed pause then runs on before the program has acted.
 xs_key_taken() {
     local pattern='^Handler ' key keys=()
     while [ $# -gt 0 ]; do
@@ -234,7 +259,8 @@ xs_key_taken() {
         local from
         from=$(xs_log_lines)
         xdotool key "$key"
-        xs_wait_log "$from" "$pattern" 30 || return 1
+        xs_wait_log "$from" "$pattern" 120 || return 1
+        xs_wait_step "$from" || return 1
     done
 }
 

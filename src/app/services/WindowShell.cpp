@@ -76,6 +76,9 @@ void WindowShell::SetBusyCursor(bool busy)
     // for it (a subdivision) must not hand it on to the next one that does (an import, a
     // bake): the request ends with the outermost command, and none is pending when one starts.
     const bool outermost = busy ? m_iCommands++ == 0 : --m_iCommands == 0;
+    // A script that drives the program waits for each step to end before its next key.
+    if (outermost && CommandSwitches::s_bTest)
+        Log(busy ? "Step started\n" : "Step done\n");
     if (outermost)
         DropCancelRequest();
     if (outermost && !busy)

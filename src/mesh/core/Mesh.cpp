@@ -10,10 +10,17 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <atomic>
 
 #include <new>
 
 constinit General::TypeInfo Mesh::s_typeInfo{&General::Node::s_typeInfo, "Mesh", &Mesh::Create};
+
+uint64_t Mesh::NextTopology()
+{
+    static std::atomic<uint64_t> s_next{1};
+    return s_next.fetch_add(1, std::memory_order_relaxed);
+}
 
 Mesh::Mesh() : General::Node(QString()) { m_pOctree = new Octree::Octree(this); }
 
@@ -71,6 +78,7 @@ void Mesh::FreeMeshData()
     m_pTriangles.Clear();
     m_pQuads.Clear();
     m_aGenericFaces.Clear();
+    TopologyChanged();
     m_bAdjacencyValid = false;
     m_bNormalsValid = false;
     m_aSymmetry.Clear();

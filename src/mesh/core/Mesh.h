@@ -266,6 +266,12 @@ public:
     uint32_t m_iPolygonCount = 0;
     uint32_t m_iTotalVertexCount = 0, m_iTotalFaceCount = 0;
     bool m_bAdjacencyValid = false, m_bNormalsValid = false;
+    // Names the faces and their corners as they stand: new for each mesh and at each change
+    // of which faces there are or which vertices they hold (TopologyChanged), so that a table
+    // made from them (VertexFaces) knows when it must be made again.
+    uint64_t m_iTopology = NextTopology();
+    void TopologyChanged() { m_iTopology = NextTopology(); }
+    static uint64_t NextTopology();
     int32_t m_eType = typeQuadric;
     General::Store<Vertex> m_pVertices{"mesh vertex data"};
     General::Store<General::Base> m_aTNB{"mesh tnb data"};

@@ -53,6 +53,7 @@ void Mesh::FillPolygon(const Polygon &polygon, unsigned first)
         polygon.m_aAdjacent.GetItemCount() < k || uint64_t(first) + k - 2 > m_iFaceCount)
         InvalidCall();
     const unsigned last = k - 3;
+    TopologyChanged();
     for (unsigned i = 0; i <= last; ++i) {
         Triangle &t = m_pTriangles[first + i];
         const uint32_t corners[3] = {polygon.m_aCorners[0], polygon.m_aCorners[i + 1], polygon.m_aCorners[i + 2]};

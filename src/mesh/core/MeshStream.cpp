@@ -407,6 +407,7 @@ bool Mesh::LoadRecord(Stream &stream)
     m_eType = r.type;
     m_iVertexCount = r.vertexCount;
     m_iFaceCount = r.faceCount;
+    TopologyChanged();
     m_iTCCount = r.tcCount;
     m_bAdjacencyValid = r.adjacencyValid;
     m_bNormalsValid = r.normalsValid;

@@ -161,6 +161,7 @@ bool MakeWholeWhenComplete(SubdivLevel &L)
     L.m_bPartitionsBuilt = false;
     L.m_aVertexBuffers.Clear();
     L.m_bRecreateBuffers = true;
+    L.TopologyChanged();
     L.m_aExtraFaces.Clear();
     if (L.m_pOctree) {
         L.BuildOctree();

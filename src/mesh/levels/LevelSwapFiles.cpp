@@ -44,14 +44,21 @@ QString &FirstWriteFailure()
 int s_iWriteFault = 0;
 
 QString SystemReason(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// Logs what befell the file and keeps it when it is the first failure since the last taken.
+void NoteFailure(const char *logged, const char *told, const QString &path, int error)
+{
+    Log("%s %s: %s\n", logged, QFile::encodeName(path).constData(), std::strerror(error));
+    if (FirstWriteFailure().isEmpty())
+        FirstWriteFailure() = QCoreApplication::translate("LevelSwapFiles", told)
+                                  .arg(QDir::toNativeSeparators(path), SystemReason(error));
+}
 }  // namespace
 
 void LevelSwapFiles::NoteWriteFailure(const QString &path, int error)
 {
-    Log("Cannot write swap file %s: %s\n", QFile::encodeName(path).constData(), std::strerror(error));
-    if (FirstWriteFailure().isEmpty())
-        FirstWriteFailure() = QCoreApplication::translate("LevelSwapFiles", "%1 could not be written: %2")
-                                  .arg(QDir::toNativeSeparators(path), SystemReason(error));
+    NoteFailure("Cannot write swap file", QT_TRANSLATE_NOOP("LevelSwapFiles", "%1 could not be written: %2"), path,
+                error);
 }
 
 QString LevelSwapFiles::TakeWriteFailure() { return std::exchange(FirstWriteFailure(), QString()); }
@@ -88,10 +95,12 @@ bool LevelSwapFiles::Make(const QString &base)
         const QString path = Path(base, Kind(kind));
         std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "w+b");
         if (!file) {
-            Log("Cannot create swap file %s\n", QFile::encodeName(path).constData());
-            if (kind == 0)
-                return false;
-            continue;
+            NoteFailure("Cannot create swap file", QT_TRANSLATE_NOOP("LevelSwapFiles", "%1 could not be made: %2"),
+                        path, errno);
+            // Without every file the level cannot give up faces: none of them stays.
+            for (int made = 0; made < kind; ++made)
+                QFile::remove(Path(base, Kind(made)));
+            return false;
         }
         std::fclose(file);
     }
@@ -181,7 +190,8 @@ bool SwapRecordFile::Open(const QString &path, const char *mode, unsigned record
     m_bError = false;
     m_pFile = std::fopen(QFile::encodeName(path).constData(), mode);
     if (!m_pFile) {
-        Log("Cannot open swap file %s\n", QFile::encodeName(path).constData());
+        NoteFailure("Cannot open swap file", QT_TRANSLATE_NOOP("LevelSwapFiles", "%1 could not be opened: %2"), path,
+                    errno);
         return false;
     }
     fseeko(m_pFile, 0, SEEK_END);

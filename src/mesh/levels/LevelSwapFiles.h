@@ -45,7 +45,8 @@ public:
     // The name ClaimBase was asked for, from the one it gave.
     static QString WantedBase(const QString &claimed);
     static void ReleaseBase(const QString &base);
-    // Creates the level's files of a claimed base, empty; false when the first cannot be made.
+    // Creates the level's files of a claimed base, empty. False when any cannot be made: the
+    // failure is noted (TakeWriteFailure) and none of the files is left.
     static bool Make(const QString &base);
 
     // Reads an index file into `map` (pairs of global index and record number) sorted by
@@ -65,8 +66,9 @@ public:
     // False, with why (naming the file), when a file could not be cut back.
     static bool CutBack(const QString &base, const Lengths &lengths, QString &why);
 
-    // The first write to a level's files that failed since the last TakeWriteFailure: the file
-    // and the system's words for `error` (an errno). The caller that gives up tells it once.
+    // The first making, opening or write of a level's files that failed since the last
+    // TakeWriteFailure: the file and the system's words for `error` (an errno). The caller that
+    // gives up tells it once.
     static void NoteWriteFailure(const QString &path, int error);
     static QString TakeWriteFailure();
     // For tests, the program's own write path on a full drive: every write to a level's files

@@ -171,6 +171,7 @@ public:
             level.m_aVertexMap[v] = {int(v), int(order[v])};
         level.m_aVertexMap.MarkUnsorted();
         level.m_bRecreateBuffers = true;
+        level.TopologyChanged();
         return true;
     }
 

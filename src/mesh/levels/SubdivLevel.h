@@ -101,7 +101,8 @@ public:
     bool ReloadFaces();
 
     // --- partial-level swap files ---------------------------------------------------
-    // The base name of the level's four partial-level swap files, made (with the files) on first use.
+    // The base name of the level's partial-level swap files, made (with the files) on first
+    // use; empty when one cannot be made (LevelSwapFiles::TakeWriteFailure says which and why).
     QString GetSwapFileName();
     // Takes the listed local faces (every face for an empty list) and the vertices only they
     // use out of the level into its swap files. False when it refuses, runs out of memory
@@ -246,8 +247,8 @@ public:
     bool m_bAxisMessage = false;   // the missing-axis warning was shown for this level
 
 private:
-    // Names the swap files and creates them empty; false when they were made before or the
-    // first cannot be created.
+    // Names the swap files and creates them empty unless the level has them; false, the level
+    // left without a name, when one cannot be made.
     bool MakeSwapFiles();
     bool SerializeFields(Stream &stream, int depth);
 

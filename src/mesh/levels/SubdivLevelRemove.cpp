@@ -256,6 +256,8 @@ bool Removal<Face>::Run(const General::Store<unsigned int> &list, bool all, unsi
 
     // The swap files, before anything changes.
     const QString base = L.GetSwapFileName();
+    if (base.isEmpty())
+        return Fail();
     const unsigned vertexRecord = L.m_pPrev ? LevelSwapFiles::kVertexRecordWithCC : LevelSwapFiles::kVertexRecord;
     for (LevelSwapFiles::Kind kind : {LevelSwapFiles::kFaces, LevelSwapFiles::kVertices, LevelSwapFiles::kVertexMarks}) {
         const QString path = LevelSwapFiles::Path(base, kind);
@@ -383,6 +385,7 @@ bool Removal<Face>::Run(const General::Store<unsigned int> &list, bool all, unsi
     progress.Advance();
 
     L.m_iFaceCount = m_iOldFaces - n;
+    L.TopologyChanged();
     if (updateView && L.m_pOctree)
         L.m_pOctree->RemapFaces(m_fi, m_iOldFaces);
     m_fi.Clear();

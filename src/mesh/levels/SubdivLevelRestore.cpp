@@ -426,6 +426,7 @@ void Restoration<Face>::Commit(const General::Store<bool> *firstMarks, bool reli
     General::Progress().Advance();
 
     L.m_iFaceCount = faceCount;
+    L.TopologyChanged();
     L.m_iVertexCount = m_iOldVertices + m_aVertexList.GetItemCount();
     L.m_bPartitionsBuilt = false;
     L.m_bRecreateBuffers = true;
@@ -465,7 +466,7 @@ bool Restoration<Face>::Run(General::Store<unsigned int> &list, bool relink, boo
     if (MeshSwitches::s_bVerbose)
         Log("Restoring %d faces to level %d\n", int(m_iCount), L.GetLevelIndex());
     const QString base = L.GetSwapFileName();
-    if (!ReadFaces(base))
+    if (base.isEmpty() || !ReadFaces(base))
         return End(false);
     progress.Advance();
     if (!m_aIncoming.HasItems())

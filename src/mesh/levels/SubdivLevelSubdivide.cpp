@@ -14,7 +14,10 @@ SubdivLevel *SubdivLevel::GetNextLevel(bool create)
 {
     if (m_pNext || !create)
         return m_pNext;
-    GetSwapFileName();
+    // A level gives up faces to its files and the next one is made in part: without them
+    // neither could be undone, so no level is made.
+    if (GetSwapFileName().isEmpty())
+        return nullptr;
     const LevelTotals totals = LevelTotals::Next(*this);
     if (!totals.Fits()) {
         LevelTotals::ReportTooLarge(GetLevelIndex() + 1, totals);
@@ -32,7 +35,10 @@ SubdivLevel *SubdivLevel::GetNextLevel(bool create)
     next->m_iOpenEdges = unsigned(totals.openEdges);
     next->m_iGlobalVertexBound = unsigned(totals.bound);
     next->m_iCreatedFaces = 0;
-    next->GetSwapFileName();
+    if (next->GetSwapFileName().isEmpty()) {
+        SetNextLevel(nullptr);
+        return nullptr;
+    }
     // Every layer of the object gets data for the new level; the level stands even when one refuses.
     if (m_pObject) {
         for (Layer3D *layer = m_pObject->GetFirstLayer(); layer; layer = layer->GetNextInTree())

@@ -129,18 +129,24 @@ bool SubdivLevel::ReloadFaces()
 bool SubdivLevel::MakeSwapFiles()
 {
     if (!m_sSwapBase.isEmpty())
-        return false;
+        return true;
     // The scene's packed id names the files; without a scene, levels are numbered -1 and
     // kept apart by the uniqueness of their swap file names.
     const int id = MeshHost::Get().GetMeshId(this);
     m_sSwapBase = LevelSwapFiles::ClaimBase(General::Shell().TempFolder() + QStringLiteral("/tmp") + QString::number(id));
-    return LevelSwapFiles::Make(m_sSwapBase);
+    if (LevelSwapFiles::Make(m_sSwapBase))
+        return true;
+    LevelSwapFiles::ReleaseBase(m_sSwapBase);
+    m_sSwapBase.clear();
+    return false;
 }
 
 QString SubdivLevel::GetSwapFileName()
 {
-    if (!MakeSwapFiles())
+    if (!m_sSwapBase.isEmpty())
         return m_sSwapBase;
+    if (!MakeSwapFiles())
+        return QString();
     if (m_iTotalFaceCount && m_iTotalVertexCount && m_iGlobalVertexBound)
         return m_sSwapBase;
     m_iTotalVertexCount = m_iGlobalVertexBound = m_iVertexCount;

@@ -4,6 +4,7 @@
 #include "foundation/ShellServices.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/levels/CompletedLevel.h"
+#include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -415,10 +416,13 @@ bool Object::Subdivide(int *made)
         General::Shell().SetStatusMessage(
             QStringLiteral("Nothing subdivided on %1: every face of it is hidden.").arg(m_sName), 1);
     bool noRoom = false;
+    LevelSwapFiles::TakeWriteFailure();  // what failed before is not this subdivision's reason
     if (!listed || !level->ReloadLowerLevel(list, true, &noRoom)) {
         if (noRoom)
             SayShortOfMemory("Subdivide Selection",
                              Tr("subdivide %1 to level %2").arg(m_sName).arg(level->GetLevelIndex() + 1));
+        else if (const QString why = LevelSwapFiles::TakeWriteFailure(); !why.isEmpty())
+            General::Shell().SetStatusMessage(Tr("%1 was not subdivided: %2.").arg(m_sName, why), 2);
         ClearSelection(*level);
         return false;
     }

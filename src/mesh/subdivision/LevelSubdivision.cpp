@@ -148,6 +148,7 @@ bool LevelSubdivision::Finish(const General::Store<unsigned int> &faces, unsigne
     }
     L.m_iCreatedFaces += created;
     L.m_iFaceCount = first + created;
+    L.TopologyChanged();
     L.m_bPartitionsBuilt = false;
     L.m_bAdjacencyValid = true;
 
@@ -221,6 +222,7 @@ void LevelSubdivision::Restore()
     L.m_iTCCount = m_state.tcCount;
     L.m_pTCs.SetItemCount(m_state.tcs, true);
     L.m_iFaceCount = m_state.faces;
+    L.TopologyChanged();
     L.m_iCreatedFaces = m_state.created;
     L.m_iNewVertexCount = m_state.newVertices;
     L.m_iTotalFaceCount = m_state.totalFaces;

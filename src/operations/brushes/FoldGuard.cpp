@@ -139,24 +139,56 @@ template <class Faces>
 void FoldGuard::GatherFrom(Mesh &mesh, const Faces &faces)
 {
     using FaceRecord = std::remove_cv_t<std::remove_reference_t<decltype(faces.GetBuffer()[0])>>;
+    constexpr unsigned n = FaceRecord::kCorners;
     const unsigned faceCount = std::min(mesh.m_iFaceCount, faces.GetItemCount());
+    const FaceRecord *records = faces.GetBuffer();
+    // A walk round a vertex from the face it was reached through finds the faces of that fan
+    // alone: where sheets meet at the vertex only, the faces of the others are then found in
+    // the vertex's list of faces, so that every face holding a moved vertex is tried. The walk
+    // goes first, so that a vertex with one fan has its faces tried in the order they always were.
+    const bool listed = m_cVertexFaces.Update(mesh);
     bool open = false;
     constexpr unsigned kAhead = 4;
     for (unsigned k = 0; k < m_aMoved.size(); ++k) {
-        if (k + kAhead < m_aMoved.size() && m_aMoved[k + kAhead].face < faceCount)
-            __builtin_prefetch(faces.GetBuffer() + m_aMoved[k + kAhead].face);
-        m_aStarStart.push_back(unsigned(m_aFacesOf.size()));
-        VertexStar::Walk(faces, faceCount, m_aMoved[k].vertex, m_aMoved[k].face, open, [&](unsigned, unsigned face) {
+        const unsigned vertex = m_aMoved[k].vertex;
+        if (k + kAhead < m_aMoved.size()) {
+            if (m_aMoved[k + kAhead].face < faceCount)
+                __builtin_prefetch(records + m_aMoved[k + kAhead].face);
+            if (listed && m_cVertexFaces.Has(m_aMoved[k + kAhead].vertex))
+                __builtin_prefetch(m_cVertexFaces.First(m_aMoved[k + kAhead].vertex));
+        }
+        const auto list = [&](unsigned face) {
             int &at = m_aFaceOf[face];
             if (at < 0)
-                at = Record<FaceRecord::kCorners>(mesh, face, faces.GetBuffer()[face].m_iIndices);
+                at = Record<n>(mesh, face, records[face].m_iIndices);
             else if (m_aListedBy[unsigned(at)] == k)
-                return;  // the walk's start, met again where it turned back at an open edge
+                return;  // met again: the walk's start where it turned back at an open edge, or
+                         // a face of the walk met again in the list
             m_aListedBy[unsigned(at)] = k;
             m_aFacesOf.push_back(unsigned(at));  // an index in m_aFaces
-        });
+        };
+        m_aStarStart.push_back(unsigned(m_aFacesOf.size()));
+        VertexStar::Walk(faces, faceCount, vertex, m_aMoved[k].face, open, [&](unsigned, unsigned face) { list(face); });
+        if (!listed || !m_cVertexFaces.Has(vertex))
+            continue;
+        for (const uint32_t *face = m_cVertexFaces.First(vertex); face != m_cVertexFaces.Last(vertex); ++face) {
+            const int at = *face < faceCount ? m_aFaceOf[*face] : -1;
+            if (at >= 0 && m_aListedBy[unsigned(at)] == k)
+                continue;
+            // A list made before the faces changed would name faces without the vertex.
+            if (TV_CHECK(*face < faceCount && Holds(records[*face].m_iIndices, n, vertex)))
+                list(*face);
+        }
     }
     m_aStarStart.push_back(unsigned(m_aFacesOf.size()));
+}
+
+bool FoldGuard::Holds(const uint32_t *indices, unsigned corners, unsigned vertex)
+{
+    for (unsigned c = 0; c < corners; ++c)
+        if ((indices[c] & MeshFlags::kIndexMask) == vertex)
+            return true;
+    return false;
 }
 
 template <unsigned N>

@@ -1,7 +1,7 @@
 #pragma once
 // Keeps a dab of a push from turning any face over. The dab's moves are noted as it makes
-// them; then each face around a moved vertex is compared with the same face before the
-// stroke, and wherever one has turned too far, the moves of its corners are scaled back
+// them; then each face holding a moved vertex, from the vertex's list of faces (so every fan
+// at a vertex where sheets meet), is compared with the same face before the stroke, and wherever one has turned too far, the moves of its corners are scaled back
 // (halved, and after a few halvings taken back whole) until no face has; the shares kept are
 // then evened out over neighbours, never raised, and lowered again where a face still turns
 // too far, so that neighbours keep alike shares of a smooth push. A face whose moved
@@ -11,6 +11,7 @@
 // crease narrower than any measure of the brush.
 
 #include "foundation/math/Vector.h"
+#include "mesh/core/VertexFaces.h"
 
 #include <cstdint>
 #include <vector>
@@ -96,7 +97,9 @@ private:
     std::vector<unsigned> m_aSlotVertex;
     std::vector<Face> m_aFaces;
     std::vector<unsigned> m_aFaceIds;  // per record, its face in the mesh
-    // The faces of moved vertex k: m_aFacesOf[m_aStarStart[k], m_aStarStart[k + 1]).
+    // The faces of moved vertex k, every face holding it: m_aFacesOf[m_aStarStart[k],
+    // m_aStarStart[k + 1]). A face with a moved corner is among that corner's faces, so it
+    // is tried when gathered and again whenever that corner is lowered.
     std::vector<unsigned> m_aFacesOf, m_aStarStart;
     // Per gathered face: the moved vertex (its index in m_aMoved) whose faces took it last,
     // so that a walk meeting a face twice lists it once.
@@ -115,6 +118,10 @@ private:
     // Over the face store of the mesh's type: no call per face of a walk.
     template <class Faces>
     void GatherFrom(Mesh &mesh, const Faces &faces);
+    // Whether the face of `corners` corners at `indices` holds `vertex`.
+    static bool Holds(const uint32_t *indices, unsigned corners, unsigned vertex);
+    // The faces of each vertex of the mesh the last dab was on, kept while its faces stand.
+    VertexFaces m_cVertexFaces;
     // Records the face of N corners of the mesh's `indices` and tries it with whole moves; its
     // index in m_aFaces.
     template <unsigned N>

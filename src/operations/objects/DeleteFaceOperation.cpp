@@ -242,6 +242,7 @@ bool DeleteFaceOperation::Execute()
         }
         Log(" deleting %d faces from level %d\n", int(mesh.faces.size()), level->GetLevelIndex());
         level->m_bRecreateBuffers = true;
+        level->TopologyChanged();
         const unsigned before = level->m_iFaceCount;
         // The tree keeps its cubes: each face leaves its cube and comes back to it, so an undo
         // gives back the tree the level had (a tree built again would differ in the cubes that
