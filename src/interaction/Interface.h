@@ -162,6 +162,9 @@ public:
     // The stroke's operation is dropped, unrecorded, once the sample that asked for it has
     // returned; the rest of the drag samples nothing.
     void AbandonStroke() { m_bStrokeAbandoned = true; }
+    // At a stroke's end: a stroke whose samples all fell on faces outside the level strokes
+    // work on says so on yellow, and how to reach those faces.
+    void SayStrokeOffLevel();
     // Empties the undo and redo histories (records of one scene never replay on another, nor
     // on levels or faces that changed); false when the controller has none. It is a change
     // the history cannot take back: the scene stays modified until it is saved. A new, loaded
@@ -285,6 +288,10 @@ public:
     bool m_bMarkingTrays = false;
     int m_iLastFalloff = -1;
     SubdivLevel *m_pStrokeLevel = nullptr;
+    // A level of the stroke's object the stroke passed over, off the level it keeps to, and
+    // whether any sample reached that one: a stroke that reached none says where it was.
+    SubdivLevel *m_pStrokeOffLevel = nullptr;
+    bool m_bStrokeOnLevel = false;
     bool m_bStrokeAbandoned = false;
     float m_fPreviousX = 0.0f;        // the pointer at the last smoothed sample
     float m_fPreviousY = 0.0f;

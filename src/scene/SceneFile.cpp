@@ -327,6 +327,10 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
                 box.Extend(level->GetAABB(true));
         const General::Vector size = box.m_vMax - box.m_vMin;
         FitToolsTo(std::max({size.x, size.y, size.z}));
+        // A near plane the file holds beyond what meshes of this size need would cut them
+        // before the camera comes close: it comes in as a focus on them puts it.
+        if (m_pActiveCamera)
+            m_pActiveCamera->LowerNearPlane(Camera::FocusPlanes(std::max({size.x, size.y, size.z})).nearPlane);
         SceneHost().ImportFinished();
     }
     MatchesFile();

@@ -156,8 +156,12 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         SceneServices &host = SceneHost();
         if (m_pActiveCamera && ((!hadObjects && host.GetFrameFirstImport()) || host.GetFrameEveryImport()))
             m_pActiveCamera->FocusOn((box.m_vMin + box.m_vMax) * 0.5f, largest);
-        if (!hadObjects)
+        if (!hadObjects) {
             FitToolsTo(largest);
+            // Framed or not, the near plane comes in as a focus on the mesh puts it.
+            if (m_pActiveCamera)
+                m_pActiveCamera->LowerNearPlane(Camera::FocusPlanes(largest).nearPlane);
+        }
         host.ImportFinished();
         m_iObjectCount = GetObjectCount();
         host.ClearHistory();

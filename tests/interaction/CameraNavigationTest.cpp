@@ -158,16 +158,53 @@ TEST_F(CameraMoves, UpsideDownTurnsTheOtherWayHorizontally)
     }
 }
 
-TEST_F(CameraMoves, ZoomStopsShortOfTheTargetAndCanComeBack)
+// Zooming in on a point of a mesh of any size, as after a focus on it: the near plane comes in
+// with the camera and stays well before the point at every step, within the depth buffer's
+// reach of the far plane; where it can come no closer the camera stops, within a twentieth of
+// the mesh's size, the point still well beyond the plane, and it can come back out.
+TEST_F(CameraMoves, ZoomBringsTheNearPlaneAlongAndStopsShortOfCuttingThePoint)
 {
-    const float nearest = m_camera->m_aNearPlane.GetValue();
+    for (const float size : {0.002f, 1.0f, 150.0f, 20000.0f}) {
+        SCOPED_TRACE(size);
+        const Camera::Planes planes = Camera::FocusPlanes(size);
+        // Each plane is held against the other: the far one again once the near one stands.
+        m_camera->m_aFarPlane.SetValue(planes.farPlane);
+        m_camera->m_aNearPlane.SetValue(planes.nearPlane);
+        m_camera->m_aFarPlane.SetValue(planes.farPlane);
+        ASSERT_EQ(m_camera->m_aNearPlane.GetValue(), planes.nearPlane);
+        m_camera->SetTranslate(Vector(0, 0, size * 4.0f));
+        m_camera->LookAt(m_camera->m_vTarget, Vector(0, 1, 0));
+        bool stopped = false;
+        int steps = 0;
+        for (; steps < 100 && !stopped; ++steps) {
+            const float before = Distance();
+            stopped = nav::Zoom(*m_camera, 0.0f, 0.1f);
+            const float nearPlane = m_camera->m_aNearPlane.GetValue();
+            ASSERT_LE(nearPlane, Distance() * Camera::kNearShareOfDistance * 1.0001f) << steps;
+            ASSERT_GE(nearPlane * Camera::kMostDepthRatio, m_camera->m_aFarPlane.GetValue() * 0.9999f) << steps;
+            if (!stopped)
+                ASSERT_LT(Distance(), before) << steps;
+        }
+        ASSERT_TRUE(stopped);
+        EXPECT_LT(Distance(), size / 20.0f);
+        EXPECT_NEAR(Distance(), m_camera->ClosestApproach(), m_camera->ClosestApproach() * 1e-3f);
+        EXPECT_EQ(m_camera->m_aFarPlane.GetValue(), planes.farPlane);  // the far plane stays
+        EXPECT_GT(m_camera->GetForward().Dot(m_camera->m_vTarget - m_camera->GetPosition()), 0.0f);  // not past it
+        // Stopped, a further step in stays where it is and says so again; a step out moves.
+        const float closest = Distance();
+        EXPECT_TRUE(nav::Zoom(*m_camera, 0.0f, 0.1f));
+        EXPECT_FLOAT_EQ(Distance(), closest);
+        EXPECT_FALSE(nav::Zoom(*m_camera, 0.0f, -0.5f));
+        EXPECT_GT(Distance(), closest * 1.5f);
+    }
+    // An orthographic view, whose near plane cuts nothing, keeps its planes.
+    m_camera->m_aOrthographic.SetValue(true, true);
+    m_camera->m_aFarPlane.SetValue(10000.0f);
+    m_camera->m_aNearPlane.SetValue(1.0f);
     for (int step = 0; step < 5; ++step)
         nav::Zoom(*m_camera, 0.0f, 10.0f);
-    EXPECT_NEAR(Distance(), nearest, 1e-3f);
-    const Vector forward = m_camera->GetForward();
-    EXPECT_GT(forward.Dot(m_camera->m_vTarget - m_camera->GetPosition()), 0.0f);  // not past it
-    nav::Zoom(*m_camera, 0.0f, -0.5f);
-    EXPECT_GT(Distance(), nearest * 1.5f);
+    EXPECT_EQ(m_camera->m_aNearPlane.GetValue(), 1.0f);
+    EXPECT_NEAR(Distance(), 1.0f, 1e-3f);
 }
 
 TEST_F(CameraMoves, TrackballRollsInTheRingAndOrbitsInside)
@@ -239,6 +276,23 @@ TEST_F(CameraHandlers, ALockedCameraIgnoresTheMove)
         Move(c.name, 0.9f, 0.5f, 0.1f, 0.1f);
         EXPECT_EQ(m_view.stencilUpdates, updates + 1);
     }
+}
+
+// A zoom that can come no closer says why on yellow and names the way on; one that moves says nothing.
+TEST_F(CameraHandlers, AZoomStoppedByTheDepthBufferSaysWhyOnYellow)
+{
+    m_camera->m_aFarPlane.SetValue(1e6f);
+    m_camera->m_aNearPlane.SetValue(1.0f);
+    Recorder().Clear();
+    Move("Zoom", 0.5f, 0.5f, 0.0f, 0.1f);
+    EXPECT_TRUE(Recorder().statusMessages.isEmpty()) << Recorder().statusMessages.join(QLatin1Char('|')).toStdString();
+    for (int step = 0; step < 60; ++step)
+        Move("Zoom", 0.5f, 0.5f, 0.0f, 0.1f);
+    ASSERT_FALSE(Recorder().statusMessages.isEmpty());
+    EXPECT_TRUE(Recorder().statusMessages.last().startsWith(QStringLiteral("The zoom stops here")));
+    EXPECT_TRUE(Recorder().statusMessages.last().contains(QStringLiteral("Far Plane on the Camera page")));
+    EXPECT_EQ(Recorder().statusStates.back(), 1);
+    EXPECT_NEAR(Distance(), 4.0f, 1e-3f);  // a millionth of the far plane, a quarter of the distance
 }
 
 TEST_F(CameraHandlers, TheRollPictureIsReadOnceAndHiddenOnRelease)

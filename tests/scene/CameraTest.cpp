@@ -184,6 +184,7 @@ TEST(Camera, FocusOnKeepsTheDistanceOrFramesTheSphereBetweenTheClippingPlanes)
         float radius;
         float distance;  // expected distance to the point; 0 means "unchanged, 100"
         float nearPlane;  // the planes after the focus: kept at 1 and 10,000 where they held the sphere
+                          // with the near one no farther out than half its radius
     } cases[] = {{true, 0.0f, 0, 1.0f},
                  {true, nan, 0, 1.0f},
                  {false, 10.0f, 0, 1.0f},
@@ -193,6 +194,10 @@ TEST(Camera, FocusOnKeepsTheDistanceOrFramesTheSphereBetweenTheClippingPlanes)
                  // times beyond.
                  {true, 0.001f, 0.001f / std::tan(0.244f), 0.0005f},
                  {true, 0.2f, 0.2f / std::tan(0.244f), 0.1f},
+                 // Planes that hold it with the near one beyond the fit: it would cut the
+                 // surface as the camera comes close.
+                 {true, 1.0f, 1.0f / std::tan(0.244f), 0.5f},
+                 {false, 1.0f, 0, 0.5f},
                  {true, 2000.0f, 2000.0f / std::tan(0.244f), 1000.0f},
                  {true, 200000.0f, 200000.0f / std::tan(0.244f), 100000.0f},
                  // A camera that keeps its distance steps back out of a sphere it stood in.

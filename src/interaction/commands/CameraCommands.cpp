@@ -3,6 +3,8 @@
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/Commands.h"
 #include "interaction/commands/ViewCommandHost.h"
+#include "foundation/ShellServices.h"
+#include "foundation/attributes/FieldText.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
@@ -27,6 +29,18 @@ struct OrbitDrag {
 
 using Step = std::function<void(Camera &, Interface &)>;
 
+// A zoom in stopped where the near plane can come no closer: why, and the way on.
+void SayZoomStopped(const Camera &camera)
+{
+    General::Shell().SetStatusMessage(
+        Commands::Tr("The zoom stops here: the near plane can come no closer than a millionth of the far plane "
+                     "(%1), or the depth buffer could not tell the surfaces apart. A smaller Far Plane on the "
+                     "Camera page lets the camera come closer.")
+            .arg(General::FieldText(camera.m_aFarPlane.GetValue() * Scene::LinearUnitScale(), Camera::kFarDecimals,
+                                    true)),
+        1);
+}
+
 // The frame every camera drag shares: the brush ring hides and the view draws for
 // navigation while the handler is held; each move steps the camera, then the stencil
 // and the picture follow. A set lock makes a move do nothing.
@@ -46,6 +60,8 @@ EventHandler::Body CameraDrag(Interface &owner, General::AttributeInstance<bool>
                 onRelease();
             owner.m_bBrushCursor = true;
             ViewCommands().SetNavigating(false);
+            if (Camera *camera = ActiveCamera(); camera && event == eventDeactivate)
+                camera->LogUnderTest("drag");
         }
         if (event == eventMouseMove) {
             Camera *camera = ActiveCamera();
@@ -112,7 +128,8 @@ void Commands::InstallCameraCommands(EventHandler &handlers, Interface &owner)
                      }));
     for (const char *name : {"Zoom", "Zoom 2"})
         handlers.SetBody(name, CameraDrag(owner, &Camera::m_aLockZoom, [](Camera &camera, Interface &self) {
-                             CameraNavigation::Zoom(camera, self.m_fDeltaX, self.m_fDeltaY);
+                             if (CameraNavigation::Zoom(camera, self.m_fDeltaX, self.m_fDeltaY))
+                                 SayZoomStopped(camera);
                          }));
     handlers.SetBody("Light direction", [&owner](int event) -> Function * {
         Scene *scene = Scene::GetCurrent();

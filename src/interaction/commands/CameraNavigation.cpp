@@ -97,16 +97,27 @@ void Roll(Camera &camera, float dx, float dy)
     camera.m_vRotationBackup = camera.m_vRotation;
 }
 
-void Zoom(Camera &camera, float dx, float dy)
+bool Zoom(Camera &camera, float dx, float dy)
 {
     const float distance = camera.GetDistanceToTarget();
     const float nearest = std::max(camera.m_aNearPlane.GetValue(), 0.0f);
     // Scaled by at least the near-plane distance, so a camera close to its target still moves.
     float amount = (dy + dx) * camera.m_fDollySensitivity * std::max(distance, nearest);
+    if (!std::isfinite(amount) || amount == 0.0f)
+        return false;
+    // An orthographic view draws what lies behind the camera too: its near plane cuts nothing.
+    const bool perspective = !camera.m_aOrthographic.GetValue();
+    // In perspective the near plane comes in ahead of the camera, as far as the depth buffer
+    // lets it; short of that the camera stops, the target still well beyond the plane.
+    const float closest = perspective ? camera.ClosestApproach() : nearest;
+    const bool stopped = amount > 0.0f && amount > distance - closest;
     if (amount > 0.0f)
-        amount = std::min(amount, std::max(0.0f, distance - nearest));
-    if (amount != 0.0f && std::isfinite(amount))
+        amount = std::min(amount, std::max(0.0f, distance - closest));
+    if (amount != 0.0f)
         camera.Dolly(amount);
+    if (perspective)
+        camera.LowerNearPlane(camera.GetDistanceToTarget() * Camera::kNearShareOfDistance);
+    return stopped;
 }
 
 }  // namespace CameraNavigation

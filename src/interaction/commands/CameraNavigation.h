@@ -40,9 +40,11 @@ float Orbit(Camera &camera, float x, float y, float dx, float dy, const OrbitOpt
 void Pan(Camera &camera, float dx, float dy);
 // Turns about the view axis by the sum of the moves.
 void Roll(Camera &camera, float dx, float dy);
-// Moves towards the target by the moves scaled to the target distance; the camera stops
-// at its near-plane distance from the target rather than reaching it, and from there can
+// Moves towards the target by the moves scaled to the target distance. In perspective the near
+// plane comes in with the camera, a quarter of the distance to the target at most, so the
+// surface there stays whole; where the depth buffer lets it come no closer (a million near
+// distances reach the far plane) the camera stops and the call answers true. From there it can
 // still move back.
-void Zoom(Camera &camera, float dx, float dy);
+bool Zoom(Camera &camera, float dx, float dy);
 
 }  // namespace CameraNavigation

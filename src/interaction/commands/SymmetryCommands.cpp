@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 using General::Vector;
@@ -108,12 +109,17 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
             General::Shell().SetStatusMessage(Commands::Tr("Nothing to focus on: no object is under the pointer."), 1);
             return nullptr;
         }
+        // The brush, fitted to the mesh, sets how much of the surface the focus frames. The
+        // settings file may hold any dolly amount: only a positive one scales the brush.
         float radius = camera->m_aNearPlane.GetValue();
-        // The settings file may hold any dolly amount: only a positive one scales the brush.
         const float dolly = ViewCommands().DollyAmount();
         if (owner.m_pCurrentTool && dolly > 0.0f)
-            radius = std::max(radius, owner.m_pCurrentTool->GetSize() * 100.0f / dolly);
+            radius = owner.m_pCurrentTool->GetSize() * 100.0f / dolly;
+        // Never farther out than the camera stands: a detail zoomed in to stays as large.
+        const float standing = (owner.m_cHit.position - camera->GetPosition()).Length();
+        radius = std::min(radius, standing * std::tan(camera->m_aFOV.GetValue() * 0.5f));
         camera->FocusOn(owner.m_cHit.position, radius);
+        camera->LogUnderTest("focus");
         AfterFocus(owner);
         return nullptr;
     }, EventHandler::Reach::kShownOnly, EventHandler::Acts::kOnPress);

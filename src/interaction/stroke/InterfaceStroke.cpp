@@ -18,6 +18,8 @@
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 
+#include <QCoreApplication>
+
 #include <utility>
 
 namespace {
@@ -120,6 +122,8 @@ bool Interface::BeginStroke(Picker *source, SubdivLevel *level)
     }
 
     m_pStrokeLevel = nullptr;
+    m_pStrokeOffLevel = nullptr;
+    m_bStrokeOnLevel = false;
     if (source && source->GetPickCount() > 0) {
         PickInfo *pick = source->GetPick(source->GetPickCount() - 1);
         for (int i = 0; i < source->GetPickCount(); ++i) {
@@ -235,8 +239,12 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
             SubdivLevel *level = LevelOf(applied);
             if (m_pStrokeLevel && level && m_pStrokeLevel->m_pObject != level->m_pObject)
                 m_pStrokeLevel = ActiveLevelOf(level->m_pObject);
-            if (preferences.strokeOnOneLevel && m_pStrokeLevel && m_pStrokeLevel != applied->m_pMesh)
+            if (preferences.strokeOnOneLevel && m_pStrokeLevel && m_pStrokeLevel != applied->m_pMesh) {
+                if (level && level->m_pObject == m_pStrokeLevel->m_pObject)
+                    m_pStrokeOffLevel = level;
                 continue;
+            }
+            m_bStrokeOnLevel = true;
             if (size * strength != 0.0f && operation->AddPoint(applied, size, strength, noOffset)) {
                 const AABB &touched = operation->GetDirtyBox();
                 lastChangeHadBox = !touched.IsEmpty();
@@ -262,6 +270,26 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
             camera->GetScreenBounds(region, false);
     InteractionHost().RepaintView();
     UpdateBrushCursor(0);
+}
+
+void Interface::SayStrokeOffLevel()
+{
+    const SubdivLevel *off = std::exchange(m_pStrokeOffLevel, nullptr);
+    if (std::exchange(m_bStrokeOnLevel, false) || !off || !m_pStrokeLevel || off->m_pObject != m_pStrokeLevel->m_pObject)
+        return;
+    const int coarse = off->GetLevelIndex(), working = m_pStrokeLevel->GetLevelIndex();
+    General::Shell().SetStatusMessage(
+        QCoreApplication::translate(
+            "Interface",
+            "Nothing sculpted: the faces under the stroke are on level %1, drawn in the inactive-level colour, and "
+            "strokes work on level %2, which holds only part of %3. To sculpt them, select them (V, then drag over "
+            "them) and press Shift+D (Mesh > Subdivide Selection): each press takes them one level up, so select "
+            "them again and press it until they reach level %2. Or untick Freeze Inactive in Windows > Preferences "
+            "to sculpt them on level %1. Once every face is on level %2, Page Down steps the mesh back down.")
+            .arg(coarse)
+            .arg(working)
+            .arg(m_pStrokeLevel->m_pObject->GetObjectName()),
+        1);
 }
 
 void Interface::Flood(bool fromCamera)

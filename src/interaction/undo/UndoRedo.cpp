@@ -236,6 +236,7 @@ void Interface::FinishOperation()
 {
     if (InteractionHost().TestSwitch())
         PerformanceReport(-1, 0);
+    SayStrokeOffLevel();
     // The level a stroke keeps to holds for that stroke only: a command after it may destroy it.
     m_pStrokeLevel = nullptr;
     if (!m_pCurrentOperation)

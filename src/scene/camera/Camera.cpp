@@ -568,20 +568,42 @@ void Camera::FitPlanes(float distance, float radius)
     const float closest = distance - radius;
     const float near = m_aNearPlane.GetValue();
     const float far = m_aFarPlane.GetValue();
-    // Planes that already hold the sphere, with the near one not so close that the depth
-    // buffer has too few steps left across it, stay as they are (also as the user set them).
-    if (near > 0.0f && near <= closest && distance + radius <= far && near * kNearSpan >= closest)
+    const Planes planes = FocusPlanes(radius);
+    // Planes that already hold the sphere, with the near one no farther out than the fit and not
+    // so close that the depth buffer has too few steps left across it, stay as they are (also as
+    // the user set them). A near plane beyond the fit would cut the surface as the camera comes
+    // close to it.
+    if (near > 0.0f && near <= std::min(closest, planes.nearPlane) && distance + radius <= far &&
+        near * kNearSpan >= closest)
         return;
+    // The camera's own planes, fitted to any size of mesh: not held as a value given to it.
+    SetFittedPlanes(planes.nearPlane, planes.farPlane);
+}
+
+void Camera::SetFittedPlanes(float nearPlane, float farPlane)
+{
+    const float near = m_aNearPlane.GetValue();
+    const float far = m_aFarPlane.GetValue();
     if (!m_cPlanesFit.fitted || near != m_cPlanesFit.after[0] || far != m_cPlanesFit.after[1])
         m_cPlanesFit.before[0] = near, m_cPlanesFit.before[1] = far;
-    // The camera's own planes, fitted to any size of mesh: not held as a value given to it.
-    const Planes planes = FocusPlanes(radius);
     m_bFittingPlanes = true;
-    m_aNearPlane.SetValue(planes.nearPlane);
-    m_aFarPlane.SetValue(planes.farPlane);
+    m_aNearPlane.SetValue(nearPlane);
+    m_aFarPlane.SetValue(farPlane);
     m_bFittingPlanes = false;
     m_cPlanesFit = {true, {m_cPlanesFit.before[0], m_cPlanesFit.before[1]},
                     {m_aNearPlane.GetValue(), m_aFarPlane.GetValue()}};
+}
+
+float Camera::ClosestApproach() const { return HeldNear(0.0f, m_aFarPlane.GetValue()) / kNearShareOfDistance; }
+
+void Camera::LowerNearPlane(float nearPlane)
+{
+    // No size (an empty mesh) asks for nothing.
+    if (!(nearPlane > 0.0f) || !std::isfinite(nearPlane))
+        return;
+    const float wanted = HeldNear(nearPlane, m_aFarPlane.GetValue());
+    if (wanted < m_aNearPlane.GetValue())
+        SetFittedPlanes(wanted, m_aFarPlane.GetValue());
 }
 
 Camera::Planes Camera::FocusPlanes(float radius)
@@ -626,7 +648,7 @@ bool Camera::PlanesHideEveryObject(const Scene &scene)
     return shown;
 }
 
-bool Camera::FitPlanesToScene(const Scene &scene)
+bool Camera::ScenePlanes(const Scene &scene, Planes &planes)
 {
     AABB box;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
@@ -638,17 +660,27 @@ bool Camera::FitPlanesToScene(const Scene &scene)
     if (!(farthest > 0.0f) || !std::isfinite(farthest))
         return false;
     // The near plane halfway to the closest corner (a camera inside the box keeps a share of
-    // the depth buffer's reach in front of it), the far plane well beyond the farthest; and
-    // each at least as far out as a focus on the scene puts it, so that the camera can zoom
-    // in and out as after a focus. The far one first, held against the new near one only (the
+    // the depth buffer's reach in front of it, and the target it came close to beyond it), the
+    // far plane well beyond the farthest; and each at least as far out as a focus on the scene
+    // puts it, so that the camera can zoom in and out as after a focus. The far one first, held against the new near one only (the
     // near one standing, perhaps tiny, would hold it too close to bring the scene back), then the
     // near one held against it.
     const Planes focus = FocusPlanes(box.GetMaxSize());
-    const float nearPlane = std::min(closest > 0.0f ? closest * 0.5f : farthest / kNearSpan, focus.nearPlane);
-    const float farPlane = std::max(farthest * 2.0f, focus.farPlane);
+    const float among = std::min(farthest / kNearSpan, GetDistanceToTarget() * kNearShareOfDistance);
+    const float nearPlane = std::min(closest > 0.0f ? closest * 0.5f : among, focus.nearPlane);
+    planes.farPlane = HeldFar(std::max(farthest * 2.0f, focus.farPlane), nearPlane);
+    planes.nearPlane = HeldNear(nearPlane, planes.farPlane);
+    return true;
+}
+
+bool Camera::FitPlanesToScene(const Scene &scene)
+{
+    Planes planes{};
+    if (!ScenePlanes(scene, planes))
+        return false;
     m_bFittingPlanes = true;
-    m_aFarPlane.SetValue(HeldFar(farPlane, nearPlane));
-    m_aNearPlane.SetValue(HeldNear(nearPlane, m_aFarPlane.GetValue()));
+    m_aFarPlane.SetValue(planes.farPlane);
+    m_aNearPlane.SetValue(planes.nearPlane);
     m_bFittingPlanes = false;
     SayWhetherPlanesHideScene();
     return true;
@@ -707,11 +739,29 @@ bool Camera::ResetView(bool rotate, bool track, bool dolly, bool roll)
 {
     ResetNavigation(rotate, track, dolly, roll);
     const Scene *scene = Scene::GetCurrent();
-    const bool fitted = scene && scene->m_pActiveCamera == this && PlanesHideEveryObject(*scene) &&
+    // Planes other than the scene's fit (a near plane a zoom brought in, one typed far out, a
+    // scene hidden) are put around it again.
+    Planes planes{};
+    const bool fitted = scene && scene->m_pActiveCamera == this && ScenePlanes(*scene, planes) &&
+                        (planes.nearPlane != m_aNearPlane.GetValue() || planes.farPlane != m_aFarPlane.GetValue()) &&
                         FitPlanesToScene(*scene);
     // A reset that moved the camera may have brought the scene into view or out of it.
     SayWhetherPlanesHideScene();
+    LogUnderTest("reset");
     return fitted;
+}
+
+void Camera::LogUnderTest(const char *what)
+{
+    if (!Host().TestLog())
+        return;
+    const Scene *scene = Scene::GetCurrent();
+    Planes fit{};
+    const float nearPlane = m_aNearPlane.GetValue(), farPlane = m_aFarPlane.GetValue();
+    const bool fitted = scene && scene->m_pActiveCamera == this && ScenePlanes(*scene, fit) &&
+                        fit.nearPlane == nearPlane && fit.farPlane == farPlane;
+    Log("Camera %s: distance %g to the target, near %g, far %g, the planes are %sthe scene's fit\n", what,
+        double(GetDistanceToTarget()), double(nearPlane), double(farPlane), fitted ? "" : "not ");
 }
 
 // --- events ----------------------------------------------------------------------

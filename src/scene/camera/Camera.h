@@ -120,6 +120,14 @@ public:
         float nearPlane, farPlane;
     };
     static Planes FocusPlanes(float radius);
+    // A zoom brings the near plane to at most this share of the distance to the point it
+    // approaches: the surface about that point stays whole however close the camera comes.
+    static constexpr float kNearShareOfDistance = 0.25f;
+    // Brings the near plane in to `nearPlane` when it stands farther out, as near as the far
+    // plane lets it (within the depth buffer's reach); a move of the view, as a fit is.
+    void LowerNearPlane(float nearPlane);
+    // The least distance to a point at which the near plane can still stand that share before it.
+    float ClosestApproach() const;
     // Whether the planes leave every shown object of the scene outside the view's depth (false
     // for a scene that shows none).
     bool PlanesHideEveryObject(const Scene &scene);
@@ -131,11 +139,17 @@ public:
     // which stays where it is, with the room a focus leaves for zooming in and out; false
     // (nothing changed) when none lies ahead of it.
     bool FitPlanesToScene(const Scene &scene);
+    // The planes FitPlanesToScene puts around the scene's shown objects; false for none ahead.
+    bool ScenePlanes(const Scene &scene, Planes &planes);
     // The Camera page's Reset, whichever page asks: the navigation resets that are ticked, then
-    // planes that leave every shown object of the current scene outside the view's depth put
-    // around it again, the way back the hidden-scene note names. With nothing ticked it still
-    // brings a hidden scene back. True when the planes changed.
+    // planes that differ from the scene's fit (FitPlanesToScene) put around the current scene
+    // again: a hidden scene comes back (the way the hidden-scene note names), a near plane
+    // brought in close or typed far out takes the scene's size. With nothing ticked it still
+    // fits them. True when the planes changed.
     bool ResetView(bool rotate, bool track, bool dolly, bool roll);
+    // Under the test switch, logs where the camera stands after `what` (a focus, a drag, a
+    // Reset): its distance to the target, its planes and whether they are the scene's fit.
+    void LogUnderTest(const char *what);
     // The position the "Track" reset puts a camera of this name at.
     static General::Vector DefaultPosition(const QString &cameraName);
 
@@ -214,6 +228,10 @@ private:
     void HoldGivenValue(General::Attribute *attribute);
     // The whole view is drawn again through this camera, and its pages show it.
     void RedrawWhole();
+
+    // Takes planes of the camera's own fitting (not held as values given to it), noting those
+    // they replace for the scene's outline.
+    void SetFittedPlanes(float nearPlane, float farPlane);
 
     bool m_bFittingPlanes = false;
     // The placement a person set, over what the file holds: the outline takes it in place of

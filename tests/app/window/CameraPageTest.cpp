@@ -83,6 +83,9 @@ void ZoomOut(QWidget &view, int pixels)
     QApplication::processEvents();
 }
 
+// An Alt+right drag of `pixels` to the right, as a person zooms in.
+void ZoomIn(QWidget &view, int pixels) { ZoomOut(view, -pixels); }
+
 class CameraPageTest : public MainWindowTest {
 protected:
     void SetUp() override
@@ -623,6 +626,85 @@ TEST_F(CameraPageTest, AMoveThatLeavesTheSceneOutsideThePlanesSaysSo)
         EXPECT_FALSE(camera.PlanesHideEveryObject(TheScene()));
         EXPECT_EQ(Said(), QString());
     }
+}
+
+// At every scale a person brings a point of a mesh to full screen by F and Alt+right drags
+// alone: on cubes of 0.002, 1, 150 and 20,000 units the import fits the near plane to the
+// cube, F on the middle of a face does not carry the camera back out, and ten zoom-in drags of
+// a third of the view each leave the face drawn whole about the view's middle, the near plane
+// coming in ahead of the camera, until the camera stands within a twentieth of the cube's side
+// of it; where it stops short it says why on yellow. Reset then gives the planes the scene's
+// fit, and a second Reset finds them fitted.
+TEST_F(CameraPageTest, FAndTenZoomInsBringAFaceToFullScreenWholeAtEveryScale)
+{
+    REQUIRE_WINDOW_GL();
+    std::string table = "side      zoom  distance  near      far\n";
+    for (const float side : {0.002f, 1.0f, 150.0f, 20000.0f}) {
+        SCOPED_TRACE(side);
+        GUI::CameraProperties *page = CubeOnThePage(side);
+        ASSERT_NE(page, nullptr);
+        Camera &camera = ActiveCamera();
+        EXPECT_LE(camera.m_aNearPlane.GetValue(), side * 0.5f * 1.0001f) << "the import kept a near plane beyond the fit";
+        Object *cube = TheScene().m_pObjects;
+        ASSERT_NE(cube, nullptr);
+        cube->m_bVisible = false;
+        const QImage blank = Frame();
+        cube->m_bVisible = true;
+        QWidget &view = *m_window->GetView();
+        const QPoint middle = view.rect().center();
+        const auto middleDrawn = [&](const QImage &frame) {
+            for (int dy = -3; dy <= 3; ++dy)
+                for (int dx = -3; dx <= 3; ++dx)
+                    if (frame.pixel(middle + QPoint(dx, dy)) == blank.pixel(middle + QPoint(dx, dy)))
+                        return false;
+            return true;
+        };
+        const float before = camera.GetDistanceToTarget();
+        for (const QPoint at : {middle + QPoint(2, 2), middle}) {
+            QMouseEvent hover(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(&view, &hover);
+        }
+        QTest::keyClick(&view, Qt::Key_F);
+        Settle();
+        const Vector point = camera.m_vTarget;
+        EXPECT_LT((point - camera.GetPosition()).Length(), before) << "F carried the camera out; " << qPrintable(Said());
+        for (int zoom = 1; zoom <= 10; ++zoom) {
+            ZoomIn(view, view.width() / 3);
+            const QImage frame = Frame();
+            const float distance = (point - camera.GetPosition()).Length();
+            table += QStringLiteral("%1 %2 %3 %4 %5\n")
+                         .arg(double(side), -9, 'g', 4)
+                         .arg(zoom, 4)
+                         .arg(double(distance), -9, 'g', 3)
+                         .arg(double(camera.m_aNearPlane.GetValue()), -9, 'g', 3)
+                         .arg(double(camera.m_aFarPlane.GetValue()), -9, 'g', 3)
+                         .toStdString();
+            EXPECT_TRUE(middleDrawn(frame)) << "zoom " << zoom << " cut the face open";
+            EXPECT_LE(camera.m_aNearPlane.GetValue(), distance * Camera::kNearShareOfDistance * 1.001f) << zoom;
+            if (!middleDrawn(frame))
+                frame.save(QStringLiteral(TEVRIN_SCREENSHOTS "/zoom_in_%1_%2.png").arg(double(side)).arg(zoom));
+        }
+        EXPECT_LT((point - camera.GetPosition()).Length(), side / 20.0f);
+        // Stopped where the near plane can come no closer, the zoom says so.
+        if ((point - camera.GetPosition()).Length() < camera.ClosestApproach() * 1.001f) {
+            EXPECT_TRUE(Said().startsWith(QStringLiteral("The zoom stops here"))) << qPrintable(Said());
+            EXPECT_EQ(m_window->GetStatusState(), 1);
+        }
+
+        Camera::Planes fit{};
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
+        Settle();
+        ASSERT_TRUE(camera.ScenePlanes(TheScene(), fit));
+        EXPECT_EQ(camera.m_aNearPlane.GetValue(), fit.nearPlane) << "Reset kept planes other than the scene's fit";
+        EXPECT_EQ(camera.m_aFarPlane.GetValue(), fit.farPlane);
+        EXPECT_FALSE(camera.PlanesHideEveryObject(TheScene()));
+        const float planes[2] = {camera.m_aNearPlane.GetValue(), camera.m_aFarPlane.GetValue()};
+        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("Reset")), Qt::LeftButton);
+        Settle();
+        EXPECT_EQ(camera.m_aNearPlane.GetValue(), planes[0]);
+        EXPECT_EQ(camera.m_aFarPlane.GetValue(), planes[1]);
+    }
+    std::printf("%s", table.c_str());
 }
 
 }  // namespace apptest

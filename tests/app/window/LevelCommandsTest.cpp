@@ -417,6 +417,70 @@ TEST_F(LevelCommandsTest, FreezeInactiveKeepsAStrokeOffTheCoarserLevelBesideAPar
     freeze->setChecked(true);
 }
 
+// Half a grid subdivided twice: a stroke over the other half, on level 0 and drawn in the
+// inactive-level colour, changes nothing and says so on yellow, naming the level strokes work
+// on and the way there; followed as written (V, a drag over those faces and Shift+D, again
+// until they reach that level), the way brings them there, a stroke then sculpts them, and
+// the level, holding every face again, steps back down with Page Down.
+TEST_F(LevelCommandsTest, AStrokeOffAPartialLevelSaysWhereItIsAndTheWayItNamesWorks)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    const QPoint left(m_grid.left() - 12, m_grid.top() - 12), middleBottom(m_middle, m_grid.bottom() + 12);
+    const QPoint middleTop(m_middle, m_grid.top() - 12), right(m_grid.right() + 12, m_grid.bottom() + 12);
+    Key(Qt::Key_V);
+    for (int level = 1; level <= 2; ++level) {
+        Rectangle(left, middleBottom);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+    }
+    ASSERT_EQ(grid.LevelCount(), 3);
+    ASSERT_EQ(grid.m_pActiveLevel, grid.GetLevel(2));
+    ASSERT_FALSE(grid.GetLevel(2)->m_bFull);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_1);
+
+    const int y = m_grid.center().y();
+    const QPoint coarse((m_middle + m_grid.right()) / 2 - 15, y), fine((m_grid.left() + m_middle) / 2 - 15, y);
+    const std::vector<General::Vector> before = Positions(grid);
+    Stroke(coarse, coarse + QPoint(30, 0));
+    EXPECT_EQ(Positions(grid), before);
+    const QString said = m_window->GetStatusMessage();
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Nothing sculpted: the faces under the stroke are on level 0")))
+        << qPrintable(said);
+    for (const char *words : {"strokes work on level 2", "V, then drag over them", "Shift+D", "Freeze Inactive",
+                              "Page Down steps the mesh back down"})
+        EXPECT_TRUE(said.contains(QLatin1String(words))) << words << ": " << qPrintable(said);
+    EXPECT_EQ(m_window->GetStatusState(), 1);
+    // A stroke on the working level says nothing of it; Page Down is refused while the level
+    // holds part of the faces.
+    Stroke(fine, fine + QPoint(30, 0));
+    EXPECT_FALSE(m_window->GetStatusMessage().startsWith(QStringLiteral("Nothing sculpted")))
+        << qPrintable(m_window->GetStatusMessage());
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(m_window->GetStatusState(), 2) << qPrintable(m_window->GetStatusMessage());
+    EXPECT_EQ(grid.m_pActiveLevel, grid.GetLevel(2));
+    Key(Qt::Key_D, Qt::ControlModifier);
+
+    // The way the words name: V, a drag over the dark faces and Shift+D, again until they reach level 2.
+    Key(Qt::Key_V);
+    for (int step = 0; step < 2; ++step) {
+        Rectangle(middleTop, right);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+    }
+    EXPECT_EQ(grid.GetLevel(2)->m_iFaceCount - grid.GetLevel(2)->m_iHiddenFaces, grid.GetLevel(2)->m_iTotalFaceCount);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_1);
+    const std::vector<General::Vector> fineBefore = Positions(*grid.GetLevel(2));
+    Stroke(coarse, coarse + QPoint(30, 0));
+    EXPECT_NE(Positions(*grid.GetLevel(2)), fineBefore);
+    EXPECT_FALSE(m_window->GetStatusMessage().startsWith(QStringLiteral("Nothing sculpted")));
+    // Whole, the level steps back down.
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(grid.m_pActiveLevel, grid.GetLevel(1)) << qPrintable(m_window->GetStatusMessage());
+    EXPECT_EQ(m_window->GetStatusState(), 0) << qPrintable(m_window->GetStatusMessage());
+}
+
 // An exported OBJ read back: each face's corner positions by group, and how many corners
 // name a texture coordinate.
 struct ObjFile {
