@@ -716,11 +716,12 @@ TEST_F(FocusKeysTest, EscapeInAnyFieldPutsBackTheValueBeforeAndAppliesNothing)
     };
     for (auto *window = GUI::PropertiesDialog::First(); window;
          window = static_cast<GUI::PropertiesDialog *>(window->GetNext()))
-        if (window->GetNode())
-            addFields(window, window->GetTypeName().toStdString(), [window] { window->GetPanel()->Refresh(); });
+        addFields(window, window->GetTypeName().toStdString(), [window] { window->GetPanel()->Refresh(); });
     for (QDialog *bake : bakes)
         addFields(bake, "bake", [] {});
     EXPECT_GE(fields.size(), 10u);
+    EXPECT_TRUE(std::any_of(fields.begin(), fields.end(), [](const Field &f) { return f.name == "Brush  in Size"; }))
+        << "the brush's Size field";
     // The list's cells: the layer's transparency, and its name in the editor a double-click opens.
     const QModelIndex transparencyCell = layerRow().siblingAtColumn(GUI::QTvLayerList::kTransparency);
     if (auto *slider = qobject_cast<GUI::TextSlider *>(tree->indexWidget(transparencyCell)))
