@@ -275,7 +275,8 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
 void Interface::SayStrokeOffLevel()
 {
     const SubdivLevel *off = std::exchange(m_pStrokeOffLevel, nullptr);
-    if (std::exchange(m_bStrokeOnLevel, false) || !off || !m_pStrokeLevel || off->m_pObject != m_pStrokeLevel->m_pObject)
+    const bool reached = std::exchange(m_bStrokeOnLevel, false);
+    if (reached || !off || !m_pStrokeLevel || off->m_pObject != m_pStrokeLevel->m_pObject)
         return;
     const int coarse = off->GetLevelIndex(), working = m_pStrokeLevel->GetLevelIndex();
     General::Shell().SetStatusMessage(

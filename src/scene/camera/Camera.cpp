@@ -662,9 +662,9 @@ bool Camera::ScenePlanes(const Scene &scene, Planes &planes)
     // The near plane halfway to the closest corner (a camera inside the box keeps a share of
     // the depth buffer's reach in front of it, and the target it came close to beyond it), the
     // far plane well beyond the farthest; and each at least as far out as a focus on the scene
-    // puts it, so that the camera can zoom in and out as after a focus. The far one first, held against the new near one only (the
-    // near one standing, perhaps tiny, would hold it too close to bring the scene back), then the
-    // near one held against it.
+    // puts it, so that the camera can zoom in and out as after a focus. The far one first, held
+    // against the new near one only (the near one standing, perhaps tiny, would hold it too close
+    // to bring the scene back), then the near one held against it.
     const Planes focus = FocusPlanes(box.GetMaxSize());
     const float among = std::min(farthest / kNearSpan, GetDistanceToTarget() * kNearShareOfDistance);
     const float nearPlane = std::min(closest > 0.0f ? closest * 0.5f : among, focus.nearPlane);

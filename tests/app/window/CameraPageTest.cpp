@@ -644,7 +644,8 @@ TEST_F(CameraPageTest, FAndTenZoomInsBringAFaceToFullScreenWholeAtEveryScale)
         GUI::CameraProperties *page = CubeOnThePage(side);
         ASSERT_NE(page, nullptr);
         Camera &camera = ActiveCamera();
-        EXPECT_LE(camera.m_aNearPlane.GetValue(), side * 0.5f * 1.0001f) << "the import kept a near plane beyond the fit";
+        EXPECT_LE(camera.m_aNearPlane.GetValue(), side * 0.5f * 1.0001f)
+            << "the import kept a near plane beyond the fit";
         Object *cube = TheScene().m_pObjects;
         ASSERT_NE(cube, nullptr);
         cube->m_bVisible = false;
@@ -667,7 +668,8 @@ TEST_F(CameraPageTest, FAndTenZoomInsBringAFaceToFullScreenWholeAtEveryScale)
         QTest::keyClick(&view, Qt::Key_F);
         Settle();
         const Vector point = camera.m_vTarget;
-        EXPECT_LT((point - camera.GetPosition()).Length(), before) << "F carried the camera out; " << qPrintable(Said());
+        EXPECT_LT((point - camera.GetPosition()).Length(), before)
+            << "F carried the camera out; " << qPrintable(Said());
         for (int zoom = 1; zoom <= 10; ++zoom) {
             ZoomIn(view, view.width() / 3);
             const QImage frame = Frame();
