@@ -60,3 +60,20 @@ bool UnsavedChanges::FacesShownOrHidden(int32_t mesh, const std::vector<unsigned
     }
     return true;
 }
+
+void UnsavedChanges::FacesMoved(int32_t mesh, const std::vector<unsigned> &to)
+{
+    const auto found = m_aTurned.find(mesh);
+    if (found == m_aTurned.end())
+        return;
+    std::vector<bool> &turned = found->second;
+    try {
+        std::vector<bool> moved(std::max(turned.size(), to.size()));
+        for (size_t f = 0; f < turned.size(); ++f)
+            if (turned[f])
+                moved[f < to.size() ? to[f] : f] = true;
+        turned = std::move(moved);
+    } catch (const std::bad_alloc &) {
+        m_bTurnedLost = true;
+    }
+}
