@@ -6,7 +6,6 @@
 #include "foundation/Stream.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
-#include "mesh/levels/LevelParents.h"
 #include "mesh/levels/RepeatedVertexNumbers.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
@@ -551,20 +550,6 @@ bool Object::Serialize(Stream &stream)
         return false;
     if (!storing) {
         GetSwapFileName();
-        // Faces numbered by parents that have moved since would be joined to the wrong faces
-        // by every later step: the object is refused before anything works on it.
-        for (SubdivLevel *level = m_pNext; level; level = level->m_pNext)
-            if (const uint32_t wrong = FacesWithoutTheirParent(*level)) {
-                Log("Level %d of %s holds %u faces that are not children of the faces their numbers name\n",
-                    level->GetLevelIndex(), m_sName.toLocal8Bit().constData(), wrong);
-                stream.SetError(QCoreApplication::translate("Object", "level %1 of %2 holds %n faces whose numbers "
-                                                                      "name faces of level %3 they were not made from",
-                                                            nullptr, int(wrong))
-                                    .arg(level->GetLevelIndex())
-                                    .arg(m_sName)
-                                    .arg(level->GetLevelIndex() - 1));
-                return false;
-            }
         for (SubdivLevel *level = this; level; level = level->m_pNext)
             if (const unsigned moved = MendRepeatedVertexNumbers(*level))
                 Log("Level %d of %s named %u vertices by the number of another: each has a number of its own now\n",

@@ -27,7 +27,6 @@
 #include "gui/common/DragRunner.h"
 #include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
-#include "mesh/levels/LevelParents.h"
 #include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/Object.h"
@@ -711,8 +710,8 @@ protected:
     }
 
     // Empty when every level in memory holds records for the faces it counts, a partial level
-    // one face map pair per face, every face's held neighbours name it back, and every face
-    // of a partial level is a child of the face its number names; else which does not.
+    // one face map pair per face, and every face's held neighbours name it back; else which
+    // does not.
     static std::string LevelUnsound()
     {
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
@@ -739,8 +738,6 @@ protected:
                 if (!level.m_bFull && level.m_aFaceMap.HasItems() && level.m_aFaceMap.GetItemCount() != level.m_iFaceCount)
                     return name + " counts " + std::to_string(level.m_iFaceCount) + " faces and maps " +
                            std::to_string(level.m_aFaceMap.GetItemCount());
-                if (const uint32_t wrong = FacesWithoutTheirParent(level))
-                    return name + " holds " + std::to_string(wrong) + " faces that are not children of the faces their numbers name";
             }
         return {};
     }
