@@ -318,6 +318,8 @@ private:
     // A destroyed level leaves the picks and the hit: the brush cursor and the commands
     // read them on the next paint or key.
     void MeshDestroyed(Mesh &mesh) override;
+    // The picks and the hit name faces by number: moved faces drop them as a destroyed level does.
+    void FacesMoved(Mesh &mesh, const std::vector<unsigned> &) override { MeshDestroyed(mesh); }
     // Replays a layer or texture-coordinate import (modes 1 and 2) of a scene or mesh file;
     // false when the file was not read.
     bool ImportInto(const QString &name, const QString &suffix, int mode, const ImportChoice &choice);

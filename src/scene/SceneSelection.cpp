@@ -203,6 +203,21 @@ void Scene::RemoveMeshFromSelectionSets(Mesh *mesh)
     }
 }
 
+void Scene::FacesMoved(Mesh &mesh, const std::vector<unsigned> &to)
+{
+    const auto *level = dynamic_cast<const SubdivLevel *>(&mesh);
+    if (!level)
+        return;
+    for (SelectionSet *set = level->m_bFull ? m_pSelectionSets : nullptr; set; set = set->m_pNext)
+        for (const auto &entry : set->m_aEntries)
+            if (entry->level == level)
+                for (unsigned &face : entry->faces)
+                    if (face < to.size())
+                        face = to[face];
+    if (const int id = GetMeshId(level); id != -1)
+        m_cUnsaved.FacesMoved(id, to);
+}
+
 void Scene::SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1, float x2, float y2)
 {
     if (!m_pActiveCamera)

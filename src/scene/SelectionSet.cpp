@@ -51,7 +51,14 @@ bool SelectionSet::Serialize(Stream &stream, Scene &scene, const std::vector<Obj
             stream.Serialize(count);
             for (auto &[id, entry] : kept) {
                 stream.Serialize(id);
-                stream.WriteArray(entry->faces);
+                // A whole level's deleted faces wait past its count for an undo: the file has
+                // none of them.
+                const SubdivLevel *level = entry->level;
+                General::Store<unsigned int> faces("meshinfo faces");
+                for (unsigned face : entry->faces)
+                    if (!level || !level->m_bFull || face < level->m_iFaceCount)
+                        faces.Add(face);
+                stream.WriteArray(faces);
             }
             if (stream.HasError())
                 return false;

@@ -38,7 +38,8 @@ public:
     bool RemoveLevel(const Mesh *level);
 
     // This set's record, then the next set's, in the stream's direction: the name, the
-    // entry count, then per entry the level's packed id in `scene` and the face numbers.
+    // entry count, then per entry the level's packed id in `scene` and the face numbers (on
+    // a whole level, those below its face count).
     // Writing with `written` numbers the levels against those objects alone (the objects
     // the file holds) and leaves out entries of any other object.
     // Reading fills the sets that exist in the chain. A record that is short or does not

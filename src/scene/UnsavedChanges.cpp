@@ -72,3 +72,22 @@ bool UnsavedChanges::Turn(std::map<int32_t, std::vector<bool>> &levels, int32_t 
     }
     return true;
 }
+
+void UnsavedChanges::FacesMoved(int32_t mesh, const std::vector<unsigned> &to)
+{
+    for (auto *levels : {&m_aTurned, &m_aSelected}) {
+        const auto found = levels->find(mesh);
+        if (found == levels->end())
+            continue;
+        std::vector<bool> &turned = found->second;
+        try {
+            std::vector<bool> moved(std::max(turned.size(), to.size()));
+            for (size_t f = 0; f < turned.size(); ++f)
+                if (turned[f])
+                    moved[f < to.size() ? to[f] : f] = true;
+            turned = std::move(moved);
+        } catch (const std::bad_alloc &) {
+            m_bTurnedLost = true;
+        }
+    }
+}

@@ -58,11 +58,14 @@ public:
 
     // Faces of the level whose packed id is `mesh` were shown or hidden: each call turns over
     // whether each face's visibility is the file's, so an edit and its undo cancel out. The
-    // faces are numbered as the level stands; every change that numbers them otherwise sets the
-    // mark. False when memory is refused: the scene then differs until it next matches its file.
+    // faces are numbered as the level stands; a command that moves them tells FacesMoved.
+    // False when memory is refused: the scene then differs until it next matches its file.
     bool FacesShownOrHidden(int32_t mesh, const std::vector<unsigned> &faces);
     // As above, for faces selected or deselected.
     bool FacesSelectedOrNot(int32_t mesh, const std::vector<unsigned> &faces);
+    // The faces of that level moved: face f is at to[f] now (MeshWatcher::FacesMoved), in
+    // both tables.
+    void FacesMoved(int32_t mesh, const std::vector<unsigned> &to);
 
     // How the outline's digest is taken: SceneDigest::Of, or what a test puts in its place
     // (one that cannot take it). Null puts SceneDigest::Of back.

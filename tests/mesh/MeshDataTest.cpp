@@ -275,6 +275,7 @@ struct Tree : FaceTree {
 struct Watcher : MeshWatcher {
     std::vector<Mesh *> gone;
     void MeshDestroyed(Mesh &mesh) override { gone.push_back(&mesh); }
+    void FacesMoved(Mesh &, const std::vector<unsigned> &) override {}
 };
 
 }  // namespace

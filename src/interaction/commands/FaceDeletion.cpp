@@ -23,6 +23,10 @@ namespace {
 
 const char *const kPartialOnDisk = "Cannot delete if any level is partially on disk!";
 
+const char *const kMovesUnderPartial =
+    "Nothing deleted from %1: a finer level holds only part of its faces and names them by the places of the faces "
+    "below, which the delete would move. Delete all of that level's faces with them, or step it down fully first.";
+
 const char *const kPolygonsOverPartial = "Cannot delete part of this object: its base level holds polygons and a "
                                         "finer level holds only part of its faces. Nothing was deleted.";
 
@@ -57,6 +61,21 @@ bool WholePolygons(const Object &object, std::vector<unsigned> &bases)
         if (going[polygonOf[f]])
             bases.push_back(f);
     return true;
+}
+
+// The children of the faces, family by family in the faces' order, each family's last child
+// first. Each deletion moves the level's last face into the emptied place, so deleting a
+// family of k children this way moves the last family whole into the family's places, child
+// c to k g + c, as the level below moved its last face to g.
+std::vector<unsigned> ChildrenLastFirst(const SubdivLevel &parent, const std::vector<unsigned> &faces)
+{
+    const unsigned k = parent.m_eType == Mesh::typeQuadric ? 4 : 3;
+    std::vector<unsigned> children;
+    children.reserve(faces.size() * k);
+    for (unsigned g : faces)
+        for (unsigned c = k; c-- > 0;)
+            children.push_back(g * k + c);
+    return children;
 }
 
 // Adds the object's selected faces, expanded to every level, to the operation; or tells
@@ -106,6 +125,7 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
     }
 
     std::vector<unsigned> expanded = bases;
+    bool movedBelow = false;  // a whole level below moves faces into the places deleted ones leave
     for (SubdivLevel *level = &object; level; level = level->m_pNext) {
         const bool baseOrder = level->m_bFull || !level->m_aFaceMap.HasItems();
         if (baseOrder && !level->m_iFaceCount && level->m_bFull) {
@@ -113,7 +133,8 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
             return Collected::kRefused;
         }
         if (level != &object)
-            expanded = ChildNumbers(*level->m_pPrev).Children(expanded);
+            expanded = ordered ? ChildNumbers(*level->m_pPrev).Children(expanded)
+                               : ChildrenLastFirst(*level->m_pPrev, expanded);
         General::Store<unsigned int> faces("deletefaces list");
         if (!faces.Reserve(unsigned(expanded.size()), false))
             return Collected::kRefused;
@@ -130,9 +151,22 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
                 return Collected::kRefused;
             }
         }
+        unsigned going = 0;
         for (unsigned face : faces)
-            if (face < level->m_iFaceCount)
+            if (face < level->m_iFaceCount) {
                 operation.Add(*level, face, false, ordered);
+                ++going;
+            }
+        // A delete moves faces of a whole level into the places the deleted ones leave (a level
+        // that holds part of its faces keeps their numbers in its face map), and a level above
+        // that holds part of its faces names them, and the points it made on them, by those
+        // places: only a level the delete empties (and which then goes) is safe from naming
+        // other faces.
+        movedBelow = movedBelow || (level->m_bFull && going);
+        if (movedBelow && !level->m_bFull && (going < level->m_iFaceCount || level->m_bFacesRemoved)) {
+            General::Shell().SetStatusMessage(Tr(kMovesUnderPartial).arg(object.GetObjectName()), 2);
+            return Collected::kRefused;
+        }
     }
     return Collected::kFaces;
 }

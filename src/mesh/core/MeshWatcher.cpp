@@ -24,3 +24,9 @@ void MeshWatcher::NotifyDestroyed(Mesh &mesh)
     for (unsigned i = 0; i < Watchers().GetItemCount(); ++i)
         Watchers()[i]->MeshDestroyed(mesh);
 }
+
+void MeshWatcher::NotifyFacesMoved(Mesh &mesh, const std::vector<unsigned> &to)
+{
+    for (unsigned i = 0; i < Watchers().GetItemCount(); ++i)
+        Watchers()[i]->FacesMoved(mesh, to);
+}

@@ -126,6 +126,7 @@ bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool act
         return false;
     }
     m_bMappingMark = false;
+    higher->m_bLinksDisagree = false;
     if (higher->MapFaces(faces, activate, true, true)) {
         m_bMappingMark = false;
         RemoveSnapshots();
@@ -137,7 +138,8 @@ bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool act
             m_pObject->SetActiveLayer(m_pObject->GetActiveLayer());
         return true;
     }
-    NoteNoMemory(shortOfMemory);
+    if (!higher->m_bLinksDisagree)
+        NoteNoMemory(shortOfMemory);
     const bool reload = m_bMappingMark;
     if (reload && MeshSwitches::s_bVerbose)
         Log(" Reloading lower level\n");

@@ -251,6 +251,7 @@ bool SubdivLevel::UpdateTCs(const General::Store<unsigned int> &parents, unsigne
                         AssertFailed(__FILE__, __LINE__,
                                      "!(int(m_pQuads[iFace].m_iIndices[iCorner]) != int(m_pQuads[iF].m_iIndices[iC]))",
                                      nullptr);
+                        failed = m_bLinksDisagree = true;  // the level does not hold together
                         break;
                     }
                     const uint32_t tci = uint32_t(m_pQuads[next].m_iTCI[nextCorner]);

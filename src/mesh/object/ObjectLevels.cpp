@@ -37,6 +37,21 @@ std::vector<const Object *> &HeldByAGate()
 
 void Refuse(const char *text) { General::Shell().SetStatusMessage(Tr(text), 2); }
 
+// A step that met a level whose faces' links disagree with their corners was undone: the
+// level is damaged, and says so in red with the object's name. True when it was that.
+bool SayLinksDisagree(const Object &object, const SubdivLevel &level)
+{
+    const SubdivLevel *above = level.m_pNext;
+    if (!above || !above->m_bLinksDisagree)
+        return false;
+    General::Shell().SetStatusMessage(Tr("Nothing changed on %1: the faces of its level %2 are joined to neighbours "
+                                         "whose corners are not theirs, so it cannot be worked on.")
+                                          .arg(object.GetObjectName())
+                                          .arg(above->GetLevelIndex()),
+                                      2);
+    return true;
+}
+
 // A command that finds nothing to do says so on yellow, naming the object: no error.
 void SayNothing(const char *text, const Object &object)
 {
@@ -308,7 +323,8 @@ bool StepUp(Object &object)
                                                   .arg(object.GetObjectName())
                                                   .arg(level.GetLevelIndex() + 1));
         ClearSelection(level);
-        Refuse("Cannot step up: the faces of the level above could not be loaded");
+        if (!SayLinksDisagree(object, level))
+            Refuse("Cannot step up: the faces of the level above could not be loaded");
         return false;
     }
     // The faces shown on the level above are the ones "Unhide all" gives back once hidden.
@@ -423,6 +439,8 @@ bool Object::Subdivide(int *made)
                              Tr("subdivide %1 to level %2").arg(m_sName).arg(level->GetLevelIndex() + 1));
         else if (const QString why = LevelSwapFiles::TakeWriteFailure(); !why.isEmpty())
             General::Shell().SetStatusMessage(Tr("%1 was not subdivided: %2.").arg(m_sName, why), 2);
+        else if (listed)
+            SayLinksDisagree(*this, *level);
         ClearSelection(*level);
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include "foundation/Diagnostics.h"
 #include "mesh/core/MeshRecords.h"
+#include "mesh/core/MeshWatcher.h"
 #include "mesh/core/Octree.h"
 #include "mesh/levels/CompletedLevel.h"
 #include "mesh/levels/SubdivLevel.h"
@@ -11,6 +12,7 @@
 #include "scene/Scene.h"
 
 #include <algorithm>
+#include <numeric>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -69,7 +71,8 @@ void RelinkNeighbours(Records &records, unsigned from, unsigned to)
 // restores move faces, while the global index stays. The global index waits in the face's
 // stamp word, which no walk reads past the end of the faces.
 template <class Records>
-void Delete(SubdivLevel &level, Records &records, General::Map *map, FaceChangeOperation::FaceChange &change)
+void Delete(SubdivLevel &level, Records &records, General::Map *map, FaceChangeOperation::FaceChange &change,
+            std::vector<unsigned> &at)
 {
     using Face = std::remove_reference_t<decltype(records[0])>;
     constexpr int K = int(Face::kCorners);
@@ -99,6 +102,7 @@ void Delete(SubdivLevel &level, Records &records, General::Map *map, FaceChangeO
     change.word = face.m_iOctree;
     if (f != last) {
         std::swap(records[f], records[last]);
+        std::swap(at[f], at[last]);
         RelinkNeighbours(records, last, f);
         if (map)
             std::swap((*map)[f].second, (*map)[last].second);
@@ -120,7 +124,7 @@ void Delete(SubdivLevel &level, Records &records, General::Map *map, FaceChangeO
 // RelinkRestored joins its neighbours once every record is back.
 template <class Records>
 void Restore(SubdivLevel &level, Records &records, General::Map *map, FaceChangeOperation::FaceChange &change,
-             std::vector<uint32_t> &restored)
+             std::vector<uint32_t> &restored, std::vector<unsigned> &at)
 {
     using Face = std::remove_reference_t<decltype(records[0])>;
     constexpr int K = int(Face::kCorners);
@@ -136,6 +140,7 @@ void Restore(SubdivLevel &level, Records &records, General::Map *map, FaceChange
     level.m_iFaceCount = last + 1;
     if (f != last) {
         std::swap(records[f], records[last]);
+        std::swap(at[f], at[last]);
         RelinkNeighbours(records, f, last);
         if (map)
             std::swap((*map)[f].second, (*map)[last].second);
@@ -208,6 +213,19 @@ void RemakePolygons(SubdivLevel &level)
     }
 }
 
+// Tells every holder of face numbers where the faces went, when any moved.
+void TellFacesMoved(SubdivLevel &level, const std::vector<unsigned> &at)
+{
+    std::vector<unsigned> to(at.size());
+    bool moved = false;
+    for (unsigned n = 0; n < at.size(); ++n) {
+        to[at[n]] = n;
+        moved = moved || at[n] != n;
+    }
+    if (moved)
+        MeshWatcher::NotifyFacesMoved(level, to);
+}
+
 }  // namespace
 
 bool DeleteFaceOperation::Execute()
@@ -259,28 +277,30 @@ bool DeleteFaceOperation::Execute()
             if (ordered && !change.wanted && change.face < before)
                 change.word = level->NextInCube(change.face, 0);
         const bool polygons = level->m_aGenericFaces.HasItems();
+        // at[n]: the number the face now at n had, over every place the records may use.
+        std::vector<unsigned> at;
         if (ordered) {
-            if (restoring)
-                RestoreKeepingOrder(*level, mesh.faces);
-            else
-                DeleteKeepingOrder(*level, mesh.faces);
+            at = restoring ? RestoreKeepingOrder(*level, mesh.faces) : DeleteKeepingOrder(*level, mesh.faces);
         }
         level->WithFaces([&](auto &records) {
             if (ordered || level->m_iFaceCount > records.GetItemCount())
                 return;
+            at.resize(records.GetItemCount());
+            std::iota(at.begin(), at.end(), 0u);
             if (restoring) {
                 std::vector<uint32_t> restored;
                 for (auto it = mesh.faces.rbegin(); it != mesh.faces.rend(); ++it)
                     if (it->wanted)
-                        Restore(*level, records, map, *it, restored);
+                        Restore(*level, records, map, *it, restored, at);
                 if (map)
                     RelinkRestored(*level, records, *map, restored);
             } else {
                 for (FaceChange &change : mesh.faces)
                     if (!change.wanted)
-                        Delete(*level, records, map, change);
+                        Delete(*level, records, map, change, at);
             }
         });
+        TellFacesMoved(*level, at);
         // A base level is the whole of itself: its total follows its faces, to 0 when they
         // all go and back when they come back (totals never set, 0 for its vertices too,
         // stay unset), and so does its polygon count, which the next subdivision checks

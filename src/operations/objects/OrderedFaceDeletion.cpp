@@ -26,20 +26,24 @@ std::vector<unsigned> Faces(const std::vector<FaceChange> &changes, bool wanted)
     return faces;
 }
 
-// Puts face i at `to[i]` for the first to.size() faces.
+// Puts face i at `to[i]` for the first to.size() faces; gives the number each place had.
 template <class Records>
-void Move(Records &records, const std::vector<unsigned> &to)
+std::vector<unsigned> Move(Records &records, const std::vector<unsigned> &to)
 {
     using Face = std::remove_reference_t<decltype(records[0])>;
     std::vector<Face> copy(to.size());
     for (unsigned i = 0; i < to.size(); ++i)
         copy[to[i]] = records[i];
-    for (unsigned i = 0; i < to.size(); ++i)
+    std::vector<unsigned> at(to.size());
+    for (unsigned i = 0; i < to.size(); ++i) {
         records[i] = copy[i];
+        at[to[i]] = i;
+    }
+    return at;
 }
 
 template <class Records>
-void Delete(SubdivLevel &level, Records &records, std::vector<FaceChange> &changes)
+std::vector<unsigned> Delete(SubdivLevel &level, Records &records, std::vector<FaceChange> &changes)
 {
     using Face = std::remove_reference_t<decltype(records[0])>;
     constexpr unsigned K = Face::kCorners;
@@ -47,7 +51,7 @@ void Delete(SubdivLevel &level, Records &records, std::vector<FaceChange> &chang
     std::vector<unsigned> gone = Faces(changes, false);
     gone.erase(std::lower_bound(gone.begin(), gone.end(), count), gone.end());
     if (gone.empty())
-        return;
+        return {};
     std::vector<bool> deleted(count);
     for (unsigned f : gone)
         deleted[f] = true;
@@ -69,15 +73,16 @@ void Delete(SubdivLevel &level, Records &records, std::vector<FaceChange> &chang
         if (deleted[f] && !LevelBits::IsVisible(records[f]) && level.m_iHiddenFaces)
             --level.m_iHiddenFaces;
     }
-    Move(records, to);
+    std::vector<unsigned> at = Move(records, to);
     level.m_iFaceCount = left;
     for (FaceChange &change : changes)
         if (!change.wanted && change.face < count)
             change.wanted = 1;
+    return at;
 }
 
 template <class Records>
-void Restore(SubdivLevel &level, Records &records, std::vector<FaceChange> &changes)
+std::vector<unsigned> Restore(SubdivLevel &level, Records &records, std::vector<FaceChange> &changes)
 {
     using Face = std::remove_reference_t<decltype(records[0])>;
     constexpr unsigned K = Face::kCorners;
@@ -85,7 +90,7 @@ void Restore(SubdivLevel &level, Records &records, std::vector<FaceChange> &chan
     const std::vector<unsigned> back = Faces(changes, true);
     const unsigned whole = count + unsigned(back.size());
     if (back.empty() || whole > records.GetItemCount() || back.back() >= whole)
-        return;
+        return {};
     std::vector<bool> returning(whole);
     for (unsigned f : back)
         returning[f] = true;
@@ -103,7 +108,7 @@ void Restore(SubdivLevel &level, Records &records, std::vector<FaceChange> &chan
         for (unsigned s = 0; s < K; ++s)
             if (const int32_t w = records[f].m_iAdjacent[s]; w >= 0 && unsigned(w) / K < count)
                 records[f].m_iAdjacent[s] = int32_t(to[unsigned(w) / K] * K + unsigned(w) % K);
-    Move(records, to);
+    std::vector<unsigned> at = Move(records, to);
     level.m_iFaceCount = whole;
     for (unsigned f : back) {
         Face &face = records[f];
@@ -124,21 +129,26 @@ void Restore(SubdivLevel &level, Records &records, std::vector<FaceChange> &chan
     }
     for (FaceChange &change : changes)
         change.wanted = 0;
+    return at;
 }
 
 }  // namespace
 
-void DeleteKeepingOrder(SubdivLevel &level, std::vector<FaceChange> &changes)
+std::vector<unsigned> DeleteKeepingOrder(SubdivLevel &level, std::vector<FaceChange> &changes)
 {
+    std::vector<unsigned> at;
     level.WithFaces([&](auto &records) {
         if (level.m_iFaceCount <= records.GetItemCount())
-            Delete(level, records, changes);
+            at = Delete(level, records, changes);
     });
+    return at;
 }
 
-void RestoreKeepingOrder(SubdivLevel &level, std::vector<FaceChange> &changes)
+std::vector<unsigned> RestoreKeepingOrder(SubdivLevel &level, std::vector<FaceChange> &changes)
 {
-    level.WithFaces([&](auto &records) { Restore(level, records, changes); });
+    std::vector<unsigned> at;
+    level.WithFaces([&](auto &records) { at = Restore(level, records, changes); });
+    return at;
 }
 
 }  // namespace Operations

@@ -19,12 +19,14 @@ class SubdivLevel;
 
 namespace Operations {
 
+// Both give, per place the faces moved over, the number the face now there had (empty when
+// none moved).
 // Deletes the faces of the records whose byte is 0 and that the level holds; their byte
 // becomes 1.
-void DeleteKeepingOrder(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChange> &changes);
+std::vector<unsigned> DeleteKeepingOrder(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChange> &changes);
 // Brings back the faces of the records whose byte is non-zero, which the last delete of
 // these records parked past the end; their byte becomes 0. Records that do not fit the
 // parked faces change nothing.
-void RestoreKeepingOrder(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChange> &changes);
+std::vector<unsigned> RestoreKeepingOrder(SubdivLevel &level, std::vector<FaceChangeOperation::FaceChange> &changes);
 
 }  // namespace Operations

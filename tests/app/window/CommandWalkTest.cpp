@@ -213,6 +213,7 @@ struct Opener {
     Base base;
     std::vector<Step> steps;
     int objects = 1;
+    int cells = 16;  // the grids' faces along each side
 };
 const Step kUpperLeft = Rect(-0.1f, -0.1f, 0.5f, 0.5f);
 const std::vector<Opener> kOpeners = {
@@ -270,6 +271,23 @@ const std::vector<Opener> kOpeners = {
       Key("1", Qt::Key_1), Drag(1.4f, 0.5f, 2.0f, 0.5f), kAll, kExportSelection, SaveOpen(),
       Menu("Mesh", "Move Levels Data", 0), SaveOpen()},
      2},
+    // Two textured grids: subdivided whole, stepped down, a part subdivided again, base faces
+    // under it deleted (from the menu, or with the key, undone and done again), a step down,
+    // freeze, a stroke, a step up, the selection grown, another delete, then a subdivision of
+    // what is shown.
+    {Base::kQuadsWithUVs,
+     {kFaces, Menu("Mesh", "Subdivide Selection"), kLevelDown, kSubdivide, Rect(0.1f, 0.1f, 0.6f, 0.6f),
+      Menu("Edit", "Delete Selected"), kSubdivide, Menu("Mesh", "Step Level Down"),
+      Key("Shift+M", Qt::Key_M, Qt::ShiftModifier), kAll, Drag(0.2f, 0.5f, 0.8f, 0.5f), kLevelUp,
+      Key("Shift+S", Qt::Key_S, Qt::ShiftModifier), kDelete, kFaces, kFaces, Menu("Mesh", "Subdivide Selection"),
+      SaveOpen()},
+     2, 8},
+    {Base::kQuadsWithUVs,
+     {kFaces, Menu("Mesh", "Subdivide Selection"), kLevelDown, kSubdivide, Rect(0.1f, 0.1f, 0.6f, 0.6f), kDelete,
+      kUndo, kRedo, kSubdivide, Menu("Mesh", "Step Level Down"), Key("Shift+M", Qt::Key_M, Qt::ShiftModifier), kAll,
+      Drag(0.2f, 0.5f, 0.8f, 0.5f), kLevelUp, Key("Shift+S", Qt::Key_S, Qt::ShiftModifier), kDelete, kUndo, kRedo,
+      kFaces, kFaces, Menu("Mesh", "Subdivide Selection"), SaveOpen()},
+     2, 8},
     {Base::kQuads,
      {kFaces, kLeftHalf, kSubdivide, kToDisk, LoseFiles(apptest::Damage::kByteFlipped, "flip a byte of level files"),
       Key("1", Qt::Key_1), Drag(1.4f, 0.5f, 2.0f, 0.5f), kAll, kDelete, SaveOpen(), kLevelDown, SaveOpen()},
@@ -677,6 +695,10 @@ protected:
             ADD_FAILURE() << "after the last step " << differ << "; steps:\n" << Trail();
             return false;
         }
+        if (const std::string unsound = LevelUnsound(); !unsound.empty()) {
+            ADD_FAILURE() << "after the last step " << unsound << "; steps:\n" << Trail();
+            return false;
+        }
         if (step.kind == Kind::kNewScene || step.kind == Kind::kSaveOpen || step.kind == Kind::kOpen)
             FindGrid();
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
@@ -685,6 +707,39 @@ protected:
                 break;
             }
         return true;
+    }
+
+    // Empty when every level in memory holds records for the faces it counts, a partial level
+    // one face map pair per face, and every face's held neighbours name it back; else which
+    // does not.
+    static std::string LevelUnsound()
+    {
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            for (int i = 0; i < object->LevelCount(); ++i) {
+                const SubdivLevel &level = *object->GetLevel(i);
+                const std::string name = "level " + std::to_string(i) + " of " + object->GetObjectName().toStdString();
+                std::string fault;
+                const bool held = level.WithFaces([&](const auto &faces) {
+                    if (faces.GetItemCount() < level.m_iFaceCount)
+                        return false;
+                    const unsigned K = level.Corners();
+                    for (unsigned f = 0; f < level.m_iFaceCount && fault.empty(); ++f)
+                        for (unsigned s = 0; s < K; ++s)
+                            if (const int32_t w = faces[f].m_iAdjacent[s];
+                                w >= 0 && (unsigned(w) / K >= level.m_iFaceCount ||
+                                           faces[unsigned(w) / K].m_iAdjacent[unsigned(w) % K] != int32_t(f * K + s)))
+                                fault = name + ": face " + std::to_string(f) + " names a neighbour that does not name it back";
+                    return true;
+                });
+                if (!held)
+                    continue;  // its faces are on the drive
+                if (!fault.empty())
+                    return fault;
+                if (!level.m_bFull && level.m_aFaceMap.HasItems() && level.m_aFaceMap.GetItemCount() != level.m_iFaceCount)
+                    return name + " counts " + std::to_string(level.m_iFaceCount) + " faces and maps " +
+                           std::to_string(level.m_aFaceMap.GetItemCount());
+            }
+        return {};
     }
 
     // Empty when no level holds one vertex of the whole level under two local numbers (its
@@ -880,6 +935,7 @@ struct Sequence {
     const std::vector<Step> *steps;
     Base base;
     int objects;
+    int cells = 16;
 };
 
 std::vector<Sequence> Sequences()
@@ -891,7 +947,8 @@ std::vector<Sequence> Sequences()
                 all.push_back({"written" + std::to_string(i) + "_" + std::to_string(objects), &kWritten[i],
                                Base::kQuads, objects});
     for (size_t i = 0; i < kOpeners.size(); ++i)
-        all.push_back({"opener" + std::to_string(i), &kOpeners[i].steps, kOpeners[i].base, kOpeners[i].objects});
+        all.push_back({"opener" + std::to_string(i), &kOpeners[i].steps, kOpeners[i].base, kOpeners[i].objects,
+                       kOpeners[i].cells});
     return all;
 }
 
@@ -905,7 +962,7 @@ TEST_P(WrittenSequenceTest, NoCommandLeavesAReferenceToWhatItDestroyedAndEverySa
     BuildGrids(1);
     const Sequence &sequence = GetParam();
     Trail() = sequence.name + ", " + std::to_string(sequence.objects) + " object(s):\n";
-    Fresh(sequence.objects, 16, sequence.base);
+    Fresh(sequence.objects, sequence.cells, sequence.base);
     for (const Step &step : *sequence.steps)
         if (!Take(step))
             return;

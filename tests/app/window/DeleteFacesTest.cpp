@@ -8,6 +8,7 @@
 #include "gui/properties/ObjectInfo.h"
 #include "interaction/Interface.h"
 #include "mesh/levels/SubdivLevel.h"
+#include "mesh/core/MeshRecords.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "support/FileAnswers.h"
@@ -644,5 +645,70 @@ TEST_F(DeleteFacesTest, ADeleteOverAPolygonBaseWithAPartialLevelIsRefusedAndChan
 }
 
 }  // namespace
+
+}  // namespace apptest
+
+namespace apptest {
+
+namespace {
+
+// Empty when face 4g + c of level 1 is child c of face g of the base (it holds the base
+// corner that child holds, at its place), else the first that is not.
+std::string ChildOutOfPlace(const Object &grid)
+{
+    const SubdivLevel &base = grid, &finer = *grid.GetLevel(1);
+    if (finer.m_iFaceCount != base.m_iFaceCount * 4)
+        return "level 1 holds " + std::to_string(finer.m_iFaceCount) + " faces for " +
+               std::to_string(base.m_iFaceCount) + " base faces";
+    constexpr unsigned kCornerOfChild[4] = {0, 1, 3, 2};  // quads: the child at corner c is child {0, 1, 3, 2}[c]
+    for (unsigned f = 0; f < finer.m_iFaceCount; ++f) {
+        const unsigned g = f / 4, corner = kCornerOfChild[f % 4];
+        const uint32_t own = finer.m_pQuads[f].m_iIndices[corner] & MeshFlags::kIndexMask;
+        const uint32_t parents = base.m_pQuads[g].m_iIndices[corner] & MeshFlags::kIndexMask;
+        if (own != parents)
+            return "level-1 face " + std::to_string(f) + " holds vertex " + std::to_string(own) +
+                   " where child " + std::to_string(f % 4) + " of face " + std::to_string(g) + " holds " +
+                   std::to_string(parents);
+    }
+    return {};
+}
+
+}  // namespace
+
+// The grid subdivided whole, then a rectangle of it deleted: the last families of level 1 move
+// into the deleted ones' places child by child, so each child of a base face stays at 4g + c
+// with the base corner that child holds (taken family by family in order, the moved family
+// came back reversed: face 4g held the corner of child 3, and whatever reads child c there,
+// texture coordinates made anew or detail carried down, read another corner). Undo and redo
+// keep it so, and a save opens again alike.
+TEST_F(DeleteFacesTest, AWholeFinerLevelKeepsEveryChildAtItsPlaceThroughADelete)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 2);
+    ASSERT_TRUE(grid.GetLevel(1)->m_bFull);
+    ASSERT_EQ(ChildOutOfPlace(grid), "");
+
+    SelectUpperLeft();
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(grid.m_iFaceCount, 192u);
+    EXPECT_EQ(ChildOutOfPlace(grid), "");
+    const std::vector<std::string> after = Shape(grid);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(grid.m_iFaceCount, 256u);
+    EXPECT_EQ(ChildOutOfPlace(grid), "");
+    Key(Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(FirstDifference(after, Shape(grid)), "");
+
+    const QString saved = File(QStringLiteral("children.tev"));
+    Scene::GetCurrent()->m_sFileName = saved;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ConsoleLines([&] { Controller().OpenFile(false, saved, 0); });
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+    EXPECT_EQ(ChildOutOfPlace(*Scene::GetCurrent()->m_pObjects), "");
+}
 
 }  // namespace apptest
