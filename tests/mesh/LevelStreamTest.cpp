@@ -11,6 +11,9 @@
 
 #include <QFile>
 
+#include <cerrno>
+#include <cstring>
+
 using namespace LevelFixtures;
 
 namespace {
@@ -123,6 +126,30 @@ TEST_F(LevelStreamTest, AChainReadsBackWithItsSwapFiles)
         EXPECT_EQ(TempDir::Read(LevelSwapFiles::Path(copy.m_sSwapBase, kind)), original) << kind;
         EXPECT_FALSE(original.isEmpty()) << kind;
     }
+}
+
+TEST_F(LevelStreamTest, AChainWhoseSwapFilesCannotBeMadeIsRefusedNamingTheFileAndWhy)
+{
+    const QString path = m_dir.File("chain");
+    {
+        Stream s(path, true);
+        ASSERT_TRUE(m_base->Serialize(s));
+    }
+    // A temporary folder that is a file: no swap file can be made in it.
+    const QString blocked = m_dir.File("not-a-folder");
+    {
+        QFile file(blocked);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    Recorder().tempFolder = blocked;
+    auto loaded = std::make_unique<SubdivLevel>();
+    Stream s(path, false);
+    EXPECT_FALSE(loaded->Serialize(s));
+    Recorder().tempFolder = m_dir.Path();
+    ASSERT_TRUE(s.HasError());
+    const QString error = s.GetErrorReason();
+    EXPECT_TRUE(error.contains(blocked)) << error.toStdString();
+    EXPECT_TRUE(error.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << error.toStdString();
 }
 
 TEST_F(LevelStreamTest, ASingleLevelFileHoldsNoChainAndIsRemovedOnlyWhenRead)

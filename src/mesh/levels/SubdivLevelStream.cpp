@@ -172,8 +172,14 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
                 return refuse("Catmull-Clark positions");
             }
             // The swap files go with the level. A level that never made them stores them empty.
-            if (!storing && m_sSwapBase.isEmpty())
-                MakeSwapFiles();
+            // Files that cannot be made would drop what the record embeds in them: the record
+            // is refused, naming the file and why.
+            if (!storing && m_sSwapBase.isEmpty() && !MakeSwapFiles()) {
+                const QString why = LevelSwapFiles::TakeWriteFailure();
+                Log("Level record refused: %s\n", why.toLocal8Bit().constData());
+                s.SetError(QStringLiteral("a level record is refused: %1").arg(why));
+                return false;
+            }
             for (LevelSwapFiles::Kind kind : LevelSwapFiles::kStored) {
                 const QString path = m_sSwapBase.isEmpty() ? QString() : LevelSwapFiles::Path(m_sSwapBase, kind);
                 if (storing) {
