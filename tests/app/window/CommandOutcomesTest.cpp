@@ -3,8 +3,8 @@
 // one that acts says what it did on the plain background. A Delete and its undo take and give
 // back the object's selection sets whole, and leave the scene as a save before the Delete
 // wrote it; a set made before a Delete of some of its faces, picked, selects the faces of it
-// left (all of them after the undo, the same after a save and reopen); a Delete given on an Object List row deletes no object the pointer crossed in the
-// view before.
+// left (all of them after the undo, the same after a save and reopen); a Delete given on an
+// Object List row deletes no object the pointer crossed in the view before.
 #include "LevelCommandsTest.h"
 
 #include "foundation/OperationBuffer.h"
