@@ -2,14 +2,16 @@
 // says so on yellow and records nothing (the Ctrl+Z after it takes back the stroke before it);
 // one that acts says what it did on the plain background. A Delete and its undo take and give
 // back the object's selection sets whole, and leave the scene as a save before the Delete
-// wrote it; a Delete given on an Object List row deletes no object the pointer crossed in the
-// view before.
+// wrote it; a set made before a Delete of some of its faces, picked, selects the faces of it
+// left (all of them after the undo, the same after a save and reopen); a Delete given on an
+// Object List row deletes no object the pointer crossed in the view before.
 #include "LevelCommandsTest.h"
 
 #include "foundation/OperationBuffer.h"
 #include "gui/outliner/OutlinerItem.h"
 #include "gui/outliner/SceneInfoDialog.h"
 #include "interaction/Interface.h"
+#include "mesh/core/MeshRecords.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
@@ -30,7 +32,12 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <iterator>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace apptest {
@@ -187,6 +194,12 @@ protected:
         QApplication::processEvents();
         return QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
     }
+    // A point of the view at fractions of the grid's box.
+    QPoint At(double x, double y) const
+    {
+        return m_grid.topLeft() + QPoint(int(x * m_grid.width()), int(y * m_grid.height()));
+    }
+    void PickTheSetAfterADelete(const std::function<void()> &select);
     testsupport::FileAnswers m_answers;
 };
 
@@ -652,6 +665,112 @@ TEST_F(CommandOutcomesTest, ADeleteOfEveryFaceAndItsUndoLeaveTheSceneAsItWas)
     const QByteArray again = SavedAs("undone.tev");
     EXPECT_TRUE(again == saved) << "a save differs from the one before the Delete: "
                                 << qPrintable(Parting(saved, again));
+}
+
+// The middles of the grid's shown selected faces, which keep no number through a Delete.
+std::set<std::pair<int, int>> SelectedMiddles(const Object &grid)
+{
+    std::set<std::pair<int, int>> middles;
+    grid.WithFaces([&](const auto &faces) {
+        for (unsigned f = 0; f < grid.m_iFaceCount; ++f) {
+            if (!grid.IsFaceShownSelected(f))
+                continue;
+            float x = 0, y = 0;
+            for (uint32_t corner : faces[f].m_iIndices) {
+                x += grid.m_pVertices[corner & MeshFlags::kIndexMask].m_vPosition.x;
+                y += grid.m_pVertices[corner & MeshFlags::kIndexMask].m_vPosition.y;
+            }
+            const float n = float(std::size(faces[f].m_iIndices));
+            middles.insert({int(std::lround(x / n * 1000)), int(std::lround(y / n * 1000))});
+        }
+    });
+    return middles;
+}
+
+// A set made by Create > Selection Set over the grid's upper left quarter, then the faces
+// `select` chooses (some of the set's among them) deleted over the view: picking the set's row
+// selects the faces of it that are left and no others, again after a redo and after a save and
+// reopen; after Ctrl+Z back past the Delete, all of them again.
+void CommandOutcomesTest::PickTheSetAfterADelete(const std::function<void()> &select)
+{
+    GUI::SceneInfoDialog *list = GridWithACornerSet();
+    ASSERT_NE(list, nullptr);
+    Scene &scene = *Scene::GetCurrent();
+    scene.RemoveSelectionSet(scene.m_pSelectionSets);
+    struct Named : testsupport::FileAnswers {
+        bool GetText(QWidget *, const QString &, const QString &, QString &text) override
+        {
+            text = QStringLiteral("Corner");
+            return true;
+        }
+    } named;
+    UseModals(named);
+    SelectCorner();
+    const std::set<std::pair<int, int>> corner = SelectedMiddles(Grid());
+    Give({"Selection Set", Qt::Key_unknown, {}, "Create", "Selection Set"});
+    ASSERT_EQ(Status(), QStringLiteral("Created the selection set Corner."));
+    UseModals(m_answers);
+
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_V);
+    select();
+    const std::set<std::pair<int, int>> deleted = SelectedMiddles(Grid());
+    std::set<std::pair<int, int>> left;
+    std::set_difference(corner.begin(), corner.end(), deleted.begin(), deleted.end(), std::inserter(left, left.end()));
+    ASSERT_FALSE(left.empty());
+    ASSERT_LT(left.size(), corner.size());
+    const unsigned faces = Grid().m_iFaceCount;
+    MoveTo(m_grid.center());
+    Tevrin::SetStatusMessage(0, QString());
+    QTest::keyClick(&View(), Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(Grid().m_iFaceCount, faces - deleted.size()) << qPrintable(Status());
+    EXPECT_EQ(Status(), QStringLiteral("Deleted the selected faces of %1.").arg(Grid().GetObjectName()));
+
+    const auto pick = [&] {
+        Key(Qt::Key_D, Qt::ControlModifier);
+        InteractionHost().RefreshObjectList();
+        QApplication::processEvents();
+        EXPECT_NE(ClickRow(*GUI::SceneInfoDialog::First(), "SelectionSet"), nullptr);
+        return SelectedMiddles(Grid());
+    };
+    EXPECT_EQ(pick(), left) << "picked after the Delete";
+    EXPECT_EQ(pick(), left) << "picked again";
+    ASSERT_FALSE(SavedAs("deleted.tev").isEmpty());
+    // The picks are steps of the history too: Ctrl+Z takes them back before the Delete.
+    const auto undoTheDelete = [&] {
+        for (int i = 0; i < 8 && Grid().m_iFaceCount != faces; ++i)
+            Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(Grid().m_iFaceCount, faces);
+    };
+    undoTheDelete();
+    Key(Qt::Key_Z, Qt::ShiftModifier);
+    ASSERT_EQ(Grid().m_iFaceCount, faces - deleted.size());
+    EXPECT_EQ(pick(), left) << "picked after the redo";
+    undoTheDelete();
+    EXPECT_EQ(pick(), corner) << "picked after the undo";
+    // Opened in place of the scene, unasked.
+    Scene::GetCurrent()->MatchesFile();
+    ConsoleLines([&] { Controller().OpenFile(false, m_answers.save, 0); });
+    FindFirstObject();
+    ASSERT_EQ(Grid().m_iFaceCount, faces - deleted.size());
+    EXPECT_EQ(pick(), left) << "picked after a reopen";
+}
+
+TEST_F(CommandOutcomesTest, APickedSetSelectsItsFacesLeftAfterADeleteOverPartOfIt)
+{
+    REQUIRE_WINDOW_GL();
+    PickTheSetAfterADelete([this] { Rectangle(At(0, 0) - QPoint(12, 12), At(0.25, 0.25)); });
+}
+
+// Every face but a rectangle over half the set (Invert Selection) deleted.
+TEST_F(CommandOutcomesTest, APickedSetSelectsItsFacesLeftAfterADeleteOfAllButSome)
+{
+    REQUIRE_WINDOW_GL();
+    PickTheSetAfterADelete([this] {
+        Rectangle(At(0, 0) - QPoint(12, 12), At(0.25, 0.5));
+        Give(kInvertSelection);
+    });
 }
 
 // The pointer crossed the grid in the view, then went to a selection set's row in the Object
