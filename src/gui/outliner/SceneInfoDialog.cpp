@@ -41,15 +41,20 @@ DialogChain SceneInfoDialog::s_chain;
 
 namespace {
 
-// What a click on the rows of selection sets selected: their faces, counted.
+// What a click on the rows of selection sets selected: the faces their levels hold selected
+// after it, which leaves out those of the sets that are removed or hidden now.
 void SaySetsSelected(const std::vector<SelectionSet *> &sets)
 {
     unsigned faces = 0;
     QStringList names;
+    std::vector<const SubdivLevel *> counted;
     for (const SelectionSet *set : sets) {
         names << set->m_sSetName;
         for (const auto &entry : set->m_aEntries)
-            faces += entry->faces.GetItemCount();
+            if (entry->level && std::find(counted.begin(), counted.end(), entry->level) == counted.end()) {
+                counted.push_back(entry->level);
+                faces += entry->level->m_iSelectedFaces;
+            }
     }
     const QString what = (sets.size() == 1 ? SceneInfoDialog::tr("the selection set %1")
                                            : SceneInfoDialog::tr("the selection sets %1"))

@@ -732,6 +732,8 @@ void CommandOutcomesTest::PickTheSetAfterADelete(const std::function<void()> &se
         InteractionHost().RefreshObjectList();
         QApplication::processEvents();
         EXPECT_NE(ClickRow(*GUI::SceneInfoDialog::First(), "SelectionSet"), nullptr);
+        // The words count what the pick selected, not the numbers the set holds.
+        EXPECT_EQ(Status(), QStringLiteral("Selected %1 faces of the selection set Corner.").arg(Grid().m_iSelectedFaces));
         return SelectedMiddles(Grid());
     };
     EXPECT_EQ(pick(), left) << "picked after the Delete";
