@@ -282,14 +282,11 @@ void Interface::SayStrokeOffLevel()
     General::Shell().SetStatusMessage(
         QCoreApplication::translate(
             "Interface",
-            "Nothing sculpted: the faces under the stroke are on level %1, drawn in the inactive-level colour, and "
-            "strokes work on level %2, which holds only part of %3. To sculpt them, select them (V, then drag over "
-            "them) and press Shift+D (Mesh > Subdivide Selection): each press takes them one level up, so select "
-            "them again and press it until they reach level %2. Or untick Freeze Inactive in Windows > Preferences "
-            "to sculpt them on level %1. Once every face is on level %2, Page Down steps the mesh back down.")
+            "Nothing sculpted: these faces are on level %1; strokes work on level %2. Select them (V, drag) and "
+            "press Shift+D, repeated until they reach level %2, or untick Freeze Inactive in Preferences. Then Page "
+            "Down steps back down.")
             .arg(coarse)
-            .arg(working)
-            .arg(m_pStrokeLevel->m_pObject->GetObjectName()),
+            .arg(working),
         1);
 }
 

@@ -446,10 +446,10 @@ TEST_F(LevelCommandsTest, AStrokeOffAPartialLevelSaysWhereItIsAndTheWayItNamesWo
     Stroke(coarse, coarse + QPoint(30, 0));
     EXPECT_EQ(Positions(grid), before);
     const QString said = m_window->GetStatusMessage();
-    EXPECT_TRUE(said.startsWith(QStringLiteral("Nothing sculpted: the faces under the stroke are on level 0")))
+    EXPECT_TRUE(said.startsWith(QStringLiteral("Nothing sculpted: these faces are on level 0")))
         << qPrintable(said);
-    for (const char *words : {"strokes work on level 2", "V, then drag over them", "Shift+D", "Freeze Inactive",
-                              "Page Down steps the mesh back down"})
+    for (const char *words : {"strokes work on level 2", "V, drag", "Shift+D", "Freeze Inactive",
+                              "Page Down steps back down"})
         EXPECT_TRUE(said.contains(QLatin1String(words))) << words << ": " << qPrintable(said);
     EXPECT_EQ(m_window->GetStatusState(), 1);
     // A stroke on the working level says nothing of it; Page Down is refused while the level
