@@ -73,6 +73,16 @@ TEST_P(DeleteUndoLevelsTest, UndoGivesEveryLevelItsFacesBackUnlessALevelWasEmpti
     }
 
     Press(Qt::Key_Delete);
+    if (c.where == Where::kEmptiesTheTop && c.onDrive) {
+        // Read back from the drive, level 1 names its faces through a face map by the places of
+        // level 0's faces, which the delete would move: the delete is refused and changes nothing.
+        EXPECT_EQ(grid.LevelCount(), 3);
+        EXPECT_EQ(FaceCounts(grid), faces);
+        EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Nothing deleted from %1").arg(grid.GetObjectName())))
+            << StatusLine().toStdString();
+        EXPECT_EQ(m_window->GetStatusState(), 2);
+        return;
+    }
     if (c.where == Where::kEmptiesTheTop) {
         EXPECT_EQ(grid.LevelCount(), 2);
         // What the delete did, then the note on the emptied history, on the plain background.
