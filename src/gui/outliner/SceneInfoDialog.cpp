@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace GUI {
@@ -43,7 +44,9 @@ namespace {
 
 // What a click on the rows of selection sets selected: the faces their levels hold selected
 // after it, which leaves out those of the sets that are removed or hidden now.
-void SaySetsSelected(const std::vector<SelectionSet *> &sets)
+// `cleared`: the click took away a selection there was before it. True when the sets gave no
+// face and a selection was taken away.
+bool SaySetsSelected(const std::vector<SelectionSet *> &sets, bool cleared)
 {
     unsigned faces = 0;
     QStringList names;
@@ -59,10 +62,21 @@ void SaySetsSelected(const std::vector<SelectionSet *> &sets)
     const QString what = (sets.size() == 1 ? SceneInfoDialog::tr("the selection set %1")
                                            : SceneInfoDialog::tr("the selection sets %1"))
                              .arg(names.join(QStringLiteral(", ")));
+    if (!faces) {
+        // Its faces were all deleted, removed or hidden since the set was made.
+        const QString none = (sets.size() == 1 ? SceneInfoDialog::tr("%1 holds no face that can be selected.")
+                                               : SceneInfoDialog::tr("%1 hold no face that can be selected."))
+                                 .arg(what);
+        General::Shell().SetStatusMessage(cleared ? SceneInfoDialog::tr("Deselected every face: %1").arg(none)
+                                                  : SceneInfoDialog::tr("Nothing selected: %1").arg(none),
+                                          cleared ? 0 : 1);
+        return cleared;
+    }
     General::Shell().SetStatusMessage(faces == 1 ? SceneInfoDialog::tr("Selected 1 face of %1.").arg(what)
                                                  : SceneInfoDialog::tr("Selected %1 faces of %2.")
                                                        .arg(QString::number(faces), what),
                                       0);
+    return false;
 }
 
 // The list's tree. The list's event filter hands every key of the tree to the controller; a
@@ -422,6 +436,8 @@ void SceneInfoDialog::OnSelect()
     const QList<QTreeWidgetItem *> rows = m_pTree->selectedItems();
     Scene *scene = Scene::GetCurrent();
     Interface *controller = Interface::Get();
+    const bool selectedBefore = scene && scene->HasSelectedFaces();
+    const bool hadSelection = std::exchange(m_bSetPickCleared, false) || selectedBefore;
 
     // What the face selection is to become: only geometry, level and set rows touch it.
     bool touchesFaces = false;
@@ -469,7 +485,7 @@ void SceneInfoDialog::OnSelect()
                 controller->SelectObject(object, true);
         Interface::Redraw();
         if (levels.empty())
-            SaySetsSelected(sets);
+            m_bSetPickCleared = SaySetsSelected(sets, hadSelection) && selectedBefore;
     }
 
     // Curve rows start editing their curve when the view edits curves (also the current curve

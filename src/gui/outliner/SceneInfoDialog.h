@@ -85,6 +85,9 @@ private:
     General::AttributePointer<General::Node> m_aNode{QString()};
     bool m_bShow[kShowCount] = {true, true, true, true, true};
     bool m_bSelecting = false;
+    // A click runs OnSelect twice (the selection changed, then the click): the press's run may
+    // have taken away the faces selected before, which the release's run must still tell.
+    bool m_bSetPickCleared = false;
     bool m_bRebuilding = false;
     bool m_bRefreshDeferred = false;
     OutlinerItem *m_pHighlighted = nullptr;

@@ -176,24 +176,6 @@ protected:
         QApplication::processEvents();
         return GUI::SceneInfoDialog::First();
     }
-    // Clicks the Object List's last row of that type, as a person does; the widget the keys
-    // then go to, or null without such a row.
-    QWidget *ClickRow(GUI::SceneInfoDialog &list, const char *type)
-    {
-        QTreeWidget *tree = list.GetTree();
-        QTreeWidgetItem *row = nullptr;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String(type))
-                row = *it;
-        if (!row)
-            return nullptr;
-        tree->scrollToItem(row);
-        const QPoint at = tree->visualItemRect(row).center();
-        QTest::mouseMove(tree->viewport(), at);
-        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
-        QApplication::processEvents();
-        return QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
-    }
     // A point of the view at fractions of the grid's box.
     QPoint At(double x, double y) const
     {
@@ -439,7 +421,7 @@ TEST_F(CommandOutcomesTest, EachCommandOnLevelsSaysWhatItDidInTheColourOfWhatHap
          },
          [&] {
              Tevrin::SetStatusMessage(0, QString());
-             ASSERT_NE(ClickRow(*list, "SelectionSet"), nullptr);
+             ASSERT_NE(ClickRow("SelectionSet"), nullptr);
          },
          QStringLiteral("Selected %1 faces of the selection set Corner."), kActed, true},
     };
@@ -731,7 +713,7 @@ void CommandOutcomesTest::PickTheSetAfterADelete(const std::function<void()> &se
         Key(Qt::Key_D, Qt::ControlModifier);
         InteractionHost().RefreshObjectList();
         QApplication::processEvents();
-        EXPECT_NE(ClickRow(*GUI::SceneInfoDialog::First(), "SelectionSet"), nullptr);
+        EXPECT_NE(ClickRow("SelectionSet"), nullptr);
         // The words count what the pick selected, not the numbers the set holds.
         EXPECT_EQ(Status(), QStringLiteral("Selected %1 faces of the selection set Corner.").arg(Grid().m_iSelectedFaces));
         return SelectedMiddles(Grid());
@@ -775,6 +757,31 @@ TEST_F(CommandOutcomesTest, APickedSetSelectsItsFacesLeftAfterADeleteOfAllButSom
     });
 }
 
+// A set whose faces were all deleted: its row selects nothing and says so, on yellow when
+// nothing was selected before the click, plainly when the click took a selection away.
+TEST_F(CommandOutcomesTest, APickedSetWithNoFaceLeftSaysSo)
+{
+    REQUIRE_WINDOW_GL();
+    ASSERT_NE(GridWithACornerSet(), nullptr);
+    SelectCorner();
+    const unsigned faces = Grid().m_iFaceCount, deleted = Grid().m_iSelectedFaces;
+    MoveTo(m_grid.center());
+    QTest::keyClick(&View(), Qt::Key_Delete);
+    QApplication::processEvents();
+    ASSERT_EQ(Grid().m_iFaceCount, faces - deleted);
+    const QString none = QStringLiteral("the selection set Corner holds no face that can be selected.");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_NE(ClickRow("SelectionSet"), nullptr);
+    EXPECT_EQ(Status(), QStringLiteral("Nothing selected: ") + none);
+    EXPECT_EQ(m_window->GetStatusState(), 1);
+    SelectCorner(true);
+    ASSERT_GT(Grid().m_iSelectedFaces, 0u);
+    ASSERT_NE(ClickRow("SelectionSet"), nullptr);
+    EXPECT_EQ(Status(), QStringLiteral("Deselected every face: ") + none);
+    EXPECT_EQ(m_window->GetStatusState(), 0);
+    EXPECT_EQ(Grid().m_iSelectedFaces, 0u);
+}
+
 // The pointer crossed the grid in the view, then went to a selection set's row in the Object
 // List and clicked it: Delete there deletes no object.
 TEST_F(CommandOutcomesTest, DeleteGivenOnAnObjectListRowDeletesNoObjectThePointerCrossedBefore)
@@ -789,7 +796,7 @@ TEST_F(CommandOutcomesTest, DeleteGivenOnAnObjectListRowDeletesNoObjectThePointe
         QTest::mouseMove(&View(), m_grid.center());
         MoveTo(m_grid.center());
         ASSERT_EQ(Controller().m_cHit.object, scene.m_pObjects) << "the pointer crossed the grid";
-        QWidget *keys = ClickRow(*list, type);
+        QWidget *keys = ClickRow(type);
         ASSERT_NE(keys, nullptr) << "no row";
         // The set's faces the click selected are let go (Ctrl+D), the pointer still on the row.
         if (scene.HasSelectedFaces()) {
@@ -826,7 +833,7 @@ TEST_F(CommandOutcomesTest, DeleteObjectOnTheRowMenuTakesTheSetsRowWithTheObject
         return count;
     };
     ASSERT_EQ(rows("SelectionSet"), 1);
-    ASSERT_NE(ClickRow(*list, "Geometry"), nullptr);
+    ASSERT_NE(ClickRow("Geometry"), nullptr);
     QTreeWidget *tree = list->GetTree();
     const QPoint at = tree->visualItemRect(tree->currentItem()).center();
     Tevrin::SetStatusMessage(0, QString());
@@ -869,7 +876,7 @@ TEST_F(CommandOutcomesTest, ADeleteOfSelectedFacesSaysWhatItDeletedByEveryRoad)
              MoveTo(m_grid.center());
              return &View();
          }},
-        {"a selection set's row in the Object List", [&] { return ClickRow(*list, "SelectionSet"); }},
+        {"a selection set's row in the Object List", [&] { return ClickRow("SelectionSet"); }},
     };
     for (const auto &r : roads) {
         SCOPED_TRACE(r.road);

@@ -49,6 +49,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -72,12 +73,13 @@ namespace {
 
 enum class Kind {
     kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen, kExport, kCurveStroke, kTool, kNewLayer, kBake, kOpen,
-    kLoseFiles
+    kLoseFiles, kPickSet
 };
 
 // The base meshes a walk starts from: flat quads (with or without texture coordinates),
-// triangles, and quads whose middle block is one many-sided polygon.
-enum class Base { kQuads, kQuadsWithUVs, kTriangles, kPolygon };
+// triangles, quads whose middle block is one many-sided polygon, and textured quads lifted
+// onto half a sphere (its rim through the grid's corners).
+enum class Base { kQuads, kQuadsWithUVs, kTriangles, kPolygon, kDome };
 
 // One step; points are fractions of the first grid's box on the view (outside 0..1 is off it).
 struct Step {
@@ -136,6 +138,9 @@ Step LoseFiles(apptest::Damage damage = apptest::Damage::kMissing, const char *n
 {
     return {Kind::kLoseFiles, 0, 0, 0, 0, int(damage), {}, nullptr, nullptr, -1, name};
 }
+
+// A click on the last selection set's row in the Object List, which selects the set's faces.
+Step PickSet() { return {Kind::kPickSet, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "pick the set's row"}; }
 
 const Step kFaces = Key("V", Qt::Key_V);
 const Step kSubdivide = Key("Shift+D", Qt::Key_D, Qt::ShiftModifier);
@@ -288,6 +293,34 @@ const std::vector<Opener> kOpeners = {
       Drag(0.2f, 0.5f, 0.8f, 0.5f), kLevelUp, Key("Shift+S", Qt::Key_S, Qt::ShiftModifier), kDelete, kUndo, kRedo,
       kFaces, kFaces, Menu("Mesh", "Subdivide Selection"), SaveOpen()},
      2, 8},
+    // The same faces chosen by Ctrl+A, or by a selection set picked from the Object List, each
+    // delete undone and done again; the same on half a sphere, and on a part of a part.
+    {Base::kQuadsWithUVs,
+     {kFaces, Menu("Mesh", "Subdivide Selection"), kLevelDown, kSubdivide, kAll, Menu("Edit", "Delete Selected"),
+      kUndo, kRedo, kSubdivide, Menu("Mesh", "Step Level Down"), Key("Shift+M", Qt::Key_M, Qt::ShiftModifier), kAll,
+      Drag(0.2f, 0.5f, 0.8f, 0.5f), kLevelUp, kAll, kDelete, kUndo, kFaces, kFaces,
+      Menu("Mesh", "Subdivide Selection"), SaveOpen()},
+     2, 8},
+    {Base::kQuadsWithUVs,
+     {kFaces, Menu("Mesh", "Subdivide Selection"), kLevelDown, kSubdivide, Rect(0.1f, 0.1f, 0.6f, 0.6f),
+      Menu("Create", "Selection Set"), kDeselect, PickSet(), Menu("Edit", "Delete Selected"), kUndo, kRedo,
+      kSubdivide, Menu("Mesh", "Step Level Down"), PickSet(), Key("Shift+S", Qt::Key_S, Qt::ShiftModifier), kDelete,
+      kUndo, kFaces, kFaces, Menu("Mesh", "Subdivide Selection"), SaveOpen(), PickSet(), kDelete, SaveOpen()},
+     2, 8},
+    {Base::kDome,
+     {kFaces, Menu("Mesh", "Subdivide Selection"), kLevelDown, kSubdivide, Rect(0.1f, 0.1f, 0.6f, 0.6f),
+      Menu("Edit", "Delete Selected"), kUndo, kRedo, kSubdivide, Menu("Mesh", "Step Level Down"),
+      Key("Shift+M", Qt::Key_M, Qt::ShiftModifier), kAll, Drag(0.2f, 0.5f, 0.8f, 0.5f), kLevelUp,
+      Key("Shift+S", Qt::Key_S, Qt::ShiftModifier), kDelete, kFaces, kFaces, Menu("Mesh", "Subdivide Selection"),
+      SaveOpen()},
+     2, 8},
+    {Base::kQuadsWithUVs,
+     {kFaces, kLeftHalf, kSubdivide, Rect(-0.1f, -0.1f, 0.3f, 0.5f), kSubdivide, Rect(0.1f, 0.1f, 0.6f, 0.6f),
+      Menu("Edit", "Delete Selected"), kUndo, kRedo, kSubdivide, Menu("Mesh", "Step Level Down"),
+      Key("Shift+M", Qt::Key_M, Qt::ShiftModifier), kAll, Drag(0.2f, 0.5f, 0.8f, 0.5f), kLevelUp,
+      Key("Shift+S", Qt::Key_S, Qt::ShiftModifier), kDelete, kUndo, kRedo, kFaces, kFaces,
+      Menu("Mesh", "Subdivide Selection"), SaveOpen(), kLevelDown, kLevelDown, SaveOpen()},
+     2, 8},
     {Base::kQuads,
      {kFaces, kLeftHalf, kSubdivide, kToDisk, LoseFiles(apptest::Damage::kByteFlipped, "flip a byte of level files"),
       Key("1", Qt::Key_1), Drag(1.4f, 0.5f, 2.0f, 0.5f), kAll, kDelete, SaveOpen(), kLevelDown, SaveOpen()},
@@ -349,7 +382,7 @@ const std::vector<Weighted> kRandom = {
 
 // A flat grid of n x n cells, two units wide, `shift` to the right, with texture coordinates
 // across it: quads, each quad halved into triangles, or quads whose middle block of
-// (n / 4) x (n / 4) cells (at least 2 x 2) is one polygon.
+// (n / 4) x (n / 4) cells (at least 2 x 2) is one polygon, or quads lifted onto a sphere.
 void WriteBase(const QString &file, int n, float shift, Base base)
 {
     QFile out(file);
@@ -357,8 +390,9 @@ void WriteBase(const QString &file, int n, float shift, Base base)
     QTextStream text(&out);
     for (int j = 0; j <= n; ++j)
         for (int i = 0; i <= n; ++i) {
-            text << "v " << (float(i) / float(n) - 0.5f) * 2.0f + shift << ' ' << (float(j) / float(n) - 0.5f) * 2.0f
-                 << " 0\n";
+            const float x = (float(i) / float(n) - 0.5f) * 2.0f, y = (float(j) / float(n) - 0.5f) * 2.0f;
+            const float z = base == Base::kDome ? std::sqrt(std::max(0.0f, 2.0f - x * x - y * y)) : 0.0f;
+            text << "v " << x + shift << ' ' << y << ' ' << z << '\n';
             text << "vt " << float(i) / float(n) << ' ' << float(j) / float(n) << '\n';
         }
     const auto at = [n](int i, int j) { return j * (n + 1) + i + 1; };
@@ -641,6 +675,10 @@ protected:
             break;
         case Kind::kBake:
             BakeOwnLevels();
+            break;
+        case Kind::kPickSet:
+            if (!ClickRow("SelectionSet"))
+                ADD_FAILURE() << "no selection set's row to pick";
             break;
         case Kind::kOpen:
             apptest::ConsoleLines([&] {

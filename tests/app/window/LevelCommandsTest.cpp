@@ -10,8 +10,11 @@
 #include "app/settings/Preferences.h"
 #include "app/window/Tevrin.h"
 #include "gui/common/ModalDialogs.h"
+#include "gui/outliner/OutlinerItem.h"
+#include "gui/outliner/SceneInfoDialog.h"
 #include "gui/menus/QTvAction.h"
 #include "gui/menus/QTvMenu.h"
+#include "interaction/InteractionServices.h"
 #include "interaction/Interface.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
@@ -29,6 +32,8 @@
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <map>
@@ -172,6 +177,30 @@ void LevelCommandsTest::Repaint()
 {
     View().repaint();
     QApplication::processEvents();
+}
+
+QWidget *LevelCommandsTest::ClickRow(const char *type)
+{
+    if (!GUI::SceneInfoDialog::First())
+        RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+    InteractionHost().RefreshObjectList();
+    QApplication::processEvents();
+    GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+    if (!list)
+        return nullptr;
+    QTreeWidget *tree = list->GetTree();
+    QTreeWidgetItem *row = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String(type))
+            row = *it;
+    if (!row)
+        return nullptr;
+    tree->scrollToItem(row);
+    const QPoint at = tree->visualItemRect(row).center();
+    QTest::mouseMove(tree->viewport(), at);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
+    QApplication::processEvents();
+    return QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
 }
 
 QString LevelCommandsTest::StaleReferences()

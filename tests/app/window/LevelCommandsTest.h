@@ -49,6 +49,10 @@ protected:
     void Menu(const char *menu, const char *entry);
     // A full paint of the view with the brush cursor at the pointer.
     void Repaint();
+    // Clicks the Object List's last row of that type (an OutlinerItem type such as
+    // "SelectionSet"), as a person does, the list opened from the Windows menu when none is;
+    // the widget the keys then go to, or null without such a row.
+    QWidget *ClickRow(const char *type);
 
     // Empty when the controller's picks, hit, stroke level, selection list and active
     // object name only what the scene holds; else what names something gone.
