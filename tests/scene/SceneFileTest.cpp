@@ -3,6 +3,7 @@
 #include "foundation/curves/NURBSCurve.h"
 #include "foundation/Memory.h"
 #include "foundation/Stream.h"
+#include "mesh/levels/LevelParents.h"
 #include "mesh/surface/Material.h"
 #include "platform/DiskSpace.h"
 #include "platform/ZipArchive.h"
@@ -679,6 +680,22 @@ TEST_F(SceneFile, OldVersionsLoad)
         if (version >= 20)
             EXPECT_EQ(Surface::Materials().First()->GetIndex(), 7);
     }
+}
+
+// A scene the program wrote during a walk of subdivisions and deletes on levels subdivided in
+// part names every parent its levels hold (each child within its parent): it opens as saved,
+// no level left out and nothing said of repairs.
+TEST_F(SceneFile, PartialLevelsWithDeletesOpenWhole)
+{
+    ASSERT_TRUE(m_scene->Load(QStringLiteral(TEVRIN_TEST_DATA "/scenes/partial-levels-with-deletes.tev"), false, false))
+        << Recorder().messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Recorder().statusMessages.last(), QStringLiteral("done."));
+    Object *grid = m_scene->m_pObjects;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->LevelCount(), 2);
+    EXPECT_EQ(grid->GetLevel(1)->m_iFaceCount, 140u);
+    for (SubdivLevel *level = grid; level; level = level->m_pNext)
+        EXPECT_EQ(UnknownParents(*level), QString()) << level->GetLevelIndex();
 }
 
 }  // namespace
