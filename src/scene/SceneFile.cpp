@@ -235,6 +235,7 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
             QFile::remove(stream);
     }
     // What the read mended is told with the outcome: the scene opened, not as it was saved.
+    notes.removeDuplicates();
     if (ok && !notes.isEmpty())
         shell.SetStatusMessage(Tr("Opened with repairs: %1").arg(notes.join(QLatin1Char(' '))), 0);
     else
