@@ -9,7 +9,7 @@
 
 #include <algorithm>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -57,15 +57,17 @@ QString UnknownParents(const SubdivLevel &level)
         return QString();
     const unsigned k = below->Corners();
 
-    // The held faces below, by global number.
-    std::unordered_map<unsigned, unsigned> held;
-    if (below->m_aFaceMap.HasItems()) {
-        for (const General::IntPair &pair : below->m_aFaceMap)
-            held.emplace(unsigned(pair.second), unsigned(pair.first));
-    } else {
-        for (unsigned f = 0; f < below->m_iFaceCount; ++f)
-            held.emplace(f, f);
-    }
+    // The held faces below as (global, local), sorted; without a map a face's number is its own.
+    std::vector<std::pair<unsigned, unsigned>> held;
+    for (const General::IntPair &pair : below->m_aFaceMap)
+        held.emplace_back(unsigned(pair.second), unsigned(pair.first));
+    std::sort(held.begin(), held.end());
+    const auto heldAt = [&](unsigned global) {
+        if (!below->m_aFaceMap.HasItems())
+            return global < below->m_iFaceCount ? global : kNone;
+        const auto found = std::lower_bound(held.begin(), held.end(), std::make_pair(global, 0u));
+        return found != held.end() && found->first == global ? found->second : kNone;
+    };
     const std::vector<unsigned> swapped = SwappedFaces(*below);
     const std::vector<unsigned> globals = Globals(level.m_aVertexMap, level.m_iVertexCount);
     const std::vector<unsigned> belowGlobals = Globals(below->m_aVertexMap, below->m_iVertexCount);
@@ -75,17 +77,17 @@ QString UnknownParents(const SubdivLevel &level)
         below->WithFaces([&](const auto &parents) {
             for (const General::IntPair &pair : level.m_aFaceMap) {
                 const unsigned parent = unsigned(pair.second) / k;
-                const auto found = held.find(parent);
-                if (found == held.end()) {
+                const unsigned local = heldAt(parent);
+                if (local == kNone) {
                     unknown += !std::binary_search(swapped.begin(), swapped.end(), parent);
                     continue;
                 }
                 // A child holds one corner of its parent, by the same global vertex: a face
                 // named by a number another face took holds none of the other's.
-                if (unsigned(pair.first) >= faces.GetItemCount() || found->second >= parents.GetItemCount())
+                if (unsigned(pair.first) >= faces.GetItemCount() || local >= parents.GetItemCount())
                     continue;
                 const auto &child = faces[unsigned(pair.first)];
-                const auto &face = parents[found->second];
+                const auto &face = parents[local];
                 bool readable = true, shared = false;
                 for (unsigned c = 0; c < std::decay_t<decltype(child)>::kCorners; ++c) {
                     const unsigned v = LevelBits::CornerVertex(child, c);
