@@ -7,6 +7,7 @@
 #include "foundation/Containers.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
@@ -94,6 +95,10 @@ public:
         m_bError = true;
     }
     const QString &GetErrorReason() const { return m_sErrorReason; }
+    // What a load mended or left out to read the file, in words for the person, each naming
+    // the object and level: the open tells them, where the log alone would hide them.
+    void AddNote(const QString &note) { m_aNotes << note; }
+    const QStringList &GetNotes() const { return m_aNotes; }
     bool GetLevelChain() const { return m_bLevelChain; }
     void SetLevelChain(bool on) { m_bLevelChain = on; }
     // Storing a scene: every object (true) or only those with selected faces. Loading one:
@@ -133,6 +138,7 @@ protected:
     QString m_sFileName;
     QString m_sReportedName;
     QString m_sErrorReason;
+    QStringList m_aNotes;
 
 private:
     uint64_t Chunked(void *buffer, uint64_t size, bool writing);

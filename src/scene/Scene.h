@@ -217,7 +217,8 @@ private:
     // Writes the stream into `file` (created or truncated); true when every byte reached it.
     // `target`: the file the person saved to, which a failed write is reported under.
     bool WriteStream(const QString &file, const QString &target, bool wholeScene);
-    bool LoadPlain(const QString &sceneName, const QString &file, bool merge, bool useCamera);
+    // `notes`: what the read mended or left out, for the person (Stream::AddNote).
+    bool LoadPlain(const QString &sceneName, const QString &file, bool merge, bool useCamera, QStringList &notes);
     void DeleteObjects();
     void PickObjects(Picker &picker, const General::Vector &start, const General::Vector &end, int mask);
     void DeleteCameras();

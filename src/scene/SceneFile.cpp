@@ -205,8 +205,9 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
     SceneHost().RecordBenchmarkLine(QStringLiteral("loadtev \"%1\" %2").arg(sceneName).arg(merge ? 1 : 0));
     const QString path = file.isEmpty() ? sceneName : file;
     bool ok = false;
+    QStringList notes;
     if (!ZipArchive::LooksLikeZip(path)) {
-        ok = LoadPlain(sceneName, path, merge, useCamera);
+        ok = LoadPlain(sceneName, path, merge, useCamera, notes);
     } else {
         // Only entry 0 is taken, and under a name of ours: the names inside the archive decide nothing.
         ZipArchive zip;
@@ -228,16 +229,21 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
                     path, Tr("the archive is damaged or cut short (%1)").arg(zip.GetLastError())));
         } else {
             zip.Close();
-            ok = LoadPlain(sceneName, stream, merge, useCamera);
+            ok = LoadPlain(sceneName, stream, merge, useCamera, notes);
         }
         if (!stream.isEmpty())
             QFile::remove(stream);
     }
-    shell.SetStatusMessage(ok ? Tr("done.") : Tr("load error"), 0);
+    // What the read mended is told with the outcome: the scene opened, not as it was saved.
+    notes.removeDuplicates();
+    if (ok && !notes.isEmpty())
+        shell.SetStatusMessage(Tr("Opened with repairs: %1").arg(notes.join(QLatin1Char(' '))), 0);
+    else
+        shell.SetStatusMessage(ok ? Tr("done.") : Tr("load error"), 0);
     return ok;
 }
 
-bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge, bool useCamera)
+bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge, bool useCamera, QStringList &notes)
 {
     General::ShellServices &shell = General::Shell();
     std::unique_ptr<Stream> stream;
@@ -274,6 +280,7 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
     bool read = false;
     try {
         read = scratch->Serialize(*stream);
+        notes = stream->GetNotes();
     } catch (const std::bad_alloc &) {
         Log("Not enough memory to load scene file %s\n", QFile::encodeName(file).constData());
         SceneHost().SetViewCamera(viewCamera);

@@ -20,9 +20,11 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFile>
 
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -340,6 +342,208 @@ TEST_F(ObjectCommands, DeleteThenSubdivideThenUndoLosesAndMixesNoFace)
     EXPECT_FALSE(CanRedo());
     Undo();
     EXPECT_EQ(Records(), subdivided);
+}
+
+namespace {
+
+// What each level of each object holds and shows, with its face map by local face.
+std::string LevelsOf(Scene &scene)
+{
+    std::string text;
+    for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
+        for (SubdivLevel *level = object; level; level = level->m_pNext) {
+            text += "[" + std::to_string(level->GetLevelIndex()) + ": " + std::to_string(level->m_iFaceCount) + " of " +
+                    std::to_string(level->m_iTotalFaceCount) + ", hidden " + std::to_string(level->m_iHiddenFaces) +
+                    (level->m_bFull ? ", full" : "") + (level->m_bFacesRemoved ? ", removed" : "") + ", map";
+            std::vector<std::pair<int, int>> map;
+            for (const General::IntPair &pair : level->m_aFaceMap)
+                map.emplace_back(pair.first, pair.second);
+            std::sort(map.begin(), map.end());
+            for (const auto &[local, global] : map)
+                text += " " + std::to_string(local) + ">" + std::to_string(global);
+            text += "] ";
+        }
+    return text;
+}
+
+}  // namespace
+
+// Files saved after the commands that renumber or pack a partial level's faces open as they
+// were saved: no level left out, nothing mended.
+TEST_F(ObjectCommands, SavedPartialLevelsOpenAsTheyWereSaved)
+{
+    const auto select = [this](int level, std::initializer_list<unsigned> faces) {
+        Select(*m_scene->GetObject(0)->GetLevel(level), faces);
+    };
+    const struct Case {
+        const char *what;
+        std::function<void()> steps;
+    } cases[] = {
+        {"a partial level", [] {}},
+        {"Remove Selected", [&] { select(2, {1, 2, 5}); Run("Remove faces"); }},
+        {"Remove Hidden",
+         [&] {
+             select(2, {3, 4, 17});
+             Run("Hide selected", eventActivate);
+             Run("Remove hidden faces");
+         }},
+        {"Unremove",
+         [&] {
+             select(2, {1, 2, 5});
+             Run("Remove faces");
+             Run("Unremove faces");
+         }},
+        {"Delete and undo",
+         [&] {
+             select(2, {0, 7});
+             Run("Delete faces");
+             Undo();
+         }},
+        {"Delete on the partial level", [&] { select(2, {0, 7, 20}); Run("Delete faces"); }},
+        {"a part of a part",
+         [&] {
+             select(2, {0, 1, 2, 3, 9});
+             Run("Subdivide faces");
+         }},
+        {"Remove Selected on a part of a part",
+         [&] {
+             select(2, {0, 1, 2, 3, 9});
+             Run("Subdivide faces");
+             select(3, {2, 3, 11});
+             Run("Remove faces");
+             select(2, {6});
+             Run("Remove faces");
+         }},
+        {"Delete Highest Level",
+         [&] {
+             select(2, {0, 1, 2, 3});
+             Run("Subdivide faces");
+             ASSERT_TRUE(m_scene->GetObject(0)->ChangeLevel(2, false));
+             m_interface->SelectObject(m_scene->GetObject(0), true);
+             Run("Delete highest level");
+             ASSERT_EQ(m_scene->GetObject(0)->LevelCount(), 3);
+         }},
+    };
+    const QString file = m_temp.filePath(QStringLiteral("levels.tev"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        InitializeSceneGlobals();  // the node types a scene file names
+        // The first cube's level 2 holds the children of six faces of level 1.
+        Object &cube = *m_objects[0];
+        ASSERT_TRUE(cube.ChangeLevel(-1, true));
+        ASSERT_TRUE(cube.RemoveHighestLevel());
+        Select(*cube.GetLevel(1), {0, 1, 2, 3, 8, 9});
+        ASSERT_TRUE(cube.Subdivide());
+        ASSERT_EQ(cube.GetLevel(2)->m_iFaceCount, 24u);
+        for (SubdivLevel *level = &cube; level; level = level->m_pNext)
+            Deselect(*level);
+        c.steps();
+        ASSERT_FALSE(HasFatalFailure());
+        const std::string saved = LevelsOf(*m_scene);
+        ASSERT_TRUE(m_scene->Save(file, true)) << Recorder().messages.join(QLatin1Char('\n')).toStdString();
+        Recorder().statusMessages.clear();
+        ASSERT_TRUE(m_scene->Load(file, false, false)) << Recorder().messages.join(QLatin1Char('\n')).toStdString();
+        m_objects = {m_scene->GetObject(0), m_scene->GetObject(1)};
+        EXPECT_EQ(LevelsOf(*m_scene), saved);
+        EXPECT_EQ(Recorder().statusMessages.last(), QStringLiteral("done.")) << Recorder().log.toStdString();
+    }
+}
+
+// A file whose partial level names its faces by parents the level below does not hold (the
+// numbers of an earlier build's Delete), or by a parent another face took, opens without that
+// level and those above it, the faces it covered shown again, and says so naming the object
+// and level.
+TEST_F(ObjectCommands, APartialLevelNamingFacesThatAreNotThereIsLeftOutOnOpenSayingSo)
+{
+    InitializeSceneGlobals();
+    Object &cube = *m_objects[0];
+    cube.SetObjectName(QStringLiteral("box"));
+    ASSERT_TRUE(cube.ChangeLevel(-1, true));
+    ASSERT_TRUE(cube.ChangeLevel(-1, true));
+    ASSERT_TRUE(cube.RemoveHighestLevel());
+    ASSERT_TRUE(cube.RemoveHighestLevel());
+    // Level 1 holds the children of base faces 0 and 1 (globals 0 to 7), level 2 those of
+    // level 1's faces 0 to 3 (globals 0 to 15), and level 3 those of four of them.
+    Select(cube, {0, 1});
+    ASSERT_TRUE(cube.Subdivide());
+    Select(*cube.GetLevel(1), {0, 1, 2, 3});
+    ASSERT_TRUE(cube.Subdivide());
+    Select(*cube.GetLevel(2), {4, 5, 6, 7});
+    ASSERT_TRUE(cube.Subdivide());
+    ASSERT_EQ(cube.LevelCount(), 4);
+    SubdivLevel &two = *cube.GetLevel(2);
+    ASSERT_EQ(two.m_iFaceCount, 16u);
+
+    // The face map as the save writes it: the count, then each (local, global) pair.
+    const auto mapBytes = [](const General::Map &map) {
+        QByteArray bytes;
+        const int32_t count = int32_t(map.GetItemCount());
+        bytes.append(reinterpret_cast<const char *>(&count), 4);
+        bytes.append(reinterpret_cast<const char *>(map.begin()), qsizetype(map.GetItemCount()) * 8);
+        return bytes;
+    };
+    // Parent numbers another face took (a face of level 1 without children, with no corner
+    // of face 0), or that level 1 does not hold at all (global 10).
+    SubdivLevel &one = *cube.GetLevel(1);
+    unsigned other = 0;
+    for (unsigned g = 4; g < one.m_iFaceCount && !other; ++g) {
+        bool shares = false;
+        for (unsigned a = 0; a < 4; ++a)
+            for (unsigned b = 0; b < 4; ++b)
+                shares = shares || LevelBits::CornerVertex(one.m_pQuads[0], a) == LevelBits::CornerVertex(one.m_pQuads[g], b);
+        other = shares ? 0 : g;
+    }
+    ASSERT_NE(other, 0u);
+    one.m_aFaceMap.Sort(General::Map::kByFirst);
+    const unsigned otherGlobal = unsigned(one.m_aFaceMap[other].second);
+    const struct {
+        const char *what;
+        unsigned from, to;  // parents, as globals of level 1
+    } cases[] = {{"a parent another face took", unsigned(one.m_aFaceMap[0].second), otherGlobal},
+                 {"a parent level 1 does not hold", unsigned(one.m_aFaceMap[0].second), 10u}};
+    const QByteArray sound = mapBytes(two.m_aFaceMap);
+    const QString file = m_temp.filePath(QStringLiteral("levels.scene"));
+    ASSERT_TRUE(m_scene->Save(file, true));
+    QFile saved(file);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    const QByteArray bytes = saved.readAll();
+    saved.close();
+    ASSERT_EQ(bytes.count(sound), 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray broken = sound;
+        int32_t *pairs = reinterpret_cast<int32_t *>(broken.data() + 4);
+        for (qsizetype i = 0; i < (sound.size() - 4) / 8; ++i)
+            if (unsigned(pairs[2 * i + 1]) / 4 == c.from)
+                pairs[2 * i + 1] = int32_t(c.to * 4 + unsigned(pairs[2 * i + 1]) % 4);
+        QByteArray edited = bytes;
+        edited.replace(sound, broken);
+        const QString copy = m_temp.filePath(QStringLiteral("broken.scene"));
+        QFile out(copy);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(edited);
+        out.close();
+
+        Recorder().statusMessages.clear();
+        ASSERT_TRUE(m_scene->Load(copy, false, false)) << Recorder().messages.join(QLatin1Char('\n')).toStdString();
+        Object &opened = *m_scene->GetObject(0);
+        EXPECT_EQ(opened.LevelCount(), 2);
+        EXPECT_EQ(opened.m_pActiveLevel, opened.GetLevel(1));
+        // Level 1 shows every face it holds again; the base covers none of them.
+        EXPECT_EQ(opened.GetLevel(1)->m_iFaceCount, 8u);
+        EXPECT_EQ(opened.GetLevel(1)->m_iHiddenFaces, 0u);
+        EXPECT_EQ(opened.m_iHiddenFaces, 2u);
+        ASSERT_FALSE(Recorder().statusMessages.isEmpty());
+        const QString said = Recorder().statusMessages.last();
+        EXPECT_TRUE(said.contains(QStringLiteral("Level 2 of box was left out with the levels above it: 4 of its faces "
+                                                 "name parents that level 1 does not hold.")))
+            << said.toStdString();
+        EXPECT_EQ(Recorder().statusStates.back(), 0);
+        // The other cube comes whole.
+        EXPECT_EQ(m_scene->GetObject(1)->LevelCount(), 3);
+    }
 }
 
 // A level's swap file that cannot be made, a folder standing where it goes (the first of them or

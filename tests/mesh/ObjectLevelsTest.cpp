@@ -476,3 +476,21 @@ TEST_F(ObjectLevels, DeletedLevelsLeaveNoLayerDataBehind)
     EXPECT_EQ(layer->GetLevel(two), nullptr);
     EXPECT_NE(layer->GetLevel(m_object.get()), nullptr);
 }
+
+// A subdivision asked for faces past those the level below holds (levels whose numbers
+// disagree) fails and leaves the level as it was, where it made children for the rest.
+TEST_F(ObjectLevels, ASubdivisionAskedForFacesTheLevelBelowDoesNotHoldFailsAndChangesNothing)
+{
+    Select(*m_object, {1, 4});
+    ASSERT_TRUE(m_object->Subdivide());
+    SubdivLevel &one = *m_object->GetLevel(1);
+    const QByteArray before = Image(one);
+    Recorder().ExpectAssertionFailures();
+    General::Store<unsigned int> list("test faces");
+    for (unsigned f : {2u, 7u})  // the cube holds six faces
+        list.Add(f);
+    EXPECT_FALSE(one.Subdivide(list));
+    EXPECT_TRUE(one.m_bParentsUnknown);
+    EXPECT_EQ(Image(one), before);
+    EXPECT_EQ(one.m_iFaceCount, 8u);
+}

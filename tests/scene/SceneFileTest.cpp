@@ -3,6 +3,7 @@
 #include "foundation/curves/NURBSCurve.h"
 #include "foundation/Memory.h"
 #include "foundation/Stream.h"
+#include "mesh/levels/LevelParents.h"
 #include "mesh/surface/Material.h"
 #include "platform/DiskSpace.h"
 #include "platform/ZipArchive.h"
@@ -679,6 +680,44 @@ TEST_F(SceneFile, OldVersionsLoad)
         if (version >= 20)
             EXPECT_EQ(Surface::Materials().First()->GetIndex(), 7);
     }
+}
+
+// Scenes an earlier build wrote with a counter above a level's faces, or a layer's records out
+// of vertex order, open mended, and the status line says what was mended on which object and
+// level, where the log alone said it.
+TEST_F(SceneFile, WhatAnOpenMendsIsSaidOnTheStatusLine)
+{
+    const struct {
+        const char *file, *said;
+    } cases[] = {{"refused-face-counters.tev", "The marks counted on mesh (level: 1, faces: 0) were counted again from its faces."},
+                 {"refused-layer-order.tev", "A layer's records on level 1 of mesh were put back in vertex order."}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        Recorder().Clear();
+        FreshScene();
+        ASSERT_TRUE(m_scene->Load(QStringLiteral(TEVRIN_TEST_DATA "/scenes/") + QLatin1String(c.file), false, false));
+        ASSERT_FALSE(Recorder().statusMessages.isEmpty());
+        const QString said = Recorder().statusMessages.last();
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Opened with repairs: "))) << said.toStdString();
+        EXPECT_TRUE(said.contains(QLatin1String(c.said))) << said.toStdString();
+        EXPECT_EQ(Recorder().statusStates.back(), 0);
+    }
+}
+
+// A scene the program wrote during a walk of subdivisions and deletes on levels subdivided in
+// part names every parent its levels hold (each child within its parent): it opens as saved,
+// no level left out and nothing said of repairs.
+TEST_F(SceneFile, PartialLevelsWithDeletesOpenWhole)
+{
+    ASSERT_TRUE(m_scene->Load(QStringLiteral(TEVRIN_TEST_DATA "/scenes/partial-levels-with-deletes.tev"), false, false))
+        << Recorder().messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(Recorder().statusMessages.last(), QStringLiteral("done."));
+    Object *grid = m_scene->m_pObjects;
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->LevelCount(), 2);
+    EXPECT_EQ(grid->GetLevel(1)->m_iFaceCount, 140u);
+    for (SubdivLevel *level = grid; level; level = level->m_pNext)
+        EXPECT_EQ(UnknownParents(*level), QString()) << level->GetLevelIndex();
 }
 
 }  // namespace

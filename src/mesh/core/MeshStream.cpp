@@ -453,6 +453,8 @@ bool Mesh::LoadRecord(Stream &stream)
         Log(" Mesh record mended: counters above its %u faces and %u vertices (%u hidden, %u selected, %u frozen "
             "faces, %u frozen vertices) were recounted from the faces' flags\n",
             r.faceCount, r.vertexCount, r.hiddenFaces, r.selectedFaces, r.frozenFaces, r.frozenVertices);
+        stream.AddNote(QCoreApplication::translate("Mesh", "The marks counted on %1 were counted again from its faces.")
+                           .arg(GetName()));
         RecountMarks();
     }
     if (v < 227)

@@ -246,6 +246,7 @@ public:
     bool m_bMappingMark = false;   // the level was changed by a mapping of the level above
     bool m_bAxisMessage = false;   // the missing-axis warning was shown for this level
     bool m_bLinksDisagree = false; // the last subdivision met faces whose links disagree with their corners
+    bool m_bParentsUnknown = false; // the last subdivision was asked for faces the level below does not hold
 
 private:
     // Names the swap files and creates them empty unless the level has them; false, the level

@@ -126,7 +126,7 @@ bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool act
         return false;
     }
     m_bMappingMark = false;
-    higher->m_bLinksDisagree = false;
+    higher->m_bLinksDisagree = higher->m_bParentsUnknown = false;
     if (higher->MapFaces(faces, activate, true, true)) {
         m_bMappingMark = false;
         RemoveSnapshots();
@@ -138,7 +138,7 @@ bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool act
             m_pObject->SetActiveLayer(m_pObject->GetActiveLayer());
         return true;
     }
-    if (!higher->m_bLinksDisagree)
+    if (!higher->m_bLinksDisagree && !higher->m_bParentsUnknown)
         NoteNoMemory(shortOfMemory);
     const bool reload = m_bMappingMark;
     if (reload && MeshSwitches::s_bVerbose)

@@ -7,6 +7,8 @@
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/MeshHost.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 namespace {
@@ -367,6 +369,10 @@ bool LayerLevel::Serialize(Stream &stream)
                 stream.SetError(QStringLiteral("layer data of level %1 %2").arg(m_pLevel->GetLevelIndex()).arg(why));
                 return false;
             }
+            stream.AddNote(QCoreApplication::translate("LayerLevel", "A layer's records on level %1 of %2 were put "
+                                                                     "back in vertex order.")
+                               .arg(m_pLevel->GetLevelIndex())
+                               .arg(m_pLevel->GetObjectName()));
         }
         m_iVertexCount = count;
         m_aNewData.SetItemCount(0, true);

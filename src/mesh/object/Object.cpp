@@ -1,11 +1,13 @@
 #include "mesh/object/Object.h"
 
+#include "foundation/OperationBuffer.h"
 #include "foundation/OutlineStream.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
+#include "mesh/levels/LevelParents.h"
 #include "mesh/levels/RepeatedVertexNumbers.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
@@ -25,6 +27,20 @@ constinit General::TypeInfo Object::s_typeInfo{&SubdivLevel::s_typeInfo, "Object
 namespace {
 
 QString Tr(const char *text) { return QCoreApplication::translate("Object", text); }
+
+// Drops `level` and those above it, their layer data with them, and shows the faces below
+// that they covered.
+void LeaveOut(Object &object, SubdivLevel &level)
+{
+    SubdivLevel &below = *level.m_pPrev;
+    for (SubdivLevel *l = &level; l; l = l->m_pNext) {
+        l->DropLayerData();
+        if (object.m_pActiveLevel == l)
+            object.m_pActiveLevel = nullptr;
+    }
+    below.SetNextLevel(nullptr);
+    ShowFacesCoveredAbove(below);
+}
 
 // The smallest stored layer: strength, empty name, visible flag.
 constexpr uint64_t kMinimumLayerRecord = 9;
@@ -552,12 +568,27 @@ bool Object::Serialize(Stream &stream)
     }
     if (stream.HasError())
         return false;
+    // The first level whose faces name parents the level below does not have: it goes, with
+    // those above it, once the layers have read their data for every level.
+    SubdivLevel *orphaned = nullptr;
+    QString orphans;
     if (!storing) {
         GetSwapFileName();
-        for (SubdivLevel *level = this; level; level = level->m_pNext)
-            if (const unsigned moved = MendRepeatedVertexNumbers(*level))
+        // The undo history reads back what this session wrote: only a file is checked.
+        const bool file = !dynamic_cast<OperationBuffer *>(&stream) &&
+                          !OutlineStream::Leaves(stream, OutlineStream::LeftOut::kLevelData);
+        for (SubdivLevel *level = m_pNext; file && level && !orphaned; level = level->m_pNext)
+            if (orphans = UnknownParents(*level); !orphans.isEmpty())
+                orphaned = level;
+        for (SubdivLevel *level = this; level && level != orphaned; level = level->m_pNext)
+            if (const unsigned moved = MendRepeatedVertexNumbers(*level)) {
                 Log("Level %d of %s named %u vertices by the number of another: each has a number of its own now\n",
                     level->GetLevelIndex(), m_sName.toLocal8Bit().constData(), moved);
+                stream.AddNote(Tr("Level %1 of %2 named %3 vertices by the number of another; each has its own now.")
+                                   .arg(level->GetLevelIndex())
+                                   .arg(m_sName)
+                                   .arg(moved));
+            }
     }
 
     if (v >= 55) {
@@ -613,6 +644,19 @@ bool Object::Serialize(Stream &stream)
     if (v >= 208 && v <= 216) {
         unsigned char obsolete = 0;
         stream.Serialize(obsolete);
+    }
+    if (!storing && orphaned) {
+        const QString note = Tr("Level %1 of %2 was left out%3: %4.")
+                                 .arg(orphaned->GetLevelIndex())
+                                 .arg(m_sName)
+                                 .arg(orphaned->m_pNext ? Tr(" with the levels above it") : QString())
+                                 .arg(orphans);
+        Log("%s\n", note.toUtf8().constData());
+        stream.AddNote(note);
+        LeaveOut(*this, *orphaned);
+        // A shown mask is copied again from the levels that stay.
+        if (m_pActiveLayer)
+            SetActiveLayer(m_pActiveLayer);
     }
     if (!storing) {
         // The highest level with visible faces is the one shown, whatever was stored.

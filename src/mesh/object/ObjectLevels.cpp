@@ -37,11 +37,21 @@ std::vector<const Object *> &HeldByAGate()
 
 void Refuse(const char *text) { General::Shell().SetStatusMessage(Tr(text), 2); }
 
-// A step that met a level whose faces' links disagree with their corners was undone: the
-// level is damaged, and says so in red with the object's name. True when it was that.
+// A step that met a level whose faces' links disagree with their corners, or that was asked
+// for faces the level below does not hold, was undone: the levels are damaged, and say so
+// in red with the object's name. True when it was that.
 bool SayLinksDisagree(const Object &object, const SubdivLevel &level)
 {
     const SubdivLevel *above = level.m_pNext;
+    if (above && above->m_bParentsUnknown) {
+        General::Shell().SetStatusMessage(Tr("Nothing changed on %1: its levels %2 and %3 disagree on which faces "
+                                             "level %2 holds, so they cannot be worked on.")
+                                              .arg(object.GetObjectName())
+                                              .arg(level.GetLevelIndex())
+                                              .arg(above->GetLevelIndex()),
+                                          2);
+        return true;
+    }
     if (!above || !above->m_bLinksDisagree)
         return false;
     General::Shell().SetStatusMessage(Tr("Nothing changed on %1: the faces of its level %2 are joined to neighbours "

@@ -56,8 +56,12 @@ bool LevelSubdivision::Run(General::Store<unsigned int> &faces)
         unsigned kept = faces.GetItemCount();
         while (kept && faces[kept - 1] >= P.m_iFaceCount)
             --kept;
-        if (!TV_CHECK(kept == faces.GetItemCount()))
-            faces.SetItemCount(kept, true);
+        // Faces past those the level below holds: the levels disagree on their faces, and
+        // children made for the others would not be the person's. The level stays as it was.
+        if (!TV_CHECK(kept == faces.GetItemCount())) {
+            L.m_bParentsUnknown = true;
+            return false;
+        }
         if (!faces.HasItems())
             return true;
     } else if (!TV_CHECK(L.m_iFaceCount == 0)) {

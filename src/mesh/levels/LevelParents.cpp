@@ -1,0 +1,144 @@
+#include "mesh/levels/LevelParents.h"
+
+#include "mesh/levels/LevelSwapFiles.h"
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/subdivision/LevelFaceBits.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kNone = 0xFFFFFFFFu;
+
+// The global number of each of `held` items, through a (local, global) map; without one an
+// item's number is its own.
+std::vector<unsigned> Globals(const General::Map &map, unsigned held)
+{
+    std::vector<unsigned> globals(held);
+    for (unsigned i = 0; i < held; ++i)
+        globals[i] = i;
+    for (const General::IntPair &pair : map)
+        if (pair.first >= 0 && unsigned(pair.first) < held)
+            globals[unsigned(pair.first)] = unsigned(pair.second);
+    return globals;
+}
+
+// The global faces the level's swap files keep, sorted.
+std::vector<unsigned> SwappedFaces(const SubdivLevel &level)
+{
+    std::vector<unsigned> faces;
+    if (!level.m_bFacesRemoved || level.m_sSwapBase.isEmpty())
+        return faces;
+    const qint64 bytes = QFileInfo(LevelSwapFiles::Path(level.m_sSwapBase, LevelSwapFiles::kFaces)).size();
+    const qint64 record = level.Corners() == 4 ? qint64(sizeof(Quad)) : qint64(sizeof(Triangle));
+    General::Map index(0, "level parents swapped");
+    if (!LevelSwapFiles::ReadIndex(LevelSwapFiles::Path(level.m_sSwapBase, LevelSwapFiles::kFaceIndex),
+                                   unsigned(std::min<qint64>(bytes / record, kNone)), index))
+        return faces;
+    for (const General::IntPair &pair : index)
+        faces.push_back(unsigned(pair.first));
+    return faces;
+}
+
+}  // namespace
+
+QString UnknownParents(const SubdivLevel &level)
+{
+    const SubdivLevel *below = level.m_pPrev;
+    // Polygons number their children by corner sums, and a whole level names no parents.
+    if (!below || level.m_bFull || !level.m_aFaceMap.HasItems() || below->m_aGenericFaces.HasItems())
+        return QString();
+    const unsigned k = below->Corners();
+
+    // The held faces below as (global, local), sorted; without a map a face's number is its own.
+    std::vector<std::pair<unsigned, unsigned>> held;
+    for (const General::IntPair &pair : below->m_aFaceMap)
+        held.emplace_back(unsigned(pair.second), unsigned(pair.first));
+    std::sort(held.begin(), held.end());
+    const auto heldAt = [&](unsigned global) {
+        if (!below->m_aFaceMap.HasItems())
+            return global < below->m_iFaceCount ? global : kNone;
+        const auto found = std::lower_bound(held.begin(), held.end(), std::make_pair(global, 0u));
+        return found != held.end() && found->first == global ? found->second : kNone;
+    };
+    const std::vector<unsigned> swapped = SwappedFaces(*below);
+    const std::vector<unsigned> globals = Globals(level.m_aVertexMap, level.m_iVertexCount);
+    const std::vector<unsigned> belowGlobals = Globals(below->m_aVertexMap, below->m_iVertexCount);
+
+    unsigned unknown = 0;
+    level.WithFaces([&](const auto &faces) {
+        below->WithFaces([&](const auto &parents) {
+            for (const General::IntPair &pair : level.m_aFaceMap) {
+                const unsigned parent = unsigned(pair.second) / k;
+                const unsigned local = heldAt(parent);
+                if (local == kNone) {
+                    unknown += !std::binary_search(swapped.begin(), swapped.end(), parent);
+                    continue;
+                }
+                // A child holds one corner of its parent, by the same global vertex: a face
+                // named by a number another face took holds none of the other's.
+                if (unsigned(pair.first) >= faces.GetItemCount() || local >= parents.GetItemCount())
+                    continue;
+                const auto &child = faces[unsigned(pair.first)];
+                const auto &face = parents[local];
+                bool readable = true, shared = false;
+                for (unsigned c = 0; c < std::decay_t<decltype(child)>::kCorners; ++c) {
+                    const unsigned v = LevelBits::CornerVertex(child, c);
+                    readable = readable && v < globals.size();
+                    for (unsigned p = 0; readable && p < k; ++p) {
+                        const unsigned w = LevelBits::CornerVertex(face, p);
+                        readable = w < belowGlobals.size();
+                        shared = shared || (readable && globals[v] == belowGlobals[w]);
+                    }
+                }
+                unknown += readable && !shared;
+            }
+        });
+    });
+    if (!unknown)
+        return QString();
+    return QCoreApplication::translate("SubdivLevel", "%n of its faces name parents that level %1 does not hold", "",
+                                       int(unknown))
+        .arg(below->GetLevelIndex());
+}
+
+void ShowFacesCoveredAbove(SubdivLevel &level)
+{
+    const SubdivLevel *below = level.m_pPrev;
+    const std::vector<unsigned> globals = Globals(level.m_aFaceMap, level.m_iFaceCount);
+    // The faces of this level, by global number, whose parent below is shown.
+    std::unordered_set<unsigned> shownBelow;
+    if (below) {
+        const std::vector<unsigned> belowGlobals = Globals(below->m_aFaceMap, below->m_iFaceCount);
+        unsigned first = 0;
+        for (unsigned f = 0; f < below->m_iFaceCount; ++f) {
+            const unsigned sides = below->m_aGenericFaces.HasItems() && f < below->m_aGenericFaces.GetItemCount()
+                                       ? below->m_aGenericFaces[f].m_aVertices.GetItemCount()
+                                       : below->Corners();
+            const unsigned start = below->m_aGenericFaces.HasItems() ? first : belowGlobals[f] * sides;
+            first += sides;
+            if (below->IsFaceVisible(f))
+                for (unsigned c = 0; c < sides; ++c)
+                    shownBelow.insert(start + c);
+        }
+    }
+    level.WithFaces([&](auto &faces) {
+        for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f) {
+            auto &face = faces[f];
+            if (LevelBits::IsVisible(face) || LevelBits::IsMapped(face) || shownBelow.count(globals[f]))
+                continue;
+            LevelBits::SetSelected(face, false);
+            LevelBits::SetVisible(face, true);
+            LevelBits::SetMapped(face, true);
+        }
+    });
+    level.RebuildVisibleFaces();
+    level.RecountMarks();
+}
