@@ -51,6 +51,48 @@ TEST(ElidedLabel, AWideTextIsCutWithAnEllipsisAndItsTooltipIsWhole)
     QToolTip::hideText();
 }
 
+// A message made for a box, with a line break and a long path, is drawn on one line and asks
+// for one line's height; too wide, its paths give way in their middle (the file's name kept)
+// before the message does; its text and tooltip stay whole.
+TEST(ElidedLabel, ALineBreakAndALongPathAreDrawnOnOneLine)
+{
+    guitest::Application();
+    GUI::ElidedLabel label;
+    const QString path = QStringLiteral("/home/someone/.local/share/scenes/with/deep/folders/Grid_0.faces");
+    const QString told = QStringLiteral("The levels of Grid stay in memory: %1 could not be written: No space "
+                                        "left on device.\nThey stay.")
+                             .arg(path);
+    label.setText(told);
+    const QFontMetrics metrics = label.fontMetrics();
+    EXPECT_LT(label.sizeHint().height(), 2 * metrics.lineSpacing()) << "one line high";
+    const QString line = QString(told).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString shortened = QString(line).replace(path, QStringLiteral("/home/\u2026/Grid_0.faces"));
+    const struct {
+        const char *width;
+        int pixels;
+        QString shown;  // empty: cut in its middle as well
+    } kCases[] = {
+        {"wide", metrics.horizontalAdvance(line) + 10, line},
+        {"the paths shortened", metrics.horizontalAdvance(shortened) + 10, shortened},
+        {"narrow", metrics.horizontalAdvance(shortened) / 2, {}},
+    };
+    label.show();
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.width);
+        label.resize(c.pixels, 20);
+        const QString shown = label.ShownText();
+        EXPECT_FALSE(shown.contains(QLatin1Char('\n')));
+        EXPECT_LE(metrics.horizontalAdvance(shown), label.contentsRect().width());
+        if (!c.shown.isEmpty())
+            EXPECT_EQ(shown, c.shown);
+        else
+            EXPECT_TRUE(shown.startsWith(QLatin1String("The")) && shown.endsWith(QLatin1String("They stay.")))
+                << shown.toStdString();
+        EXPECT_EQ(label.IsElided(), shown != line);
+        EXPECT_EQ(label.text(), told);
+    }
+}
+
 // In a bar as the main window lays it out (stretches of 3 and 1, the figures with a minimum
 // of their own), a message too long to show whole there cuts the figures, not itself, as far
 // as an ellipsis; a short message gives them back their width; the bar never grows.

@@ -432,6 +432,37 @@ TEST_F(LayerWindow, NewLayerOnTheBaseRowGoesToTheBottomSelectedAndOneUndoRemoves
     EXPECT_TRUE(Row(nullptr)->isSelected());
 }
 
+// No row picked (a Ctrl+click let the picked row go): New Layer goes above the active layer,
+// or to the bottom without one, as on the row the list picks for it.
+TEST_F(LayerWindow, NewLayerWithNoRowPickedGoesAboveTheActiveLayer)
+{
+    const struct {
+        Layer3D *active;
+        QStringList layers;  // the new one as "Layer"
+    } kCases[] = {{m_b, {"A", "B", "Layer", "C"}}, {nullptr, {"Layer", "A", "B", "C"}}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.active ? "above B" : "no active layer");
+        m_object->SetActiveLayer(c.active);
+        m_window->UpdateLayers(true);
+        Tree()->clearSelection();
+        ASSERT_TRUE(Tree()->selectedItems().isEmpty());
+        const auto history = History();
+        m_window->RunMenuCommand(GUI::LayerList::kNewLayer);
+        QStringList layers = Layers();
+        for (QString &name : layers)
+            if (name.startsWith(QLatin1String("Layer")))
+                name = QStringLiteral("Layer");
+        EXPECT_EQ(layers, c.layers);
+        Layer3D *made = m_object->GetActiveLayer();
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->GetName().startsWith(QLatin1String("Layer")));
+        EXPECT_TRUE(Row(made)->isSelected());
+        EXPECT_EQ(History().second, history.second + 1) << "one user action";
+        Undo();
+        EXPECT_EQ(Layers(), (QStringList{"A", "B", "C"}));
+    }
+}
+
 TEST_F(LayerWindow, DeleteAndDuplicateSelectAndUndoAsOne)
 {
     m_window->RunMenuCommand(GUI::LayerList::kDuplicateLayer);

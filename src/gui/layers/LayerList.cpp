@@ -295,11 +295,13 @@ void LayerList::OnSelect()
 
 void LayerList::OnAdd()
 {
+    if (!m_pObject)
+        return;
+    // With no row picked the new layer goes above the active one, the row the list shows
+    // picked otherwise (the base row's place without an active layer).
     bool any = false;
     Layer3D *selected = SelectedLayer(any);
-    if (!m_pObject || !any)
-        return;
-    LayerCommands::AddLayer(*m_pObject, selected);
+    LayerCommands::AddLayer(*m_pObject, any ? selected : m_pObject->GetActiveLayer());
     UpdateLayers(false);
 }
 

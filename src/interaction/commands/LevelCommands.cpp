@@ -249,8 +249,7 @@ QString MoveLevelsData(Object &object)
         // A full drive is told once, with the file and the system's reason; the levels stay
         // whole in memory and the object is not taken for one on the drive.
         if (QString reason; !object.MoveLevelsToDisk(&reason)) {
-            const QString text = Tr("The levels of %1 could not be moved to the hard drive: %2.\nThey stay in memory.")
-                                     .arg(name, reason);
+            const QString text = Tr("The levels of %1 stay in memory: %2.").arg(name, reason);
             General::Shell().SetStatusMessage(text, 2);
             General::Shell().CriticalMessage(text);
             return QString();
@@ -267,9 +266,7 @@ QString MoveLevelsData(Object &object)
     // write them as if whole: the person learns why now.
     QString reason;
     if (!object.MoveLevelsToRAM(&reason)) {
-        const QString text = Tr("The levels of %1 could not be read back from the hard drive: %2.\nThey stay "
-                                "on the hard drive.")
-                                 .arg(name, reason);
+        const QString text = Tr("The levels of %1 stay on the hard drive: %2.").arg(name, reason);
         General::Shell().SetStatusMessage(text, 2);
         General::Shell().CriticalMessage(text);
         return QString();
@@ -346,8 +343,13 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     });
     onPress("Create selection set", [](Scene &scene) {
         QString name;
-        if (!InteractionHost().AskText(Tr("Enter name:"), scene.NewSelectionSetName(), name) || name.isEmpty())
+        if (!InteractionHost().AskText(Tr("Enter name:"), scene.NewSelectionSetName(), name))
             return;
+        // A set is told apart by its name in every list: an empty one names nothing.
+        if (name.trimmed().isEmpty()) {
+            General::Shell().SetStatusMessage(Tr("Nothing created: a selection set needs a name."), 2);
+            return;
+        }
         // A set keeps its name: a second set of it would hide the first in every list.
         if (scene.FindSelectionSet(name)) {
             General::Shell().SetStatusMessage(

@@ -438,9 +438,11 @@ bool Object::Subdivide(int *made)
     SubdivLevel *active = m_pActiveLevel ? m_pActiveLevel : this;
     const bool atOrBelowActive = level->GetLevelIndex() <= active->GetLevelIndex();
     const bool listed = ListFaces(*level, list, true) && list.HasItems();
-    if (!listed && level->m_iFaceCount == level->m_iHiddenFaces)
-        General::Shell().SetStatusMessage(
-            QStringLiteral("Nothing subdivided on %1: every face of it is hidden.").arg(m_sName), 1);
+    // Every face deleted leaves no face to hide either: that is not said to be hidden.
+    if (!listed && level->m_iFaceCount == 0)
+        SayNothing("Nothing subdivided on %1: it has no faces.", *this);
+    else if (!listed && level->m_iFaceCount == level->m_iHiddenFaces)
+        SayNothing("Nothing subdivided on %1: every face of it is hidden.", *this);
     bool noRoom = false;
     LevelSwapFiles::TakeWriteFailure();  // what failed before is not this subdivision's reason
     if (!listed || !level->ReloadLowerLevel(list, true, &noRoom)) {

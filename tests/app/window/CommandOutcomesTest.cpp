@@ -8,6 +8,8 @@
 #include "LevelCommandsTest.h"
 
 #include "foundation/OperationBuffer.h"
+#include "gui/layers/LayerList.h"
+#include "gui/layers/QTvLayerList.h"
 #include "gui/outliner/OutlinerItem.h"
 #include "gui/outliner/SceneInfoDialog.h"
 #include "interaction/Interface.h"
@@ -358,7 +360,9 @@ TEST_F(CommandOutcomesTest, EachCommandThatActsSaysWhatItDid)
 // gained a step. A subdivision names the level it made; a removal or an
 // unremove on a level above 0 says what it did on the plain background; Delete Highest Level
 // says which level went; Erase without a layer says why in red; a click on a set's row in the
-// Object List says how many faces it selected.
+// Object List says how many faces it selected; New Layer with no row picked in the Layers list
+// makes a layer; a selection set with an empty name is refused in red; Subdivide on a grid
+// whose every face went finds no face, on yellow.
 TEST_F(CommandOutcomesTest, EachCommandOnLevelsSaysWhatItDidInTheColourOfWhatHappened)
 {
     REQUIRE_WINDOW_GL();
@@ -370,6 +374,15 @@ TEST_F(CommandOutcomesTest, EachCommandOnLevelsSaysWhatItDidInTheColourOfWhatHap
     ASSERT_EQ(shown(), 1);
     SelectionSet *corner = nullptr;
     GUI::SceneInfoDialog *list = nullptr;
+    GUI::LayerList *layers = nullptr;
+    // The set's name field cleared, then OK.
+    struct Unnamed : testsupport::FileAnswers {
+        bool GetText(QWidget *, const QString &, const QString &, QString &text) override
+        {
+            text.clear();
+            return true;
+        }
+    } unnamed;
     const struct {
         const char *step;
         std::function<void()> setUp, run;
@@ -424,6 +437,49 @@ TEST_F(CommandOutcomesTest, EachCommandOnLevelsSaysWhatItDidInTheColourOfWhatHap
              ASSERT_NE(ClickRow("SelectionSet"), nullptr);
          },
          QStringLiteral("Selected %1 faces of the selection set Corner."), kActed, true},
+        // The layer goes above the active one, as on the row the list picks for it.
+        {"new layer with no row picked in the Layers list",
+         [&] {
+             layers = GUI::LayerList::First();
+             ASSERT_NE(layers, nullptr);
+             layers->UpdateLayers(true);
+             ASSERT_EQ(layers->GetObject(), &Grid());
+             layers->GetTree()->clearSelection();
+             ASSERT_TRUE(layers->GetTree()->selectedItems().isEmpty());
+         },
+         [&] {
+             Tevrin::SetStatusMessage(0, QString());
+             layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+             EXPECT_EQ(Grid().LayerCount(), 1);
+         },
+         QStringLiteral("Added Layer 0 to %1.").arg(name), kActed, true},
+        {"create a selection set with no name",
+         [&] {
+             Key(Qt::Key_A, Qt::ControlModifier);
+             UseModals(unnamed);
+         },
+         [&] {
+             const QString before = Sets();
+             Give({"Selection Set", Qt::Key_unknown, {}, "Create", "Selection Set"});
+             EXPECT_EQ(Sets(), before) << "no set made";
+         },
+         QStringLiteral("Nothing created: a selection set needs a name."), 2, false},
+        // Every face left after a removal deleted: there is no face to hide or subdivide.
+        {"subdivide a grid with no face left",
+         [&] {
+             UseModals(m_answers);
+             Give(kStepDown);
+             Give({"Delete Highest Level", {}, {}, "Mesh", "Delete Highest Level"});
+             ASSERT_EQ(Grid().LevelCount(), 1);
+             SelectCorner();
+             Give(kRemoveSelected);
+             Key(Qt::Key_A, Qt::ControlModifier);
+             MoveTo(m_grid.center());
+             Key(Qt::Key_Delete);
+             ASSERT_EQ(Grid().m_iFaceCount, 0u) << qPrintable(Status());
+         },
+         [this] { Give(kSubdivide); }, QStringLiteral("Nothing subdivided on %1: it has no faces.").arg(name),
+         kNothingDone, false},
     };
     for (const auto &s : kSteps) {
         SCOPED_TRACE(s.step);

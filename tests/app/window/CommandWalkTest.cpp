@@ -33,6 +33,7 @@
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "scene/Brush.h"
 #include "scene/Scene.h"
+#include "support/NeighbourLinks.h"
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -756,23 +758,11 @@ protected:
             for (int i = 0; i < object->LevelCount(); ++i) {
                 const SubdivLevel &level = *object->GetLevel(i);
                 const std::string name = "level " + std::to_string(i) + " of " + object->GetObjectName().toStdString();
-                std::string fault;
-                const bool held = level.WithFaces([&](const auto &faces) {
-                    if (faces.GetItemCount() < level.m_iFaceCount)
-                        return false;
-                    const unsigned K = level.Corners();
-                    for (unsigned f = 0; f < level.m_iFaceCount && fault.empty(); ++f)
-                        for (unsigned s = 0; s < K; ++s)
-                            if (const int32_t w = faces[f].m_iAdjacent[s];
-                                w >= 0 && (unsigned(w) / K >= level.m_iFaceCount ||
-                                           faces[unsigned(w) / K].m_iAdjacent[unsigned(w) % K] != int32_t(f * K + s)))
-                                fault = name + ": face " + std::to_string(f) + " names a neighbour that does not name it back";
-                    return true;
-                });
-                if (!held)
+                const std::optional<std::string> fault = testsupport::NeighbourNotNamingBack(level);
+                if (!fault)
                     continue;  // its faces are on the drive
-                if (!fault.empty())
-                    return fault;
+                if (!fault->empty())
+                    return name + ": " + *fault;
                 if (!level.m_bFull && level.m_aFaceMap.HasItems() && level.m_aFaceMap.GetItemCount() != level.m_iFaceCount)
                     return name + " counts " + std::to_string(level.m_iFaceCount) + " faces and maps " +
                            std::to_string(level.m_aFaceMap.GetItemCount());

@@ -12,6 +12,7 @@
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "support/FileAnswers.h"
+#include "support/NeighbourLinks.h"
 #include "viewport/view/StatusText.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -142,20 +144,11 @@ std::string OutOfStep(const Object &object)
         return "the polygon list holds " + std::to_string(polygons.GetItemCount()) + " polygons of " +
                std::to_string(object.m_iPolygonCount);
     for (int i = 0; i < object.LevelCount(); ++i) {
-        const SubdivLevel &level = *object.GetLevel(i);
-        std::string fault;
-        level.WithFaces([&](const auto &faces) {
-            const unsigned K = level.Corners();
-            for (unsigned f = 0; f < level.m_iFaceCount && fault.empty(); ++f)
-                for (unsigned s = 0; s < K; ++s)
-                    if (const int32_t w = faces[f].m_iAdjacent[s];
-                        w >= 0 && (unsigned(w) / K >= level.m_iFaceCount ||
-                                   faces[unsigned(w) / K].m_iAdjacent[unsigned(w) % K] != int32_t(f * K + s)))
-                        fault = "level " + std::to_string(i) + " face " + std::to_string(f) + " names " +
-                                std::to_string(w / int32_t(K)) + ", which does not name it back";
-        });
-        if (!fault.empty())
-            return fault;
+        const std::optional<std::string> fault = testsupport::NeighbourNotNamingBack(*object.GetLevel(i));
+        if (!fault)
+            return "level " + std::to_string(i) + " holds fewer face records than it counts";
+        if (!fault->empty())
+            return "level " + std::to_string(i) + " " + *fault;
     }
     unsigned t = 0;  // the first triangle of polygon p
     for (unsigned p = 0; p < polygons.GetItemCount(); ++p) {

@@ -14,7 +14,9 @@
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QRegularExpression>
@@ -422,6 +424,42 @@ TEST_F(LostFilesTest, AFullDriveAtMoveLevelsDataIsToldOnceAndTheLevelsStayInMemo
     Press(Qt::Key_D, Qt::ControlModifier);
     EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
     EXPECT_FALSE(object.m_bLevelsOnDisk);
+}
+
+// The same refusal on the status bar of a window at its usual width: red, on one line that
+// fits the field, with the file's name and the system's reason in view; the field's text and
+// the log keep the file's path whole.
+TEST_F(LostFilesTest, AFullDriveAtMoveLevelsDataIsSaidOnOneLineOfTheStatusBar)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    m_window->resize(1280, 1024);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    const FullDrive full;
+    const qsizetype logged = Logged().size();
+    MoveLevelsData();
+    const QString told = StatusLine();
+    const QString reason = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+    EXPECT_TRUE(told.startsWith(QStringLiteral("The levels of %1 stay in memory: ").arg(object.GetObjectName())))
+        << told.toStdString();
+    EXPECT_TRUE(told.endsWith(reason + QLatin1Char('.'))) << told.toStdString();
+    static const QRegularExpression file(QStringLiteral("\\S+(?= could not be written)"));
+    const QString path = file.match(told).captured(0);
+    ASSERT_TRUE(path.contains(QDir::toNativeSeparators(object.m_sSwapBase))) << told.toStdString();
+    EXPECT_TRUE(Logged().mid(logged).contains(QDir::fromNativeSeparators(path))) << "the log names the file whole";
+
+    QApplication::processEvents();
+    const GUI::ElidedLabel &field = *m_window->GetStatusLabel();
+    EXPECT_EQ(field.text(), told);
+    const QString shown = field.ShownText();
+    EXPECT_FALSE(shown.contains(QLatin1Char('\n'))) << shown.toStdString();
+    EXPECT_LE(field.fontMetrics().horizontalAdvance(shown), field.contentsRect().width()) << shown.toStdString();
+    EXPECT_LT(field.height(), 2 * field.fontMetrics().lineSpacing()) << "the bar holds one line";
+    EXPECT_TRUE(shown.contains(QFileInfo(path).fileName())) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(reason + QLatin1Char('.'))) << shown.toStdString();
 }
 
 // A read-back under memory limits around the one it needs: it either brings the level back as
