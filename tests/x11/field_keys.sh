@@ -17,13 +17,15 @@ field_shot() { import -window root -display "$DISPLAY" -crop 60x24+$((strength_x
 differ() { [ "$(compare -metric AE "$XS_WORK/$1.png" "$XS_WORK/$2.png" null: 2>&1 | cut -d' ' -f1)" -gt 20 ]; }
 ran() { tail -n +"$(($1 + 1))" "$(xs_log_file)" | grep -c "$2"; }
 
-# Smooth picked, a stroke on the cube.
+# Smooth picked, a stroke on the cube, awaited to its end.
 xdotool mousemove "$smooth_x" "$smooth_y" click 1
 sleep 0.8
+from=$(xs_log_lines)
 xdotool mousemove $((cx - 60)) "$cy" mousedown 1
 for i in 1 2 3 4 5 6; do xdotool mousemove_relative -- 20 5; sleep 0.05; done
 xdotool mouseup 1
-sleep 1
+xs_wait_log "$from" '^Stroke: ' 20 || fail "the stroke did not start"
+xs_wait_step "$from" || fail "the stroke did not end"
 
 # type_strength WHAT VALUE: the triple-click, VALUE and Return; the field must take them.
 type_strength() {
@@ -48,8 +50,9 @@ export_selection() {
     # A click on the Layers tab: the keys are the commands' again, not the field's.
     xdotool mousemove $((X + WIDTH - 313)) $((Y + 32)) click 1
     sleep 0.3
-    xs_key "$XS_MAIN" ctrl+a
-    sleep 0.3
+    xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
+    xs_key_taken ctrl+a || fail "Ctrl+A was not taken"
+    from=$(xs_log_lines)
     xs_menu 0 7
     id=$(xs_wait_window '^Choose a file$' 30) || { fail "no file window for Export Selection"; return 1; }
     xdotool windowactivate --sync "$id" 2>/dev/null || true
@@ -60,9 +63,9 @@ export_selection() {
     # The second time the name is taken: the question whether to overwrite, answered Yes.
     id=$(xs_wait_window '^Overwrite$' 3 2>/dev/null) && { xdotool windowactivate --sync "$id"; xdotool key Return; }
     xs_wait_gone '^Choose a file$' 10
-    sleep 0.8
-    xs_key "$XS_MAIN" ctrl+d
-    sleep 0.5
+    xs_wait_step "$from" || fail "the export did not end"
+    xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
+    xs_key_taken ctrl+d || fail "Ctrl+D was not taken"
     xs_shot "$XS_WORK/deselected_$1.png"
     xdotool mousemove "$smooth_x" "$smooth_y" click 1
     sleep 0.8

@@ -47,14 +47,17 @@ choose_file() {
     xdotool key Return
 }
 
-# Import Options: File > Import As Layer with the cube.
+# Import Options: File > Import As Layer with the cube. Its command ends before the next key,
+# which would not be taken while it runs.
+from=$(xs_log_lines)
 xs_menu 0 5
 choose_file "$XS_WORK/cube.obj" && check "Import Options"
+xs_wait_step "$from" || fail "Import As Layer did not end"
 
 # Export Options: File > Export Levels with every face selected.
 xdotool mousemove "$cx" "$cy"
-xs_key "$XS_MAIN" ctrl+a
-sleep 0.5
+xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
+xs_key_taken ctrl+a || fail "Ctrl+A was not taken"
 xs_menu 0 8
 choose_file "$XS_WORK/levels.obj" && check "Export Options"
 

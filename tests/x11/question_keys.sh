@@ -5,11 +5,14 @@
 # Usage: question_keys.sh TEVRIN DATA_FOLDER
 source "$(dirname "$(realpath "$0")")/input_session.sh" "$@"
 
-# A stroke on the cube: the modified scene makes New Scene ask.
+# A stroke on the cube: the modified scene makes New Scene ask. A key pressed before its
+# step ends would not be taken.
+from=$(xs_log_lines)
 xdotool mousemove $((cx - 60)) "$cy" mousedown 1
 for i in 1 2 3 4 5 6; do xdotool mousemove_relative -- 20 5; sleep 0.05; done
 xdotool mouseup 1
-sleep 1
+xs_wait_log "$from" '^Stroke: ' 20 || fail "the stroke did not start"
+xs_wait_step "$from" || fail "the stroke did not end"
 
 # close_by HOW ID: "button" clicks the close button at the right end of the window manager's
 # title bar; "alt+F4" is the window manager's close key.
@@ -32,13 +35,16 @@ for pair in "ctrl+n|New scene" "ctrl+o|Open file" "ctrl+shift+s|Choose a file"; 
     key=${pair%%|*}
     title=${pair#*|}
     for how in button alt+F4; do
+        from=$(xs_log_lines)
         xs_key "$XS_MAIN" "$key"
         id=$(xs_wait_window "^$title\$" 10) || { fail "$key opened no '$title'"; continue; }
         sleep 0.3
         close_by "$how" "$id"
         xs_wait_gone "^$title\$" 5 || { fail "'$title' stays open after $how"; xdotool key --window "$id" Escape; continue; }
-        sleep 0.3
+        # The command that opened the window ends after it: the next press waits for that.
+        xs_wait_step "$from" || fail "$key: its step did not end after '$title' closed"
         # One press.
+        from=$(xs_log_lines)
         xs_key "$XS_MAIN" "$key"
         if id=$(xs_wait_window "^$title\$" 5 2>/dev/null); then
             xs_key "$id" Escape
@@ -50,7 +56,7 @@ for pair in "ctrl+n|New scene" "ctrl+o|Open file" "ctrl+shift+s|Choose a file"; 
             xs_key "$XS_MAIN" "$key"
             id=$(xs_wait_window "^$title\$" 5 2>/dev/null) && { xs_key "$id" Escape; xs_wait_gone "^$title\$" 5; }
         fi
-        sleep 0.3
+        xs_wait_step "$from" || fail "$key: its step did not end"
     done
 done
 kill -0 "$XS_PID" 2>/dev/null || fail "the program ended"
