@@ -14,6 +14,7 @@
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QHelpEvent>
 #include <QMenu>
@@ -381,6 +382,47 @@ TEST_F(LostFilesTest, ARefusalInTheStatusFieldShowsTheFileAndTheReasonAndItsTool
         EXPECT_EQ(QToolTip::text(), told);
         QToolTip::hideText();
     }
+}
+
+// A level file made a folder (a cleaner or a person did): Page Up over the part of the grid
+// still on level 0 refuses in red, naming that file and the system's reason rather than the
+// step's own snapshot, and changes nothing; with the file back in its place it is not refused.
+TEST_F(LostFilesTest, AStepWhoseLevelFileIsAFolderNamesThatFileAndWhy)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Press(Qt::Key_V);
+    Rect(-0.1f, -0.1f, 0.5f, 1.1f);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    QString path;
+    for (SubdivLevel *level = &object; level && path.isEmpty(); level = level->m_pNext)
+        if (!level->m_sSwapBase.isEmpty())
+            path = LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::kFaces);
+    ASSERT_FALSE(path.isEmpty()) << "no level has files";
+    const QString kept = path + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(path, kept));
+    ASSERT_TRUE(QDir().mkdir(path));
+    const unsigned shown = object.GetLevel(1)->m_iFaceCount - object.GetLevel(1)->m_iHiddenFaces;
+
+    const auto stepUpTheRightHalf = [&] {
+        Press(Qt::Key_D, Qt::ControlModifier);
+        Rect(0.55f, -0.1f, 1.1f, 1.1f);
+        Press(Qt::Key_PageUp);
+    };
+    stepUpTheRightHalf();
+    const QString told = StatusLine();
+    EXPECT_EQ(m_window->GetStatusState(), 2) << told.toStdString();
+    EXPECT_TRUE(told.startsWith(QLatin1String("Cannot step up: "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QLatin1String("tempL"))) << told.toStdString();
+    EXPECT_EQ(object.GetLevel(1)->m_iFaceCount - object.GetLevel(1)->m_iHiddenFaces, shown);
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(QFile::rename(kept, path));
+    stepUpTheRightHalf();
+    EXPECT_NE(m_window->GetStatusState(), 2) << StatusLine().toStdString();
 }
 
 // The program's own writes to the level files fail as on a full drive while it lives.
