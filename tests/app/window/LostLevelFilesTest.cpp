@@ -70,16 +70,22 @@ protected:
     // and their files damaged (removed, unless told otherwise).
     void LoseTheFirstObjectsFiles(int grids = 2, Damage damage = Damage::kMissing)
     {
-        BuildGrids(grids);
-        Press(Qt::Key_V);
-        Rect(-0.1f, -0.1f, 0.5f, 1.1f);
-        Press(Qt::Key_D, Qt::ShiftModifier);
+        SubdivideTheLeftHalf(grids);
         MoveLevelsData();
         Object &first = *Scene::GetCurrent()->m_pObjects;
         ASSERT_TRUE(first.m_bLevelsOnDisk);
         ASSERT_TRUE(first.LevelsParked());
         ASSERT_TRUE(!first.m_pNextObject || !first.m_pNextObject->m_bLevelsOnDisk);
         ASSERT_TRUE(DamageLevelFiles(first, damage)) << "no level file of the first object was damaged";
+    }
+
+    // Grids side by side, the first subdivided on its left half.
+    void SubdivideTheLeftHalf(int grids = 1)
+    {
+        BuildGrids(grids);
+        Press(Qt::Key_V);
+        Rect(-0.1f, -0.1f, 0.5f, 1.1f);
+        Press(Qt::Key_D, Qt::ShiftModifier);
     }
 
     // The middle of the second object on the view, found by the program's own pick.
@@ -390,10 +396,7 @@ TEST_F(LostFilesTest, ARefusalInTheStatusFieldShowsTheFileAndTheReasonAndItsTool
 TEST_F(LostFilesTest, AStepWhoseLevelFileIsAFolderNamesThatFileAndWhy)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
-    Press(Qt::Key_V);
-    Rect(-0.1f, -0.1f, 0.5f, 1.1f);
-    Press(Qt::Key_D, Qt::ShiftModifier);
+    SubdivideTheLeftHalf();
     Object &object = *Scene::GetCurrent()->m_pObjects;
     QString path;
     for (SubdivLevel *level = &object; level && path.isEmpty(); level = level->m_pNext)
@@ -440,10 +443,7 @@ public:
 TEST_F(LostFilesTest, AFullDriveAtMoveLevelsDataIsToldOnceAndTheLevelsStayInMemory)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
-    Press(Qt::Key_V);
-    Rect(-0.1f, -0.1f, 0.5f, 1.1f);
-    Press(Qt::Key_D, Qt::ShiftModifier);
+    SubdivideTheLeftHalf();
     Object &object = *Scene::GetCurrent()->m_pObjects;
     const Shapes before = LevelPositions(object);
     const FullDrive full;
