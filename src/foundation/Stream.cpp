@@ -4,8 +4,13 @@
 #include "foundation/ShellServices.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 Stream::Stream(const QString &fileName, bool storing, uint64_t progressTotal, const QString &reportedName)
@@ -222,7 +227,24 @@ bool Stream::WriteFile(const QString &path)
 {
     std::FILE *source = std::fopen(QFile::encodeName(path).constData(), "rb");
     unsigned size = 0;
+    // A file that is there but cannot be read whole is named with the system's reason, for the
+    // caller that tells of the failed write.
+    const auto unreadable = [&](int error) {
+        Log("Cannot embed %s: %s\n", QFile::encodeName(path).constData(), std::strerror(error));
+        SetError(QCoreApplication::translate("Stream", "%1 could not be read: %2")
+                     .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
+    };
     if (!source) {
+        if (errno != ENOENT && !path.isEmpty())
+            unreadable(errno);
+        Write(&size, 4);
+        return false;
+    }
+    struct stat info {};
+    if (fstat(fileno(source), &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
+        std::fclose(source);
+        unreadable(error);
         Write(&size, 4);
         return false;
     }
@@ -249,7 +271,10 @@ bool Stream::WriteFile(const QString &path)
         if (got < kBuffer)
             break;
     }
+    const int readError = std::ferror(source) ? errno : 0;
     std::fclose(source);
+    if (copied != size && !m_bError)
+        unreadable(readError ? readError : EIO);
     return copied == size && !m_bError;
 }
 

@@ -189,8 +189,10 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
     const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("removehiddenfaces list");
     bool any = false;
-    ForEachSceneLevel(scene, [&](Object &, SubdivLevel &level) {
-        if (!level.m_iHiddenFaces)
+    // The active level alone, as Remove Selected: the levels below hide the faces that finer
+    // levels show, and a step down brings those back.
+    ForEachSceneLevel(scene, [&](Object &object, SubdivLevel &level) {
+        if (&level != ActiveLevel(object) || !level.m_iHiddenFaces)
             return;
         list.Clear();
         list.Reserve(level.m_iHiddenFaces, false);

@@ -61,6 +61,12 @@ void LevelSwapFiles::NoteWriteFailure(const QString &path, int error)
                 error);
 }
 
+void LevelSwapFiles::NoteFailureText(const QString &text)
+{
+    if (FirstWriteFailure().isEmpty())
+        FirstWriteFailure() = text;
+}
+
 QString LevelSwapFiles::TakeWriteFailure() { return std::exchange(FirstWriteFailure(), QString()); }
 
 void LevelSwapFiles::SetWriteFault(int error) { s_iWriteFault = error; }

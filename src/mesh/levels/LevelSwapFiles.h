@@ -70,6 +70,8 @@ public:
     // TakeWriteFailure: the file and the system's words for `error` (an errno). The caller that
     // gives up tells it once.
     static void NoteWriteFailure(const QString &path, int error);
+    // The same for a failure already put in words that name the file and the reason.
+    static void NoteFailureText(const QString &text);
     static QString TakeWriteFailure();
     // For tests, the program's own write path on a full drive: every write to a level's files
     // fails with `error` (an errno) until it is set back to 0.

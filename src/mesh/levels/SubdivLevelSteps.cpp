@@ -3,6 +3,7 @@
 // fails, so that a step either happens or leaves the levels as they were.
 #include "foundation/Globals.h"
 #include "foundation/ShellServices.h"
+#include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/core/MeshSwitches.h"
@@ -48,6 +49,7 @@ bool SaveSnapshots(SubdivLevel &lower, SubdivLevel &higher)
     lower.m_bModified = lowerModified;
     higher.m_bModified = higherModified;
     Log(" Cannot write the level snapshots\n");
+    LevelSwapFiles::NoteFailureText(why);
     if (MeshSwitches::s_bVerbose)
         General::Shell().CriticalMessage(
             QCoreApplication::translate("SubdivLevel", "Cannot write temp files: %1.").arg(why));

@@ -240,6 +240,7 @@ bool SubdivLevel::SaveLevelFile(const QString &fileName, QString *why)
     const QString partial = fileName + QStringLiteral(".part");
     bool ok = false;
     int error = 0;
+    QString embedded;  // a swap file that could not be carried in, and why
     {
         Stream stream(partial, true);
         stream.SetLevelChain(false);
@@ -248,6 +249,7 @@ bool SubdivLevel::SaveLevelFile(const QString &fileName, QString *why)
         errno = 0;
         ok = stream.IsOpen() && Serialize(stream) && stream.Flush();
         error = ok ? 0 : errno;
+        embedded = ok ? QString() : stream.GetErrorReason();
     }
     if (ok) {
         QFile::remove(fileName);
@@ -260,8 +262,9 @@ bool SubdivLevel::SaveLevelFile(const QString &fileName, QString *why)
                                      : QCoreApplication::translate("SubdivLevel", "the level could not be written");
         Log("Cannot write level file %s: %s\n", QFile::encodeName(fileName).constData(), reason.toUtf8().constData());
         if (why)
-            *why = QCoreApplication::translate("SubdivLevel", "%1 could not be written: %2")
-                       .arg(QDir::toNativeSeparators(fileName), reason);
+            *why = !embedded.isEmpty() ? embedded
+                                       : QCoreApplication::translate("SubdivLevel", "%1 could not be written: %2")
+                                             .arg(QDir::toNativeSeparators(fileName), reason);
     }
     return ok;
 }

@@ -327,13 +327,16 @@ bool StepUp(Object &object)
     const bool listed = ListFaces(level, list, true);
     if (listed && NothingShown(object, level, list, "up"))
         return false;
+    LevelSwapFiles::TakeWriteFailure();  // what failed before is not this step's reason
     if (!listed || !level.ReloadLowerLevel(list, false, &noRoom)) {
         if (noRoom)
             SayShortOfMemory("Step Level Up", Tr("step %1 up to level %2")
                                                   .arg(object.GetObjectName())
                                                   .arg(level.GetLevelIndex() + 1));
         ClearSelection(level);
-        if (!SayLinksDisagree(object, level))
+        if (const QString why = LevelSwapFiles::TakeWriteFailure(); !why.isEmpty())
+            General::Shell().SetStatusMessage(Tr("Cannot step up: %1.").arg(why), 2);
+        else if (!SayLinksDisagree(object, level))
             Refuse("Cannot step up: the faces of the level above could not be loaded");
         return false;
     }
@@ -369,11 +372,14 @@ bool StepDown(Object &object)
         Refuse("You need to level down fully to mixed levels!");
         return false;
     }
+    LevelSwapFiles::TakeWriteFailure();  // what failed before is not this step's reason
     if (bool noRoom = false; !level->LevelDownFaces(list, &noRoom)) {
         if (noRoom)
             SayShortOfMemory("Step Level Down", Tr("step %1 down to level %2")
                                                     .arg(object.GetObjectName())
                                                     .arg(level->GetLevelIndex() - 1));
+        else if (const QString why = LevelSwapFiles::TakeWriteFailure(); !why.isEmpty())
+            General::Shell().SetStatusMessage(Tr("Cannot step down: %1.").arg(why), 2);
         ClearSelection(*level);
         return false;
     }

@@ -630,6 +630,62 @@ TEST_F(CommandOutcomesTest, AnUnremoveSaysWhatItBroughtBack)
     }
 }
 
+// The faces each level of the grid holds, from level 0 up.
+std::vector<unsigned> FacesPerLevel(const Object &object)
+{
+    std::vector<unsigned> faces;
+    for (int i = 0; i < object.LevelCount(); ++i)
+        faces.push_back(object.GetLevel(i)->m_iFaceCount);
+    return faces;
+}
+
+// A grid subdivided twice, level 2 shown: Remove Hidden acts on the level shown alone. With
+// nothing hidden there it finds nothing on yellow; with the corner hidden it takes that corner
+// and leaves the levels below whole, and Page Down steps down to each of them once the corner
+// is back.
+TEST_F(CommandOutcomesTest, RemoveHiddenOnLevelTwoLeavesTheLevelsBelowWhole)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    const QString name = Grid().GetObjectName();
+    PointAtTheBackground();
+    Give(kSubdivide);
+    Give(kSubdivide);
+    ASSERT_EQ(Grid().LevelCount(), 3);
+    ASSERT_EQ(Grid().m_pActiveLevel, Grid().GetLevel(2));
+    const std::vector<unsigned> whole = FacesPerLevel(Grid());
+
+    uint64_t depth = UndoDepth();
+    Give(kRemoveHidden);
+    EXPECT_EQ(Status(), QStringLiteral("Nothing removed: no face is hidden."));
+    EXPECT_EQ(State(), kNothingDone);
+    EXPECT_EQ(FacesPerLevel(Grid()), whole);
+    EXPECT_EQ(UndoDepth(), depth) << "nothing recorded, nothing emptied";
+
+    SelectCorner();
+    Give(kHide);
+    PointAtTheBackground();
+    Give(kRemoveHidden);
+    EXPECT_EQ(Status(), QStringLiteral("Removed the hidden faces of %1.").arg(name) + kHistoryEmptied);
+    EXPECT_EQ(State(), kActed);
+    const SubdivLevel &top = *Grid().GetLevel(2);
+    EXPECT_LT(top.m_iFaceCount, whole[2]);
+    EXPECT_EQ(top.m_iHiddenFaces, 0u);
+    EXPECT_EQ(Grid().GetLevel(0)->m_iFaceCount, whole[0]);
+    EXPECT_EQ(Grid().GetLevel(1)->m_iFaceCount, whole[1]);
+
+    Give(kUnremoveAll);
+    ASSERT_EQ(FacesPerLevel(Grid()), whole) << qPrintable(Status());
+    for (int level : {1, 0}) {
+        SCOPED_TRACE(level);
+        Give(kStepDown);
+        EXPECT_NE(State(), 2) << qPrintable(Status());
+        ASSERT_NE(Grid().m_pActiveLevel, nullptr);
+        EXPECT_EQ(Grid().m_pActiveLevel->GetLevelIndex(), level);
+    }
+    EXPECT_EQ(FacesPerLevel(Grid()), whole);
+}
+
 // Two grids and three sets: the corner of the first, every face of both, and one made empty.
 // Delete over the first grid takes it with the corner set and its part of the other; Ctrl+Z
 // brings back both, in their places, and a save then writes the bytes a save before the

@@ -71,16 +71,22 @@ protected:
     // and their files damaged (removed, unless told otherwise).
     void LoseTheFirstObjectsFiles(int grids = 2, Damage damage = Damage::kMissing)
     {
-        BuildGrids(grids);
-        Press(Qt::Key_V);
-        Rect(-0.1f, -0.1f, 0.5f, 1.1f);
-        Press(Qt::Key_D, Qt::ShiftModifier);
+        SubdivideTheLeftHalf(grids);
         MoveLevelsData();
         Object &first = *Scene::GetCurrent()->m_pObjects;
         ASSERT_TRUE(first.m_bLevelsOnDisk);
         ASSERT_TRUE(first.LevelsParked());
         ASSERT_TRUE(!first.m_pNextObject || !first.m_pNextObject->m_bLevelsOnDisk);
         ASSERT_TRUE(DamageLevelFiles(first, damage)) << "no level file of the first object was damaged";
+    }
+
+    // Grids side by side, the first subdivided on its left half.
+    void SubdivideTheLeftHalf(int grids = 1)
+    {
+        BuildGrids(grids);
+        Press(Qt::Key_V);
+        Rect(-0.1f, -0.1f, 0.5f, 1.1f);
+        Press(Qt::Key_D, Qt::ShiftModifier);
     }
 
     // The middle of the second object on the view, found by the program's own pick.
@@ -385,6 +391,44 @@ TEST_F(LostFilesTest, ARefusalInTheStatusFieldShowsTheFileAndTheReasonAndItsTool
     }
 }
 
+// A level file made a folder (a cleaner or a person did): Page Up over the part of the grid
+// still on level 0 refuses in red, naming that file and the system's reason rather than the
+// step's own snapshot, and changes nothing; with the file back in its place it is not refused.
+TEST_F(LostFilesTest, AStepWhoseLevelFileIsAFolderNamesThatFileAndWhy)
+{
+    REQUIRE_WINDOW_GL();
+    SubdivideTheLeftHalf();
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    QString path;
+    for (SubdivLevel *level = &object; level && path.isEmpty(); level = level->m_pNext)
+        if (!level->m_sSwapBase.isEmpty())
+            path = LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::kFaces);
+    ASSERT_FALSE(path.isEmpty()) << "no level has files";
+    const QString kept = path + QStringLiteral(".kept");
+    ASSERT_TRUE(QFile::rename(path, kept));
+    ASSERT_TRUE(QDir().mkdir(path));
+    const unsigned shown = object.GetLevel(1)->m_iFaceCount - object.GetLevel(1)->m_iHiddenFaces;
+
+    const auto stepUpTheRightHalf = [&] {
+        Press(Qt::Key_D, Qt::ControlModifier);
+        Rect(0.55f, -0.1f, 1.1f, 1.1f);
+        Press(Qt::Key_PageUp);
+    };
+    stepUpTheRightHalf();
+    const QString told = StatusLine();
+    EXPECT_EQ(m_window->GetStatusState(), 2) << told.toStdString();
+    EXPECT_TRUE(told.startsWith(QLatin1String("Cannot step up: "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(EISDIR)))) << told.toStdString();
+    EXPECT_FALSE(told.contains(QLatin1String("tempL"))) << told.toStdString();
+    EXPECT_EQ(object.GetLevel(1)->m_iFaceCount - object.GetLevel(1)->m_iHiddenFaces, shown);
+
+    ASSERT_TRUE(QDir().rmdir(path));
+    ASSERT_TRUE(QFile::rename(kept, path));
+    stepUpTheRightHalf();
+    EXPECT_NE(m_window->GetStatusState(), 2) << StatusLine().toStdString();
+}
+
 // The program's own writes to the level files fail as on a full drive while it lives.
 class FullDrive {
 public:
@@ -400,10 +444,7 @@ public:
 TEST_F(LostFilesTest, AFullDriveAtMoveLevelsDataIsToldOnceAndTheLevelsStayInMemory)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
-    Press(Qt::Key_V);
-    Rect(-0.1f, -0.1f, 0.5f, 1.1f);
-    Press(Qt::Key_D, Qt::ShiftModifier);
+    SubdivideTheLeftHalf();
     Object &object = *Scene::GetCurrent()->m_pObjects;
     const Shapes before = LevelPositions(object);
     const FullDrive full;
