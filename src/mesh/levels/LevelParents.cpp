@@ -3,6 +3,7 @@
 #include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/subdivision/LevelFaceBits.h"
+#include "mesh/subdivision/LevelTotals.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -141,4 +142,16 @@ void ShowFacesCoveredAbove(SubdivLevel &level)
     });
     level.RebuildVisibleFaces();
     level.RecountMarks();
+}
+
+unsigned CountWholeLevelAsHeld(SubdivLevel &level)
+{
+    const SubdivLevel *below = level.m_pPrev;
+    if (!below || !below->m_bFull || !level.m_bFull || level.m_bFacesRemoved || level.m_aFaceMap.HasItems() ||
+        !level.m_cParked.IsEmpty() || level.m_iTotalFaceCount <= level.m_iFaceCount ||
+        LevelTotals::Next(*below).faces != level.m_iFaceCount)
+        return 0;
+    const unsigned was = level.m_iTotalFaceCount;
+    level.m_iTotalFaceCount = level.m_iFaceCount;
+    return was;
 }

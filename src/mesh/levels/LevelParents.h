@@ -16,3 +16,9 @@ QString UnknownParents(const SubdivLevel &level);
 // the hidden faces without the shown mark (a face the person hid keeps it) whose parent below
 // is not shown either.
 void ShowFacesCoveredAbove(SubdivLevel &level);
+
+// A whole level over a whole level holds the children of every face below, and a delete takes
+// whole families from both: a file written before its total followed such a delete counts the
+// faces the level had, so that it reads as holding part of them and refuses every step down.
+// Sets the total to the faces the level holds; the total it had, or 0 when it was right.
+unsigned CountWholeLevelAsHeld(SubdivLevel &level);

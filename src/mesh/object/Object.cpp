@@ -580,6 +580,17 @@ bool Object::Serialize(Stream &stream)
         for (SubdivLevel *level = m_pNext; file && level && !orphaned; level = level->m_pNext)
             if (orphans = UnknownParents(*level); !orphans.isEmpty())
                 orphaned = level;
+        for (SubdivLevel *level = m_pNext; file && level && level != orphaned; level = level->m_pNext)
+            if (const unsigned was = CountWholeLevelAsHeld(*level)) {
+                Log("Level %d of %s counted %u faces and holds %u: it counts those it holds now\n",
+                    level->GetLevelIndex(), m_sName.toLocal8Bit().constData(), was, level->m_iFaceCount);
+                stream.AddNote(Tr("Level %1 of %2 counted %3 faces, of which a delete had taken %4; it counts %5 now.")
+                                   .arg(level->GetLevelIndex())
+                                   .arg(m_sName)
+                                   .arg(was)
+                                   .arg(was - level->m_iFaceCount)
+                                   .arg(level->m_iFaceCount));
+            }
         for (SubdivLevel *level = this; level && level != orphaned; level = level->m_pNext)
             if (const unsigned moved = MendRepeatedVertexNumbers(*level)) {
                 Log("Level %d of %s named %u vertices by the number of another: each has a number of its own now\n",

@@ -301,12 +301,15 @@ bool DeleteFaceOperation::Execute()
             }
         });
         TellFacesMoved(*level, at);
-        // A base level is the whole of itself: its total follows its faces, to 0 when they
-        // all go and back when they come back (totals never set, 0 for its vertices too,
-        // stay unset), and so does its polygon count, which the next subdivision checks
-        // against the polygons its faces make.
+        // A level that holds all of its faces is the whole of itself: its total follows its
+        // faces, to 0 when they all go and back when they come back (totals never set, 0 for
+        // its vertices too, stay unset). A finer whole level loses and regains whole families
+        // with the base, so it stays whole: with the old total it would count as holding part
+        // of its faces, and no step down or whole subdivision would take it again. A base's
+        // polygon count follows too, which the next subdivision checks against the polygons
+        // its faces make.
         const bool totalsSet = level->m_iTotalFaceCount != 0 || level->m_iTotalVertexCount != 0;
-        if (!level->m_pPrev && !map && totalsSet && level->m_iTotalFaceCount == before)
+        if (!map && totalsSet && level->m_iTotalFaceCount == before)
             level->m_iTotalFaceCount = level->m_iFaceCount;
         if (!level->m_pPrev && level->m_iFaceCount != before) {
             General::Store<unsigned int> polygonOf("deletefaces polygons");

@@ -263,6 +263,19 @@ protected:
         FindFirstObject();
         return *Scene::GetCurrent()->m_pObjects;
     }
+    // A 16 x 16 grid, with its polygon or of quads alone, opened in place of the scene
+    // (unasked) in the window built already.
+    void OpenGrid(bool polygon)
+    {
+        const QString file = File(QStringLiteral("grid.obj"));
+        if (polygon)
+            WriteGridWithPolygon(file);
+        else
+            WriteGrid(file, 16, 0.0f);
+        Scene::GetCurrent()->MatchesFile();
+        ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
+        FindFirstObject();
+    }
     // A point of the view at fractions of the grid's box.
     QPoint At(double x, double y) const
     {
@@ -552,8 +565,7 @@ TEST_F(DeleteFacesTest, ALevelCompletedPartByPartTakesADeleteOverAPolygonBase)
 
 // A step down from a level that holds part of its faces is refused and changes nothing:
 // Ctrl+A after it selects every face shown, also after Ctrl+D, a save and an open. The level
-// is partial after a subdivision of part of the grid, or after a delete on a whole level 1,
-// over quads or over a base of polygons.
+// is partial after a subdivision of part of the grid.
 TEST_F(DeleteFacesTest, ARefusedStepDownLeavesNoFaceSelected)
 {
     REQUIRE_WINDOW_GL();
@@ -565,8 +577,6 @@ TEST_F(DeleteFacesTest, ARefusedStepDownLeavesNoFaceSelected)
     };
     const Case cases[] = {
         {"a quarter subdivided", false, false},
-        {"a delete on a whole level 1", false, true},
-        {"a delete on a whole level 1 over polygons", true, true},
     };
     const auto shownAndSelected = [] {
         const FaceTotals totals = CountSceneFaces(*Scene::GetCurrent());
@@ -574,14 +584,7 @@ TEST_F(DeleteFacesTest, ARefusedStepDownLeavesNoFaceSelected)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QString file = File(QStringLiteral("grid.obj"));
-        if (c.polygon)
-            WriteGridWithPolygon(file);
-        else
-            WriteGrid(file, 16, 0.0f);
-        Scene::GetCurrent()->MatchesFile();  // the last case's scene goes unasked
-        ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
-        FindFirstObject();
+        OpenGrid(c.polygon);
         Object &grid = *Scene::GetCurrent()->m_pObjects;
         if (c.deleted) {
             Key(Qt::Key_A, Qt::ControlModifier);
@@ -611,6 +614,115 @@ TEST_F(DeleteFacesTest, ARefusedStepDownLeavesNoFaceSelected)
         Key(Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(shownAndSelected(), all) << "after Ctrl+D, a save and an open";
     }
+}
+
+// A delete on a whole level 1 takes the base faces under it with their whole families, so
+// the level stays whole: it steps down and up after the delete, its undo and its redo, and
+// after a save and an open; Ctrl+A and Shift+D then make a whole level 2 and show it. (Held
+// as a level with part of its faces, it refused every step down for good, and the next
+// subdivision made a level 2 that the view did not show.) Over quads and over polygons.
+TEST_F(DeleteFacesTest, AWholeLevelStaysWholeThroughADeleteAndStepsAsBefore)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    for (const bool polygon : {false, true}) {
+        SCOPED_TRACE(polygon ? "over polygons" : "over quads");
+        OpenGrid(polygon);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        const auto grid = [] { return Scene::GetCurrent()->m_pObjects; };
+        ASSERT_EQ(grid()->LevelCount(), 2);
+        const std::string beforeDelete = std::to_string(grid()->GetLevel(1)->m_iFaceCount) + " of " +
+                                         std::to_string(grid()->GetLevel(1)->m_iFaceCount) + " faces, whole";
+        SelectUpperLeft();
+        Key(Qt::Key_Delete);
+        ASSERT_EQ(grid()->LevelCount(), 2);
+        const QString name = grid()->GetObjectName();
+        const unsigned left = grid()->GetLevel(1)->m_iFaceCount;
+        ASSERT_GT(left, 0u);
+
+        // A level step empties the undo history: the delete's undo and redo come first.
+        const auto whole = [&] {
+            const SubdivLevel &level = *grid()->GetLevel(1);
+            return std::to_string(level.m_iFaceCount) + " of " + std::to_string(level.m_iTotalFaceCount) +
+                   (level.m_bFull ? " faces, whole" : " faces, in part");
+        };
+        const std::string afterDelete = std::to_string(left) + " of " + std::to_string(left) + " faces, whole";
+        EXPECT_EQ(whole(), afterDelete);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(whole(), beforeDelete);
+        Key(Qt::Key_Z, Qt::ShiftModifier);
+        EXPECT_EQ(whole(), afterDelete);
+
+        const auto stepsDownAndUp = [&](const char *when) {
+            SCOPED_TRACE(when);
+            Key(Qt::Key_PageDown);
+            EXPECT_TRUE(m_window->GetStatusMessage().startsWith(
+                QStringLiteral("Stepped %1 down; its active level is 0.").arg(name)))
+                << qPrintable(m_window->GetStatusMessage());
+            EXPECT_EQ(grid()->m_pActiveLevel ? grid()->m_pActiveLevel->GetLevelIndex() : 0, 0);
+            Key(Qt::Key_PageUp);
+            EXPECT_TRUE(m_window->GetStatusMessage().startsWith(
+                QStringLiteral("Stepped %1 up; its active level is 1.").arg(name)))
+                << qPrintable(m_window->GetStatusMessage());
+            EXPECT_EQ(grid()->m_pActiveLevel, grid()->GetLevel(1));
+        };
+        stepsDownAndUp("after the delete, its undo and its redo");
+
+        const QString saved = File(QStringLiteral("deleted.tev"));
+        Scene::GetCurrent()->m_sFileName = saved;
+        Key(Qt::Key_S, Qt::ControlModifier);
+        ConsoleLines([&] { Controller().OpenFile(false, saved, 0); });
+        ASSERT_EQ(grid()->LevelCount(), 2);
+        EXPECT_EQ(grid()->GetLevel(1)->m_iFaceCount, left);
+        stepsDownAndUp("after a save and an open");
+
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        EXPECT_TRUE(m_window->GetStatusMessage().startsWith(QStringLiteral("Subdivided %1 to level 2.").arg(name)))
+            << qPrintable(m_window->GetStatusMessage());
+        ASSERT_EQ(grid()->LevelCount(), 3);
+        const SubdivLevel &finest = *grid()->GetLevel(2);
+        EXPECT_EQ(grid()->m_pActiveLevel, &finest);
+        EXPECT_TRUE(finest.m_bFull);
+        EXPECT_EQ(finest.m_iFaceCount, 4 * left);
+        EXPECT_EQ(testsupport::NeighbourNotNamingBack(finest), std::optional<std::string>(""));
+        Key(Qt::Key_PageDown);
+        EXPECT_TRUE(
+            m_window->GetStatusMessage().startsWith(QStringLiteral("Stepped %1 down; its active level is 1.").arg(name)))
+            << qPrintable(m_window->GetStatusMessage());
+    }
+}
+
+// A file written while a delete left a whole level counting the faces it had opens with the
+// count mended and says so; its level then steps down.
+TEST_F(DeleteFacesTest, AWholeLevelSavedCountingDeletedFacesOpensCountingThoseItHolds)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    SelectUpperLeft();
+    Key(Qt::Key_Delete);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_EQ(grid.GetLevel(1)->m_iFaceCount, 768u);
+    grid.GetLevel(1)->m_iTotalFaceCount = 1024;  // as such a file holds it
+    const std::string name = grid.GetObjectName().toStdString();
+    const QString saved = File(QStringLiteral("counted.tev"));
+    Scene::GetCurrent()->m_sFileName = saved;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ConsoleLines([&] { Controller().OpenFile(false, saved, 0); });
+    const std::string said = m_window->GetStatusMessage().toStdString();
+    EXPECT_EQ(said.substr(0, said.find(" now.") + 5),
+              "Opened with repairs: Level 1 of " + name +
+                  " counted 1024 faces, of which a delete had taken 256; it counts 768 now.");
+    Object &opened = *Scene::GetCurrent()->m_pObjects;
+    EXPECT_EQ(opened.GetLevel(1)->m_iTotalFaceCount, 768u);
+    Key(Qt::Key_PageDown);
+    EXPECT_TRUE(m_window->GetStatusMessage().startsWith(QStringLiteral("Stepped ")))
+        << qPrintable(m_window->GetStatusMessage());
 }
 
 // A finer level that holds part of its faces keeps them by their numbers in the whole
