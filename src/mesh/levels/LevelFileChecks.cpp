@@ -67,7 +67,12 @@ bool LevelFileChecks::Match(const QString &base, QString &why) const
         if (!info.isFile()) {
             if (file.length < 0)
                 continue;
-            why = Tr("%1 is missing").arg(Named(path));
+            if (info.isDir())
+                why = Tr("%1 is a folder, not the file written there").arg(Named(path));
+            else if (info.exists())
+                why = Tr("%1 is not a plain file, not the file written there").arg(Named(path));
+            else
+                why = Tr("%1 is missing").arg(Named(path));
             return false;
         }
         if (file.length >= 0 && info.size() < file.length) {

@@ -280,12 +280,14 @@ bool ParkedFaces::FilesIntact(const SubdivLevel &level, QString &reason) const
 {
     if (IsEmpty())
         return true;
-    if (m_sLost.isEmpty()) {
-        QString why = Tr("has no name");
-        if (!level.m_sSwapBase.isEmpty() && m_cChecks.Match(level.m_sSwapBase, why))
-            return true;
-        m_sLost = LostReason(level, Count(), why);
+    // Checked again each time, also once found lost: a person who put the file back in its
+    // place has the faces back, and the checks still refuse anything but what was written.
+    QString why = Tr("has no name");
+    if (!level.m_sSwapBase.isEmpty() && m_cChecks.Match(level.m_sSwapBase, why)) {
+        m_sLost.clear();
+        return true;
     }
+    m_sLost = LostReason(level, Count(), why);
     reason = m_sLost;
     return false;
 }

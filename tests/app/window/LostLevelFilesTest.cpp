@@ -89,6 +89,22 @@ protected:
         Press(Qt::Key_D, Qt::ShiftModifier);
     }
 
+    // Ctrl+D, a rectangle over the right half of the grid, Page Up.
+    void StepUpTheRightHalf()
+    {
+        Press(Qt::Key_D, Qt::ControlModifier);
+        Rect(0.55f, -0.1f, 1.1f, 1.1f);
+        Press(Qt::Key_PageUp);
+    }
+
+    // The file moved aside and a folder made in its place, as a cleaner or a person might;
+    // where the file went, or empty when it could not be moved.
+    static QString FolderInPlaceOf(const QString &path)
+    {
+        const QString kept = path + QStringLiteral(".kept");
+        return QFile::rename(path, kept) && QDir().mkdir(path) ? kept : QString();
+    }
+
     // The middle of the second object on the view, found by the program's own pick.
     QPoint SecondObjectsMiddle()
     {
@@ -404,17 +420,11 @@ TEST_F(LostFilesTest, AStepWhoseLevelFileIsAFolderNamesThatFileAndWhy)
         if (!level->m_sSwapBase.isEmpty())
             path = LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::kFaces);
     ASSERT_FALSE(path.isEmpty()) << "no level has files";
-    const QString kept = path + QStringLiteral(".kept");
-    ASSERT_TRUE(QFile::rename(path, kept));
-    ASSERT_TRUE(QDir().mkdir(path));
+    const QString kept = FolderInPlaceOf(path);
+    ASSERT_FALSE(kept.isEmpty());
     const unsigned shown = object.GetLevel(1)->m_iFaceCount - object.GetLevel(1)->m_iHiddenFaces;
 
-    const auto stepUpTheRightHalf = [&] {
-        Press(Qt::Key_D, Qt::ControlModifier);
-        Rect(0.55f, -0.1f, 1.1f, 1.1f);
-        Press(Qt::Key_PageUp);
-    };
-    stepUpTheRightHalf();
+    StepUpTheRightHalf();
     const QString told = StatusLine();
     EXPECT_EQ(m_window->GetStatusState(), 2) << told.toStdString();
     EXPECT_TRUE(told.startsWith(QLatin1String("Cannot step up: "))) << told.toStdString();
@@ -423,10 +433,40 @@ TEST_F(LostFilesTest, AStepWhoseLevelFileIsAFolderNamesThatFileAndWhy)
     EXPECT_FALSE(told.contains(QLatin1String("tempL"))) << told.toStdString();
     EXPECT_EQ(object.GetLevel(1)->m_iFaceCount - object.GetLevel(1)->m_iHiddenFaces, shown);
 
-    ASSERT_TRUE(QDir().rmdir(path));
-    ASSERT_TRUE(QFile::rename(kept, path));
-    stepUpTheRightHalf();
+    ASSERT_TRUE(QDir().rmdir(path) && QFile::rename(kept, path));
+    StepUpTheRightHalf();
     EXPECT_NE(m_window->GetStatusState(), 2) << StatusLine().toStdString();
+}
+
+// After Move Levels Data a file of the levels on the drive made a folder: Page Up over the
+// right half refuses in red, naming that file and that it is a folder; with the file put back
+// in its place the next Page Up takes the levels back and steps, in the same session.
+TEST_F(LostFilesTest, ALevelFileMadeAFolderOnTheDriveIsNamedAndTakenBackOncePutBack)
+{
+    REQUIRE_WINDOW_GL();
+    SubdivideTheLeftHalf();
+    MoveLevelsData();
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_TRUE(object.LevelsParked());
+    QString path;
+    for (SubdivLevel *level = &object; level && path.isEmpty(); level = level->m_pNext)
+        for (int kind = 0; kind < LevelSwapFiles::kKindCount && path.isEmpty(); ++kind)
+            if (const QString file = LevelSwapFiles::Path(level->m_sSwapBase, LevelSwapFiles::Kind(kind));
+                !level->m_cParked.IsEmpty() && QFileInfo(file).isFile() && QFileInfo(file).size() > 0)
+                path = file;
+    ASSERT_FALSE(path.isEmpty()) << "no parked level has files";
+    const QString kept = FolderInPlaceOf(path);
+    ASSERT_FALSE(kept.isEmpty());
+
+    StepUpTheRightHalf();
+    const QString told = StatusLine();
+    EXPECT_EQ(m_window->GetStatusState(), 2) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(path) + QStringLiteral(" is a folder"))) << told.toStdString();
+
+    ASSERT_TRUE(QDir().rmdir(path) && QFile::rename(kept, path));
+    StepUpTheRightHalf();
+    EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Stepped %1 up").arg(object.GetObjectName())))
+        << StatusLine().toStdString();
 }
 
 // The program's own writes to the level files fail as on a full drive while it lives.
