@@ -79,10 +79,12 @@ std::vector<unsigned> ChildrenLastFirst(const SubdivLevel &parent, const std::ve
 }
 
 // Adds the object's selected faces, expanded to every level, to the operation; or tells
-// that the object goes whole, or that the command must end.
-Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operation)
+// that the object goes whole, or that the command must end. `widened` tells that a level
+// loses more faces than were selected on it: the whole base faces under the selection go.
+Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operation, bool &widened)
 {
     std::vector<unsigned> bases;
+    std::vector<unsigned> chosen(size_t(object.LevelCount()), 0);  // the faces selected on each level
     for (SubdivLevel *level = &object; level; level = level->m_pNext) {
         const unsigned total = level->m_iTotalFaceCount ? level->m_iTotalFaceCount : level->m_iFaceCount;
         if (!HasShownSelection(*level))
@@ -96,6 +98,8 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
                 selected.Add(f);
         if (selected.GetItemCount() >= total)
             return Collected::kWhole;
+        if (const int index = level->GetLevelIndex(); index >= 0 && size_t(index) < chosen.size())
+            chosen[size_t(index)] = selected.GetItemCount();
         level->MapFaceListToGlobal(selected);
         // Up to the base by the children subdivision made: a polygon has one per corner.
         std::vector<unsigned> faces;
@@ -157,6 +161,8 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
                 operation.Add(*level, face, false, ordered);
                 ++going;
             }
+        if (const int index = level->GetLevelIndex(); index >= 0 && size_t(index) < chosen.size())
+            widened = widened || (chosen[size_t(index)] && going > chosen[size_t(index)]);
         // A delete moves faces of a whole level into the places the deleted ones leave (a level
         // that holds part of its faces keeps their numbers in its face map), and a level above
         // that holds part of its faces names them, and the points it made on them, by those
@@ -164,7 +170,16 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
         // other faces.
         movedBelow = movedBelow || (level->m_bFull && going);
         if (movedBelow && !level->m_bFull && (going < level->m_iFaceCount || level->m_bFacesRemoved)) {
-            General::Shell().SetStatusMessage(Tr(kMovesUnderPartial).arg(object.GetObjectName()), 2);
+            // Every face below covered, yet the level holds part of its own: those were removed,
+            // and Unremove All on that level is the way to a level that steps down.
+            const SubdivLevel &below = *level->m_pPrev;
+            const bool removed = level->m_bFacesRemoved && below.m_iHiddenFaces == below.m_iFaceCount;
+            General::Shell().SetStatusMessage(
+                Tr(kMovesUnderPartial).arg(object.GetObjectName()) +
+                    (removed ? Tr(" Faces of level %1 were removed: Edit > Unremove All on it brings them back.")
+                                   .arg(level->GetLevelIndex())
+                             : QString()),
+                2);
             return Collected::kRefused;
         }
     }
@@ -242,6 +257,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
     }
     Operations::DeleteFaceOperation faces;
     std::vector<Object *> whole, touched;
+    bool widened = false;
     for (Object *object : targets.objects) {
         if (!targets.anySelectedFaces) {
             whole.push_back(object);
@@ -250,7 +266,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
         // The object's face records go into a scratch operation first, so that an
         // object that goes whole leaves none behind.
         Operations::DeleteFaceOperation own;
-        switch (CollectObject(*object, own)) {
+        switch (CollectObject(*object, own, widened)) {
         case Collected::kRefused:
             ClearWorkingLists(scene);
             return;
@@ -316,6 +332,10 @@ void DeleteFaces(Interface &controller, Scene &scene)
     QStringList said;
     if (!faces.m_aMeshes.empty()) {
         said << Tr("Deleted the selected faces of %1.").arg(Names(touched));
+        // A delete goes down to the base: a person who selected part of a base face's finer
+        // faces sees more go, and learns why.
+        if (widened)
+            said << Tr("Every finer face of each base face they lie on went with them.");
         if (historyEmptied)
             said << Tr("The delete emptied a level, which cannot be undone.");
         else if (keptInMemory)

@@ -369,7 +369,18 @@ bool StepDown(Object &object)
         // refused step leaves them as the person had them.
         if (!selection)
             Unselect(*level, list);
-        Refuse("You need to level down fully to mixed levels!");
+        // Every face below covered, yet the level holds part of its own: those were removed
+        // and wait in its files, and the way down is to bring them back.
+        const SubdivLevel &below = *level->m_pPrev;
+        if (level->m_bFacesRemoved && level->m_iFaceCount < level->m_iTotalFaceCount &&
+            below.m_iHiddenFaces == below.m_iFaceCount)
+            General::Shell().SetStatusMessage(Tr("You need to level down fully to mixed levels! Faces of level %1 of %2 "
+                                                 "were removed: Edit > Unremove All brings them back.")
+                                                  .arg(level->GetLevelIndex())
+                                                  .arg(object.GetObjectName()),
+                                              2);
+        else
+            Refuse("You need to level down fully to mixed levels!");
         return false;
     }
     LevelSwapFiles::TakeWriteFailure();  // what failed before is not this step's reason

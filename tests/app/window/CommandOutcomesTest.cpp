@@ -105,6 +105,17 @@ protected:
         PointAtTheBackground();
         return UndoDepth();
     }
+    // One grid subdivided twice by Shift+D with the pointer on the background.
+    void GridOnLevelTwo()
+    {
+        BuildGrids(1);
+        PointAtTheBackground();
+        Give(kSubdivide);
+        Give(kSubdivide);
+    }
+    // Page Down from level 2 of the grid, then from level 1: each steps, not refused, and every
+    // level keeps the faces `whole` counts.
+    void StepDownToEachLevel(const std::vector<unsigned> &whole);
     // The pointer over the view's corner, on no object: commands reach the only object.
     void PointAtTheBackground()
     {
@@ -639,18 +650,27 @@ std::vector<unsigned> FacesPerLevel(const Object &object)
     return faces;
 }
 
+void CommandOutcomesTest::StepDownToEachLevel(const std::vector<unsigned> &whole)
+{
+    for (int level : {1, 0}) {
+        SCOPED_TRACE(level);
+        Give(kStepDown);
+        EXPECT_NE(State(), 2) << qPrintable(Status());
+        ASSERT_NE(Grid().m_pActiveLevel, nullptr);
+        EXPECT_EQ(Grid().m_pActiveLevel->GetLevelIndex(), level);
+    }
+    EXPECT_EQ(FacesPerLevel(Grid()), whole);
+}
+
 // A grid subdivided twice, level 2 shown: Remove Hidden acts on the level shown alone. With
 // nothing hidden there it finds nothing on yellow; with the corner hidden it takes that corner
-// and leaves the levels below whole, and Page Down steps down to each of them once the corner
-// is back.
+// and leaves the levels below whole; Page Down and a Delete, refused, name Unremove All, and
+// Page Down steps down to each of them once the corner is back.
 TEST_F(CommandOutcomesTest, RemoveHiddenOnLevelTwoLeavesTheLevelsBelowWhole)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(1);
+    GridOnLevelTwo();
     const QString name = Grid().GetObjectName();
-    PointAtTheBackground();
-    Give(kSubdivide);
-    Give(kSubdivide);
     ASSERT_EQ(Grid().LevelCount(), 3);
     ASSERT_EQ(Grid().m_pActiveLevel, Grid().GetLevel(2));
     const std::vector<unsigned> whole = FacesPerLevel(Grid());
@@ -673,17 +693,53 @@ TEST_F(CommandOutcomesTest, RemoveHiddenOnLevelTwoLeavesTheLevelsBelowWhole)
     EXPECT_EQ(top.m_iHiddenFaces, 0u);
     EXPECT_EQ(Grid().GetLevel(0)->m_iFaceCount, whole[0]);
     EXPECT_EQ(Grid().GetLevel(1)->m_iFaceCount, whole[1]);
+    Give(kStepDown);
+    EXPECT_EQ(Status(), QStringLiteral("You need to level down fully to mixed levels! Faces of level 2 of %1 were "
+                                       "removed: Edit > Unremove All brings them back.")
+                            .arg(name));
+    EXPECT_EQ(State(), 2);
+    SelectCorner(true);
+    PointAtTheBackground();
+    Key(Qt::Key_Delete);
+    EXPECT_TRUE(Status().endsWith(
+        QStringLiteral(" Faces of level 2 were removed: Edit > Unremove All on it brings them back.")))
+        << qPrintable(Status());
+    EXPECT_EQ(State(), 2);
+    Key(Qt::Key_D, Qt::ControlModifier);
 
     Give(kUnremoveAll);
     ASSERT_EQ(FacesPerLevel(Grid()), whole) << qPrintable(Status());
-    for (int level : {1, 0}) {
-        SCOPED_TRACE(level);
-        Give(kStepDown);
-        EXPECT_NE(State(), 2) << qPrintable(Status());
-        ASSERT_NE(Grid().m_pActiveLevel, nullptr);
-        EXPECT_EQ(Grid().m_pActiveLevel->GetLevelIndex(), level);
-    }
-    EXPECT_EQ(FacesPerLevel(Grid()), whole);
+    StepDownToEachLevel(whole);
+}
+
+// Level 2 with a set of its corner; the corner hidden and removed; the set picked on the
+// Object List (it selects nothing: its faces are away) and its faces unremoved. Page Down then
+// steps to level 1 and 0.
+TEST_F(CommandOutcomesTest, AfterRemoveHiddenAndUnremoveSelectedPageDownStepsToEveryLevel)
+{
+    REQUIRE_WINDOW_GL();
+    GridOnLevelTwo();
+    const QString name = Grid().GetObjectName();
+    ASSERT_EQ(Grid().m_pActiveLevel, Grid().GetLevel(2));
+    const std::vector<unsigned> whole = FacesPerLevel(Grid());
+    SelectCorner();
+    Scene::GetCurrent()->CreateSelectionSet(QStringLiteral("Corner"), true);
+    Give(kHide);
+    PointAtTheBackground();
+    Give(kRemoveHidden);
+    ASSERT_EQ(State(), kActed) << qPrintable(Status());
+    ASSERT_LT(Grid().GetLevel(2)->m_iFaceCount, whole[2]);
+    ASSERT_NE(ClickRow("SelectionSet"), nullptr);
+    EXPECT_EQ(Status(), QStringLiteral("Nothing selected: the selection set Corner holds no face that can be selected."));
+    ASSERT_TRUE(Scene::GetCurrent()->m_pSelectionSets->m_bActive) << "the set picked";
+    PointAtTheBackground();
+    Give(kUnremoveSelected);
+    EXPECT_TRUE(Status().startsWith(QStringLiteral("Unremoved the removed faces of %1 on its active level.").arg(name)))
+        << qPrintable(Status());
+    EXPECT_EQ(State(), kActed);
+    ASSERT_EQ(FacesPerLevel(Grid()), whole);
+
+    StepDownToEachLevel(whole);
 }
 
 // Two grids and three sets: the corner of the first, every face of both, and one made empty.

@@ -34,6 +34,9 @@ namespace apptest {
 
 namespace {
 
+// What a delete adds to its words when it took more faces than were selected on a level.
+const std::string kWidened = " Every finer face of each base face they lie on went with them.";
+
 // The grid of WriteGrid, 16 x 16, whose middle 4 x 4 cells are one polygon of 16 sides.
 void WriteGridWithPolygon(const QString &file)
 {
@@ -332,6 +335,7 @@ TEST_F(DeleteFacesTest, ThePanelsFaceCountsFollowADeleteAndItsUndo)
     ASSERT_EQ(grid.m_iSelectedFaces, 64u);
     Key(Qt::Key_Delete);
     ASSERT_EQ(grid.m_iFaceCount, 192u);
+    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName()));
     EXPECT_EQ(PanelFaceCounts(), QStringList{QStringLiteral("192")});
     Key(Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(grid.m_iFaceCount, 256u);
@@ -473,7 +477,9 @@ TEST_F(DeleteFacesTest, ADeleteOnAPolygonBaseTakesWholePolygonsAndKeepsTheRestIn
         Key(Qt::Key_Delete);
         const QStringList shown = Recorder().boxes + Recorder().messages;
         EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
-        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName()));
+        EXPECT_EQ(m_window->GetStatusMessage().toStdString(),
+                  QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName()).toStdString() +
+                      kWidened);
 
         ASSERT_EQ(grid.LevelCount(), c.levels);
         const bool polygonLeft = HasPolygonOf(grid, 16);
@@ -557,7 +563,9 @@ TEST_F(DeleteFacesTest, ALevelCompletedPartByPartTakesADeleteOverAPolygonBase)
         Key(Qt::Key_Delete);
         const QStringList shown = Recorder().boxes + Recorder().messages;
         EXPECT_TRUE(shown.isEmpty()) << qPrintable(shown.join(QLatin1Char('\n')));
-        EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName()));
+        EXPECT_EQ(m_window->GetStatusMessage().toStdString(),
+                  QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName()).toStdString() +
+                      kWidened);
         EXPECT_FALSE(HasPolygonOf(grid, 16));
         EXPECT_EQ(OutOfStep(grid), "");
     }
@@ -798,8 +806,14 @@ TEST_F(DeleteFacesTest, AWholeFinerLevelKeepsEveryChildAtItsPlaceThroughADelete)
     ASSERT_EQ(ChildOutOfPlace(grid), "");
 
     SelectUpperLeft();
+    const unsigned selected = grid.GetLevel(1)->m_iSelectedFaces;
     Key(Qt::Key_Delete);
-    ASSERT_EQ(grid.m_iFaceCount, 192u);
+    ASSERT_EQ(grid.m_iFaceCount, 192u);  // the quarter's 64 base faces, with all 256 of their children
+    // The rectangle's edge on the view may leave out a row of children: the words say that
+    // the rest of their families went too.
+    EXPECT_EQ(m_window->GetStatusMessage().toStdString(),
+              QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName()).toStdString() +
+                  (selected < 256 ? kWidened : ""));
     EXPECT_EQ(ChildOutOfPlace(grid), "");
     const std::vector<std::string> after = Shape(grid);
     Key(Qt::Key_Z, Qt::ControlModifier);
