@@ -320,6 +320,7 @@ private:
     void MeshDestroyed(Mesh &mesh) override;
     // The picks and the hit name faces by number: moved faces drop them as a destroyed level does.
     void FacesMoved(Mesh &mesh, const std::vector<unsigned> &) override { MeshDestroyed(mesh); }
+    void FacesRenamed(Mesh &mesh, const std::vector<unsigned> &) override { MeshDestroyed(mesh); }
     // Replays a layer or texture-coordinate import (modes 1 and 2) of a scene or mesh file;
     // false when the file was not read.
     bool ImportInto(const QString &name, const QString &suffix, int mode, const ImportChoice &choice);

@@ -152,9 +152,11 @@ public:
 
     void MeshDestroyed(Mesh &mesh) override { RemoveMeshFromSelectionSets(&mesh); }
     // The sets follow the faces of a whole level (a partial level names its faces by global
-    // numbers, which do not move), and so does the table of faces shown or hidden; a deleted
+    // numbers, which its own moves leave), and so does the table of faces shown or hidden; a deleted
     // face waits past the count, so it is neither picked nor saved, and comes back with the undo.
     void FacesMoved(Mesh &mesh, const std::vector<unsigned> &to) override;
+    // A partial level's sets follow the numbers its faces are named by.
+    void FacesRenamed(Mesh &mesh, const std::vector<unsigned> &to) override;
 
     // --- scene files ------------------------------------------------------------------
     // The scene record in the stream's direction. What a load brings for the program

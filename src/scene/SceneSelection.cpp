@@ -218,6 +218,17 @@ void Scene::FacesMoved(Mesh &mesh, const std::vector<unsigned> &to)
         m_cUnsaved.FacesMoved(id, to);
 }
 
+void Scene::FacesRenamed(Mesh &mesh, const std::vector<unsigned> &to)
+{
+    const auto *level = dynamic_cast<const SubdivLevel *>(&mesh);
+    for (SelectionSet *set = level && !level->m_bFull ? m_pSelectionSets : nullptr; set; set = set->m_pNext)
+        for (const auto &entry : set->m_aEntries)
+            if (entry->level == level)
+                for (unsigned &face : entry->faces)
+                    if (face < to.size())
+                        face = to[face];
+}
+
 void Scene::SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1, float x2, float y2)
 {
     if (!m_pActiveCamera)

@@ -276,6 +276,7 @@ struct Watcher : MeshWatcher {
     std::vector<Mesh *> gone;
     void MeshDestroyed(Mesh &mesh) override { gone.push_back(&mesh); }
     void FacesMoved(Mesh &, const std::vector<unsigned> &) override {}
+    void FacesRenamed(Mesh &, const std::vector<unsigned> &) override {}
 };
 
 }  // namespace

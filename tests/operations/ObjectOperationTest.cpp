@@ -630,7 +630,9 @@ TEST_F(ObjectOperationTest, LevelsAreMadeReadyBeforeAnyFaceGoes)
     General::Store<unsigned int> globals("test globals");
     globals.Add(0);
     partial.MapFaceListToGlobal(globals);
-    EXPECT_EQ(globals[0], 7u);  // the last face took the slot
+    // The last face took the slot. It is child 3 of base face 1, which the deletion moved past
+    // the base's faces to 3, and its number followed: 3 × 4 + 3.
+    EXPECT_EQ(globals[0], 15u);
     EXPECT_EQ(Level(2, 0).m_iFaceCount, 3u);
     ASSERT_TRUE(op.Execute());
     EXPECT_EQ(partial.m_aFaceMap.GetItemCount(), 8u);

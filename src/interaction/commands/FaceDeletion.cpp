@@ -11,6 +11,7 @@
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/ShownSelection.h"
 #include "mesh/subdivision/ChildNumbers.h"
+#include "mesh/subdivision/LevelRenumbering.h"
 
 #include <QStringList>
 
@@ -24,8 +25,9 @@ namespace {
 const char *const kPartialOnDisk = "Cannot delete if any level is partially on disk!";
 
 const char *const kMovesUnderPartial =
-    "Nothing deleted from %1: a finer level holds only part of its faces and names them by the places of the faces "
-    "below, which the delete would move. Delete all of that level's faces with them, or step it down fully first.";
+    "Nothing deleted from %1: the faces left would take new numbers, and level %2, which holds only part of its "
+    "faces and names them by those numbers, cannot follow them: %3 Delete all of that level's faces with them, or "
+    "step it down fully first.";
 
 const char *const kPolygonsOverPartial = "Cannot delete part of this object: its base level holds polygons and a "
                                         "finer level holds only part of its faces. Nothing was deleted.";
@@ -166,16 +168,20 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
         // A delete moves faces of a whole level into the places the deleted ones leave (a level
         // that holds part of its faces keeps their numbers in its face map), and a level above
         // that holds part of its faces names them, and the points it made on them, by those
-        // places: only a level the delete empties (and which then goes) is safe from naming
-        // other faces.
+        // places. Such a level follows the moves unless something it keeps cannot; a level the
+        // delete empties (and which then goes) names nothing.
         movedBelow = movedBelow || (level->m_bFull && going);
-        if (movedBelow && !level->m_bFull && (going < level->m_iFaceCount || level->m_bFacesRemoved)) {
+        const QString cannot =
+            movedBelow && !level->m_bFull && (going < level->m_iFaceCount || level->m_bFacesRemoved)
+                ? LevelRenumbering::Refusal(*level->m_pPrev)
+                : QString();
+        if (!cannot.isEmpty()) {
             // Every face below covered, yet the level holds part of its own: those were removed,
             // and Unremove All on that level is the way to a level that steps down.
             const SubdivLevel &below = *level->m_pPrev;
             const bool removed = level->m_bFacesRemoved && below.m_iHiddenFaces == below.m_iFaceCount;
             General::Shell().SetStatusMessage(
-                Tr(kMovesUnderPartial).arg(object.GetObjectName()) +
+                Tr(kMovesUnderPartial).arg(object.GetObjectName(), QString::number(level->GetLevelIndex()), cannot) +
                     (removed ? Tr(" Faces of level %1 were removed: Edit > Unremove All on it brings them back.")
                                    .arg(level->GetLevelIndex())
                              : QString()),

@@ -30,3 +30,9 @@ void MeshWatcher::NotifyFacesMoved(Mesh &mesh, const std::vector<unsigned> &to)
     for (unsigned i = 0; i < Watchers().GetItemCount(); ++i)
         Watchers()[i]->FacesMoved(mesh, to);
 }
+
+void MeshWatcher::NotifyFacesRenamed(Mesh &mesh, const std::vector<unsigned> &to)
+{
+    for (unsigned i = 0; i < Watchers().GetItemCount(); ++i)
+        Watchers()[i]->FacesRenamed(mesh, to);
+}

@@ -15,12 +15,17 @@ public:
     // stay). A deleted face moves past the level's face count, where it waits for an undo,
     // which moves every face back by the inverse.
     virtual void FacesMoved(Mesh &mesh, const std::vector<unsigned> &to) = 0;
+    // A level that holds part of its faces names them by numbers of the whole level; when the
+    // level below moves its faces those numbers change, its own places stay: the face it named
+    // g names to[g] now (numbers from to.size() on stay).
+    virtual void FacesRenamed(Mesh &mesh, const std::vector<unsigned> &to) = 0;
 
     // Watchers are not owned; a watcher removes itself before it goes.
     static void Add(MeshWatcher *watcher);
     static void Remove(MeshWatcher *watcher);
     static void NotifyDestroyed(Mesh &mesh);
     static void NotifyFacesMoved(Mesh &mesh, const std::vector<unsigned> &to);
+    static void NotifyFacesRenamed(Mesh &mesh, const std::vector<unsigned> &to);
 
 protected:
     ~MeshWatcher() = default;

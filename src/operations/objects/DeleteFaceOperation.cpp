@@ -9,6 +9,7 @@
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/subdivision/LevelFaceBits.h"
+#include "mesh/subdivision/LevelRenumbering.h"
 #include "scene/Scene.h"
 
 #include <algorithm>
@@ -213,8 +214,8 @@ void RemakePolygons(SubdivLevel &level)
     }
 }
 
-// Tells every holder of face numbers where the faces went, when any moved.
-void TellFacesMoved(SubdivLevel &level, const std::vector<unsigned> &at)
+// Tells every holder of face numbers where the faces went, when any moved; the moves.
+std::vector<unsigned> TellFacesMoved(SubdivLevel &level, const std::vector<unsigned> &at)
 {
     std::vector<unsigned> to(at.size());
     bool moved = false;
@@ -224,6 +225,7 @@ void TellFacesMoved(SubdivLevel &level, const std::vector<unsigned> &at)
     }
     if (moved)
         MeshWatcher::NotifyFacesMoved(level, to);
+    return to;
 }
 
 }  // namespace
@@ -277,6 +279,7 @@ bool DeleteFaceOperation::Execute()
             if (ordered && !change.wanted && change.face < before)
                 change.word = level->NextInCube(change.face, 0);
         const bool polygons = level->m_aGenericFaces.HasItems();
+        LevelRenumbering above(*level);
         // at[n]: the number the face now at n had, over every place the records may use.
         std::vector<unsigned> at;
         if (ordered) {
@@ -300,7 +303,7 @@ bool DeleteFaceOperation::Execute()
                         Delete(*level, records, map, change, at);
             }
         });
-        TellFacesMoved(*level, at);
+        const std::vector<unsigned> to = TellFacesMoved(*level, at);
         // A level that holds all of its faces is the whole of itself: its total follows its
         // faces, to 0 when they all go and back when they come back (totals never set, 0 for
         // its vertices too, stay unset). A finer whole level loses and regains whole families
@@ -311,6 +314,11 @@ bool DeleteFaceOperation::Execute()
         const bool totalsSet = level->m_iTotalFaceCount != 0 || level->m_iTotalVertexCount != 0;
         if (!map && totalsSet && level->m_iTotalFaceCount == before)
             level->m_iTotalFaceCount = level->m_iFaceCount;
+        // A level above that names faces of this one by their numbers follows them; the level's
+        // count sets where the numbers of the points on its edges start, so a delete that moved
+        // no face renumbers too.
+        if (level->m_iFaceCount != before || !std::is_sorted(to.begin(), to.end()))
+            above.Follow(to);
         if (!level->m_pPrev && level->m_iFaceCount != before) {
             General::Store<unsigned int> polygonOf("deletefaces polygons");
             unsigned count = 0;

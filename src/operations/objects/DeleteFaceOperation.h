@@ -17,6 +17,10 @@
 // restore puts the pair back and joins the neighbours the map names once every face is
 // back.
 //
+// A level that holds part of its faces over a whole level names its faces by the places of
+// the faces below: when those move, it takes the same moves (LevelRenumbering), and the undo
+// moving them back gives it its numbers back.
+//
 // Records marked ordered (a base of polygons and its finer levels) close the faces left up
 // in their order instead (OrderedFaceDeletion), and a base's polygon list is made again
 // from its fans.

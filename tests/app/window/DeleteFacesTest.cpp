@@ -3,6 +3,7 @@
 // a delete on a base of polygons takes them whole and keeps the rest in step, also over a
 // level completed part by part; a step down refused on a level left partial changes nothing.
 #include "LevelCommandsTest.h"
+#include "LevelLines.h"
 
 #include "gui/common/ModalDialogs.h"
 #include "gui/properties/ObjectInfo.h"
@@ -85,24 +86,7 @@ std::vector<std::string> Shape(const Object &object)
                         std::to_string(level.m_iVertexCount) + " vertices, " + std::to_string(level.m_iSelectedFaces) +
                         " selected, " + std::to_string(level.m_iHiddenFaces) + " hidden, " +
                         std::to_string(level.m_iPolygonCount) + " polygons");
-        level.WithFaces([&](const auto &faces) {
-            for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
-                std::string line = "level " + std::to_string(i) + " face " + std::to_string(f) + ":";
-                for (uint32_t corner : faces[f].m_iIndices)
-                    line += ' ' + std::to_string(corner);
-                line += " /";
-                for (int32_t adjacent : faces[f].m_iAdjacent)
-                    line += ' ' + std::to_string(adjacent);
-                lines.push_back(line);
-            }
-        });
-        for (unsigned v = 0; v < level.m_iVertexCount; ++v) {
-            const General::Vector &p = level.m_pVertices[v].m_vPosition;
-            char text[96];
-            std::snprintf(text, sizeof text, "level %d vertex %u: %.6f %.6f %.6f", i, v, double(p.x), double(p.y),
-                          double(p.z));
-            lines.push_back(text);
-        }
+        AddFaceAndVertexLines(level, i, lines);
     }
     for (unsigned p = 0; p < object.m_aGenericFaces.GetItemCount(); ++p) {
         const GenericFace &polygon = object.m_aGenericFaces[p];
@@ -113,16 +97,6 @@ std::vector<std::string> Shape(const Object &object)
         lines.push_back(line);
     }
     return lines;
-}
-
-std::string FirstDifference(const std::vector<std::string> &expected, const std::vector<std::string> &actual)
-{
-    for (size_t i = 0; i < std::min(expected.size(), actual.size()); ++i)
-        if (expected[i] != actual[i])
-            return "expected " + expected[i] + "\n     got " + actual[i];
-    if (expected.size() != actual.size())
-        return std::to_string(expected.size()) + " lines expected, " + std::to_string(actual.size()) + " found";
-    return {};
 }
 
 float Along(const General::Vector &p, int axis) { return axis == 0 ? p.x : p.y; }

@@ -1,0 +1,307 @@
+// Delete in the running window on a grid whose finer level holds only part of its faces: the
+// base closes the gaps the delete leaves by moving faces to other numbers, and the finer level,
+// which names its faces and points by those numbers, follows. Every finer face stays on the
+// face it was made from, the selection sets keep their faces, undo and redo give back each
+// state exactly, the next subdivision makes a sound level and a save opens again alike.
+#include "LevelLines.h"
+#include "LevelsOnDiskTest.h"
+
+#include "gui/layers/LayerList.h"
+#include "interaction/Interface.h"
+#include "mesh/core/MeshRecords.h"
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Layer3D.h"
+#include "mesh/object/Object.h"
+#include "scene/Brush.h"
+#include "scene/Scene.h"
+#include "scene/SelectionSet.h"
+#include "support/FileAnswers.h"
+#include "support/FinerFaceNames.h"
+#include "support/NeighbourLinks.h"
+
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace apptest {
+
+namespace {
+
+// Everything a level keeps: counts, totals, both maps, each face's corners and neighbours and
+// each vertex's place, one line each.
+std::vector<std::string> LevelsOf(const Object &object)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < object.LevelCount(); ++i) {
+        const SubdivLevel &level = *object.GetLevel(i);
+        const std::string name = "level " + std::to_string(i);
+        lines.push_back(name + ": " + std::to_string(level.m_iFaceCount) + " of " +
+                        std::to_string(level.m_iTotalFaceCount) + " faces, " + std::to_string(level.m_iVertexCount) +
+                        " of " + std::to_string(level.m_iTotalVertexCount) + " vertices, bound " +
+                        std::to_string(level.m_iGlobalVertexBound) + (level.m_bFull ? ", whole" : ", in part"));
+        for (const auto &[local, global] : testsupport::MapPairs(level.m_aFaceMap))
+            lines.push_back(name + " face " + std::to_string(local) + " is " + std::to_string(global));
+        for (const auto &[local, global] : testsupport::MapPairs(level.m_aVertexMap))
+            lines.push_back(name + " vertex " + std::to_string(local) + " is " + std::to_string(global));
+        AddFaceAndVertexLines(level, i, lines);
+    }
+    return lines;
+}
+
+// Empty when no two faces of the level have the same corners and no edge joins more than two
+// faces; else the first fault.
+std::string Unsound(const SubdivLevel &level)
+{
+    std::set<std::vector<uint32_t>> seen;
+    std::map<std::pair<uint32_t, uint32_t>, int> uses;
+    for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+        std::vector<uint32_t> corners;
+        for (uint32_t corner : level.m_pQuads[f].m_iIndices)
+            corners.push_back(corner & MeshFlags::kIndexMask);
+        for (size_t c = 0; c < corners.size(); ++c) {
+            const uint32_t a = corners[c], b = corners[(c + 1) % corners.size()];
+            if (++uses[{std::min(a, b), std::max(a, b)}] > 2)
+                return "the edge " + std::to_string(a) + "-" + std::to_string(b) + " joins three faces";
+        }
+        std::sort(corners.begin(), corners.end());
+        if (!seen.insert(corners).second)
+            return "face " + std::to_string(f) + " doubles another";
+    }
+    const std::optional<std::string> fault = testsupport::NeighbourNotNamingBack(level);
+    return fault ? *fault : std::string("the faces are on the drive");
+}
+
+// Every selected face of level 1 by the place of its middle, rounded.
+std::set<std::pair<int, int>> SelectedPlaces(const SubdivLevel &level)
+{
+    std::set<std::pair<int, int>> places;
+    for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+        if (!level.IsFaceSelected(f))
+            continue;
+        General::Vector middle(0, 0, 0);
+        for (uint32_t corner : level.m_pQuads[f].m_iIndices)
+            middle = middle + level.m_pVertices[corner & MeshFlags::kIndexMask].m_vPosition * 0.25f;
+        places.insert({int(std::lround(middle.x * 1000)), int(std::lround(middle.y * 1000))});
+    }
+    return places;
+}
+
+}  // namespace
+
+class DeleteUnderPartialTest : public LevelsOnDiskTest {
+protected:
+    void SetUp() override
+    {
+        LevelsOnDiskTest::SetUp();
+        m_modals.accept = true;
+        UseModals(m_modals);
+    }
+    // The first of two grids with its upper left quarter subdivided once more than the rest:
+    // over the whole base (which then names its faces through a map), or over a whole level 1.
+    // The view on the levels made, which mix the finest level with the faces below it holds no
+    // children of.
+    Object &UpperLeftSubdivided(bool overWhole)
+    {
+        BuildGrids(2);
+        if (overWhole) {
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_D, Qt::ShiftModifier);
+            Key(Qt::Key_D, Qt::ControlModifier);
+        }
+        Key(Qt::Key_V);
+        Rect(-0.1f, -0.1f, 0.5f, 0.5f);
+        Menu("Mesh", "Subdivide Selection");
+        Key(Qt::Key_D, Qt::ControlModifier);
+        Object &grid = *Scene::GetCurrent()->m_pObjects;
+        EXPECT_EQ(grid.LevelCount(), overWhole ? 3 : 2);
+        EXPECT_FALSE(grid.GetHighestLevel()->m_bFull);
+        EXPECT_EQ(grid.GetHighestLevel()->m_pPrev->m_bFull, overWhole);
+        return grid;
+    }
+    void ExpectInPlace(const Object &grid, const char *when)
+    {
+        EXPECT_EQ(testsupport::FinerFaceOutOfPlace(grid, true), "") << when;
+        for (int i = 0; i < grid.LevelCount(); ++i)
+            EXPECT_EQ(testsupport::NeighbourNotNamingBack(*grid.GetLevel(i)).value_or("?"), "")
+                << when << ", level " << i;
+    }
+    void ExpectDeleted(const Object &grid)
+    {
+        EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Deleted the selected faces of %1.").arg(grid.GetObjectName())))
+            << StatusLine().toStdString();
+        EXPECT_EQ(m_window->GetStatusState(), 0);
+    }
+
+    // OK to every dialog, a set's name as proposed.
+    struct Answers : testsupport::FileAnswers {
+        bool GetText(QWidget *, const QString &, const QString &, QString &) override { return true; }
+    } m_modals;
+};
+
+struct PartialCase {
+    const char *name;
+    bool overWhole;  // the partial level lies over a whole level 1, else over the base
+    bool bySet;      // the faces selected by a set, else by a rectangle
+    bool onDrive;    // the levels moved to the drive first: the delete reads them back
+};
+
+void PrintTo(const PartialCase &c, std::ostream *out) { *out << c.name; }
+
+class DeleteUnderPartialCases : public DeleteUnderPartialTest, public testing::WithParamInterface<PartialCase> {};
+
+// A rectangle across the subdivided quarter and the rest deleted: the levels below lost their
+// faces and closed up, the finest level lost their children and names every face it kept by
+// its parent's number. Undo gives back the scene exactly, redo the scene after; save and open
+// alike; a subdivision of everything shown then leaves every level sound.
+TEST_P(DeleteUnderPartialCases, FinerFacesFollowTheFacesTheyWereMadeFrom)
+{
+    REQUIRE_WINDOW_GL();
+    const PartialCase &c = GetParam();
+    Object &grid = UpperLeftSubdivided(c.overWhole);
+    ASSERT_EQ(testsupport::FinerFaceOutOfPlace(grid, true), "");
+    Key(Qt::Key_V);
+    Rect(0.3f, 0.3f, 0.7f, 0.7f);
+    const unsigned selected = grid.GetHighestLevel()->m_iSelectedFaces;
+    ASSERT_GT(selected, 16u);
+    if (c.bySet) {
+        Menu("Create", "Selection Set");
+        Key(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_NE(ClickRow("SelectionSet"), nullptr);
+        ASSERT_EQ(grid.GetHighestLevel()->m_iSelectedFaces, selected);
+    }
+    const std::vector<std::string> before = LevelsOf(grid);
+    const unsigned finest = grid.GetHighestLevel()->m_iFaceCount;
+    if (c.onDrive) {
+        MoveLevelsData();
+        ASSERT_TRUE(grid.m_bLevelsOnDisk);
+    }
+
+    Key(Qt::Key_Delete);
+    ExpectDeleted(grid);
+    EXPECT_LT(grid.m_iFaceCount, 256u);
+    EXPECT_LT(grid.GetHighestLevel()->m_iFaceCount, finest);
+    ExpectInPlace(grid, "after the delete");
+    const std::vector<std::string> after = LevelsOf(grid);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    ExpectInPlace(grid, "after the undo");
+    if (!c.onDrive)  // read back from the drive, the levels are held in another way
+        EXPECT_EQ(FirstDifference(before, LevelsOf(grid)), "") << "after the undo";
+    Key(Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(FirstDifference(after, LevelsOf(grid)), "") << "after the redo";
+
+    Save(File(QStringLiteral("partial.tev")));
+    Object &opened = *Open(File(QStringLiteral("partial.tev")));
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 2);
+    ExpectInPlace(opened, "after the open");
+
+    FindFirstObject();
+    Controller().SetActiveObject(&opened);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Menu("Mesh", "Subdivide Selection");
+    EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+    ExpectInPlace(opened, "after the subdivision");
+    for (int i = 1; i < opened.LevelCount(); ++i)
+        EXPECT_EQ(Unsound(*opened.GetLevel(i)), "") << "level " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletes, DeleteUnderPartialCases,
+                         testing::Values(PartialCase{"OverAWholeLevelByRectangle", true, false, false},
+                                         PartialCase{"OverAWholeLevelBySet", true, true, false},
+                                         PartialCase{"OverTheBaseByRectangle", false, false, false},
+                                         PartialCase{"OverTheBaseBySetOnTheDrive", false, true, true}),
+                         [](const testing::TestParamInfo<PartialCase> &info) { return std::string(info.param.name); });
+
+// A set of faces of the finest level keeps its faces through a delete of faces elsewhere
+// whose gaps the quarter's faces below fill: picked again it selects the same faces, after the
+// undo too, and after a save and an open.
+TEST_F(DeleteUnderPartialTest, ASetOfFinerFacesKeepsItsFacesThroughADeleteBelow)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = UpperLeftSubdivided(true);
+    SubdivLevel &finest = *grid.GetHighestLevel();
+    Key(Qt::Key_V);
+    Rect(0.05f, 0.05f, 0.3f, 0.3f);
+    const std::set<std::pair<int, int>> places = SelectedPlaces(finest);
+    ASSERT_GT(places.size(), 4u);
+    Menu("Create", "Selection Set");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    // The first rows' right half: the last faces fill their places.
+    Key(Qt::Key_V);
+    Rect(0.55f, -0.05f, 1.05f, 0.2f);
+    Key(Qt::Key_Delete);
+    ExpectDeleted(grid);
+    ExpectInPlace(grid, "after the delete");
+    Save(File(QStringLiteral("set.tev")));
+
+    const auto picked = [&] {
+        EXPECT_NE(ClickRow("SelectionSet"), nullptr);
+        return SelectedPlaces(*Scene::GetCurrent()->m_pObjects->GetHighestLevel());
+    };
+    EXPECT_EQ(picked(), places) << "after the delete";
+    Key(Qt::Key_Z, Qt::ControlModifier);  // the pick
+    Key(Qt::Key_Z, Qt::ControlModifier);  // the delete
+    EXPECT_EQ(picked(), places) << "after the undo";
+    Open(File(QStringLiteral("set.tev")));
+    FindFirstObject();
+    EXPECT_EQ(picked(), places) << "after the open";
+}
+
+// What the finest level cannot follow, a delete below it is refused in red, naming the reason,
+// and nothing changes: a level made over part of it, or a layer's sculpting on it, which names
+// its points by their numbers.
+class DeleteRefusedUnderPartialTest : public DeleteUnderPartialTest {
+protected:
+    void ExpectRefused(Object &grid, const QString &reason)
+    {
+        Key(Qt::Key_V);
+        Rect(0.3f, 0.3f, 0.7f, 0.7f);
+        const std::vector<std::string> before = LevelsOf(grid);
+        Key(Qt::Key_Delete);
+        EXPECT_EQ(StatusLine().toStdString(),
+                  QStringLiteral("Nothing deleted from %1: the faces left would take new numbers, and level 2, which "
+                                 "holds only part of its faces and names them by those numbers, cannot follow them: "
+                                 "%2 Delete all of that level's faces with them, or step it down fully first.")
+                      .arg(grid.GetObjectName(), reason)
+                      .toStdString());
+        EXPECT_EQ(m_window->GetStatusState(), 2);
+        EXPECT_EQ(FirstDifference(before, LevelsOf(grid)), "");
+    }
+};
+
+TEST_F(DeleteRefusedUnderPartialTest, ALevelOverPartOfIt)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = UpperLeftSubdivided(true);
+    Key(Qt::Key_V);
+    Rect(-0.05f, -0.05f, 0.2f, 0.2f);
+    Menu("Mesh", "Subdivide Selection");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(grid.LevelCount(), 4);
+    ExpectRefused(grid, QStringLiteral("level 3 lies above it."));
+}
+
+TEST_F(DeleteRefusedUnderPartialTest, ALayersSculptingOnIt)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = UpperLeftSubdivided(true);
+    Menu("Windows", "Layers");
+    GUI::LayerList *layers = GUI::LayerList::First();
+    ASSERT_NE(layers, nullptr);
+    layers->UpdateLayers(true);
+    layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+    ASSERT_EQ(grid.LayerCount(), 1);
+    Brush *soft = Brush::Find(QStringLiteral("Soft"));
+    ASSERT_NE(soft, nullptr);
+    Controller().ApplyTrayItem(soft, false);
+    Stroke(At(0.1f, 0.1f), At(0.4f, 0.1f));
+    ASSERT_TRUE(grid.GetFirstLayer()->HoldsOffsets()) << StatusLine().toStdString();
+    ExpectRefused(grid, QStringLiteral("the layer %1 holds sculpting on it, named by those numbers.")
+                            .arg(grid.GetFirstLayer()->GetName()));
+}
+
+}  // namespace apptest
