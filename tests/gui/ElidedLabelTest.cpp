@@ -94,9 +94,10 @@ TEST(ElidedLabel, ALineBreakAndALongPathAreDrawnOnOneLine)
 }
 
 // In a bar as the main window lays it out (stretches of 3 and 1, the figures with a minimum
-// of their own), a message too long to show whole there cuts the figures, not itself, as far
-// as an ellipsis; a short message gives them back their width; the bar never grows.
-TEST(ElidedLabel, AMessageShowsWholeBeforeTheFiguresBesideIt)
+// of their own), a long message takes the figures' spare width but never their text: a message
+// longer than what is left is cut and its tooltip holds it whole, the figures read whole beside
+// it; a short message gives them back their width; the bar never grows.
+TEST(ElidedLabel, ALongMessageGivesWayToTheFiguresBesideItAndShowsWholeInItsTooltip)
 {
     guitest::Application();
     QWidget bar;
@@ -105,32 +106,33 @@ TEST(ElidedLabel, AMessageShowsWholeBeforeTheFiguresBesideIt)
     message->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto *figures = new GUI::ElidedLabel(&bar);
     figures->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    const QString counts = QStringLiteral("Visible polys: 4456448  Selected polys: 0");
+    const QString counts = QStringLiteral("Visible polys: 4456448  Selected polys: 4456448");
     figures->setText(counts);
     const int c = figures->fontMetrics().horizontalAdvance(counts);
-    figures->setMinimumWidth(c + 10);
+    figures->setMinimumWidth(c + 30);
     layout->addWidget(message, 3);
     layout->addWidget(figures, 1);
     GUI::WidthShare share(*message, *figures);
     bar.resize(4 * c, 30);
     bar.show();
     QApplication::processEvents();
-    // A text about `width` pixels wide.
+    // A text about `width` pixels wide, its end told apart from the rest.
     const auto text = [&](int width) {
-        QString words;
+        QString words = QStringLiteral(" end");
         while (message->fontMetrics().horizontalAdvance(words) < width)
-            words += QLatin1Char('x');
+            words.prepend(QLatin1Char('x'));
         return words;
     };
     const struct {
         const char *message;
         QString text;
-        bool figuresWhole;
         bool messageWhole;
+        bool figuresAtTheirMinimum;
     } cases[] = {
         {"a short message", text(c / 2), true, true},
         {"a message that fits beside the figures", text(5 * c / 2), true, true},
-        {"a message that leaves the figures part of their width", text(7 * c / 2), false, true},
+        {"a message that takes the figures' spare width", text(3 * c - c / 8), true, false},
+        {"a message longer than what the figures leave", text(7 * c / 2), false, false},
         {"a message longer than the bar", text(5 * c), false, false},
         {"a short message again", text(c / 2), true, true},
     };
@@ -140,10 +142,17 @@ TEST(ElidedLabel, AMessageShowsWholeBeforeTheFiguresBesideIt)
         share.Share();
         EXPECT_EQ(bar.width(), 4 * c);
         EXPECT_EQ(!message->IsElided(), k.messageWhole) << message->width();
-        EXPECT_EQ(!figures->IsElided(), k.figuresWhole) << figures->width();
-        EXPECT_GE(figures->width(), figures->fontMetrics().horizontalAdvance(QStringLiteral("\u2026")));
-        if (k.figuresWhole)
-            EXPECT_GE(figures->width(), c + 10) << "the figures' own minimum beside a message that leaves it";
+        EXPECT_FALSE(figures->IsElided()) << figures->width() << " px for " << c << " px of figures";
+        EXPECT_EQ(figures->width() >= c + 30, k.figuresAtTheirMinimum) << figures->width();
+        if (k.messageWhole)
+            continue;
+        QToolTip::hideText();
+        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), message->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(message, &help);
+        EXPECT_TRUE(QToolTip::isVisible());
+        EXPECT_EQ(QToolTip::text(), k.text);
+        EXPECT_TRUE(message->ShownText().endsWith(QLatin1String("x end"))) << "the end stays in view";
+        QToolTip::hideText();
     }
 }
 

@@ -249,7 +249,7 @@ void Tevrin::BuildStatusBar()
     m_pProgressHolder->setFixedWidth(100);
     m_pStatusLabel = new GUI::ElidedLabel(bar);
     m_pStatusLabel->setAutoFillBackground(true);
-    // A long message must not widen the window or move the 3D view: it ends in an
+    // A long message must not widen the window or move the 3D view: it is cut with an
     // ellipsis and its tooltip holds it whole.
     m_pStatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pMemoryLabel = new QLabel(bar);
@@ -257,9 +257,9 @@ void Tevrin::BuildStatusBar()
     m_pInfoLabel = new GUI::ElidedLabel(bar);
     m_pInfoLabel->setMinimumWidth(300);
     m_pInfoLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // The face counts give a message the width its text needs (a step's progress with the note
-    // of a close waiting for it, at a window 1280 pixels wide), down to an ellipsis; they keep
-    // to the bar's right end, so that they stay in place while they are given up.
+    // The face counts give a message what they do not need themselves (a step's progress with
+    // the note of a close waiting for it, at a window 1280 pixels wide) and stay whole; they keep
+    // to the bar's right end, so that they stay in place while the message widens.
     m_pInfoLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pWidthShare = new GUI::WidthShare(*m_pStatusLabel, *m_pInfoLabel);
     bar->addWidget(m_pProgressHolder, 0);
@@ -327,8 +327,8 @@ void Tevrin::ShowStatus(int state, QString text)
     // progress names each phase) carry the note, which they would otherwise replace at once;
     // on yellow whichever road the close came by.
     if (m_bCloseAfterStep) {
-        const QString note = Tr("Exit comes once the running step is over, asking first if the scene has changes "
-                                "to save; Escape stops the step.");
+        const QString note =
+            Tr("Exit comes when the step is over, asking first if there are changes to save; Escape stops the step.");
         if (text.isEmpty())
             text = note;
         else if (!text.endsWith(note))

@@ -41,10 +41,12 @@ bool WidthShare::Bound()
     if (!m_message.isVisible() || !m_yielding.isVisible())
         return false;
     // Whatever the bounds, the layout gives the two together the same width: what the message
-    // does not need is the most the figures may take.
+    // does not need is the most the figures may take, yet never less than their text needs (a
+    // count cut short reads as another number); a message longer than the rest gives way.
     const int shared = m_message.width() + m_yielding.width();
-    const int ellipsis = m_yielding.fontMetrics().horizontalAdvance(QStringLiteral("\u2026"));
-    const int most = std::max(ellipsis, shared - m_message.sizeHint().width());
+    const int frame = m_yielding.width() - m_yielding.contentsRect().width();
+    const int whole = m_yielding.fontMetrics().horizontalAdvance(m_yielding.text()) + frame;
+    const int most = std::max(whole, shared - m_message.sizeHint().width());
     const int least = std::min(m_iFloor, most);
     if (m_yielding.maximumWidth() == most && m_yielding.minimumWidth() == least)
         return false;

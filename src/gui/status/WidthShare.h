@@ -1,8 +1,9 @@
 #pragma once
 // Two labels of one bar that share what the bar leaves them (a stretch each): the message
-// keeps at least the width its text needs, and the other one (figures that may be cut) gives
-// it up, down to an ellipsis; a short message leaves the bar as its stretches and the figures'
-// own minimum share it. Neither widens the window: the two only move width between them.
+// takes the width its text needs from the other one (figures), which keep the width of their
+// own text whole; a message longer than the rest is cut and shows whole in its tooltip. A
+// short message leaves the bar as its stretches and the figures' own minimum share it. Neither
+// widens the window: the two only move width between them.
 
 #include <QObject>
 

@@ -122,6 +122,17 @@ void MarkVisible(SubdivLevel &level)
     });
 }
 
+// The level's faces held in memory and shown.
+unsigned ShownFaces(SubdivLevel &level)
+{
+    return level.WithFaces([&](const auto &faces) {
+        unsigned shown = 0;
+        for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f)
+            shown += IsVisible(faces[f]) ? 1 : 0;
+        return shown;
+    });
+}
+
 // Drops the entries marked 0x7FFFFFFF or 0xFFFFFFFF from a sorted list.
 void DropMarked(General::Store<unsigned int> &list)
 {
@@ -378,6 +389,13 @@ bool StepDown(Object &object)
                                                  "were removed: Edit > Unremove All brings them back.")
                                                   .arg(level->GetLevelIndex())
                                                   .arg(object.GetObjectName()),
+                                              2);
+        else if (selection && ShownFaces(*level) == level->m_iTotalFaceCount)
+            // The level is whole and shown: only the selection makes the step a partial one.
+            General::Shell().SetStatusMessage(Tr("You need to level down fully to mixed levels!") +
+                                                  Tr(" Only part of level %1 is selected: Edit > Deselect All "
+                                                     "(Ctrl+D) first to step the whole level down.")
+                                                      .arg(level->GetLevelIndex()),
                                               2);
         else
             Refuse("You need to level down fully to mixed levels!");

@@ -712,6 +712,55 @@ TEST_F(CommandOutcomesTest, RemoveHiddenOnLevelTwoLeavesTheLevelsBelowWhole)
     StepDownToEachLevel(whole);
 }
 
+// Level 1 whole with part of it selected, by a rectangle or by the undo of a Delete that gives
+// the faces back selected: Page Down is refused as before, and the words name the selection
+// and the way on; after Ctrl+D it steps down.
+TEST_F(CommandOutcomesTest, PageDownOverPartOfAWholeLevelSelectedNamesTheSelection)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    PointAtTheBackground();
+    Give(kSubdivide);
+    ASSERT_EQ(Grid().m_pActiveLevel, Grid().GetLevel(1));
+    const std::vector<unsigned> whole = FacesPerLevel(Grid());
+    const struct {
+        const char *selection;
+        std::function<void()> select;
+    } cases[] = {
+        {"a rectangle over the corner", [this] { SelectCorner(); }},
+        {"the undo of a Delete of the corner",
+         [&] {
+             SelectCorner();
+             MoveTo(m_grid.center());
+             Key(Qt::Key_Delete);
+             Key(Qt::Key_Z, Qt::ControlModifier);
+             ASSERT_EQ(FacesPerLevel(Grid()), whole) << qPrintable(Status());
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.selection);
+        c.select();
+        const unsigned selected = Grid().GetLevel(1)->m_iSelectedFaces;
+        ASSERT_GT(selected, 0u);
+        ASSERT_LT(selected, whole[1]);
+        Give(kStepDown);
+        EXPECT_EQ(Status(), QStringLiteral("You need to level down fully to mixed levels! Only part of level 1 is "
+                                           "selected: Edit > Deselect All (Ctrl+D) first to step the whole level "
+                                           "down."));
+        EXPECT_EQ(State(), 2);
+        EXPECT_EQ(Grid().m_pActiveLevel, Grid().GetLevel(1));
+        EXPECT_EQ(FacesPerLevel(Grid()), whole);
+        EXPECT_EQ(Grid().GetLevel(1)->m_iSelectedFaces, selected) << "the refusal keeps the selection";
+
+        Give(kDeselectAll);
+        Give(kStepDown);
+        EXPECT_NE(State(), 2) << qPrintable(Status());
+        EXPECT_EQ(Grid().m_pActiveLevel ? Grid().m_pActiveLevel->GetLevelIndex() : 0, 0);
+        Give(kStepUp);
+        ASSERT_EQ(Grid().m_pActiveLevel, Grid().GetLevel(1)) << qPrintable(Status());
+    }
+}
+
 // Level 2 with a set of its corner; the corner hidden and removed; the set picked on the
 // Object List (it selects nothing: its faces are away) and its faces unremoved. Page Down then
 // steps to level 1 and 0.

@@ -538,11 +538,11 @@ TEST_F(FocusKeysTest, AClosesNoteStaysOnTheStatusLineWhileTheStepRuns)
     REQUIRE_WINDOW_GL();
     BuildGrids(1);
     const QString waits = QStringLiteral(
-        "Exit comes once the running step is over, asking first if the scene has changes to save; Escape stops the step.");
+        "Exit comes when the step is over, asking first if there are changes to save; Escape stops the step.");
     const QString said = QStringLiteral("Subdivided grid to level 1.");
     const auto shown = [this] { return m_window->GetStatusLabel()->text(); };
     // At a window 1280 pixels wide the note shows whole beside the progress and the face
-    // counts of a large mesh.
+    // counts of a large mesh, which show whole as well.
     m_window->resize(1280, m_window->height());
     Tevrin::SetInfoText(QStringLiteral("Visible polys: 4456448  Selected polys: 4456448"));
     QApplication::processEvents();
@@ -573,6 +573,7 @@ TEST_F(FocusKeysTest, AClosesNoteStaysOnTheStatusLineWhileTheStepRuns)
         EXPECT_EQ(shown(), QLatin1String(phase) + QLatin1Char(' ') + waits);
         EXPECT_EQ(m_window->GetStatusState(), 1) << phase;
         EXPECT_FALSE(m_window->GetStatusLabel()->IsElided()) << phase << ": " << whole();
+        EXPECT_FALSE(m_window->GetInfoLabel()->IsElided()) << phase << ": " << whole();
     }
     shell.ProgressEnd();
     EXPECT_EQ(shown(), waits);

@@ -297,6 +297,19 @@ TEST_F(MainWindowTest, StatusMessagesKeepTheirWholeTextAndColour)
     // It is not cut off unseen: the label ends it in an ellipsis and keeps it for its tooltip.
     EXPECT_TRUE(window.GetStatusLabel()->IsElided());
     EXPECT_EQ(window.GetStatusLabel()->text(), longText);
+    // At a window 1600 pixels wide a refusal longer than the bar leaves is cut, not the face
+    // counts beside it.
+    window.resize(1600, window.height());
+    Tevrin::SetInfoText(QStringLiteral("Visible polys: 4456448  Selected polys: 4456448"));
+    const QString refusal = QStringLiteral(
+        "Nothing sculpted: these faces are on level 1; strokes work on level 2. Select them (V, drag) and press "
+        "Shift+D, repeated until they reach level 2, or untick Freeze Inactive in Preferences. Then Page Down steps "
+        "back down.");
+    Tevrin::SetStatusMessage(2, refusal);
+    QApplication::processEvents();
+    ASSERT_EQ(window.width(), 1600);
+    EXPECT_TRUE(window.GetStatusLabel()->IsElided()) << "the text fits: nothing to check at this width";
+    EXPECT_FALSE(window.GetInfoLabel()->IsElided()) << qPrintable(window.GetInfoLabel()->ShownText());
 
     // Through the shell, also from another thread (it arrives through the event loop).
     General::Shell().SetStatusMessage(QStringLiteral("from the shell"), 0);
