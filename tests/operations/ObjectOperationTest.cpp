@@ -515,6 +515,17 @@ TEST_F(ObjectOperationTest, DeletedFacesLeaveTheirNeighboursOpenAndComeBackLinke
     EXPECT_GE(slotTo(2, 1), 0);
     ASSERT_TRUE(last.Execute());
     EXPECT_EQ(FaceBytes(level), before);
+
+    // A command that wrote over the record the deletion kept: the undo fails and says so in
+    // red, and does not count a face it could not bring back.
+    ASSERT_TRUE(last.Execute());
+    level.WithFaces([&](auto &records) { records.SetItemCount(level.m_iFaceCount, true); });
+    Recorder().statusStates.clear();
+    EXPECT_FALSE(last.Execute());
+    EXPECT_EQ(level.m_iFaceCount, 3u);
+    ASSERT_FALSE(Recorder().statusStates.empty());
+    EXPECT_EQ(Recorder().statusStates.back(), 2);
+    EXPECT_TRUE(Recorder().statusMessages.back().contains(QStringLiteral("could not be brought back")));
 }
 
 // What a partial level must keep true whatever was deleted or restored: one face map pair

@@ -16,6 +16,9 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
+#include <vector>
 
 #include <memory>
 
@@ -131,6 +134,21 @@ public:
             if (!level->Serialize(m_cBelow.Get()))
                 return false;
         m_bSaved = m_rLevel.Serialize(m_cLevel.Get()) && !m_cBelow.Get().HasError() && !m_cLevel.Get().HasError();
+        // A delete keeps its faces past the end of the records for its undo; the records read
+        // back end at the face count, and the faces brought in take those places meanwhile.
+        for (SubdivLevel *level = m_rLevel.GetBaseLevel(); m_bSaved && level; level = level->m_pNext) {
+            level->WithFaces([&](auto &records) {
+                using Face = std::remove_reference_t<decltype(records[0])>;
+                const unsigned count = records.GetItemCount(), kept = level->m_iFaceCount;
+                QByteArray tail;
+                if (count > kept)
+                    tail = QByteArray(reinterpret_cast<const char *>(records.GetBuffer() + kept),
+                                      qsizetype(count - kept) * qsizetype(sizeof(Face)));
+                m_aKept.push_back(tail);
+            });
+            if (level == &m_rLevel)
+                break;
+        }
         // The level record carries the swap files but the vertex marks; they are kept apart.
         const QString marks = LevelSwapFiles::Path(m_rLevel.GetSwapFileName(), LevelSwapFiles::kVertexMarks);
         QFile file(marks);
@@ -151,6 +169,22 @@ public:
         for (SubdivLevel *level = m_rLevel.GetBaseLevel(); level && level != &m_rLevel; level = level->m_pNext)
             ok = level->Serialize(m_cBelow.Get()) && ok;
         ok = m_rLevel.Serialize(m_cLevel.Get()) && ok;
+        size_t i = 0;
+        for (SubdivLevel *level = m_rLevel.GetBaseLevel(); ok && level && i < m_aKept.size(); level = level->m_pNext) {
+            const QByteArray &tail = m_aKept[i++];
+            ok = level->WithFaces([&](auto &records) {
+                using Face = std::remove_reference_t<decltype(records[0])>;
+                const unsigned kept = level->m_iFaceCount, extra = unsigned(size_t(tail.size()) / sizeof(Face));
+                if (!extra)
+                    return true;
+                if (records.GetItemCount() != kept || !records.SetItemCount(kept + extra, true))
+                    return false;
+                std::memcpy(static_cast<void *>(records.GetBuffer() + kept), tail.constData(), size_t(tail.size()));
+                return true;
+            });
+            if (level == &m_rLevel)
+                break;
+        }
         QFile marks(LevelSwapFiles::Path(m_rLevel.GetSwapFileName(), LevelSwapFiles::kVertexMarks));
         ok = marks.open(QIODevice::WriteOnly | QIODevice::Truncate) && marks.write(m_aMarks) == m_aMarks.size() && ok;
         if (!ok)
@@ -162,6 +196,7 @@ private:
     SubdivLevel &m_rLevel;
     TempStream m_cBelow, m_cLevel;
     QByteArray m_aMarks;
+    std::vector<QByteArray> m_aKept;  // per level from the base: the records past its faces
     bool m_bSaved = false;
 };
 

@@ -2,6 +2,7 @@
 #include "operations/objects/OrderedFaceDeletion.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/ShellServices.h"
 #include "mesh/core/MeshRecords.h"
 #include "mesh/core/MeshWatcher.h"
 #include "mesh/core/Octree.h"
@@ -123,8 +124,9 @@ void Delete(SubdivLevel &level, Records &records, General::Map *map, FaceChangeO
 // once: restores undo the deletions last first, so every face is where it was when this
 // one was deleted. With a face map the face's global index goes to `restored`, and
 // RelinkRestored joins its neighbours once every record is back.
+// False when the face is not there to come back (its record was written over meanwhile).
 template <class Records>
-void Restore(SubdivLevel &level, Records &records, General::Map *map, FaceChangeOperation::FaceChange &change,
+bool Restore(SubdivLevel &level, Records &records, General::Map *map, FaceChangeOperation::FaceChange &change,
              std::vector<uint32_t> &restored, std::vector<unsigned> &at)
 {
     using Face = std::remove_reference_t<decltype(records[0])>;
@@ -132,11 +134,11 @@ void Restore(SubdivLevel &level, Records &records, General::Map *map, FaceChange
     const unsigned last = level.m_iFaceCount;
     // Only the face just past the end can come back: restores undo deletions last first.
     if (change.face != last || last >= records.GetItemCount() || records[last].m_iOctree > last)
-        return;
+        return false;
     const uint32_t global = records[last].m_iStamp;
     if (map && (map->GetItemCount() != last || (level.m_iTotalFaceCount && global >= level.m_iTotalFaceCount) ||
                 map->Add({int(last), int(global)}) < 0))
-        return;
+        return false;
     const unsigned f = records[last].m_iOctree;
     level.m_iFaceCount = last + 1;
     if (f != last) {
@@ -168,6 +170,7 @@ void Restore(SubdivLevel &level, Records &records, General::Map *map, FaceChange
         ++level.m_iHiddenFaces;
     change.face = f;
     change.wanted = 0;
+    return true;
 }
 
 // Joins the restored faces of a level with a face map to their neighbours, found by global
@@ -233,6 +236,7 @@ std::vector<unsigned> TellFacesMoved(SubdivLevel &level, const std::vector<unsig
 bool DeleteFaceOperation::Execute()
 {
     Scene *scene = Scene::GetCurrent();
+    QString failure;
     for (MeshChanges &mesh : m_aMeshes) {
         SubdivLevel *level = scene ? scene->GetMeshById(mesh.mesh) : nullptr;
         if (!level || mesh.faces.empty())
@@ -285,6 +289,7 @@ bool DeleteFaceOperation::Execute()
         if (ordered) {
             at = restoring ? RestoreKeepingOrder(*level, mesh.faces) : DeleteKeepingOrder(*level, mesh.faces);
         }
+        unsigned lost = 0;
         level->WithFaces([&](auto &records) {
             if (ordered || level->m_iFaceCount > records.GetItemCount())
                 return;
@@ -293,8 +298,8 @@ bool DeleteFaceOperation::Execute()
             if (restoring) {
                 std::vector<uint32_t> restored;
                 for (auto it = mesh.faces.rbegin(); it != mesh.faces.rend(); ++it)
-                    if (it->wanted)
-                        Restore(*level, records, map, *it, restored, at);
+                    if (it->wanted && !Restore(*level, records, map, *it, restored, at))
+                        ++lost;
                 if (map)
                     RelinkRestored(*level, records, *map, restored);
             } else {
@@ -347,13 +352,24 @@ bool DeleteFaceOperation::Execute()
             level->m_aFaceIndexTable.Clear();
         // The faces that went took their selection and freeze with them.
         level->RecountMarks();
+        if (lost && failure.isEmpty())
+            failure = QStringLiteral("ERROR: %1 of the faces deleted from level %2 of %3 could not be brought back: "
+                                     "what was kept of them for the undo is gone.")
+                          .arg(lost)
+                          .arg(level->GetLevelIndex())
+                          .arg(level->GetObjectName());
+    }
+    // The faces that came back are shown; the undo fails, saying which are missing.
+    if (!failure.isEmpty()) {
+        Log("%s\n", qPrintable(failure));
+        General::Shell().SetStatusMessage(failure, 2);
     }
     // The face counts the panels show follow the delete, its undo and its redo alike.
     MeshHost &host = MeshHost::Get();
     host.RefreshLayerList();
     host.RefreshObjectInfo();
     host.Redraw();
-    return true;
+    return failure.isEmpty();
 }
 
 }  // namespace Operations

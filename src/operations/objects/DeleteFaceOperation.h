@@ -34,7 +34,8 @@ public:
     // Deletes (or restores) every record's face, then relinks the level's octree (its cubes
     // kept, each face back in the cube it left) and rebuilds its visible-face table. A level whose face map does not pair each of its faces is passed
     // over. False, with the levels of later ids untouched, when a level's faces cannot be
-    // brought back into memory or its face map cannot be made.
+    // brought back into memory or its face map cannot be made; false, said in red, when a
+    // deleted face cannot come back because its record was written over.
     bool Execute() override;
     int GetType() const override { return kDeleteFace; }
 };

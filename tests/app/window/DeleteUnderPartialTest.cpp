@@ -19,6 +19,8 @@
 #include "support/FinerFaceNames.h"
 #include "support/NeighbourLinks.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -215,6 +217,44 @@ INSTANTIATE_TEST_SUITE_P(Deletes, DeleteUnderPartialCases,
                                          PartialCase{"OverTheBaseByRectangle", false, false, false},
                                          PartialCase{"OverTheBaseBySetOnTheDrive", false, true, true}),
                          [](const testing::TestParamInfo<PartialCase> &info) { return std::string(info.param.name); });
+
+// File > Export Levels between a delete and its undo brings the finest level's faces in from
+// the drive and takes them out again; the faces the delete keeps for its undo stay kept: the
+// undo gives back the scene exactly, and the redo the scene after the delete.
+class ExportBetweenDeleteAndUndo : public DeleteUnderPartialTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(ExportBetweenDeleteAndUndo, KeepsTheUndo)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = UpperLeftSubdivided(GetParam());
+    Key(Qt::Key_V);
+    Rect(0.3f, 0.3f, 0.7f, 0.7f);
+    const std::vector<std::string> before = LevelsOf(grid);
+    Key(Qt::Key_Delete);
+    ExpectDeleted(grid);
+    const std::vector<std::string> after = LevelsOf(grid);
+    // The export takes the selected faces' object.
+    Key(Qt::Key_A, Qt::ControlModifier);
+    m_modals.save = File(QStringLiteral("levels.obj"));
+    Menu("File", "Export Levels");
+    ASSERT_NE(m_window->GetStatusState(), 2) << StatusLine().toStdString();
+    ASSERT_TRUE(QFileInfo(File(QStringLiteral("levels.obj"))).size() > 0);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    // The two selections go back first.
+    for (int i = 0; i < 3 && !StatusLine().contains(QStringLiteral("deletion")); ++i)
+        Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(StatusLine(), QStringLiteral("Undid a deletion of faces."));
+    EXPECT_EQ(m_window->GetStatusState(), 0);
+    EXPECT_EQ(FirstDifference(before, LevelsOf(grid)), "") << "after the undo";
+    ExpectInPlace(grid, "after the undo");
+    Key(Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(FirstDifference(after, LevelsOf(grid)), "") << "after the redo";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ExportBetweenDeleteAndUndo, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "OverAWholeLevel" : "OverTheBase");
+                         });
 
 // A set of faces of the finest level keeps its faces through a delete of faces elsewhere
 // whose gaps the quarter's faces below fill: picked again it selects the same faces, after the
