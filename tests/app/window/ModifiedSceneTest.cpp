@@ -288,6 +288,36 @@ TEST_F(ModifiedSceneTest, ASelectionTakenBackLeavesNothingToSave)
     }
 }
 
+// A scene saved with a selection set, just opened: the set's row clicked and the selection
+// taken back leaves nothing to save; the pick left asks.
+TEST_F(ModifiedSceneTest, ASetsPickTakenBackLeavesNothingToSave)
+{
+    REQUIRE_WINDOW_GL();
+    Start(1);
+    struct : testsupport::FileAnswers {
+        bool GetText(QWidget *, const QString &, const QString &, QString &) override { return true; }
+    } answers;
+    static_cast<testsupport::FileAnswers &>(answers) = m_files;
+    UseModals(answers);
+    SelectCorner();
+    Menu("Create", "Selection Set");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_S, Qt::ControlModifier);
+    Recorder().answers = {};
+    Controller().OpenFile(false, m_files.save, 0);
+    FindFirstObject();
+    Scene &scene = *Scene::GetCurrent();
+    ASSERT_FALSE(scene.DiffersFromFile()) << "just opened";
+    ASSERT_NE(ClickRow("SelectionSet"), nullptr);
+    ASSERT_GT(Shown().m_iSelectedFaces, 0u);
+    EXPECT_TRUE(scene.DiffersFromFile()) << "the pick left";
+    Key(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_FALSE(scene.DiffersFromFile()) << "the pick taken back by Ctrl+D";
+    ASSERT_NE(ClickRow("SelectionSet"), nullptr);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(scene.DiffersFromFile()) << "the pick taken back by Ctrl+Z";
+}
+
 // A level command refused or with nothing to act on keeps the history: the stroke before it
 // is still undone by Ctrl+Z, and the scene's unsaved state is as it was.
 TEST_F(ModifiedSceneTest, ALevelCommandThatChangesNothingKeepsTheHistory)
