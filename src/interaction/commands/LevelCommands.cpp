@@ -126,7 +126,8 @@ void UnremoveAll(Interface &controller, Scene &scene)
         if (object->m_bLocked)
             continue;
         SubdivLevel *level = ActiveLevel(*object);
-        level->RestoreFaces(list, true, true, nullptr, true);
+        if (level->RestoreFaces(list, true, true, nullptr, true))
+            level->ForgetRestoredRecords();
         MakeLevelsWholeWhereComplete(*object);
         level->FreezeLocalBorder();
     }
@@ -170,8 +171,8 @@ void UnremoveSets(Interface &controller, Scene &scene)
                     list.Add(global);
             }
             // An empty list would restore every removed face of the level.
-            if (list.HasItems())
-                level->RestoreFaces(list, true, false, nullptr, true);
+            if (list.HasItems() && level->RestoreFaces(list, true, false, nullptr, true))
+                level->ForgetRestoredRecords();
             level->FreezeLocalBorder();
         }
     }

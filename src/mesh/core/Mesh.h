@@ -264,6 +264,10 @@ public:
     uint32_t m_iVertexCount = 0, m_iTCCount = 0, m_iFaceCount = 0;
     uint32_t m_iOpenEdges = 0;
     uint32_t m_iPolygonCount = 0;
+    // Fewer polygons than faces held: triangles joined in fans, which must stay whole. The
+    // count covers every face the mesh has, held or not (after a delete a base spans more
+    // numbers than it has faces), so only fewer than those held tells fans.
+    bool HoldsFans() const { return m_iPolygonCount && m_iPolygonCount < m_iFaceCount; }
     uint32_t m_iTotalVertexCount = 0, m_iTotalFaceCount = 0;
     bool m_bAdjacencyValid = false, m_bNormalsValid = false;
     // Names the faces and their corners as they stand: new for each mesh and at each change

@@ -43,7 +43,7 @@ void SetState(Face &face, uint32_t bits)
 bool Parkable(const SubdivLevel &level)
 {
     return !level.m_aGenericFaces.HasItems() && !(level.m_pPrev && level.m_pPrev->m_aGenericFaces.HasItems()) &&
-           !(level.m_iPolygonCount && level.m_iPolygonCount != level.m_iTotalFaceCount);
+           !level.HoldsFans();
 }
 
 // The state of each face the level holds, in order.

@@ -119,6 +119,10 @@ public:
     bool RestoreFaces(General::Store<unsigned int> &globals, bool relink, bool all,
                       const General::Store<bool> *firstMarks, bool markHidden,
                       const General::Store<unsigned int> *vertices = nullptr);
+    // After an unremove: when every face and vertex the swap files hold is back in memory,
+    // empties the files and the level no longer counts as having faces removed, so that no
+    // record can come back later under a number a delete has since given another face.
+    void ForgetRestoredRecords();
     bool MapFaces(General::Store<unsigned int> &list, bool activate, bool unmapLower, bool recalculate);
     bool Unmap(General::Store<unsigned int> &list, bool all);
     bool RemapFaces(General::Store<unsigned int> &list, General::Store<unsigned int> &parents, bool missingOnly,

@@ -466,11 +466,9 @@ bool SubdivLevel::RemoveFaces(General::Store<unsigned int> &list, bool updateVie
     TV_ASSERT(m_bAbsolute || !m_pPrev);
     if (!m_iFaceCount)
         return true;
-    // Polygons fewer than the faces make them mean fans of triangles that must stay whole. A
-    // base that lost faces to a delete holds fewer than its numbering spans: as many polygons
-    // as faces held is no fan either.
-    if (m_aGenericFaces.HasItems() || (m_pPrev && m_pPrev->m_aGenericFaces.HasItems()) ||
-        (m_iPolygonCount && m_iPolygonCount != m_iTotalFaceCount && m_iPolygonCount != m_iFaceCount)) {
+    // Fans of triangles stay whole, so a level with them is never removed from, and holds
+    // every face whenever this runs.
+    if (m_aGenericFaces.HasItems() || (m_pPrev && m_pPrev->m_aGenericFaces.HasItems()) || HoldsFans()) {
         General::Shell().SetStatusMessage(
             QStringLiteral("Faces cannot be removed on level0 and level1 of an n-sided mesh."), 2);
         return false;

@@ -510,3 +510,33 @@ bool SubdivLevel::RestoreFaces(General::Store<unsigned int> &globals, bool relin
         return Restoration<Face>(*this, faces).Run(globals, relink, all, firstMarks, markHidden, vertices);
     });
 }
+
+void SubdivLevel::ForgetRestoredRecords()
+{
+    if (!m_bFacesRemoved || !m_cParked.IsEmpty() || m_sSwapBase.isEmpty())
+        return;
+    General::Map faces(0, "forget restored faces"), vertices(0, "forget restored vertices");
+    if (!LevelSwapFiles::ReadIndex(LevelSwapFiles::Path(m_sSwapBase, LevelSwapFiles::kFaceIndex), 0xFFFFFFFFu, faces) ||
+        !LevelSwapFiles::ReadIndex(LevelSwapFiles::Path(m_sSwapBase, LevelSwapFiles::kVertexIndex), 0xFFFFFFFFu,
+                                   vertices))
+        return;
+    if (m_aFaceMap.HasItems())
+        m_aFaceMap.Sort(General::Map::kBySecond);
+    for (const General::IntPair &pair : faces) {
+        const General::IntPair key{0, pair.first};
+        const General::IntPair *held = m_aFaceMap.HasItems() ? m_aFaceMap.Find(&key) : nullptr;
+        if (m_aFaceMap.HasItems() ? !held || unsigned(held->first) >= m_iFaceCount : unsigned(pair.first) >= m_iFaceCount)
+            return;
+    }
+    ResetVertexMapCursor();
+    for (const General::IntPair &pair : vertices) {
+        const int local = m_aVertexMap.HasItems() ? FindInVertexMap(unsigned(pair.first)) : pair.first;
+        if (local < 0 || unsigned(local) >= m_iVertexCount)
+            return;
+    }
+    if (QString why; !LevelSwapFiles::CutBack(m_sSwapBase, LevelSwapFiles::Lengths{}, why)) {
+        Log("%s\n", why.toUtf8().constData());
+        return;
+    }
+    m_bFacesRemoved = false;
+}

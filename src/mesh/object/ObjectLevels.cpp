@@ -155,8 +155,7 @@ SubdivLevel &WorkingLevel(Object &object)
 // A polygon base is split whole: it must hold every face, and works through its polygons.
 bool FullEnough(Object &object, SubdivLevel &level, const char *refusal)
 {
-    if (&level != &object || object.m_eType != Mesh::typeTriangular || object.m_iPolygonCount == 0 ||
-        object.m_iPolygonCount == object.m_iTotalFaceCount)
+    if (&level != &object || object.m_eType != Mesh::typeTriangular || !object.HoldsFans())
         return true;
     if (object.m_iFaceCount != object.m_iTotalFaceCount) {
         Refuse(refusal);

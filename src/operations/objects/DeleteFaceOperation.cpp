@@ -264,7 +264,8 @@ bool DeleteFaceOperation::Execute()
                               !map->SetItemCount(count, true)))
                 return false;
         }
-        Log(" deleting %d faces from level %d\n", int(mesh.faces.size()), level->GetLevelIndex());
+        Log(restoring ? " bringing back %d faces to level %d\n" : " deleting %d faces from level %d\n",
+            int(mesh.faces.size()), level->GetLevelIndex());
         level->m_bRecreateBuffers = true;
         level->TopologyChanged();
         const unsigned before = level->m_iFaceCount;

@@ -22,6 +22,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -131,6 +132,28 @@ protected:
         for (int i = 0; i < grid.LevelCount(); ++i)
             EXPECT_EQ(testsupport::NeighbourNotNamingBack(*grid.GetLevel(i)).value_or("?"), "")
                 << when << ", level " << i;
+    }
+    // One n x n grid (cells split in two triangles where `split` says) with the corner up to
+    // `corner` subdivided once more and the square from `from` to `to` deleted (the view's
+    // fractions of the grid).
+    Object &CornerDeleted(int n, float corner, float from, float to, const std::function<bool(int, int)> &split = {})
+    {
+        Build();
+        const QString file = File(QStringLiteral("grid.obj"));
+        WriteGrid(file, n, 0.0f, 2.0f, split);
+        ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+        FindFirstObject();
+        Object &grid = *Scene::GetCurrent()->m_pObjects;
+        Key(Qt::Key_V);
+        Rect(-0.05f, -0.05f, corner, corner);
+        Menu("Mesh", "Subdivide Selection");
+        Key(Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(grid.LevelCount(), 2);
+        Key(Qt::Key_V);
+        Rect(from, from, to, to);
+        Key(Qt::Key_Delete);
+        ExpectDeleted(grid);
+        return grid;
     }
     void ExpectDeleted(const Object &grid)
     {
@@ -255,6 +278,113 @@ INSTANTIATE_TEST_SUITE_P(Levels, ExportBetweenDeleteAndUndo, testing::Bool(),
                          [](const testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "OverAWholeLevel" : "OverTheBase");
                          });
+
+// On a base of more faces than the export walks at once, a delete under the finer level
+// still leaves the levels exportable: the base exports whole (it holds every face it names),
+// the finer level chunk by chunk, and the file holds each level's faces as they stand.
+TEST_F(DeleteUnderPartialTest, ExportAfterADeleteOnALargeBase)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = CornerDeleted(260, 0.3f, 0.25f, 0.35f);
+    const unsigned base = grid.m_iFaceCount, finest = grid.GetHighestLevel()->m_iFaceCount;
+    ASSERT_GT(base, 65536u);
+
+    Key(Qt::Key_A, Qt::ControlModifier);
+    const std::vector<std::string> before = LevelsOf(grid);
+    m_modals.save = File(QStringLiteral("levels.obj"));
+    Menu("File", "Export Levels");
+    ASSERT_NE(m_window->GetStatusState(), 2) << StatusLine().toStdString();
+    EXPECT_EQ(FirstDifference(before, LevelsOf(grid)), "") << "after the export";
+    // Each group holds its level's faces: "f" lines after each "g".
+    QFile levels(File(QStringLiteral("levels.obj")));
+    ASSERT_TRUE(levels.open(QIODevice::ReadOnly));
+    std::vector<unsigned> faces;
+    for (QByteArray line; !(line = levels.readLine()).isEmpty();) {
+        if (line.startsWith("g "))
+            faces.push_back(0);
+        else if (line.startsWith("f ") && !faces.empty())
+            ++faces.back();
+    }
+    EXPECT_EQ(faces, (std::vector<unsigned>{base, finest}));
+}
+
+// A base of triangles, each its own polygon, is no fan after a delete under its finer level:
+// a subdivision of more of it goes on, as on a base of quads.
+TEST_F(DeleteUnderPartialTest, ATriangleBaseSubdividesAfterADelete)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = CornerDeleted(16, 0.5f, 0.3f, 0.7f, [](int, int) { return true; });
+    ASSERT_EQ(grid.m_eType, Mesh::typeTriangular);
+    const unsigned finest = grid.GetHighestLevel()->m_iFaceCount;
+    Key(Qt::Key_V);
+    Rect(0.6f, 0.6f, 1.05f, 1.05f);
+    Menu("Mesh", "Subdivide Selection");
+    EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+    EXPECT_GT(grid.GetHighestLevel()->m_iFaceCount, finest);
+    ExpectInPlace(grid, "after the subdivision");
+}
+
+// Faces removed from the finer level and all brought back leave nothing on the drive: a
+// delete below then goes on and the finer level follows, and the export after it holds the
+// level's faces and no face the drive kept under a number that is now another's.
+TEST_F(DeleteUnderPartialTest, ADeleteAfterEveryRemovedFaceCameBack)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = UpperLeftSubdivided(true);
+    Key(Qt::Key_V);
+    Rect(0.2f, 0.2f, 0.45f, 0.45f);  // across the faces the delete takes
+    Menu("Edit", "Remove Selected");
+    ASSERT_TRUE(grid.GetHighestLevel()->m_bFacesRemoved) << StatusLine().toStdString();
+    Menu("Edit", "Unremove All");
+    ASSERT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+    EXPECT_FALSE(grid.GetHighestLevel()->m_bFacesRemoved);
+    Key(Qt::Key_D, Qt::ControlModifier);
+
+    Key(Qt::Key_V);
+    Rect(0.3f, 0.3f, 0.7f, 0.7f);
+    const std::vector<std::string> before = LevelsOf(grid);
+    Key(Qt::Key_Delete);
+    ExpectDeleted(grid);
+    ExpectInPlace(grid, "after the delete");
+    const unsigned finest = grid.GetHighestLevel()->m_iFaceCount;
+
+    Key(Qt::Key_A, Qt::ControlModifier);
+    m_modals.save = File(QStringLiteral("levels.obj"));
+    Menu("File", "Export Levels");
+    ASSERT_NE(m_window->GetStatusState(), 2) << StatusLine().toStdString();
+    // Level 2 holds its faces only, each a sixteenth of a cell of the 16 x 16 grid, 2 units
+    // a side; every edge between two faces at most.
+    QFile levels(File(QStringLiteral("levels.obj")));
+    ASSERT_TRUE(levels.open(QIODevice::ReadOnly));
+    std::vector<General::Vector> points;
+    std::map<std::pair<int, int>, int> uses;
+    unsigned faces = 0;
+    float longest = 0;
+    bool finer = false;
+    for (QByteArray line; !(line = levels.readLine()).isEmpty();) {
+        const QList<QByteArray> words = line.simplified().split(' ');
+        if (words[0] == "v" && words.size() == 4)
+            points.emplace_back(words[1].toFloat(), words[2].toFloat(), words[3].toFloat());
+        finer = words[0] == "g" ? line.endsWith("_2\n") : finer;
+        if (words[0] != "f" || !finer)
+            continue;
+        ++faces;
+        for (qsizetype c = 1; c < words.size(); ++c) {
+            const int a = words[c].split('/')[0].toInt(), b = words[c % (words.size() - 1) + 1].split('/')[0].toInt();
+            ASSERT_TRUE(a > 0 && b > 0 && size_t(std::max(a, b)) <= points.size());
+            longest = std::max(longest, (points[size_t(a) - 1] - points[size_t(b) - 1]).Length());
+            ++uses[{std::min(a, b), std::max(a, b)}];
+        }
+    }
+    EXPECT_EQ(faces, finest);
+    EXPECT_NEAR(longest, 2.0f / 64, 1e-4f);
+    EXPECT_EQ(std::count_if(uses.begin(), uses.end(), [](const auto &use) { return use.second > 2; }), 0);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    for (int i = 0; i < 3 && !StatusLine().contains(QStringLiteral("deletion")); ++i)
+        Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(StatusLine(), QStringLiteral("Undid a deletion of faces."));
+    EXPECT_EQ(FirstDifference(before, LevelsOf(grid)), "") << "after the undo";
+}
 
 // A set of faces of the finest level keeps its faces through a delete of faces elsewhere
 // whose gaps the quarter's faces below fill: picked again it selects the same faces, after the
