@@ -18,6 +18,9 @@ void ApplyFlag(const FaceEdit &edit, unsigned corner, uint32_t SubdivLevel::*cou
                 if (bool(word & MeshFlags::kBit31) == state)
                     continue;
                 word ^= MeshFlags::kBit31;
+                // Selected faces are counted while shown only, as the level counts them.
+                if (corner == 1 && !(records[face].m_iIndices[0] & MeshFlags::kBit31))
+                    continue;
                 uint32_t &counter = level.*count;
                 if (state == countSet)
                     ++counter;

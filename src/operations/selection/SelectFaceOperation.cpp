@@ -226,6 +226,10 @@ bool SelectFaceOperation::Execute()
                 continue;
             turned.push_back(record.m_iFaceIndex);
             mesh.WithFaces([&](auto &faces) { faces[record.m_iFaceIndex].m_iIndices[1] ^= MeshFlags::kBit31; });
+            // The count is of the faces shown selected: a hidden face's bit (which the hide
+            // sets on faces a finer level covers) turns over uncounted.
+            if (!mesh.IsFaceVisible(record.m_iFaceIndex))
+                continue;
             if (wanted)
                 ++mesh.m_iSelectedFaces;
             else if (mesh.m_iSelectedFaces)

@@ -21,6 +21,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace apptest {
 
@@ -103,6 +105,40 @@ protected:
 
     NamingModals m_modals;
 };
+
+// Each level counts the faces shown selected, through Deselect All, its undo and its redo: the
+// coarser faces under finer ones keep their mark uncounted, so "Selected polys" never exceeds
+// the faces shown.
+TEST_F(SelectedFacesTest, TheCountIsOfShownFacesThroughUndoAndRedo)
+{
+    REQUIRE_WINDOW_GL();
+    Object *sphere = SculptedPartialSphere();
+    ASSERT_NE(sphere, nullptr);
+    // Per level: (the level's count, the faces shown selected).
+    const auto counts = [&] {
+        std::vector<std::pair<unsigned, unsigned>> each;
+        for (SubdivLevel *level = sphere; level; level = level->m_pNext) {
+            unsigned shown = 0;
+            for (unsigned f = 0; f < level->m_iFaceCount; ++f)
+                shown += level->IsFaceShownSelected(f) ? 1u : 0u;
+            each.emplace_back(level->m_iSelectedFaces, shown);
+        }
+        return each;
+    };
+    const auto all = counts();
+    unsigned selected = 0;
+    for (const auto &[counted, shown] : all) {
+        EXPECT_EQ(counted, shown);
+        selected += shown;
+    }
+    ASSERT_GT(selected, 0u);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(counts(), all) << "after the undo";
+    Key(Qt::Key_Z, Qt::ShiftModifier);
+    for (const auto &[counted, shown] : counts())
+        EXPECT_EQ(counted + shown, 0u) << "after the redo";
+}
 
 // The set made with every shown face selected holds the surface the view shows, once:
 // a bake from it gives the maps of a bake from the object itself.
