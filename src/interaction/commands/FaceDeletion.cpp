@@ -26,13 +26,31 @@ const char *const kPartialOnDisk = "Cannot delete if any level is partially on d
 
 const char *const kMovesUnderPartial =
     "Nothing deleted from %1: the faces left would take new numbers, and level %2, which holds only part of its "
-    "faces and names them by those numbers, cannot follow them: %3 Delete all of that level's faces with them, or "
-    "step it down fully first.";
+    "faces and names them by those numbers, cannot follow them: %3";
+const char *const kDeleteOrStepDown = " Delete all of that level's faces with them, or step it down fully first.";
+// Removed faces can be neither selected nor stepped down over: bringing them back is the way.
+const char *const kUnremoveFirst = " Faces of level %1 were removed: Edit > Unremove All on it brings them back.";
 
 const char *const kPolygonsOverPartial = "Cannot delete part of this object: its base level holds polygons and a "
                                         "finer level holds only part of its faces. Nothing was deleted.";
 
 enum class Collected { kFaces, kWhole, kRefused };
+
+// Ends the command with nothing deleted: the status line says why in red and the log keeps
+// it; with `box` a box tells it too.
+Collected Refused(const QString &why, bool box = false)
+{
+    Log("%s\n", why.toUtf8().constData());
+    if (box)
+        General::Shell().CriticalMessage(why);
+    General::Shell().SetStatusMessage(why, 2);
+    return Collected::kRefused;
+}
+
+QString NoMemory(const Object &object)
+{
+    return Tr("Nothing deleted from %1: there is not enough memory to list its faces.").arg(object.GetObjectName());
+}
 
 // A base that holds polygons keeps each as a run of fan triangles, and its finer levels
 // number their faces by polygon: its faces and theirs must keep their order.
@@ -94,7 +112,7 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
         // The shown selection only: faces a subdivision parked keep their selected bit.
         General::Store<unsigned int> selected("deletefaces list");
         if (!selected.Reserve(level->m_iSelectedFaces, false))
-            return Collected::kRefused;
+            return Refused(NoMemory(object));
         for (unsigned f = 0; f < level->m_iFaceCount; ++f)
             if (level->IsFaceSelected(f) && level->IsFaceVisible(f))
                 selected.Add(f);
@@ -119,14 +137,12 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
     const bool ordered = HoldsPolygons(object);
     if (ordered) {
         if (!WholePolygons(object, bases))
-            return Collected::kRefused;
+            return Refused(NoMemory(object));
         // Closing up the faces left renumbers them, and a partial level's face map and the
         // faces it parked would keep the old numbers.
         for (const SubdivLevel *level = object.m_pNext; level; level = level->m_pNext) {
-            if (!level->m_bFull) {
-                General::Shell().CriticalMessage(Tr(kPolygonsOverPartial));
-                return Collected::kRefused;
-            }
+            if (!level->m_bFull)
+                return Refused(Tr(kPolygonsOverPartial), true);
         }
     }
 
@@ -134,16 +150,14 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
     bool movedBelow = false;  // a whole level below moves faces into the places deleted ones leave
     for (SubdivLevel *level = &object; level; level = level->m_pNext) {
         const bool baseOrder = level->m_bFull || !level->m_aFaceMap.HasItems();
-        if (baseOrder && !level->m_iFaceCount && level->m_bFull) {
-            General::Shell().SetStatusMessage(Tr(kPartialOnDisk), 2);
-            return Collected::kRefused;
-        }
+        if (baseOrder && !level->m_iFaceCount && level->m_bFull)
+            return Refused(Tr(kPartialOnDisk));
         if (level != &object)
             expanded = ordered ? ChildNumbers(*level->m_pPrev).Children(expanded)
                                : ChildrenLastFirst(*level->m_pPrev, expanded);
         General::Store<unsigned int> faces("deletefaces list");
         if (!faces.Reserve(unsigned(expanded.size()), false))
-            return Collected::kRefused;
+            return Refused(NoMemory(object));
         for (unsigned face : expanded)
             faces.Add(face);
         level->MapFaceListToLocal(faces);
@@ -152,10 +166,8 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
             // not made over: those have nothing to delete here.
             if (face == 0xFFFFFFFFu && !level->m_bFull)
                 continue;
-            if (face >= level->m_iFaceCount) {
-                General::Shell().CriticalMessage(Tr(kPartialOnDisk));
-                return Collected::kRefused;
-            }
+            if (face >= level->m_iFaceCount)
+                return Refused(Tr(kPartialOnDisk), true);
         }
         unsigned going = 0;
         for (unsigned face : faces)
@@ -176,17 +188,9 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
                 ? LevelRenumbering::Refusal(*level->m_pPrev)
                 : QString();
         if (!cannot.isEmpty()) {
-            // Every face below covered, yet the level holds part of its own: those were removed,
-            // and Unremove All on that level is the way to a level that steps down.
-            const SubdivLevel &below = *level->m_pPrev;
-            const bool removed = level->m_bFacesRemoved && below.m_iHiddenFaces == below.m_iFaceCount;
-            General::Shell().SetStatusMessage(
-                Tr(kMovesUnderPartial).arg(object.GetObjectName(), QString::number(level->GetLevelIndex()), cannot) +
-                    (removed ? Tr(" Faces of level %1 were removed: Edit > Unremove All on it brings them back.")
-                                   .arg(level->GetLevelIndex())
-                             : QString()),
-                2);
-            return Collected::kRefused;
+            const QString index = QString::number(level->GetLevelIndex());
+            return Refused(Tr(kMovesUnderPartial).arg(object.GetObjectName(), index, cannot) +
+                           (level->m_bFacesRemoved ? Tr(kUnremoveFirst).arg(index) : Tr(kDeleteOrStepDown)));
         }
     }
     return Collected::kFaces;

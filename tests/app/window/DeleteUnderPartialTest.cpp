@@ -108,9 +108,14 @@ protected:
     // over the whole base (which then names its faces through a map), or over a whole level 1.
     // The view on the levels made, which mix the finest level with the faces below it holds no
     // children of.
-    Object &UpperLeftSubdivided(bool overWhole)
+    // With `split`, one grid whose cells it names are two triangles each (the others are read as
+    // polygons of two triangles) in place of the two grids of quads.
+    Object &UpperLeftSubdivided(bool overWhole, const std::function<bool(int, int)> &split = {})
     {
-        BuildGrids(2);
+        if (split)
+            OpenGrid(16, split);
+        else
+            BuildGrids(2);
         if (overWhole) {
             Key(Qt::Key_A, Qt::ControlModifier);
             Key(Qt::Key_D, Qt::ShiftModifier);
@@ -138,12 +143,7 @@ protected:
     // fractions of the grid).
     Object &CornerDeleted(int n, float corner, float from, float to, const std::function<bool(int, int)> &split = {})
     {
-        Build();
-        const QString file = File(QStringLiteral("grid.obj"));
-        WriteGrid(file, n, 0.0f, 2.0f, split);
-        ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
-        FindFirstObject();
-        Object &grid = *Scene::GetCurrent()->m_pObjects;
+        Object &grid = OpenGrid(n, split);
         Key(Qt::Key_V);
         Rect(-0.05f, -0.05f, corner, corner);
         Menu("Mesh", "Subdivide Selection");
@@ -154,6 +154,16 @@ protected:
         Key(Qt::Key_Delete);
         ExpectDeleted(grid);
         return grid;
+    }
+    // The window with one n x n grid, 2 units wide, its cells split as `split` says.
+    Object &OpenGrid(int n, const std::function<bool(int, int)> &split)
+    {
+        Build();
+        const QString file = File(QStringLiteral("grid.obj"));
+        WriteGrid(file, n, 0.0f, 2.0f, split);
+        ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+        FindFirstObject();
+        return *Scene::GetCurrent()->m_pObjects;
     }
     void ExpectDeleted(const Object &grid)
     {
@@ -426,7 +436,9 @@ TEST_F(DeleteUnderPartialTest, ASetOfFinerFacesKeepsItsFacesThroughADeleteBelow)
 // its points by their numbers.
 class DeleteRefusedUnderPartialTest : public DeleteUnderPartialTest {
 protected:
-    void ExpectRefused(Object &grid, const QString &reason)
+    void ExpectRefused(Object &grid, const QString &reason,
+                       const QString &advice = QStringLiteral(
+                           "Delete all of that level's faces with them, or step it down fully first."))
     {
         Key(Qt::Key_V);
         Rect(0.3f, 0.3f, 0.7f, 0.7f);
@@ -435,8 +447,8 @@ protected:
         EXPECT_EQ(StatusLine().toStdString(),
                   QStringLiteral("Nothing deleted from %1: the faces left would take new numbers, and level 2, which "
                                  "holds only part of its faces and names them by those numbers, cannot follow them: "
-                                 "%2 Delete all of that level's faces with them, or step it down fully first.")
-                      .arg(grid.GetObjectName(), reason)
+                                 "%2 %3")
+                      .arg(grid.GetObjectName(), reason, advice)
                       .toStdString());
         EXPECT_EQ(m_window->GetStatusState(), 2);
         EXPECT_EQ(FirstDifference(before, LevelsOf(grid)), "");
@@ -453,6 +465,40 @@ TEST_F(DeleteRefusedUnderPartialTest, ALevelOverPartOfIt)
     Key(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(grid.LevelCount(), 4);
     ExpectRefused(grid, QStringLiteral("level 3 lies above it."));
+}
+
+// Removed faces can be neither selected nor stepped down over: the refusal names the way back.
+TEST_F(DeleteRefusedUnderPartialTest, SomeOfItsFacesRemoved)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = UpperLeftSubdivided(true);
+    Key(Qt::Key_V);
+    Rect(0.2f, 0.2f, 0.45f, 0.45f);
+    Menu("Edit", "Remove Selected");
+    ASSERT_TRUE(grid.GetHighestLevel()->m_bFacesRemoved) << StatusLine().toStdString();
+    Key(Qt::Key_D, Qt::ControlModifier);
+    ExpectRefused(grid, QStringLiteral("some of its faces are kept on the hard drive."),
+                  QStringLiteral("Faces of level 2 were removed: Edit > Unremove All on it brings them back."));
+}
+
+// A base of polygons keeps its faces in their order, which a finer level made over part of the
+// one below it cannot follow: refused in red and in a box, nothing changed.
+TEST_F(DeleteRefusedUnderPartialTest, ABaseOfPolygons)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = UpperLeftSubdivided(true, [](int i, int) { return i < 8; });
+    ASSERT_EQ(grid.m_eType, Mesh::typeTriangular);
+    Key(Qt::Key_V);
+    Rect(0.3f, 0.3f, 0.7f, 0.7f);
+    const std::vector<std::string> before = LevelsOf(grid);
+    Recorder().Clear();
+    Key(Qt::Key_Delete);
+    const QString refusal = QStringLiteral("Cannot delete part of this object: its base level holds polygons and a "
+                                           "finer level holds only part of its faces. Nothing was deleted.");
+    EXPECT_EQ(StatusLine(), refusal);
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+    EXPECT_EQ(Recorder().messages + Recorder().boxes, QStringList{refusal});
+    EXPECT_EQ(FirstDifference(before, LevelsOf(grid)), "");
 }
 
 TEST_F(DeleteRefusedUnderPartialTest, ALayersSculptingOnIt)
