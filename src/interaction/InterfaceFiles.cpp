@@ -33,7 +33,13 @@ void Warn(const QString &text)
     General::Shell().ShowMessage(General::ShellServices::kWarning, Tr("Error"), text);
 }
 
-void Status(const char *text, int state) { General::Shell().SetStatusMessage(Tr(text), state); }
+// A refusal (red) is kept in the log as well.
+void Status(const char *text, int state)
+{
+    if (state == 2)
+        Log("%s\n", text);
+    General::Shell().SetStatusMessage(Tr(text), state);
+}
 
 // The name with its extension replaced by (or, without one, extended by) `extension`. Only
 // the file's own name counts: a dot in a folder name is no extension.

@@ -169,6 +169,43 @@ TEST_F(ObjectLevels, WithoutASelectionStepsGoFromTheActiveLevel)
     EXPECT_EQ(m_object->m_pActiveLevel, &two);
 }
 
+// A step up makes no faces: the faces with no finer faces above them stay shown, the others
+// give way to theirs, and the caller learns how many stayed. A step that would move none of
+// them is refused in yellow and changes nothing.
+TEST_F(ObjectLevels, AStepUpLeavesFacesWithNoFinerFacesShown)
+{
+    const auto shown = [](const SubdivLevel &level) {
+        unsigned count = 0;
+        for (unsigned f = 0; f < level.m_iFaceCount; ++f)
+            count += IsVisible(level.m_pQuads[f]) ? 1u : 0u;
+        return count;
+    };
+    Select(*m_object, {0, 1});
+    ASSERT_TRUE(m_object->Subdivide());
+    SubdivLevel &one = *m_object->GetLevel(1);
+    ASSERT_EQ(one.m_iFaceCount, 8u);
+    ASSERT_TRUE(m_object->ChangeLevel(0, false));
+    ASSERT_EQ(shown(*m_object), 6u);
+    ASSERT_EQ(shown(one), 0u);
+
+    SelectAll(*m_object);
+    unsigned stayed = 0;
+    ASSERT_TRUE(m_object->ChangeLevel(1, true, &stayed));
+    EXPECT_EQ(stayed, 4u);
+    EXPECT_EQ(shown(*m_object), 4u);
+    EXPECT_EQ(shown(one), 8u);
+
+    SelectAll(*m_object);
+    for (unsigned f = 0; f < 2; ++f)
+        SetSelected(m_object->m_pQuads[f], false);
+    m_object->m_iSelectedFaces = 4;
+    EXPECT_FALSE(m_object->ChangeLevel(1, true, &stayed));
+    EXPECT_EQ(shown(*m_object), 4u);
+    EXPECT_EQ(shown(one), 8u);
+    EXPECT_TRUE(Recorder().statusMessages.last().startsWith(
+        QStringLiteral("Nothing stepped up on %1: none of the selected faces").arg(m_object->GetObjectName())));
+}
+
 TEST_F(ObjectLevels, EditsBelowCarryUpWhileTheDetailStays)
 {
     ASSERT_TRUE(m_object->Subdivide());

@@ -866,6 +866,11 @@ TEST_F(ObjectOperationTest, DamagedRecordsAreRefused)
 TEST_F(ObjectOperationTest, HidingFacesKeepsCountsTableSelectionAndOctreeInStep)
 {
     SubdivLevel &level = Level(2, 0);
+    // As on every level the program makes: each face is worked and Show All would show it.
+    for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+        LevelBits::SetActive(level.m_pQuads[f], true);
+        LevelBits::SetMapped(level.m_pQuads[f], true);
+    }
     SelectFace(level, 3);
     HideFaceOperation hide;
     hide.Add(level, 1, false);

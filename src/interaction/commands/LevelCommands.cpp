@@ -418,14 +418,19 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     for (const bool up : {true, false}) {
         onRelease(up ? "Level up faces" : "Level down faces", up ? "Cannot step up" : "Cannot step down", true,
                   [&controller, up](Object &object) {
-            const bool stepped = object.ChangeLevel(up ? 1 : -1, true);
+            unsigned stayed = 0;
+            const bool stepped = object.ChangeLevel(up ? 1 : -1, true, &stayed);
             controller.SelectObject(nullptr, false);
             if (!stepped)
                 return QString();
             const SubdivLevel *active = object.m_pActiveLevel ? object.m_pActiveLevel : &object;
-            return (up ? Tr("Stepped %1 up; its active level is %2.") : Tr("Stepped %1 down; its active level is %2."))
-                .arg(object.GetObjectName())
-                .arg(active->GetLevelIndex());
+            QString said = (up ? Tr("Stepped %1 up; its active level is %2.") : Tr("Stepped %1 down; its active level is %2."))
+                               .arg(object.GetObjectName())
+                               .arg(active->GetLevelIndex());
+            if (stayed)
+                said += QLatin1Char(' ') + (stayed == 1 ? Tr("1 face with no finer faces stayed where it was.")
+                                                        : Tr("%1 faces with no finer faces stayed where they were.").arg(stayed));
+            return said;
         });
     }
     // The gate's own handle: it moves the levels itself, and says when they cannot come back.

@@ -124,6 +124,9 @@ public:
     // record can come back later under a number a delete has since given another face.
     void ForgetRestoredRecords();
     bool MapFaces(General::Store<unsigned int> &list, bool activate, bool unmapLower, bool recalculate);
+    // Whether this level holds in memory, in its worked region, one of the `sides` children of
+    // the face `parent` (numbered as the level below numbers its faces globally).
+    bool HoldsWorkedChildOf(unsigned parent, unsigned sides);
     bool Unmap(General::Store<unsigned int> &list, bool all);
     bool RemapFaces(General::Store<unsigned int> &list, General::Store<unsigned int> &parents, bool missingOnly,
                     bool updatePositions);

@@ -190,6 +190,25 @@ bool SubdivLevel::RemapFaces(General::Store<unsigned int> &list, General::Store<
     return true;
 }
 
+bool SubdivLevel::HoldsWorkedChildOf(unsigned parent, unsigned sides)
+{
+    const unsigned held = std::min(m_iFaceCount, m_pQuads.GetItemCount());
+    if (!m_bFull)
+        m_aFaceMap.Sort(General::Map::kBySecond);
+    for (unsigned k = 0; k < sides; ++k) {
+        const unsigned child = parent * sides + k;
+        unsigned local = child;
+        if (!m_bFull) {
+            const General::IntPair key{0, int(child)};
+            const General::IntPair *found = m_aFaceMap.Find(&key);
+            local = found ? unsigned(found->first) : 0xFFFFFFFFu;
+        }
+        if (local < held && IsActive(m_pQuads[local]))
+            return true;
+    }
+    return false;
+}
+
 bool SubdivLevel::MapFaces(General::Store<unsigned int> &list, bool activate, bool unmapLower, bool recalculate)
 {
     if (!list.HasItems())
@@ -308,6 +327,20 @@ bool SubdivLevel::MapFaces(General::Store<unsigned int> &list, bool activate, bo
     missing.Clear();
     toActivate.Clear();
     toLoad.RemoveDuplicates();
+    // Without making faces, a parent none of whose children came back keeps being shown:
+    // unmapping it would leave a hole.
+    if (!activate && !generic && toLoad.HasItems()) {
+        prev.m_aFaceMap.Sort(General::Map::kByFirst);
+        prev.WithFaces([&](auto &parents) {
+            for (unsigned q : toLoad) {
+                if (q >= std::min(prev.m_iFaceCount, parents.GetItemCount()))
+                    continue;
+                const unsigned p = prev.m_bFull || q >= prev.m_aFaceMap.GetItemCount() ? q : unsigned(prev.m_aFaceMap[q].second);
+                if (!HoldsWorkedChildOf(p, sides))
+                    SetMapped(parents[q], false);
+            }
+        });
+    }
     progress.Advance();
 
     m_iNewVertexCount = m_iVertexCount;

@@ -62,8 +62,9 @@ public:
     // --- level commands ------------------------------------------------------------
     // With `relative`, value > 0 steps the selected faces (or the active level) up and
     // value <= 0 steps them down; without, value is the index of the level to make active.
-    // False when refused or when a step fails.
-    bool ChangeLevel(int value, bool relative);
+    // False when refused or when a step fails. A step up leaves the faces with no finer
+    // faces above them where they are; `stayed`, when given, takes how many.
+    bool ChangeLevel(int value, bool relative, unsigned *stayed = nullptr);
     // Subdivides the selected faces, or every face, of the chosen level into the level above;
     // `made`, when given, takes that level's index.
     bool Subdivide(int *made = nullptr);

@@ -35,7 +35,12 @@ std::vector<const Object *> &HeldByAGate()
     return held;
 }
 
-void Refuse(const char *text) { General::Shell().SetStatusMessage(Tr(text), 2); }
+// A refusal is red on the status line and kept in the log.
+void Refuse(const char *text)
+{
+    Log("%s\n", text);
+    General::Shell().SetStatusMessage(Tr(text), 2);
+}
 
 // A step that met a level whose faces' links disagree with their corners, or that was asked
 // for faces the level below does not hold, was undone: the levels are damaged, and say so
@@ -321,8 +326,34 @@ bool NothingShown(const Object &object, const SubdivLevel &level, const General:
     return true;
 }
 
+// The listed faces of `level` whose children the level above does not hold leave the list
+// for `childless`: a step that makes no faces has nothing to show in their place, so they
+// stay shown where they are. Faces the level above gave up to its files may come back with
+// their children, and a polygon base steps whole: those stay listed.
+bool SplitChildless(SubdivLevel &level, General::Store<unsigned int> &list, General::Store<unsigned int> &childless)
+{
+    SubdivLevel &up = *level.m_pNext;
+    if (up.m_bFacesRemoved || level.m_aGenericFaces.HasItems())
+        return true;
+    General::Store<unsigned int> globals("object changelevel globals");
+    for (unsigned q : list)
+        if (globals.Add(q) < 0)
+            return false;
+    if (!level.m_bFull)
+        level.MapFaceListToGlobal(globals);
+    unsigned kept = 0;
+    for (unsigned i = 0; i < list.GetItemCount(); ++i) {
+        if (globals[i] == 0xFFFFFFFFu || up.HoldsWorkedChildOf(globals[i], level.Corners()))
+            list[kept++] = list[i];
+        else if (childless.Add(list[i]) < 0)
+            return false;
+    }
+    list.SetItemCount(kept, true);
+    return true;
+}
+
 // Stepping the listed faces of that level up to the level above.
-bool StepUp(Object &object)
+bool StepUp(Object &object, unsigned *stayed)
 {
     SubdivLevel &level = StepLevel(object, true);
     if (!level.m_pNext) {
@@ -333,10 +364,29 @@ bool StepUp(Object &object)
     if (!FullEnough(object, level, "ERROR: Cannot change level on this mesh as it is not full"))
         return false;
     General::Store<unsigned int> list("object changelevel");
+    General::Store<unsigned int> childless("object changelevel childless");
     bool noRoom = false;
-    const bool listed = ListFaces(level, list, true);
+    const bool selection = level.m_iSelectedFaces != 0;
+    bool listed = ListFaces(level, list, true);
     if (listed && NothingShown(object, level, list, "up"))
         return false;
+    listed = listed && SplitChildless(level, list, childless);
+    if (listed && !list.HasItems()) {
+        // Without a selection the list marked every shown face selected for the step.
+        if (!selection)
+            Unselect(level, childless);
+        const QString why = Tr("Nothing stepped up on %1: none of the %2 faces of level %3 has finer faces on "
+                               "level %4. Mesh > Subdivide Selection makes them.")
+                                .arg(object.GetObjectName())
+                                .arg(selection ? Tr("selected") : Tr("shown"))
+                                .arg(level.GetLevelIndex())
+                                .arg(level.GetLevelIndex() + 1);
+        Log("%s\n", why.toUtf8().constData());
+        General::Shell().SetStatusMessage(why, 1);
+        return false;
+    }
+    if (stayed)
+        *stayed = childless.GetItemCount();
     LevelSwapFiles::TakeWriteFailure();  // what failed before is not this step's reason
     if (!listed || !level.ReloadLowerLevel(list, false, &noRoom)) {
         if (noRoom)
@@ -351,6 +401,8 @@ bool StepUp(Object &object)
         return false;
     }
     // The faces shown on the level above are the ones "Unhide all" gives back once hidden.
+    if (!selection)
+        Unselect(level, childless);
     MarkVisible(level);
     MarkVisible(*level.m_pNext);
     SubdivLevel *active = object.m_pActiveLevel ? object.m_pActiveLevel : &object;
@@ -446,15 +498,17 @@ bool CarrySculptDown(Object &object)
     return true;
 }
 
-bool Object::ChangeLevel(int value, bool relative)
+bool Object::ChangeLevel(int value, bool relative, unsigned *stayed)
 {
+    if (stayed)
+        *stayed = 0;
     // Reached from a panel as well as from commands: the levels come back whole here too.
     const LevelsInMemory whole(this);
     if (!whole.CheckWhole())
         return false;
     if (!relative)
         return GoToLevel(*this, value);
-    return value > 0 ? StepUp(*this) : StepDown(*this);
+    return value > 0 ? StepUp(*this, stayed) : StepDown(*this);
 }
 
 bool Object::Subdivide(int *made)

@@ -3,6 +3,7 @@
 #include "mesh/core/MeshRecords.h"
 #include "mesh/core/Octree.h"
 #include "mesh/levels/SubdivLevel.h"
+#include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
@@ -16,9 +17,9 @@ namespace {
 using FaceChange = FaceChangeOperation::FaceChange;
 
 // The selection to take: the one the records hold, else none while a face stays hidden (no
-// edit reaches a face the user cannot see), else the one before. When it differs from the
-// one before, or was held, the records keep the one before for the next Execute, a record
-// added for each selected face no record names; so an undo and a redo give it back exactly.
+// edit reaches a face the user cannot see), else the one before. The records keep the one
+// before for the next Execute, a record added for each selected face no record names; so an
+// undo and a redo give it back exactly, the undo of a Show All too, which hides faces again.
 template <class Visible>
 std::vector<bool> SwapSelection(std::vector<FaceChange> &changes, const std::vector<bool> &before, bool anyHidden,
                                 Visible visible)
@@ -33,19 +34,17 @@ std::vector<bool> SwapSelection(std::vector<FaceChange> &changes, const std::vec
     } else if (!anyHidden) {
         take = before;
     }
-    const bool keep = held || take != before;
     constexpr uint8_t kHeldSelected = FaceChangeOperation::kHeld | FaceChangeOperation::kSelected;
     std::vector<bool> named(before.size());
     for (FaceChange &change : changes) {
         const bool selected = change.face < before.size() && before[change.face];
-        change.selection = !keep ? 0 : selected ? kHeldSelected : uint8_t(FaceChangeOperation::kHeld);
+        change.selection = selected ? kHeldSelected : uint8_t(FaceChangeOperation::kHeld);
         if (change.face < named.size())
             named[change.face] = true;
     }
-    if (keep)
-        for (unsigned f = 0; f < before.size(); ++f)
-            if (before[f] && !named[f])
-                changes.push_back({f, uint8_t(visible(f)), 0, kHeldSelected});
+    for (unsigned f = 0; f < before.size(); ++f)
+        if (before[f] && !named[f])
+            changes.push_back({f, uint8_t(visible(f)), 0, kHeldSelected});
     return take;
 }
 
@@ -88,10 +87,12 @@ bool ApplyRecords(SubdivLevel &level, std::vector<FaceChange> &changes, std::vec
             if (Octree::OctreeCube *cube = level.m_pOctree->GetCube(level.FaceCube(change.face)))
                 cube->UnlinkMarkedFaces(0);
         }
-        // Faces whose cube could not be found keep no mark.
+        // Faces whose cube could not be found keep no mark. The faces a finer level covers
+        // are hidden too, but not from the person: only those Show All would show count.
         bool anyHidden = false;
-        for (unsigned f = 0; f < count; ++f)
-            anyHidden = anyHidden || !(records[f].m_iIndices[0] & MeshFlags::kBit31);
+        for (unsigned f = 0; f < count && !anyHidden; ++f)
+            anyHidden = !LevelBits::IsVisible(records[f]) && LevelBits::IsActive(records[f]) &&
+                        LevelBits::IsMapped(records[f]);
         const std::vector<bool> take = SwapSelection(changes, selected, anyHidden, [&](unsigned f) {
             return (records[f].m_iIndices[0] & MeshFlags::kBit31) != 0;
         });

@@ -89,6 +89,18 @@ protected:
         Press(Qt::Key_D, Qt::ShiftModifier);
     }
 
+    // The whole grid subdivided and stepped down: every face of level 0 shown, with its finer
+    // faces held for a step up.
+    void SubdivideAndStepDown()
+    {
+        BuildGrids(1);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        Press(Qt::Key_PageDown);
+        ASSERT_TRUE(StatusLine().startsWith(QLatin1String("Stepped "))) << StatusLine().toStdString();
+    }
+
     // Ctrl+D, a rectangle over the right half of the grid, Page Up.
     void StepUpTheRightHalf()
     {
@@ -407,13 +419,13 @@ TEST_F(LostFilesTest, ARefusalInTheStatusFieldShowsTheFileAndTheReasonAndItsTool
     }
 }
 
-// A level file made a folder (a cleaner or a person did): Page Up over the part of the grid
-// still on level 0 refuses in red, naming that file and the system's reason rather than the
+// A level file made a folder (a cleaner or a person did): Page Up over the right half of the
+// grid stepped down refuses in red, naming that file and the system's reason rather than the
 // step's own snapshot, and changes nothing; with the file back in its place it is not refused.
 TEST_F(LostFilesTest, AStepWhoseLevelFileIsAFolderNamesThatFileAndWhy)
 {
     REQUIRE_WINDOW_GL();
-    SubdivideTheLeftHalf();
+    SubdivideAndStepDown();
     Object &object = *Scene::GetCurrent()->m_pObjects;
     QString path;
     for (SubdivLevel *level = &object; level && path.isEmpty(); level = level->m_pNext)
@@ -444,7 +456,7 @@ TEST_F(LostFilesTest, AStepWhoseLevelFileIsAFolderNamesThatFileAndWhy)
 TEST_F(LostFilesTest, ALevelFileMadeAFolderOnTheDriveIsNamedAndTakenBackOncePutBack)
 {
     REQUIRE_WINDOW_GL();
-    SubdivideTheLeftHalf();
+    SubdivideAndStepDown();
     MoveLevelsData();
     Object &object = *Scene::GetCurrent()->m_pObjects;
     ASSERT_TRUE(object.LevelsParked());

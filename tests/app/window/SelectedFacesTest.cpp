@@ -140,6 +140,50 @@ TEST_F(SelectedFacesTest, TheCountIsOfShownFacesThroughUndoAndRedo)
         EXPECT_EQ(counted + shown, 0u) << "after the redo";
 }
 
+// Show All on a level subdivided in part: the faces that were shown keep their selection, on
+// the coarser level too (a finer level covers some of its faces, which Show All leaves
+// covered), and Ctrl+Z hides the faces again with the selection held before, marks and counts.
+TEST_F(SelectedFacesTest, ShowAllKeepsTheSelectionAndItsUndoGivesItBack)
+{
+    REQUIRE_WINDOW_GL();
+    Object *sphere = SculptedPartialSphere();
+    ASSERT_NE(sphere, nullptr);
+    // Per level: the count, then each face's shown and selected marks.
+    using Marks = std::vector<std::pair<unsigned, std::vector<std::pair<bool, bool>>>>;
+    const auto marks = [&] {
+        Marks each;
+        for (SubdivLevel *level = sphere; level; level = level->m_pNext) {
+            each.emplace_back(level->m_iSelectedFaces, std::vector<std::pair<bool, bool>>());
+            for (unsigned f = 0; f < level->m_iFaceCount; ++f)
+                each.back().second.emplace_back(level->IsFaceVisible(f), level->IsFaceSelected(f));
+        }
+        return each;
+    };
+    Key(Qt::Key_D, Qt::ControlModifier);
+    const Marks before = marks();
+    Key(Qt::Key_V);
+    Rectangle(QPoint(m_grid.right() - m_grid.width() / 5, m_grid.top() - 12),
+              QPoint(m_grid.right() + 12, m_grid.bottom() + 12));
+    Key(Qt::Key_H);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    const Marks hidden = marks();
+    ASSERT_EQ(hidden.size(), 3u);
+    ASSERT_NE(hidden[1].second, before[1].second) << "H hid no face of level 1";
+    ASSERT_GT(hidden[1].first, 0u) << "level 1 shows faces beside level 2";
+
+    Key(Qt::Key_U);
+    const Marks shown = marks();
+    for (size_t l = 0; l < shown.size(); ++l)
+        for (size_t f = 0; f < shown[l].second.size(); ++f)
+            if (hidden[l].second[f].first)
+                EXPECT_EQ(shown[l].second[f].second, hidden[l].second[f].second)
+                    << "level " << l << " face " << f << " lost its selection";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(marks(), hidden) << "after the undo";
+    Key(Qt::Key_Z, Qt::ShiftModifier);
+    EXPECT_EQ(marks(), shown) << "after the redo";
+}
+
 // The set made with every shown face selected holds the surface the view shows, once:
 // a bake from it gives the maps of a bake from the object itself.
 TEST_F(SelectedFacesTest, ASetOfEveryShownFaceBakesAsTheObjectDoes)

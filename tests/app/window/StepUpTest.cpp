@@ -1,0 +1,124 @@
+// Page Up on a grid whose level 1 covers only its upper left quarter, with faces of level 0
+// outside it selected: a step up makes no faces, so it has nothing to show in their place. It
+// says so in yellow and changes nothing: no cell of the grid is left a hole.
+#include "LevelsOnDiskTest.h"
+
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace apptest {
+
+namespace {
+
+constexpr int kCells = 16;
+
+// The base cells of the grid (2 units wide, centred on the origin) by the levels whose shown
+// faces have their centres in them: a cell no level covers is a hole, one two levels cover
+// is drawn twice.
+std::map<std::pair<int, int>, std::string> CoveringLevels(const Object &grid)
+{
+    std::map<std::pair<int, int>, std::string> cells;
+    for (int j = 0; j < kCells; ++j)
+        for (int i = 0; i < kCells; ++i)
+            cells[{i, j}];
+    for (int l = 0; l < grid.LevelCount(); ++l) {
+        const SubdivLevel &level = *grid.GetLevel(l);
+        for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+            if (!level.IsFaceVisible(f))
+                continue;
+            General::Vector centre(0, 0, 0);
+            for (unsigned c = 0; c < level.Corners(); ++c)
+                centre = centre + level.CornerPosition(f, c) * (1.0f / float(level.Corners()));
+            const int i = int(std::floor((centre.x + 1.0f) * kCells / 2.0f));
+            const int j = int(std::floor((centre.y + 1.0f) * kCells / 2.0f));
+            std::string &levels = cells[{i, j}];
+            if (levels.find(char('0' + l)) == std::string::npos)
+                levels += char('0' + l);
+        }
+    }
+    return cells;
+}
+
+// Empty when every cell is covered by exactly one level; else the first cell that is not.
+std::string CoverFault(const Object &grid)
+{
+    for (const auto &[cell, levels] : CoveringLevels(grid))
+        if (levels.size() != 1)
+            return "cell " + std::to_string(cell.first) + "," + std::to_string(cell.second) +
+                   (levels.empty() ? " is a hole" : " is shown by levels " + levels);
+    return "";
+}
+
+}  // namespace
+
+class StepUpTest : public LevelsOnDiskTest {
+protected:
+    // One 16 x 16 grid with its upper left quarter subdivided, nothing selected.
+    Object &QuarterSubdivided()
+    {
+        Build();
+        const QString file = File(QStringLiteral("grid.obj"));
+        WriteGrid(file, kCells, 0.0f);
+        ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+        FindFirstObject();
+        Object &grid = *Scene::GetCurrent()->m_pObjects;
+        Key(Qt::Key_V);
+        Rect(-0.05f, -0.05f, 0.45f, 0.45f);
+        Menu("Mesh", "Subdivide Selection");
+        Key(Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(grid.LevelCount(), 2);
+        EXPECT_EQ(CoverFault(grid), "");
+        return grid;
+    }
+};
+
+struct StepUpCase {
+    const char *name;
+    bool everything;  // Ctrl+A, else a square outside the finer quarter
+};
+
+void PrintTo(const StepUpCase &c, std::ostream *out) { *out << c.name; }
+
+class StepUpCases : public StepUpTest, public testing::WithParamInterface<StepUpCase> {};
+
+TEST_P(StepUpCases, FacesWithNoFinerFacesStayShown)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = QuarterSubdivided();
+    if (GetParam().everything) {
+        Key(Qt::Key_A, Qt::ControlModifier);
+    } else {
+        Key(Qt::Key_V);
+        Rect(0.6f, 0.6f, 0.95f, 0.95f);
+    }
+    const ShownLevels before = ShownOf(grid);
+    ASSERT_GT(before.selected[0], 0u);
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(StatusLine(), QStringLiteral("Nothing stepped up on %1: none of the selected faces of level 0 has finer "
+                                           "faces on level 1. Mesh > Subdivide Selection makes them.")
+                                .arg(grid.GetObjectName()));
+    EXPECT_EQ(m_window->GetStatusState(), 1);
+    EXPECT_TRUE(Logged().contains(QStringLiteral("Nothing stepped up on %1").arg(grid.GetObjectName())));
+    EXPECT_EQ(CoverFault(grid), "");
+    ExpectSame(ShownOf(grid), before);
+
+    // What a save keeps opens with every cell covered.
+    const QString file = File(QStringLiteral("stepped.tev"));
+    Save(file);
+    Object *opened = Open(file);
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(CoverFault(*opened), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Selections, StepUpCases,
+                         testing::Values(StepUpCase{"OutsideTheFinerQuarter", false},
+                                         StepUpCase{"EveryFaceShown", true}),
+                         [](const testing::TestParamInfo<StepUpCase> &info) { return std::string(info.param.name); });
+
+}  // namespace apptest
