@@ -371,7 +371,8 @@ bool StepUp(Object &object, unsigned *stayed)
     if (listed && NothingShown(object, level, list, "up"))
         return false;
     listed = listed && SplitChildless(level, list, childless);
-    if (listed && !list.HasItems()) {
+    const unsigned asked = list.GetItemCount() + childless.GetItemCount();
+    const auto nothingToStep = [&] {
         // Without a selection the list marked every shown face selected for the step.
         if (!selection)
             Unselect(level, childless);
@@ -384,9 +385,10 @@ bool StepUp(Object &object, unsigned *stayed)
         Log("%s\n", why.toUtf8().constData());
         General::Shell().SetStatusMessage(why, 1);
         return false;
-    }
-    if (stayed)
-        *stayed = childless.GetItemCount();
+    };
+    if (listed && !list.HasItems())
+        return nothingToStep();
+    const unsigned shownBefore = ShownFaces(level);
     LevelSwapFiles::TakeWriteFailure();  // what failed before is not this step's reason
     if (!listed || !level.ReloadLowerLevel(list, false, &noRoom)) {
         if (noRoom)
@@ -400,7 +402,19 @@ bool StepUp(Object &object, unsigned *stayed)
             Refuse("Cannot step up: the faces of the level above could not be loaded");
         return false;
     }
+    // Faces whose finer faces the level above turned out not to hold (they were in none of
+    // its files) stay shown too: what left the level is what was stepped.
+    const unsigned shownAfter = ShownFaces(level);
+    const unsigned stepped = shownBefore > shownAfter ? shownBefore - shownAfter : 0;
+    if (stayed)
+        *stayed = asked > stepped ? asked - stepped : 0;
     // The faces shown on the level above are the ones "Unhide all" gives back once hidden.
+    if (!stepped) {
+        if (!selection)
+            ClearSelection(level);
+        MarkVisible(level);
+        return nothingToStep();
+    }
     if (!selection)
         Unselect(level, childless);
     MarkVisible(level);

@@ -1,6 +1,7 @@
 // Page Up on a grid whose level 1 covers only its upper left quarter, with faces of level 0
 // outside it selected: a step up makes no faces, so it has nothing to show in their place. It
-// says so in yellow and changes nothing: no cell of the grid is left a hole.
+// says so in yellow and changes nothing: no cell of the grid is left a hole, also when the
+// finer level's files are searched first for faces it removed.
 #include "LevelsOnDiskTest.h"
 
 #include "mesh/levels/SubdivLevel.h"
@@ -80,7 +81,8 @@ protected:
 
 struct StepUpCase {
     const char *name;
-    bool everything;  // Ctrl+A, else a square outside the finer quarter
+    bool everything;   // Ctrl+A, else a square outside the finer quarter
+    bool removeFirst;  // some faces of level 1 removed first: its files are searched for the rest
 };
 
 void PrintTo(const StepUpCase &c, std::ostream *out) { *out << c.name; }
@@ -91,6 +93,14 @@ TEST_P(StepUpCases, FacesWithNoFinerFacesStayShown)
 {
     REQUIRE_WINDOW_GL();
     Object &grid = QuarterSubdivided();
+    if (GetParam().removeFirst) {
+        Key(Qt::Key_V);
+        Rect(0.05f, 0.05f, 0.2f, 0.2f);
+        Menu("Edit", "Remove Selected");
+        Key(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_TRUE(grid.GetLevel(1)->m_bFacesRemoved) << StatusLine().toStdString();
+    }
+    const std::string cover = CoverFault(grid);
     if (GetParam().everything) {
         Key(Qt::Key_A, Qt::ControlModifier);
     } else {
@@ -100,12 +110,14 @@ TEST_P(StepUpCases, FacesWithNoFinerFacesStayShown)
     const ShownLevels before = ShownOf(grid);
     ASSERT_GT(before.selected[0], 0u);
     Key(Qt::Key_PageUp);
-    EXPECT_EQ(StatusLine(), QStringLiteral("Nothing stepped up on %1: none of the selected faces of level 0 has finer "
-                                           "faces on level 1. Mesh > Subdivide Selection makes them.")
-                                .arg(grid.GetObjectName()));
+    EXPECT_EQ(StatusLine().toStdString(),
+              QStringLiteral("Nothing stepped up on %1: none of the selected faces of level 0 has finer faces on "
+                             "level 1. Mesh > Subdivide Selection makes them.")
+                  .arg(grid.GetObjectName())
+                  .toStdString());
     EXPECT_EQ(m_window->GetStatusState(), 1);
     EXPECT_TRUE(Logged().contains(QStringLiteral("Nothing stepped up on %1").arg(grid.GetObjectName())));
-    EXPECT_EQ(CoverFault(grid), "");
+    EXPECT_EQ(CoverFault(grid), cover);
     ExpectSame(ShownOf(grid), before);
 
     // What a save keeps opens with every cell covered.
@@ -113,12 +125,13 @@ TEST_P(StepUpCases, FacesWithNoFinerFacesStayShown)
     Save(file);
     Object *opened = Open(file);
     ASSERT_NE(opened, nullptr);
-    EXPECT_EQ(CoverFault(*opened), "");
+    EXPECT_EQ(CoverFault(*opened), cover);
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, StepUpCases,
-                         testing::Values(StepUpCase{"OutsideTheFinerQuarter", false},
-                                         StepUpCase{"EveryFaceShown", true}),
+                         testing::Values(StepUpCase{"OutsideTheFinerQuarter", false, false},
+                                         StepUpCase{"EveryFaceShown", true, false},
+                                         StepUpCase{"OutsideWithFacesRemovedAbove", false, true}),
                          [](const testing::TestParamInfo<StepUpCase> &info) { return std::string(info.param.name); });
 
 }  // namespace apptest
