@@ -119,6 +119,10 @@ TEST_P(StepUpCases, FacesWithNoFinerFacesStayShown)
     EXPECT_TRUE(Logged().contains(QStringLiteral("Nothing stepped up on %1").arg(grid.GetObjectName())));
     EXPECT_EQ(CoverFault(grid), cover);
     ExpectSame(ShownOf(grid), before);
+    // The history still holds the selection made before: Ctrl+Z takes it back.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(ShownOf(grid).selected[0], 0u) << StatusLine().toStdString();
+    Key(Qt::Key_Z, Qt::ShiftModifier);
 
     // What a save keeps opens with every cell covered.
     const QString file = File(QStringLiteral("stepped.tev"));
