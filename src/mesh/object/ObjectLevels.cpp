@@ -36,11 +36,12 @@ std::vector<const Object *> &HeldByAGate()
 }
 
 // A refusal is red on the status line and kept in the log.
-void Refuse(const char *text)
+void Refuse(const QString &text)
 {
-    Log("%s\n", text);
-    General::Shell().SetStatusMessage(Tr(text), 2);
+    Log("%s\n", text.toUtf8().constData());
+    General::Shell().SetStatusMessage(text, 2);
 }
+void Refuse(const char *text) { Refuse(Tr(text)); }
 
 // A step that met a level whose faces' links disagree with their corners, or that was asked
 // for faces the level below does not hold, was undone: the levels are damaged, and say so
@@ -49,21 +50,19 @@ bool SayLinksDisagree(const Object &object, const SubdivLevel &level)
 {
     const SubdivLevel *above = level.m_pNext;
     if (above && above->m_bParentsUnknown) {
-        General::Shell().SetStatusMessage(Tr("Nothing changed on %1: its levels %2 and %3 disagree on which faces "
-                                             "level %2 holds, so they cannot be worked on.")
-                                              .arg(object.GetObjectName())
-                                              .arg(level.GetLevelIndex())
-                                              .arg(above->GetLevelIndex()),
-                                          2);
+        Refuse(Tr("Nothing changed on %1: its levels %2 and %3 disagree on which faces level %2 holds, so they "
+                  "cannot be worked on.")
+                   .arg(object.GetObjectName())
+                   .arg(level.GetLevelIndex())
+                   .arg(above->GetLevelIndex()));
         return true;
     }
     if (!above || !above->m_bLinksDisagree)
         return false;
-    General::Shell().SetStatusMessage(Tr("Nothing changed on %1: the faces of its level %2 are joined to neighbours "
-                                         "whose corners are not theirs, so it cannot be worked on.")
-                                          .arg(object.GetObjectName())
-                                          .arg(above->GetLevelIndex()),
-                                      2);
+    Refuse(Tr("Nothing changed on %1: the faces of its level %2 are joined to neighbours whose corners are not "
+              "theirs, so it cannot be worked on.")
+               .arg(object.GetObjectName())
+               .arg(above->GetLevelIndex()));
     return true;
 }
 
@@ -373,9 +372,12 @@ bool StepUp(Object &object, unsigned *stayed)
     listed = listed && SplitChildless(level, list, childless);
     const unsigned asked = list.GetItemCount() + childless.GetItemCount();
     const auto nothingToStep = [&] {
-        // Without a selection the list marked every shown face selected for the step.
+        // Without a selection the list marked every shown face selected for the step, and
+        // it took the mark that Show All and the next subdivision go by from the faces
+        // around them: both are given back.
         if (!selection)
             Unselect(level, childless);
+        MarkVisible(level);
         const QString why = Tr("Nothing stepped up on %1: none of the %2 faces of level %3 has finer faces on "
                                "level %4. Mesh > Subdivide Selection makes them.")
                                 .arg(object.GetObjectName())
@@ -396,8 +398,9 @@ bool StepUp(Object &object, unsigned *stayed)
                                                   .arg(object.GetObjectName())
                                                   .arg(level.GetLevelIndex() + 1));
         ClearSelection(level);
+        MarkVisible(level);  // the list took it from the faces around the selection
         if (const QString why = LevelSwapFiles::TakeWriteFailure(); !why.isEmpty())
-            General::Shell().SetStatusMessage(Tr("Cannot step up: %1.").arg(why), 2);
+            Refuse(Tr("Cannot step up: %1.").arg(why));
         else if (!SayLinksDisagree(object, level))
             Refuse("Cannot step up: the faces of the level above could not be loaded");
         return false;
@@ -412,7 +415,6 @@ bool StepUp(Object &object, unsigned *stayed)
     if (!stepped) {
         if (!selection)
             ClearSelection(level);
-        MarkVisible(level);
         return nothingToStep();
     }
     if (!selection)
@@ -450,18 +452,16 @@ bool StepDown(Object &object)
         const SubdivLevel &below = *level->m_pPrev;
         if (level->m_bFacesRemoved && level->m_iFaceCount < level->m_iTotalFaceCount &&
             below.m_iHiddenFaces == below.m_iFaceCount)
-            General::Shell().SetStatusMessage(Tr("You need to level down fully to mixed levels! Faces of level %1 of %2 "
-                                                 "were removed: Edit > Unremove All brings them back.")
-                                                  .arg(level->GetLevelIndex())
-                                                  .arg(object.GetObjectName()),
-                                              2);
+            Refuse(Tr("You need to level down fully to mixed levels! Faces of level %1 of %2 were removed: "
+                      "Edit > Unremove All brings them back.")
+                       .arg(level->GetLevelIndex())
+                       .arg(object.GetObjectName()));
         else if (selection && ShownFaces(*level) == level->m_iTotalFaceCount)
             // The level is whole and shown: only the selection makes the step a partial one.
-            General::Shell().SetStatusMessage(Tr("You need to level down fully to mixed levels!") +
-                                                  Tr(" Only part of level %1 is selected: Edit > Deselect All "
-                                                     "(Ctrl+D) first to step the whole level down.")
-                                                      .arg(level->GetLevelIndex()),
-                                              2);
+            Refuse(Tr("You need to level down fully to mixed levels!") +
+                   Tr(" Only part of level %1 is selected: Edit > Deselect All (Ctrl+D) first to step the whole "
+                      "level down.")
+                       .arg(level->GetLevelIndex()));
         else
             Refuse("You need to level down fully to mixed levels!");
         return false;
@@ -473,7 +473,7 @@ bool StepDown(Object &object)
                                                     .arg(object.GetObjectName())
                                                     .arg(level->GetLevelIndex() - 1));
         else if (const QString why = LevelSwapFiles::TakeWriteFailure(); !why.isEmpty())
-            General::Shell().SetStatusMessage(Tr("Cannot step down: %1.").arg(why), 2);
+            Refuse(Tr("Cannot step down: %1.").arg(why));
         ClearSelection(*level);
         return false;
     }
@@ -552,7 +552,7 @@ bool Object::Subdivide(int *made)
             SayShortOfMemory("Subdivide Selection",
                              Tr("subdivide %1 to level %2").arg(m_sName).arg(level->GetLevelIndex() + 1));
         else if (const QString why = LevelSwapFiles::TakeWriteFailure(); !why.isEmpty())
-            General::Shell().SetStatusMessage(Tr("%1 was not subdivided: %2.").arg(m_sName, why), 2);
+            Refuse(Tr("%1 was not subdivided: %2.").arg(m_sName, why));
         else if (listed)
             SayLinksDisagree(*this, *level);
         ClearSelection(*level);

@@ -743,11 +743,13 @@ TEST_F(CommandOutcomesTest, PageDownOverPartOfAWholeLevelSelectedNamesTheSelecti
         const unsigned selected = Grid().GetLevel(1)->m_iSelectedFaces;
         ASSERT_GT(selected, 0u);
         ASSERT_LT(selected, whole[1]);
+        const qint64 mark = LogSince(0).toLocal8Bit().size();
         Give(kStepDown);
         EXPECT_EQ(Status(), QStringLiteral("You need to level down fully to mixed levels! Only part of level 1 is "
                                            "selected: Edit > Deselect All (Ctrl+D) first to step the whole level "
                                            "down."));
         EXPECT_EQ(State(), 2);
+        EXPECT_TRUE(LogSince(mark).contains(Status())) << "the refusal is logged";
         EXPECT_EQ(Grid().m_pActiveLevel, Grid().GetLevel(1));
         EXPECT_EQ(FacesPerLevel(Grid()), whole);
         EXPECT_EQ(Grid().GetLevel(1)->m_iSelectedFaces, selected) << "the refusal keeps the selection";

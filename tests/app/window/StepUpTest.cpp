@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace apptest {
 
@@ -123,6 +124,13 @@ TEST_P(StepUpCases, FacesWithNoFinerFacesStayShown)
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(ShownOf(grid).selected[0], 0u) << StatusLine().toStdString();
     Key(Qt::Key_Z, Qt::ShiftModifier);
+    // Every face keeps what Show All goes by: hidden all and shown again, each comes back.
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_H);
+    ASSERT_EQ(ShownOf(grid).shown, std::vector<unsigned>(2, 0u)) << StatusLine().toStdString();
+    Key(Qt::Key_U);
+    EXPECT_EQ(ShownOf(grid).shown, before.shown) << StatusLine().toStdString();
+    EXPECT_EQ(CoverFault(grid), cover);
 
     // What a save keeps opens with every cell covered.
     const QString file = File(QStringLiteral("stepped.tev"));
