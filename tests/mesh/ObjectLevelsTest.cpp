@@ -166,6 +166,7 @@ TEST_F(ObjectLevels, WithoutASelectionStepsGoFromTheActiveLevel)
     EXPECT_FALSE(m_object->ChangeLevel(1, true));
     EXPECT_EQ(Recorder().statusMessages.last(),
               QStringLiteral("Nothing stepped up on %1: there is no level above the one shown.").arg(m_object->GetObjectName()));
+    EXPECT_TRUE(Recorder().LogContains("there is no level above the one shown.\n"));
     EXPECT_EQ(m_object->m_pActiveLevel, &two);
 }
 

@@ -66,11 +66,14 @@ bool SayLinksDisagree(const Object &object, const SubdivLevel &level)
     return true;
 }
 
-// A command that finds nothing to do says so on yellow, naming the object: no error.
-void SayNothing(const char *text, const Object &object)
+// A command that finds nothing to do says so on yellow, naming the object, and logs it: no
+// error.
+void SayNothing(const QString &text)
 {
-    General::Shell().SetStatusMessage(Tr(text).arg(object.GetObjectName()), 1);
+    Log("%s\n", text.toUtf8().constData());
+    General::Shell().SetStatusMessage(text, 1);
 }
+void SayNothing(const char *text, const Object &object) { SayNothing(Tr(text).arg(object.GetObjectName())); }
 
 // "<command>: not enough memory to <what> under the memory limit of 8 MB." (without a limit,
 // the memory left on the machine), in a box: the person learns what was refused, on which
@@ -317,11 +320,10 @@ bool NothingShown(const Object &object, const SubdivLevel &level, const General:
 {
     if (list.HasItems())
         return false;
-    General::Shell().SetStatusMessage(Tr("Nothing stepped %1 on %2: no face of level %3 is shown.")
-                                          .arg(QLatin1String(what))
-                                          .arg(object.GetObjectName())
-                                          .arg(level.GetLevelIndex()),
-                                      1);
+    SayNothing(Tr("Nothing stepped %1 on %2: no face of level %3 is shown.")
+                   .arg(QLatin1String(what))
+                   .arg(object.GetObjectName())
+                   .arg(level.GetLevelIndex()));
     return true;
 }
 
@@ -384,8 +386,7 @@ bool StepUp(Object &object, unsigned *stayed)
                                 .arg(selection ? Tr("selected") : Tr("shown"))
                                 .arg(level.GetLevelIndex())
                                 .arg(level.GetLevelIndex() + 1);
-        Log("%s\n", why.toUtf8().constData());
-        General::Shell().SetStatusMessage(why, 1);
+        SayNothing(why);
         return false;
     };
     if (listed && !list.HasItems())
