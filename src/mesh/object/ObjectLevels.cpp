@@ -412,7 +412,6 @@ bool StepUp(Object &object, unsigned *stayed)
     const unsigned stepped = shownBefore > shownAfter ? shownBefore - shownAfter : 0;
     if (stayed)
         *stayed = asked > stepped ? asked - stepped : 0;
-    // The faces shown on the level above are the ones "Unhide all" gives back once hidden.
     if (!stepped) {
         if (!selection)
             ClearSelection(level);
@@ -420,6 +419,7 @@ bool StepUp(Object &object, unsigned *stayed)
     }
     if (!selection)
         Unselect(level, childless);
+    // The faces shown on the level above are the ones "Unhide all" gives back once hidden.
     MarkVisible(level);
     MarkVisible(*level.m_pNext);
     SubdivLevel *active = object.m_pActiveLevel ? object.m_pActiveLevel : &object;
