@@ -8,6 +8,7 @@
 #include "mesh/object/Object.h"
 #include "mesh/object/VertexIdRefusal.h"
 #include "mesh/core/Placement.h"
+#include "mesh/subdivision/LevelFaceBits.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -66,34 +67,74 @@ private:
 };
 
 // Which source vertex pairs with the target's i-th vertex in id order. A source that holds
-// every vertex of its level (a mesh file, a whole level) pairs by rank: a whole-level export
-// writes the vertices in increasing id, so its i-th is the target's i-th. The ids of a
+// every vertex of its level (a mesh file, a whole level) pairs by rank: an export writes the
+// vertices its worked faces use in increasing id, so its i-th is the i-th of those of the
+// target. A delete leaves its faces' vertices in the level, used by no face until its undo:
+// when the source holds fewer vertices than the target, they are passed over. The ids of a
 // partial source name the target's own vertices and are looked up.
 class VertexIdPairing {
 public:
-    VertexIdPairing(const GlobalOrder &target, const GlobalOrder &source, const SubdivLevel &sourceLevel)
+    VertexIdPairing(const GlobalOrder &target, const GlobalOrder &source, const SubdivLevel &targetLevel,
+                    const SubdivLevel &sourceLevel)
         : m_rTarget(target), m_rSource(source),
           m_bByRank(!sourceLevel.m_iTotalVertexCount || sourceLevel.m_iVertexCount == sourceLevel.m_iTotalVertexCount)
     {
+        if (m_bByRank && source.Count() < target.Count())
+            RankUsed(targetLevel);
     }
     // -1 when none.
     int SourceOf(unsigned i) const
     {
+        if (m_aRank.HasItems())
+            return m_aRank[i] < 0 ? -1 : m_rSource.At(unsigned(m_aRank[i])).first;
         if (m_bByRank)
             return i < m_rSource.Count() ? m_rSource.At(i).first : -1;
         return m_rSource.Find(m_rTarget.At(i).second, i);
     }
+    // Whether the source pairs with the vertices the target's worked faces use alone.
+    bool PassesOverUnused() const { return m_aRank.HasItems(); }
+    // Whether the target's i-th vertex is one no worked face uses, left out of the pairing.
+    bool PassedOver(unsigned i) const { return m_aRank.HasItems() && m_aRank[i] < 0; }
     bool PairsAll(const SubdivLevel &sourceLevel) const
     {
         for (unsigned i = 0; i < m_rTarget.Count(); ++i)
-            if (const int vertex = SourceOf(i); vertex < 0 || unsigned(vertex) >= sourceLevel.m_iVertexCount)
+            if (const int vertex = SourceOf(i);
+                !PassedOver(i) && (vertex < 0 || unsigned(vertex) >= sourceLevel.m_iVertexCount))
                 return false;
         return true;
     }
 
 private:
+    // The rank of each of the target's vertices among those its worked faces use, -1 for the
+    // others; left empty (no pairing) unless the source holds exactly as many.
+    void RankUsed(const SubdivLevel &level)
+    {
+        General::Store<uint8_t> used("object tolayer used");
+        if (!used.SetItemCount(level.m_iVertexCount, false))
+            return;
+        used.Fill(0);
+        level.WithFaces([&](const auto &faces) {
+            for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f)
+                if (LevelBits::IsActive(faces[f]))
+                    for (unsigned c = 0; c < faces[f].kCorners; ++c)
+                        if (const unsigned vertex = LevelBits::CornerVertex(faces[f], c); vertex < level.m_iVertexCount)
+                            used[vertex] = 1;
+        });
+        unsigned count = 0;
+        for (unsigned i = 0; i < m_rTarget.Count(); ++i)
+            count += unsigned(m_rTarget.At(i).first) < level.m_iVertexCount && used[unsigned(m_rTarget.At(i).first)];
+        if (count != m_rSource.Count() || !m_aRank.SetItemCount(m_rTarget.Count(), false))
+            return;
+        int rank = 0;
+        for (unsigned i = 0; i < m_rTarget.Count(); ++i) {
+            const unsigned vertex = unsigned(m_rTarget.At(i).first);
+            m_aRank[i] = vertex < level.m_iVertexCount && used[vertex] ? rank++ : -1;
+        }
+    }
+
     const GlobalOrder &m_rTarget, &m_rSource;
     bool m_bByRank;
+    General::Store<int> m_aRank{"object tolayer rank"};  // per target vertex in id order; empty when unused
 };
 
 // The other visible layers locked to the level, their offsets off the mesh while they are isolated.
@@ -182,9 +223,9 @@ bool Object::ImportLayer(Object &imported, int mode, bool isolate, float toleran
 
     // Every refusal comes before anything is made or moved.
     GlobalOrder targetOrder(*target), sourceOrder(*source);
-    const VertexIdPairing pairing(targetOrder, sourceOrder, *source);
+    const VertexIdPairing pairing(targetOrder, sourceOrder, *target, *source);
     if (mode == 0) {
-        if (target->m_iVertexCount != source->m_iVertexCount)
+        if (target->m_iVertexCount != source->m_iVertexCount && !pairing.PassesOverUnused())
             return Refuse("ERROR: Vertex counts on the active object and the imported mesh should be identical!");
         if (!pairing.PairsAll(*source))
             return Refuse("ERROR: The vertex IDs cannot be matched!");
@@ -214,8 +255,11 @@ bool Object::ImportLayer(Object &imported, int mode, bool isolate, float toleran
         for (unsigned i = 0; i < targetOrder.Count(); ++i) {
             const General::IntPair pair = targetOrder.At(i);
             const unsigned vertex = unsigned(pair.first);
-            const unsigned from = unsigned(pairing.SourceOf(i));
-            records[i] = {sourcePosition(from) - target->m_pVertices[vertex].m_vPosition, 1.0f, pair.second};
+            // A vertex no face uses keeps its place: the file does not hold it.
+            const General::Vector offset =
+                pairing.PassedOver(i) ? General::Vector(0, 0, 0)
+                                      : sourcePosition(unsigned(pairing.SourceOf(i))) - target->m_pVertices[vertex].m_vPosition;
+            records[i] = {offset, 1.0f, pair.second};
         }
     } else {
         // Per texture coordinate of the source, the vertex that uses it.
@@ -333,7 +377,9 @@ QString VertexIdRefusal(Object &target, Object &imported)
     SubdivLevel &level = target.m_pActiveLevel ? *target.m_pActiveLevel : target;
     SubdivLevel &source = imported.m_pActiveLevel ? *imported.m_pActiveLevel : imported;
     const QString object = target.GetObjectName();
-    if (level.m_iVertexCount != source.m_iVertexCount) {
+    const GlobalOrder targetOrder(level), sourceOrder(source);
+    const VertexIdPairing pairing(targetOrder, sourceOrder, level, source);
+    if (level.m_iVertexCount != source.m_iVertexCount && !pairing.PassesOverUnused()) {
         QStringList levels;
         for (const SubdivLevel *each = &target; each; each = each->m_pNext)
             if (each->m_iVertexCount == source.m_iVertexCount)
@@ -347,8 +393,7 @@ QString VertexIdRefusal(Object &target, Object &imported)
             .arg(levels.isEmpty() ? Tr("No level of %1 holds as many.").arg(object)
                                   : Tr("It can be paired with level %1 of %2.").arg(levels.join(QStringLiteral(", ")), object));
     }
-    const GlobalOrder targetOrder(level), sourceOrder(source);
-    if (!VertexIdPairing(targetOrder, sourceOrder, source).PairsAll(source))
+    if (!pairing.PairsAll(source))
         return Tr("Its %1 vertices have ids that level %2 of %3 (%4 vertices) does not hold.")
             .arg(source.m_iVertexCount)
             .arg(level.GetLevelIndex())

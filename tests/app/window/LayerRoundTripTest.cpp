@@ -246,6 +246,124 @@ TEST_F(LayerImportTest, AFileThatCannotBePairedSaysWhyInABox)
     EXPECT_FALSE(LogSince(mark).contains(QLatin1String("Import completed"))) << LogSince(mark).toStdString();
 }
 
+// Every "v" line of the file raised by `by` in z.
+void RaiseVertexLines(const QString &file, float by)
+{
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+    QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    for (QByteArray &line : lines) {
+        if (!line.startsWith("v "))
+            continue;
+        const QList<QByteArray> words = line.split(' ');
+        line = "v " + words[1] + ' ' + words[2] + ' ' + QByteArray::number(words[3].toFloat() + by, 'f', 6);
+    }
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    out.write(lines.join('\n'));
+}
+
+// The vertices the level's faces use.
+std::vector<bool> UsedVertices(const SubdivLevel &level)
+{
+    std::vector<bool> used(level.m_iVertexCount);
+    for (unsigned f = 0; f < level.m_iFaceCount; ++f)
+        for (unsigned c = 0; c < level.Corners(); ++c)
+            used[level.FaceVertexIndex(f, c)] = true;
+    return used;
+}
+
+struct AfterDelete {
+    const char *name;
+    bool partialBeside;  // the upper left quarter subdivided alone, the level imported onto level 0
+};
+
+void PrintTo(const AfterDelete &c, std::ostream *out) { *out << c.name; }
+
+class LayerAfterDeleteTest : public LayerImportTest, public testing::WithParamInterface<AfterDelete> {};
+
+// An 8 x 8 grid: subdivided whole, or its upper left quarter alone; four base faces of the
+// lower right deleted. The level's own export, every vertex raised 0.25 in z outside the
+// program, comes back as a layer that raises each vertex a face uses by 0.25 and moves no
+// vertex sideways (a vertex paired with another's line would); the vertices the delete left
+// unused stay. A save and reopen keeps the layer and the raise; a file of another grid is
+// refused in a box.
+TEST_P(LayerAfterDeleteTest, TheLevelsOwnExportComesBackAsALayer)
+{
+    REQUIRE_WINDOW_GL();
+    const AfterDelete &c = GetParam();
+    Build();
+    const QString grid = File(QStringLiteral("grid.obj"));
+    WriteGrid(grid, 8, 0.0f);
+    ConsoleLines([&] { Controller().OpenFile(false, grid, 0); });
+    FindFirstObject();
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    Press(Qt::Key_V);
+    if (c.partialBeside)
+        Rect(-0.02f, -0.02f, 0.5f, 0.5f);
+    else
+        Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(object.LevelCount(), 2);
+    ASSERT_EQ(object.GetLevel(1)->m_bFull, !c.partialBeside);
+    // Two by two base faces of the lower right, beside the partial level's faces.
+    Rect(4.95f / 8, 4.95f / 8, 7.05f / 8, 7.05f / 8);
+    Press(Qt::Key_Delete);
+    ASSERT_LT(object.m_iFaceCount, 64u) << StatusLine().toStdString();
+    ASSERT_GE(object.m_iFaceCount, 56u) << StatusLine().toStdString();
+    const int index = c.partialBeside ? 0 : 1;
+    if (index != 1)
+        ASSERT_TRUE(object.ChangeLevel(index, false));
+    SubdivLevel &level = object.m_pActiveLevel ? *object.m_pActiveLevel : object;
+    ASSERT_EQ(level.GetLevelIndex(), index);
+    const std::vector<bool> used = UsedVertices(level);
+    ASSERT_LT(std::count(used.begin(), used.end(), true), std::ptrdiff_t(level.m_iVertexCount))
+        << "the delete left no vertex unused";
+
+    const QString file = File(QStringLiteral("level.obj"));
+    ASSERT_NO_FATAL_FAILURE(ExportLevel(file));
+    ASSERT_NO_FATAL_FAILURE(RaiseVertexLines(file, 0.25f));
+    const std::vector<General::Vector> was = Positions(level);
+    const int layers = object.LayerCount();
+    ImportAsLayer(file);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+    const std::vector<General::Vector> now = Positions(level);
+    ASSERT_EQ(now.size(), was.size());
+    int raised = 0;
+    for (size_t v = 0; v < now.size(); ++v) {
+        const General::Vector expected = used[v] ? was[v] + General::Vector(0, 0, 0.25f) : was[v];
+        EXPECT_LT((now[v] - expected).Length(), 1e-4f) << "vertex " << v << (used[v] ? ", used" : ", unused");
+        raised += used[v] && (now[v] - was[v]).Length() > 1e-4f;
+    }
+    EXPECT_EQ(raised, std::count(used.begin(), used.end(), true));
+
+    const Shapes imported = LevelPositions(object);
+    const QString scene = File(QStringLiteral("raised.tev"));
+    ASSERT_NO_FATAL_FAILURE(Save(scene));
+    Object *reopened = Open(scene);
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->LayerCount(), layers + 1);
+    EXPECT_LT(Farthest(LevelPositions(*reopened), imported), 1e-5f);
+
+    // A grid of 5 x 5 pairs with no level of it.
+    const QString otherFile = File(QStringLiteral("other.obj"));
+    WriteGrid(otherFile, 5, 0.0f);
+    const Shapes before = LevelPositions(*reopened);
+    ImportAsLayer(otherFile);
+    EXPECT_EQ(reopened->LayerCount(), layers + 1);
+    EXPECT_LT(Moved(LevelPositions(*reopened), before), 1e-6f);
+    ASSERT_EQ(Recorder().messages.size(), 1) << StatusLine().toStdString();
+    EXPECT_TRUE(Recorder().messages[0].contains(QStringLiteral("vertices are paired only with a level of as many")))
+        << Recorder().messages[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, LayerAfterDeleteTest,
+                         testing::Values(AfterDelete{"WholeLevel1", false}, AfterDelete{"BesideAPartialLevel", true}),
+                         [](const testing::TestParamInfo<AfterDelete> &info) { return std::string(info.param.name); });
+
 INSTANTIATE_TEST_SUITE_P(
     Sources, LayerRoundTripTest,
     testing::Values(RoundTrip{"Level0Export", Source::kLevel0Export, false},
