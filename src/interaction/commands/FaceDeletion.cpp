@@ -224,6 +224,15 @@ bool ClearEmptiedTopLevels(Object &object)
     return changed;
 }
 
+// Whether a level of the object holds a topological axis table.
+bool HasAxis(const Object &object)
+{
+    for (const SubdivLevel *level = &object; level; level = level->m_pNext)
+        if (level->m_aObjectSymmetry.HasItems())
+            return true;
+    return false;
+}
+
 }  // namespace
 
 void DeleteFaces(Interface &controller, Scene &scene)
@@ -302,8 +311,15 @@ void DeleteFaces(Interface &controller, Scene &scene)
     // objects back before it restores the faces.
     bool recorded = false;
     bool historyEmptied = false, keptInMemory = false;
+    QStringList axesGone;
     if (!faces.m_aMeshes.empty()) {
+        std::vector<bool> axes;
+        for (const Object *object : touched)
+            axes.push_back(HasAxis(*object));
         recorded = RunAction(faces);
+        for (size_t i = 0; i < touched.size(); ++i)
+            if (axes[i] && !HasAxis(*touched[i]))
+                axesGone << touched[i]->GetObjectName();
         ClearWorkingLists(scene);
         bool levelsChanged = false;
         for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
@@ -346,6 +362,10 @@ void DeleteFaces(Interface &controller, Scene &scene)
         // faces sees more go, and learns why.
         if (widened)
             said << Tr("Every finer face of each base face they lie on went with them.");
+        // The table paired faces by their places, which the delete changed.
+        if (!axesGone.isEmpty())
+            said << Tr("The topological axis of %1 is to be set again for symmetric strokes; an undo gives it back.")
+                        .arg(axesGone.join(QStringLiteral(", ")));
         if (historyEmptied)
             said << Tr("The delete emptied a level, which cannot be undone.");
         else if (keptInMemory)

@@ -266,6 +266,9 @@ bool DeleteFaceOperation::Execute()
         }
         Log(restoring ? " bringing back %d faces to level %d\n" : " deleting %d faces from level %d\n",
             int(mesh.faces.size()), level->GetLevelIndex());
+        if (m_cAxisTables.Exchange(*level, mesh.mesh) && !restoring)
+            Log(" The topological axis of level %d named faces by their places: it is to be set again\n",
+                level->GetLevelIndex());
         level->m_bRecreateBuffers = true;
         level->TopologyChanged();
         const unsigned before = level->m_iFaceCount;
@@ -371,6 +374,16 @@ bool DeleteFaceOperation::Execute()
     host.RefreshObjectInfo();
     host.Redraw();
     return failure.isEmpty();
+}
+
+}  // namespace Operations
+
+namespace Operations {
+
+void DeleteFaceOperation::Serialize(Stream &stream)
+{
+    FaceChangeOperation::Serialize(stream);
+    m_cAxisTables.Serialize(stream);
 }
 
 }  // namespace Operations

@@ -25,6 +25,7 @@
 // in their order instead (OrderedFaceDeletion), and a base's polygon list is made again
 // from its fans.
 
+#include "operations/objects/AxisTables.h"
 #include "operations/objects/FaceChangeOperation.h"
 
 namespace Operations {
@@ -38,6 +39,12 @@ public:
     // deleted face cannot come back because its record was written over.
     bool Execute() override;
     int GetType() const override { return kDeleteFace; }
+    // The records, then the axis tables kept for the next Execute: per table its mesh id,
+    // item count (4 bytes each) and items (4 bytes each).
+    void Serialize(Stream &stream) override;
+
+private:
+    AxisTables m_cAxisTables;
 };
 
 }  // namespace Operations
