@@ -11,7 +11,9 @@
 
 #include <QFile>
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 using namespace SubdivisionFixtures;
@@ -531,4 +533,108 @@ TEST_F(ObjectLevels, ASubdivisionAskedForFacesTheLevelBelowDoesNotHoldFailsAndCh
     EXPECT_TRUE(one.m_bParentsUnknown);
     EXPECT_EQ(Image(one), before);
     EXPECT_EQ(one.m_iFaceCount, 8u);
+}
+
+// Records of a level that disagree with each other, injected one kind at a time: the command
+// that meets them fails, says so in red, and leaves the level it works on as it was.
+TEST_F(ObjectLevels, RecordsThatDisagreeFailTheirCommandInRedAndChangeNothing)
+{
+    Recorder().ExpectAssertionFailures();
+    struct Case {
+        const char *name;
+        int level;                                   // the level whose stores must stay as they were
+        std::function<void(Object &)> inject;        // after a first subdivision when `level` is 1
+        std::function<bool(Object &)> command;
+        const char *said;
+    };
+    const auto globalOf = [](SubdivLevel &level, unsigned vertex) {
+        for (const General::IntPair &pair : level.m_aVertexMap)
+            if (unsigned(pair.first) == vertex)
+                return unsigned(pair.second);
+        return vertex;
+    };
+    const Case cases[] = {
+        {"an edge linked to a face past the level's faces", 0,
+         [](Object &object) { object.m_pQuads[0].m_iAdjacent[0] = int32_t(object.m_iFaceCount + 1) * 4 + 2; },
+         [](Object &object) { return object.Subdivide(); }, "joined to faces the level does not hold"},
+        {"a face below naming a vertex the level below does not hold", 1,
+         [](Object &object) { SetCornerVertex(object.m_pQuads[2], 1, object.m_iVertexCount + 3); },
+         [](Object &object) {
+             SubdivLevel &one = *object.GetLevel(1);
+             return one.UpdateCC(one.m_bAbsolute);
+         },
+         "name vertices the level does not hold"},
+        {"a face naming a vertex its level does not hold, taken out", 1,
+         [](Object &object) {
+             SubdivLevel &one = *object.GetLevel(1);
+             SetCornerVertex(one.m_pQuads[7], 2, one.m_iVertexCount + 1);
+         },
+         [](Object &object) {
+             General::Store<unsigned int> list;
+             list.Add(3);
+             return object.GetLevel(1)->RemoveFaces(list, false);
+         },
+         "which the level does not hold"},
+        {"a face read back naming a vertex the level's map puts past its vertices", 1,
+         [&](Object &object) {
+             SubdivLevel &one = *object.GetLevel(1);
+             const unsigned corner = globalOf(one, CornerVertex(one.m_pQuads[3], 0));
+             General::Store<unsigned int> list;
+             list.Add(3);
+             ASSERT_TRUE(one.RemoveFaces(list, false));
+             for (General::IntPair &pair : one.m_aVertexMap)
+                 if (unsigned(pair.second) == corner)
+                     pair.first = int(one.m_iVertexCount + 7);
+         },
+         [](Object &object) {
+             General::Store<unsigned int> globals;
+             globals.Add(3);
+             return object.GetLevel(1)->RestoreFaces(globals, true, false, nullptr, false);
+         },
+         "neither holds nor reads back"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_object = MakeObject(*MakeJitteredCube());
+        if (c.level == 1)
+            ASSERT_TRUE(m_object->Subdivide());
+        c.inject(*m_object);
+        SubdivLevel &level = *m_object->GetLevel(c.level);
+        // The level's records without the faces' state bits (the command's own selection
+        // of every face, taken back, may leave them otherwise).
+        const auto shape = [&level] {
+            std::vector<int64_t> words;
+            for (unsigned f = 0; f < level.m_iFaceCount; ++f)
+                for (unsigned c = 0; c < 4; ++c)
+                    words.insert(words.end(), {CornerVertex(level.m_pQuads[f], c), level.m_pQuads[f].m_iAdjacent[c]});
+            for (unsigned v = 0; v < level.m_iVertexCount; ++v) {
+                const Vector p = level.m_pVertices[v].m_vPosition;
+                words.insert(words.end(), {std::lround(p.x * 1e6f), std::lround(p.y * 1e6f), std::lround(p.z * 1e6f)});
+            }
+            for (const Vector &p : level.m_aCCPositions)
+                words.insert(words.end(), {std::lround(p.x * 1e6f), std::lround(p.y * 1e6f), std::lround(p.z * 1e6f)});
+            std::vector<General::IntPair> maps(level.m_aVertexMap.begin(), level.m_aVertexMap.end());
+            std::sort(maps.begin(), maps.end(), [](auto a, auto b) { return a.first < b.first; });
+            // An identity map says what no map says.
+            const bool identity = std::all_of(maps.begin(), maps.end(), [](auto p) { return p.first == p.second; });
+            for (const General::IntPair &pair : maps)
+                if (!identity)
+                    words.insert(words.end(), {pair.first, pair.second});
+            words.insert(words.end(), {level.m_iFaceCount, level.m_iVertexCount, level.m_iTotalFaceCount,
+                                       level.m_iTotalVertexCount, level.m_bFull});
+            return words;
+        };
+        const std::vector<int64_t> before = shape();
+        const int levels = m_object->LevelCount();
+        Recorder().statusMessages.clear();
+        Recorder().statusStates.clear();
+
+        EXPECT_FALSE(c.command(*m_object));
+        ASSERT_FALSE(Recorder().statusMessages.isEmpty());
+        EXPECT_TRUE(Recorder().statusMessages.last().contains(QLatin1String(c.said)))
+            << Recorder().statusMessages.last().toStdString();
+        EXPECT_EQ(Recorder().statusStates.back(), 2);
+        EXPECT_EQ(m_object->LevelCount(), levels);
+        EXPECT_EQ(shape(), before) << "the level changed";
+    }
 }

@@ -254,6 +254,7 @@ public:
     bool m_bAxisMessage = false;   // the missing-axis warning was shown for this level
     bool m_bLinksDisagree = false; // the last subdivision met faces whose links disagree with their corners
     bool m_bParentsUnknown = false; // the last subdivision was asked for faces the level below does not hold
+    bool m_bCornersUnheld = false;  // the last positions met faces below naming vertices not held (said in red)
 
 private:
     // Names the swap files and creates them empty unless the level has them; false, the level

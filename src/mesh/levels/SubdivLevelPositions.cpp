@@ -1,8 +1,11 @@
 // The Catmull-Clark store of a level: the positions its vertices take from the level
 // below, to which a relative level adds its own detail.
 #include "mesh/subdivision/CatmullClarkPositions.h"
+#include "foundation/ShellServices.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/levels/SubdivLevel.h"
+
+#include <QCoreApplication>
 
 namespace {
 
@@ -37,7 +40,20 @@ bool ComputePositions(SubdivLevel &level, bool adjust, bool smooth)
         if (prev.m_iPropagatedCount && prev.m_pPrev && !prev.UpdateCC(true))
             return false;
     }
-    if (!CatmullClarkPositions(level, smooth).Compute()) {
+    CatmullClarkPositions positions(level, smooth);
+    const bool computed = positions.Compute();
+    if (!computed && positions.CornersUnheld()) {
+        const QString text = QCoreApplication::translate("SubdivLevel",
+                                                         "Nothing changed on %1: faces of its level %2 name vertices "
+                                                         "the level does not hold, so level %3 cannot take its "
+                                                         "positions from it.")
+                                 .arg(level.GetObjectName())
+                                 .arg(prev.GetLevelIndex())
+                                 .arg(level.GetLevelIndex());
+        Log("%s\n", text.toUtf8().constData());
+        General::Shell().SetStatusMessage(text, 2);
+        level.m_bCornersUnheld = true;
+    } else if (!computed) {
         Log(" Cannot calculate CC positions on level %d: a work table failed\n", level.GetLevelIndex());
         return false;
     }
@@ -52,7 +68,7 @@ bool ComputePositions(SubdivLevel &level, bool adjust, bool smooth)
             return false;
         }
     }
-    return true;
+    return computed;
 }
 
 }  // namespace

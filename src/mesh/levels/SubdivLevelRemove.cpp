@@ -12,8 +12,10 @@
 #include "mesh/core/Octree.h"
 #include "mesh/levels/SubdivLevel.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -253,6 +255,23 @@ bool Removal<Face>::Run(const General::Store<unsigned int> &list, bool all, unsi
     if (!L.m_sVertexSwapFile.isEmpty())
         m_iOldVertices = L.m_iVertexCount;
     const bool partialResult = n < L.m_iTotalFaceCount;
+    // A corner naming a vertex the level does not hold would keep that number among the
+    // renumbered ones: the level does not hold together, and nothing is taken out.
+    for (unsigned f = 0; f < std::min(m_iOldFaces, m_faces.GetItemCount()); ++f)
+        for (unsigned c = 0; c < kSides; ++c)
+            if (const unsigned v = CornerVertex(m_faces[f], c); v >= m_iOldVertices) {
+                const QString text = QCoreApplication::translate("SubdivLevel",
+                                                                 "Nothing changed on %1: face %2 of its level %3 names "
+                                                                 "vertex %4, which the level does not hold.")
+                                         .arg(L.GetObjectName())
+                                         .arg(f)
+                                         .arg(L.GetLevelIndex())
+                                         .arg(v);
+                Log("%s\n", text.toUtf8().constData());
+                General::Shell().SetStatusMessage(text, 2);
+                General::Progress().End();
+                return false;
+            }
 
     // The swap files, before anything changes.
     const QString base = L.GetSwapFileName();

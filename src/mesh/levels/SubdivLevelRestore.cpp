@@ -308,6 +308,22 @@ bool Restoration<Face>::Fits() const
                               .arg(CornerVertex(m_aIncoming[i], c));
                     break;
                 }
+    // Every corner names a vertex the level holds or reads back: one that neither would be
+    // pinned to vertex 0.
+    L.m_aVertexMap.Sort(General::Map::kBySecond);
+    for (unsigned i = 0; i < m_aIncoming.GetItemCount() && why.isEmpty(); ++i)
+        for (unsigned c = 0; c < kSides; ++c) {
+            const unsigned global = CornerVertex(m_aIncoming[i], c);
+            const General::IntPair *held = FindSecond(L.m_aVertexMap, global);
+            if (held ? unsigned(held->first) < m_iOldVertices
+                     : std::binary_search(m_aVertexList.begin(), m_aVertexList.end(), global))
+                continue;
+            why = QCoreApplication::translate("SubdivLevel",
+                                              "face %1 names vertex %2, which the level neither holds nor reads back")
+                      .arg(Requested(m_aEntries[i]))
+                      .arg(global);
+            break;
+        }
     if (why.isEmpty())
         return true;
     const QString text =

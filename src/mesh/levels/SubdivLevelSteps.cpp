@@ -128,7 +128,7 @@ bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool act
         return false;
     }
     m_bMappingMark = false;
-    higher->m_bLinksDisagree = higher->m_bParentsUnknown = false;
+    higher->m_bLinksDisagree = higher->m_bParentsUnknown = higher->m_bCornersUnheld = false;
     if (higher->MapFaces(faces, activate, true, true)) {
         m_bMappingMark = false;
         RemoveSnapshots();
@@ -140,7 +140,7 @@ bool SubdivLevel::ReloadLowerLevel(General::Store<unsigned int> &faces, bool act
             m_pObject->SetActiveLayer(m_pObject->GetActiveLayer());
         return true;
     }
-    if (!higher->m_bLinksDisagree && !higher->m_bParentsUnknown)
+    if (!higher->m_bLinksDisagree && !higher->m_bParentsUnknown && !higher->m_bCornersUnheld)
         NoteNoMemory(shortOfMemory);
     const bool reload = m_bMappingMark;
     if (reload && MeshSwitches::s_bVerbose)

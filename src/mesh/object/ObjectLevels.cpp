@@ -49,6 +49,8 @@ void Refuse(const char *text) { Refuse(Tr(text)); }
 bool SayLinksDisagree(const Object &object, const SubdivLevel &level)
 {
     const SubdivLevel *above = level.m_pNext;
+    if (above && above->m_bCornersUnheld)
+        return true;  // the positions said so, naming the levels
     if (above && above->m_bParentsUnknown) {
         Refuse(Tr("Nothing changed on %1: its levels %2 and %3 disagree on which faces level %2 holds, so they "
                   "cannot be worked on.")

@@ -19,8 +19,28 @@ CatmullClarkPositions::CatmullClarkPositions(SubdivLevel &level, bool smooth)
 {
 }
 
+bool CatmullClarkPositions::CornersHeld() const
+{
+    const unsigned vertexCount = std::min(P.m_iVertexCount, P.m_pVertices.GetItemCount());
+    for (const GenericFace &polygon : P.m_aGenericFaces)
+        for (const unsigned v : polygon.m_aVertices)
+            if (v >= vertexCount)
+                return false;
+    return P.WithFaces([&](const auto &faces) {
+        for (unsigned f = 0; f < std::min(P.m_iFaceCount, faces.GetItemCount()); ++f)
+            for (unsigned c = 0; c < faces[f].kCorners; ++c)
+                if (CornerVertex(faces[f], c) >= vertexCount)
+                    return false;
+        return true;
+    });
+}
+
 bool CatmullClarkPositions::Compute()
 {
+    // Points left unplaced would pass for computed ones: the store is not touched.
+    m_bCornersUnheld = !CornersHeld();
+    if (m_bCornersUnheld)
+        return false;
     m_iCC = L.m_aCCPositions.GetItemCount();
     m_pCC = L.m_aCCPositions.GetBuffer();
     L.m_aCCPositions.Fill(Vector(0, 0, 0));

@@ -38,8 +38,10 @@ class CatmullClarkPositions {
 public:
     CatmullClarkPositions(SubdivLevel &level, bool smooth);
     // Fills the level's Catmull-Clark store; false when a work table cannot be had or its
-    // file failed, and then the store holds no usable positions.
+    // file failed, and then the store holds no usable positions; false with the store as it
+    // was when a face of the level below names a vertex that level does not hold.
     bool Compute();
+    bool CornersUnheld() const { return m_bCornersUnheld; }
 
 private:
     struct VertexSums {
@@ -59,6 +61,8 @@ private:
     // Faces of a whole level above a whole level, in parallel ranges of faces when large.
     template <class Face>
     void FullFaces(const General::Store<Face> &parents);
+    // Whether every corner of the level below names a vertex it holds.
+    bool CornersHeld() const;
     void Polygons();
     bool SmoothPolygonSplit();
     void Vertices(unsigned sides);
@@ -69,4 +73,5 @@ private:
     General::Vector *m_pCC = nullptr;
     unsigned m_iCC = 0;
     General::FileArray<VertexSums> *m_pSums = nullptr;
+    bool m_bCornersUnheld = false;
 };

@@ -7,9 +7,12 @@
 // every face writes only its own children. The result is the same for any thread count.
 #include "foundation/Threads.h"
 #include "foundation/Progress.h"
+#include "foundation/ShellServices.h"
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/subdivision/LevelSubdivision.h"
 #include "mesh/levels/SubdivLevel.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <atomic>
@@ -125,7 +128,7 @@ bool LevelSubdivision::Whole(const General::Store<Face> &parents)
     const Face *parent0 = parents.GetBuffer();
     const unsigned *first = firstOf.GetBuffer();
     const Quad blank = BlankQuad();
-    std::atomic<bool> usable{true};
+    std::atomic<bool> usable{true}, linksDisagree{false};
 
     // The point on edge E_e of face f: numbered by the face that owns the edge.
     auto edgePoint = [&](unsigned f, unsigned e) {
@@ -186,7 +189,14 @@ bool LevelSubdivision::Whole(const General::Store<Face> &parents)
                     secondHalf.m_iAdjacent[s.SecondHalfSlot(e)] =
                         int32_t((h * k + s.ChildAt(he)) * 4 + s.FirstHalfSlot(he));
                 } else {
-                    TV_ASSERT(parent.m_iAdjacent[slot] == -1);
+                    // A link to a face past the level's faces: the edge would be given a point
+                    // as an open edge and another through the link. The level does not hold
+                    // together and is not made.
+                    if (parent.m_iAdjacent[slot] >= 0) {
+                        usable = false;
+                        linksDisagree = true;
+                        return;
+                    }
                     edge = made++;
                     map[edge] = {int(edge), int(edgeBase + f * k + slot)};
                 }
@@ -195,8 +205,21 @@ bool LevelSubdivision::Whole(const General::Store<Face> &parents)
             }
         }
     });
-    if (!TV_CHECK(usable.load()))
+    if (!TV_CHECK(usable.load())) {
+        // Said here: the command takes its step back, and with it a level made for it.
+        if (linksDisagree.load()) {
+            L.m_bLinksDisagree = true;
+            const QString text = QCoreApplication::translate("SubdivLevel",
+                                                             "Nothing changed on %1: faces of its level %2 are joined "
+                                                             "to faces the level does not hold, so it cannot be "
+                                                             "subdivided.")
+                                     .arg(P.GetObjectName())
+                                     .arg(P.GetLevelIndex());
+            Log("%s\n", text.toUtf8().constData());
+            General::Shell().SetStatusMessage(text, 2);
+        }
         return Fail();
+    }
     General::Progress().Advance();
     L.m_iTotalVertexCount = m_iNext;
     L.m_iOpenEdges = unsigned(open);
