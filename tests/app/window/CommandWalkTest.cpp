@@ -212,6 +212,13 @@ const std::vector<std::vector<Step>> kWritten = {
     // Frozen faces deleted, the delete undone and done again, saved.
     {kFaces, Rect(0.02f, 0.02f, 0.5f, 0.98f), Key("Shift+M", Qt::Key_M, Qt::ShiftModifier), Move(0.25f, 0.5f),
      kDelete, kUndo, kRedo, SaveOpen()},
+    // A topological axis from the two middle faces of a row, then a delete of the top row, its
+    // undo and redo, the axis set again, and a subdivision that derives the finer level's pairs
+    // from it; a delete that leaves the halves unlike.
+    {kFaces, Rect(0.44f, 0.44f, 0.56f, 0.5f), Menu("Mesh", "Set Topological Axis"),
+     Rect(-0.1f, -0.1f, 0.99f, 0.05f), kDelete, kUndo, kRedo, Rect(0.44f, 0.565f, 0.56f, 0.625f),
+     Menu("Mesh", "Set Topological Axis"), kAll, kSubdivide, kLevelDown, Rect(0.8f, 0.8f, 1.1f, 1.1f), kDelete,
+     kUndo, SaveOpen()},
 };
 
 // Sequences from scenes a person saved and could not open again, or that changed when saved
@@ -378,6 +385,7 @@ const std::vector<Weighted> kRandom = {
     {1, Tool("Soft B")},
     {1, NewLayer()},
     {1, Menu("Create", "Selection Set")},
+    {1, Menu("Mesh", "Set Topological Axis")},
     {1, Bake()},
     {1, LoseFiles()},
 };
@@ -703,9 +711,16 @@ protected:
         }
         Recorder().answers.clear();
         Repaint();
-        if (trace)
+        if (trace) {
             std::fprintf(stderr, "walk:   status (%d) %s\n", m_window->GetStatusState(),
                          m_window->GetStatusMessage().toLocal8Bit().constData());
+            for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject) {
+                const SubdivLevel &shown = object->m_pActiveLevel ? *object->m_pActiveLevel : *object;
+                std::fprintf(stderr, "walk:   %s: level %d of %d, %u faces, %u selected\n",
+                             object->GetObjectName().toLocal8Bit().constData(), shown.GetLevelIndex(),
+                             object->LevelCount(), shown.m_iFaceCount, shown.m_iSelectedFaces);
+            }
+        }
         MoveTo(At(step.ax, step.ay) + QPoint(2, 1));
         Repaint();
         const QString stale = StaleReferences();
@@ -739,6 +754,10 @@ protected:
             ADD_FAILURE() << "after the last step " << unsound << "; steps:\n" << Trail();
             return false;
         }
+        if (const std::string stale = AxisStale(); !stale.empty()) {
+            ADD_FAILURE() << "after the last step " << stale << "; steps:\n" << Trail();
+            return false;
+        }
         if (step.kind == Kind::kNewScene || step.kind == Kind::kSaveOpen || step.kind == Kind::kOpen)
             FindGrid();
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
@@ -766,6 +785,38 @@ protected:
                 if (!level.m_bFull && level.m_aFaceMap.HasItems() && level.m_aFaceMap.GetItemCount() != level.m_iFaceCount)
                     return name + " counts " + std::to_string(level.m_iFaceCount) + " faces and maps " +
                            std::to_string(level.m_aFaceMap.GetItemCount());
+            }
+        return {};
+    }
+
+    // Empty when every topological axis a level keeps pairs its faces as they stand: one entry
+    // per face of the whole level, each paired face naming a face of it that names it back (a table
+    // left from before a delete pairs faces by places the delete changed); else which does not.
+    static std::string AxisStale()
+    {
+        for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            for (int i = 0; i < object->LevelCount(); ++i) {
+                const SubdivLevel &level = *object->GetLevel(i);
+                const General::Store<unsigned int> &axis = level.m_aObjectSymmetry;
+                if (!axis.HasItems())
+                    continue;
+                const std::string name = "level " + std::to_string(i) + " of " + object->GetObjectName().toStdString();
+                const unsigned faces = level.m_iTotalFaceCount ? level.m_iTotalFaceCount : level.m_iFaceCount;
+                if (axis.GetItemCount() != faces)
+                    return name + " keeps an axis of " + std::to_string(axis.GetItemCount()) + " faces for " +
+                           std::to_string(faces);
+                // An entry is the mirror face times the corners plus the turn between them,
+                // with the side in its top bit; all bits set where a face has no mirror.
+                const unsigned corners = level.Corners();
+                const auto mirrorOf = [&](unsigned face) { return (axis[face] & 0x7FFFFFFF) / corners; };
+                for (unsigned f = 0; f < axis.GetItemCount(); ++f) {
+                    if (axis[f] == 0xFFFFFFFF)
+                        continue;
+                    const unsigned mirror = mirrorOf(f);
+                    if (mirror >= faces || mirrorOf(mirror) != f)
+                        return name + ": the axis pairs face " + std::to_string(f) + " with " +
+                               std::to_string(mirror) + ", which does not name it back";
+                }
             }
         return {};
     }
