@@ -41,8 +41,10 @@ bool Stream::Open()
     if (m_sFileName.isEmpty())
         return false;
     m_pFile = std::fopen(QFile::encodeName(m_sFileName).constData(), m_bStoring ? "w+b" : "rb");
-    if (!m_pFile)
+    if (!m_pFile) {
+        m_iSystemError = errno ? errno : EIO;
         return false;
+    }
     if (m_bStoring) {
         m_iVersion = kCurrentVersion;
         Write(&m_iVersion, 4);
@@ -137,6 +139,8 @@ QString Stream::WriteFailureMessage(const QString &fileName)
 
 void Stream::ReportWriteFailure()
 {
+    if (!m_iSystemError)
+        m_iSystemError = errno ? errno : EIO;
     if (!m_bError) {
         const QString message = WriteFailureMessage(m_sReportedName.isEmpty() ? m_sFileName : m_sReportedName);
         Log("%s\n", message.toUtf8().constData());
@@ -283,8 +287,16 @@ bool Stream::ReadFile(const QString &path)
     unsigned size = 0;
     if (Read(&size, 4) != 4 || !Expect(size))
         return false;
+    // A file that cannot be made or written is no fault of the stream's bytes: the reason
+    // names it and the system's words.
+    const auto beyond = [&](const char *what, int error) {
+        Log("Cannot extract %s: %s\n", QFile::encodeName(path).constData(), std::strerror(error));
+        SetErrorBeyondFile(QCoreApplication::translate("Stream", what)
+                               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(error))));
+    };
     std::FILE *target = std::fopen(QFile::encodeName(path).constData(), "w+b");
     if (!target) {
+        beyond(QT_TRANSLATE_NOOP("Stream", "%1 could not be made: %2"), errno ? errno : EIO);
         // Skip the embedded bytes so that what follows in the stream still lines up.
         if (m_pFile)
             fseeko(m_pFile, off_t(size), SEEK_CUR);
@@ -294,16 +306,23 @@ bool Stream::ReadFile(const QString &path)
     std::unique_ptr<char, void (*)(void *)> buffer(static_cast<char *>(Allocate(kBuffer, false)), Deallocate);
     uint64_t remaining = size;
     bool ok = true;
+    int error = 0;
     while (remaining > 0) {
         const uint64_t got = Read(buffer.get(), std::min<uint64_t>(remaining, kBuffer));
         if (got == 0)
             break;
-        if (WriteBlock(buffer.get(), 1, got, target) != got) {
+        if (std::fwrite(buffer.get(), 1, got, target) != got) {
             ok = false;
+            error = errno;
             break;
         }
         remaining -= got;
     }
-    std::fclose(target);
+    if (std::fclose(target) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        beyond(QT_TRANSLATE_NOOP("Stream", "%1 could not be written: %2"), error ? error : EIO);
     return ok && remaining == 0;
 }

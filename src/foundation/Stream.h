@@ -95,6 +95,19 @@ public:
         m_bError = true;
     }
     const QString &GetErrorReason() const { return m_sErrorReason; }
+    // The same for a failure that lies beyond the stream's own bytes: what the read needed
+    // around it (a folder, room on the drive) failed, and the file itself may be sound. A load
+    // tells it as that, not as a damaged file.
+    void SetErrorBeyondFile(const QString &reason)
+    {
+        if (m_sErrorReason.isEmpty())
+            m_bBeyondFile = true;
+        SetError(reason);
+    }
+    bool ErrorLiesBeyondFile() const { return m_bBeyondFile && !m_sErrorReason.isEmpty(); }
+    // The system's error (an errno) of the first write that failed, or of the open that did;
+    // 0 when none failed so.
+    int GetSystemError() const { return m_iSystemError; }
     // What a load mended or left out to read the file, in words for the person, each naming
     // the object and level: the open tells them, where the log alone would hide them.
     void AddNote(const QString &note) { m_aNotes << note; }
@@ -135,6 +148,8 @@ protected:
     bool m_bWholeScene = true;
     bool m_bRemoveOnClose = false;
     bool m_bTellsFailures = true;
+    bool m_bBeyondFile = false;
+    int m_iSystemError = 0;
     QString m_sFileName;
     QString m_sReportedName;
     QString m_sErrorReason;

@@ -219,8 +219,10 @@ private:
     // Writes the stream into `file` (created or truncated); true when every byte reached it.
     // `target`: the file the person saved to, which a failed write is reported under.
     bool WriteStream(const QString &file, const QString &target, bool wholeScene);
-    // `notes`: what the read mended or left out, for the person (Stream::AddNote).
-    bool LoadPlain(const QString &sceneName, const QString &file, bool merge, bool useCamera, QStringList &notes);
+    // `notes`: what the read mended or left out, for the person (Stream::AddNote); `failure`:
+    // what a read that stopped told the person, when it did.
+    bool LoadPlain(const QString &sceneName, const QString &file, bool merge, bool useCamera, QStringList &notes,
+                   QString &failure);
     void DeleteObjects();
     void PickObjects(Picker &picker, const General::Vector &start, const General::Vector &end, int mask);
     void DeleteCameras();

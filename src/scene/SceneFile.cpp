@@ -206,8 +206,9 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
     const QString path = file.isEmpty() ? sceneName : file;
     bool ok = false;
     QStringList notes;
+    QString failure;
     if (!ZipArchive::LooksLikeZip(path)) {
-        ok = LoadPlain(sceneName, path, merge, useCamera, notes);
+        ok = LoadPlain(sceneName, path, merge, useCamera, notes, failure);
     } else {
         // Only entry 0 is taken, and under a name of ours: the names inside the archive decide nothing.
         ZipArchive zip;
@@ -217,19 +218,19 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
         if (stream.isEmpty() || !zip.Open(path) || !zip.ExtractFirst(stream, SceneUnpackBound())) {
             Log("Cannot unpack %s: %s\n", QFile::encodeName(path).constData(), zip.GetLastError().toLocal8Bit().constData());
             if (zip.ExceededBound())
-                shell.CriticalMessage(Tr("%1 unpacks to more than a scene holds and was not opened.").arg(path));
+                failure = Tr("%1 unpacks to more than a scene holds and was not opened.").arg(path);
             else if (zip.LackedDiskSpace())
-                shell.CriticalMessage(Tr("%1 cannot be opened: the folder %2 has not enough disk space to unpack it.")
-                                          .arg(path, shell.TempFolder()));
+                failure = Tr("%1 cannot be opened: the folder %2 has not enough disk space to unpack it.")
+                              .arg(path, shell.TempFolder());
             else if (stream.isEmpty())
-                shell.CriticalMessage(InputRefusal(
-                    path, Tr("it cannot be unpacked: %1").arg(NewFileRefusal(shell.TempFolder() + QStringLiteral("/scene")))));
+                failure = InputRefusal(
+                    path, Tr("it cannot be unpacked: %1").arg(NewFileRefusal(shell.TempFolder() + QStringLiteral("/scene"))));
             else
-                shell.CriticalMessage(InputRefusal(
-                    path, Tr("the archive is damaged or cut short (%1)").arg(zip.GetLastError())));
+                failure = InputRefusal(path, Tr("the archive is damaged or cut short (%1)").arg(zip.GetLastError()));
+            shell.CriticalMessage(failure);
         } else {
             zip.Close();
-            ok = LoadPlain(sceneName, stream, merge, useCamera, notes);
+            ok = LoadPlain(sceneName, stream, merge, useCamera, notes, failure);
         }
         if (!stream.isEmpty())
             QFile::remove(stream);
@@ -238,12 +239,15 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
     notes.removeDuplicates();
     if (ok && !notes.isEmpty())
         shell.SetStatusMessage(Tr("Opened with repairs: %1").arg(notes.join(QLatin1Char(' '))), 0);
+    else if (ok)
+        shell.SetStatusMessage(Tr("done."), 0);
     else
-        shell.SetStatusMessage(ok ? Tr("done.") : Tr("load error"), 0);
+        shell.SetStatusMessage(failure.isEmpty() ? Tr("load error") : QString(failure).replace(QLatin1Char('\n'), QLatin1Char(' ')), 2);
     return ok;
 }
 
-bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge, bool useCamera, QStringList &notes)
+bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge, bool useCamera, QStringList &notes,
+                      QString &failure)
 {
     General::ShellServices &shell = General::Shell();
     std::unique_ptr<Stream> stream;
@@ -288,12 +292,16 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
         return false;
     }
     if (!read) {
+        SceneHost().SetViewCamera(viewCamera);
+        // Only a fault of the file's own bytes makes it damaged: a read that found no room for
+        // what the file holds (a folder, a full drive) leaves a file that opens elsewhere.
         const QString reason =
             stream->GetErrorReason().isEmpty() ? Tr("a record is cut short or does not hold together") : stream->GetErrorReason();
-        Log("Scene file %s is damaged and was not loaded: %s\n", QFile::encodeName(sceneName).constData(),
-            reason.toUtf8().constData());
-        SceneHost().SetViewCamera(viewCamera);
-        shell.CriticalMessage(Tr("The scene file %1 is damaged and was not loaded: %2.").arg(sceneName, Clause(reason)));
+        failure = stream->ErrorLiesBeyondFile()
+                      ? Tr("The scene %1 was not opened: %2. The file is as it was.").arg(sceneName, Clause(reason))
+                      : Tr("The scene file %1 is damaged and was not loaded: %2.").arg(sceneName, Clause(reason));
+        Log("%s\n", failure.toUtf8().constData());
+        shell.CriticalMessage(failure);
         return false;
     }
     if (merge) {

@@ -8,8 +8,10 @@ namespace ToolFit {
 
 // Where the size and strength steps stop shrinking toward zero: a value at most this fraction
 // of its slider's end steps up to twice it. The ends scale with the mesh the tools were fitted
-// to, so the floor does too (0.01 on the end of 100 a mesh 2 units across gives).
-inline constexpr float kStepFloorOfEnd = 1e-4f;
+// to, so the floor does too (0.0001 on the end of 100 a mesh 2 units across gives). The zoom
+// comes in until the view is some 1/250 of the mesh's side high: the least size, 1/20,000 of
+// the side, strokes well inside it there.
+inline constexpr float kStepFloorOfEnd = 1e-6f;
 
 // How far apart two scenes' largest sides may lie and still be of like size: a value the
 // person chose for one suits the other only within this factor.

@@ -69,22 +69,22 @@ TEST_F(BrushCommandsTest, SizeAndStrengthSteps)
         const char *handler;
         float from, to;
     } cases[] = {
-        {"Scale brush up", end * 0.5e-4f, end * 2e-4f},
+        {"Scale brush up", end * 0.5e-6f, end * 2e-6f},
         {"Scale brush up", end * 0.95f, end},
         {"Scale brush up", end, end},
         {"Scale brush up", 10.0f, 11.0f},
         {"Scale brush down", 10.0f, 9.0f},
-        {"Scale brush down", end * 1.05e-4f, end * 1e-4f},
-        {"Higher brush strength", end * 1e-4f, end * 2e-4f},
+        {"Scale brush down", end * 1.05e-6f, end * 1e-6f},
+        {"Higher brush strength", end * 1e-6f, end * 2e-6f},
         {"Higher brush strength", end * 0.95f, end},
         {"Lower brush strength", 10.0f, 9.0f},
-        {"Lower brush strength", end * 1.05e-4f, end * 1e-4f},
+        {"Lower brush strength", end * 1.05e-6f, end * 1e-6f},
     };
     for (const auto &c : cases) {
         const bool size = QByteArray(c.handler).contains("Scale");
         size ? tool.SetSize(c.from) : tool.SetStrength(c.from);
         Run(eventActivate, c.handler);
-        EXPECT_NEAR(size ? tool.GetSize() : tool.GetStrength(), c.to, end * 1e-7f) << c.handler << " from " << c.from;
+        EXPECT_NEAR(size ? tool.GetSize() : tool.GetStrength(), c.to, c.to * 1e-4f) << c.handler << " from " << c.from;
         Run(eventDeactivate, c.handler);
     }
     // Five downs from 25; a menu command does not step.

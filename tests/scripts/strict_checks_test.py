@@ -103,6 +103,30 @@ class FailedTests(unittest.TestCase):
                     self.assertNotIn("Group.Tracer", named["other"].split("\n"), "the tracer's group itself is not at fault")
 
 
+class Reruns(unittest.TestCase):
+    # The saved run whose one failure is the tracer's, run again by scripts/tracer_reruns with
+    # real CTest on a build that holds the group, or none of that name: a rerun that selects no
+    # test fails the run, as one that fails again does.
+    def test_a_rerun_passes_only_when_the_failed_groups_ran_again_and_passed(self):
+        runs = os.path.join(SOURCE, "tests/scripts/ctest_runs/tracer-alone")
+        cases = {
+            "the group passes again": ("Group.Tracer", "true", True),
+            "the group fails again": ("Group.Tracer", "false", False),
+            "the rerun selects no test": ("Group.Renamed", "true", False),
+        }
+        for case, (name, command, passes) in cases.items():
+            with self.subTest(case), tempfile.TemporaryDirectory() as folder:
+                with open(os.path.join(folder, "CMakeLists.txt"), "w") as file:
+                    file.write("cmake_minimum_required(VERSION 3.20)\nproject(reruns NONE)\nenable_testing()\n"
+                               f"add_test(NAME {name} COMMAND {command})\n")
+                build = os.path.join(folder, "build")
+                subprocess.run(["cmake", "-S", folder, "-B", build], check=True, capture_output=True)
+                run = subprocess.run(["bash", os.path.join(SOURCE, "scripts/tracer_reruns"),
+                                      os.path.join(runs, "report.xml"), os.path.join(runs, "console.log"), folder,
+                                      "ctest", "--test-dir", build], capture_output=True, text=True)
+                self.assertEqual(run.returncode == 0, passes, run.stdout + run.stderr)
+
+
 class CiRun(unittest.TestCase):
     # The CI entry sets the strict mode itself, whatever the runner's environment says.
     def test_the_ci_entry_runs_the_tests_strictly(self):

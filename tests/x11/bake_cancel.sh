@@ -27,7 +27,7 @@ for level in 1 2; do
 done
 xs_menu 6 2   # Utilities > Texture Baking Window
 baking=$(xs_wait_window '^Texture Baking$' 30) || exit 1
-sleep 1
+xs_wait_active 'Texture Baking' 30 || exit 1
 # Clicks at the controls' places in the window as it opens (420 x 640), then typed values.
 eval "$(xdotool getwindowgeometry --shell "$baking")"
 at() { xdotool mousemove "$((X + $1))" "$((Y + $2))" click 1; sleep 0.3; }
@@ -42,7 +42,8 @@ for way in Escape alt+F4; do
     log_mark=$(xs_log_lines)
     at 138 600   # Start
     results=$(xs_wait_window '^Map extraction results$' 60) || { failures=$((failures + 1)); break; }
-    sleep 2
+    # Stopped while it extracts: the log says when it began.
+    xs_wait_log "$log_mark" '^	Extracting maps' 120 || { failures=$((failures + 1)); break; }
     xdotool windowactivate --sync "$results" 2>/dev/null || true
     xdotool key --clearmodifiers "$way"
     sleep 0.2

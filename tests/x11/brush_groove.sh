@@ -41,7 +41,7 @@ for side in 0.002 0.2 20000; do
         from=$(xs_log_lines)
         xdotool mousemove $((x + w - 3)) $((y + h / 2)) sleep 0.2 click 1
         xs_wait_log "$from" "^Brush page: .*$name " 10 || { fail "$side: the $name click told nothing"; continue; }
-        sleep 0.3
+        xs_wait_step "$from"
         # The page may lay itself out again around a longer number: the slider's place is read anew.
         read -r after _ x y _ _ handle <<<"$(slider "$name")"
         awk -v a="$after" -v v="$value" -v e="$end" 'BEGIN { w = v * 1.1; if (w > e) w = e; exit !(a - w <= w * 0.001 && w - a <= w * 0.001) }' ||
@@ -51,7 +51,7 @@ for side in 0.002 0.2 20000; do
         from=$(xs_log_lines)
         xdotool mousemove $((x + handle)) $((y + h / 2)) sleep 0.2 click --repeat 2 --delay 80 1
         xs_wait_log "$from" "^Brush page: .*$name " 10 || { fail "$side: the double-click on the $name handle told nothing"; continue; }
-        sleep 0.3
+        xs_wait_step "$from"
         read -r twice end _ <<<"$(slider "$name")"
         awk -v a="$after" -v t="$twice" -v e="$end" 'BEGIN { exit !(t - a <= a * 1e-6 && a - t <= a * 1e-6 && e - t <= t * 1e-6 && t - e <= t * 1e-6) }' ||
             fail "$side: a double-click on the $name handle took $after to $twice, the slider's end to $end"

@@ -57,7 +57,7 @@ grooves() {
             [ "$way" = left ] && click_x=$((x + 2))
             xdotool mousemove "$click_x" $((y + h / 2)) sleep 0.2 click 1
             xs_wait_log "$from" "^Camera page: .*$name " 10 || { fail "$side, $road: the $name click ($way) told nothing"; continue; }
-            sleep 0.3
+            xs_wait_step "$from"
             read -r after _ <<<"$(slider "$name")"
             awk -v a="$after" -v v="$value" -v way="$way" 'BEGIN {
                 d = a - v; if (way == "left") d = -d
@@ -73,7 +73,7 @@ for side in 0.002 20000; do
     write_ball "$XS_WORK/ball.obj" "$side"
     xs_launch "$program" "$XS_WORK/ball.obj" -test || { fail "$side: no main window"; continue; }
     xs_dismiss_welcome 5
-    sleep 1
+    xs_wait_step 0
     xs_menu 7 -2 sub 1   # Windows > Properties > Camera
     for i in $(seq 100); do [ -n "$(slider Near)" ] && break; sleep 0.1; done
     [ -n "$(slider Near)" ] || { fail "$side: the Camera page never showed its plane sliders"; xs_quit 30; continue; }
@@ -91,7 +91,7 @@ for side in 0.002 20000; do
             list=$(xs_wait_window '^Object List$' 5 2>/dev/null) && xs_close_window "$list"
             xs_wait_gone '^Object List$' 10
             # The docks settle after the list goes; the page then tells where its sliders stand.
-            sleep 1.5
+            xs_wait_step "$from"
             xdotool mousemove 640 500 sleep 0.3
             grooves "$side" "Object List"
             # A near plane typed beyond the ball hides it; Reset brings it back.
@@ -112,7 +112,7 @@ for side in 0.002 20000; do
                 [ -n "$shots" ] && xs_shot "$shots/camera_groove_${side}_reset.png"
                 # The planes Reset gave step modestly too (and leave the scene's planes moved),
                 # once the window has fitted itself to the page again.
-                sleep 1.5
+                xs_wait_step "$from"
                 grooves "$side" "after Reset"
             else
                 fail "$side, Object List: the page did not tell where its Near field and Reset stand"

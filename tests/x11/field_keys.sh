@@ -56,10 +56,9 @@ export_selection() {
     xs_menu 0 7
     id=$(xs_wait_window '^Choose a file$' 30) || { fail "no file window for Export Selection"; return 1; }
     xdotool windowactivate --sync "$id" 2>/dev/null || true
-    sleep 0.5
+    xs_wait_active 'Choose a file' 30 || { fail "the file window never took the keys"; return 1; }
     xdotool type --delay 40 "$XS_WORK/selection"
     xdotool key Return
-    sleep 0.8
     # The second time the name is taken: the question whether to overwrite, answered Yes.
     id=$(xs_wait_window '^Overwrite$' 3 2>/dev/null) && { xdotool windowactivate --sync "$id"; xdotool key Return; }
     xs_wait_gone '^Choose a file$' 10

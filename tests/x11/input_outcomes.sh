@@ -37,7 +37,7 @@ differ cursor_elsewhere cursor_back || fail "the brush cursor did not come back 
 xdotool mousemove "$cx" "$cy" click 3
 popup_wait || fail "a plain right click opened no pop-up menu"
 xdotool key Escape
-sleep 0.5
+xs_wait_popups 0 || fail "Escape left the pop-up menu open"
 
 # Alt+right drag: "Zoom 2" runs, and no pop-up opens whose rows the release could choose.
 shot before_zoom

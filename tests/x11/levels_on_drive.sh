@@ -23,16 +23,27 @@ verdict() {
 # menu_index NAME: the row of a shipped mesh in Create > Mesh, which lists the program's
 # Meshes folder in the folder's own order.
 menu_index() { ls -U "$(dirname "$program")/Meshes" | grep '\.obj$' | grep -nx "$1.obj" | cut -d: -f1 | awk '{ print $1 - 1 }'; }
-# create NAME: Create > Mesh > NAME, tried again (the menu closed) when a loaded machine
-# showed the sub-menu after its keys.
+# close_menus: Escape until no menu shows.
+close_menus() {
+    local try
+    for try in 1 2 3; do
+        [ "$(xs_popups)" -eq 0 ] && return 0
+        xdotool key Escape
+        xs_wait_popups 0 2 2>/dev/null && return 0
+    done
+}
+# create NAME: Create > Mesh > NAME, tried again (the menus closed) when a menu never showed or
+# its keys started no import; once the log says the import began, it runs to its end, however
+# long.
 create() {
     local from try
     for try in 1 2 3; do
         from=$(xs_log_lines)
-        xs_menu 2 0 sub "$(menu_index "$1")"
-        xs_wait_log "$from" '^ Import completed' 20 2>/dev/null && { idle; return 0; }
-        xdotool key Escape sleep 0.3 key Escape
-        sleep 1
+        if xs_menu 2 0 sub "$(menu_index "$1")" && xs_wait_log "$from" "^Importing file .*/$1\.obj" 10 2>/dev/null; then
+            xs_wait_log "$from" '^ Import completed' 600 && { idle; return 0; }
+            break
+        fi
+        close_menus
     done
     fail "Create > Mesh > $1 imported nothing"
     verdict
@@ -49,13 +60,11 @@ move_levels() {
         else
             xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
             xdotool mousemove --window "$XS_MAIN" "${XS_MENU_X[3]}" 10 click 1
-            sleep 0.6
-            xdotool mousemove --window "$XS_MAIN" 200 $((33 + 20 * 5)) click 1
+            xs_wait_popups 1 && xdotool mousemove --window "$XS_MAIN" 200 $((33 + 20 * 5)) click 1
         fi
         id=$(xs_wait_window '^Move Levels Data$' 10 2>/dev/null) && break
         # A loaded machine may show the menu after the keys meant for it: closed, tried again.
-        xdotool key Escape
-        sleep 1
+        close_menus
     done
     # Without the levels moved, nothing after means anything.
     if [ -z "$id" ]; then
@@ -183,7 +192,7 @@ save() {
     local key=$1 file=$2 id
     xs_key "$XS_MAIN" "$key"
     id=$(xs_wait_window '^Choose a file$' 20) || { fail "$key opened no file window"; return 1; }
-    sleep 0.5
+    xs_wait_active 'Choose a file' 20 || { fail "the file window never took the keys"; return 1; }
     xdotool type --delay 20 "$file"
     xdotool key Return
     xs_wait_gone '^Choose a file$' 10 || fail "the file window stays open"
@@ -211,8 +220,10 @@ steps=("1|Level down on mesh|Next" "0|Level down on mesh|Next" "1b|Level up on m
        "hidden|^Handler Hide selected|h" "shown|^Handler Unhide all|u")
 rectangle() {
     local from i
+    from=$(xs_log_lines)
     xs_key "$XS_MAIN" v
-    sleep 0.3
+    xs_wait_log "$from" '^Handler ' 20 || fail "v picked no tool"
+    xs_wait_step "$from"
     from=$(xs_log_lines)
     xdotool mousemove 200 370 mousedown 2 sleep 0.2 mousedown 1 sleep 0.2
     for i in 1 2 3 4 5 6; do xdotool mousemove $((200 + 40 * i)) $((370 + 30 * i)); sleep 0.05; done

@@ -23,7 +23,8 @@ text_width() { convert -density 72 -font "$font" -pointsize "$pixels" label:"$1"
 check() {
     local title=$1 id extents left right top frame need
     id=$(xs_wait_window "^$title\$" 15) || { fail "'$title' did not open"; return 1; }
-    sleep 0.8
+    # Framed by the window manager and shown: the frame's extents are set.
+    xs_wait_active "$title" 15
     eval "$(xdotool getwindowgeometry --shell "$id")"
     extents=$(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //; s/ //g')
     IFS=, read -r left right top _ <<<"$extents"

@@ -26,7 +26,8 @@ xs_start || exit 1
 for start in first second; do
     xs_launch "$PROGRAM" || fail "no main window at the $start start"
     xs_dismiss_welcome || fail "the welcome window stays"
-    sleep 2
+    # The tab as the start left it, once the screen stops changing.
+    xs_settled_shot "$XS_WORK/settled_$start.png"
     tab_shot "tab_$start"
     log=$(xs_log_file)
     [ -s "$log" ] || fail "no log at the $start start"

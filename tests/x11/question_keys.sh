@@ -38,7 +38,7 @@ for pair in "ctrl+n|New scene" "ctrl+o|Open file" "ctrl+shift+s|Choose a file"; 
         from=$(xs_log_lines)
         xs_key "$XS_MAIN" "$key"
         id=$(xs_wait_window "^$title\$" 10) || { fail "$key opened no '$title'"; continue; }
-        sleep 0.3
+        xs_wait_active "$title" 10
         close_by "$how" "$id"
         xs_wait_gone "^$title\$" 5 || { fail "'$title' stays open after $how"; xdotool key --window "$id" Escape; continue; }
         # The command that opened the window ends after it: the next press waits for that.

@@ -36,7 +36,7 @@ xs_key_taken ctrl+z -- "^Nothing to undo" || fail "two Ctrl+Z did not empty the 
 mesh_entry() {  # DOWNS
     xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
     xdotool mousemove --window "$XS_MAIN" "${XS_MENU_X[3]}" 10 click 1
-    sleep 0.6
+    xs_wait_popups 1
     xdotool mousemove --window "$XS_MAIN" 200 $((31 + 19 * $1)) sleep 0.3 click 1
 }
 # ask TITLE MENU ENTRY: opens the question through the menu; prints its window id.
@@ -65,12 +65,13 @@ closes() {
 for how in escape close; do
     from=$(xs_log_lines)
     closes "Move Levels Data" "$how" 3 5
-    sleep 0.5
+    xs_wait_step "$from"
     # The levels stay in memory: no swap to disk starts.
     tail -n +"$((from + 1))" "$(xs_log_file)" | grep -q 'Moving levels to disk' && fail "$how in Move Levels Data moved the levels"
 
+    from=$(xs_log_lines)
     closes "New scene" "$how" 0 0
-    sleep 0.5
+    xs_wait_step "$from"
     xs_window '^New scene$' >/dev/null
     # The scene is kept: its modified mark still asks again below.
     closes "Exit" "$how" 0 -1

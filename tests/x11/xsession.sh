@@ -142,20 +142,22 @@ xs_stop() {
 # xs_menu INDEX DOWNS [sub DOWNS2]: opens the main window's menu number INDEX (0 File, 1 Edit,
 # 2 Create, 3 Mesh, 4 Curves, 5 Display, 6 Utilities, 7 Windows, 8 Help) with a click on its
 # title, and picks its entry DOWNS (0 the first; separators are skipped; -1 the last, -2 the one
-# above it); with "sub" given, opens that entry's submenu and picks its entry DOWNS2.
+# above it); with "sub" given, opens that entry's submenu and picks its entry DOWNS2. Each key
+# goes once the menu it is meant for shows; false (nothing picked) when a menu never showed.
 XS_MENU_X=(20 56 102 152 204 261 321 384 439)   # the titles' centres in the default font
 xs_menu() {
     local index=$1 downs=$2 sub=${3:-} downs2=${4:-0} i
     xdotool windowactivate --sync "$XS_MAIN" 2>/dev/null || true
     xdotool mousemove --window "$XS_MAIN" "${XS_MENU_X[$index]}" 10 click 1
-    sleep 0.5
+    xs_wait_popups 1 || return 1
     if [ "$downs" -lt 0 ]; then
         for i in $(seq $((-downs))); do xdotool key Up; sleep 0.05; done
     else
         for i in $(seq $((downs + 1))); do xdotool key Down; sleep 0.05; done
     fi
     if [ -n "$sub" ]; then
-        xdotool key Right; sleep 0.4
+        xdotool key Right
+        xs_wait_popups 2 || return 1
         for i in $(seq "$downs2"); do xdotool key Down; sleep 0.05; done
     fi
     xdotool key Return
@@ -304,6 +306,18 @@ xs_popups() {
         [ "$(awk '/Width:/ { print $2 }' <<<"$info")" -gt 20 ] && n=$((n + 1))
     done
     echo "$n"
+}
+
+# xs_wait_popups COUNT [SECONDS]: waits until the screen shows at least COUNT pop-ups (a menu
+# and its submenus), or none at all with COUNT 0.
+xs_wait_popups() {
+    local count=$1 limit=${2:-10} i n
+    for i in $(seq $((limit * 10))); do
+        n=$(xs_popups)
+        if [ "$count" -eq 0 ]; then [ "$n" -eq 0 ] && return 0; else [ "$n" -ge "$count" ] && return 0; fi
+        sleep 0.1
+    done
+    xs_fail "the screen shows $n pop-ups, not ${count/#0/none} as waited for, after ${limit}s"
 }
 
 # xs_active_name: the title of the window that has the focus.

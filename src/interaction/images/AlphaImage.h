@@ -31,6 +31,8 @@ public:
     void SetProjection(const General::Vector &p, const General::Vector &u, const General::Vector &v,
                        const General::Vector &n, float size, bool flipX, bool flipY);
     bool IsPlaced() const { return m_bPlaced; }
+    // Leaves the stamp nowhere: it samples 0, and the view shows no picture of it.
+    void Unplace() { m_bPlaced = false; }
 
     // factor × pixel under an object-space point; 0 outside, unplaced or without pixels.
     float Sample(const General::Vector &point) const;

@@ -391,6 +391,10 @@ void Interface::UndoRedo(OperationBuffer *stack)
     if (whole)
         whole->KeepOnly(SceneObjects());
     action.clear();
+    // The stamp's picture shows where the last stroke pressed it: after an undo or a redo the
+    // surface there is no longer what that stroke left.
+    if (s_pInstance)
+        s_pInstance->m_cStamp.Unplace();
     // Back where the scene was saved, by undo or by redo: nothing is left to save.
     if (AtSavedState())
         MarkModified(false);

@@ -53,6 +53,12 @@ void NoteFailure(const char *logged, const char *told, const QString &path, int 
         FirstWriteFailure() = QCoreApplication::translate("LevelSwapFiles", told)
                                   .arg(QDir::toNativeSeparators(path), SystemReason(error));
 }
+
+void NoteOpenFailure(const QString &path, int error)
+{
+    NoteFailure("Cannot open swap file", QT_TRANSLATE_NOOP("LevelSwapFiles", "%1 could not be opened: %2"), path,
+                error ? error : EIO);
+}
 }  // namespace
 
 void LevelSwapFiles::NoteWriteFailure(const QString &path, int error)
@@ -101,8 +107,12 @@ bool LevelSwapFiles::Make(const QString &base)
         const QString path = Path(base, Kind(kind));
         std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "w+b");
         if (!file) {
-            NoteFailure("Cannot create swap file", QT_TRANSLATE_NOOP("LevelSwapFiles", "%1 could not be made: %2"),
-                        path, errno);
+            // The folder is named apart: a file that cannot be made there is mostly the folder's fault.
+            const int error = errno;
+            const QFileInfo info(path);
+            Log("Cannot create swap file %s: %s\n", QFile::encodeName(path).constData(), std::strerror(error));
+            NoteFailureText(QCoreApplication::translate("LevelSwapFiles", "the level file %1 could not be made in the folder %2: %3")
+                                .arg(info.fileName(), QDir::toNativeSeparators(info.path()), SystemReason(error)));
             // Without every file the level cannot give up faces: none of them stays.
             for (int made = 0; made < kind; ++made)
                 QFile::remove(Path(base, Kind(made)));
@@ -140,7 +150,7 @@ bool LevelSwapFiles::AppendIndex(const QString &path, const General::Store<Gener
         return true;
     std::FILE *file = std::fopen(QFile::encodeName(path).constData(), "ab");
     if (!file) {
-        Log("Cannot open swap file %s\n", QFile::encodeName(path).constData());
+        NoteOpenFailure(path, errno);
         return false;
     }
     fseeko(file, 0, SEEK_END);
@@ -196,8 +206,7 @@ bool SwapRecordFile::Open(const QString &path, const char *mode, unsigned record
     m_bError = false;
     m_pFile = std::fopen(QFile::encodeName(path).constData(), mode);
     if (!m_pFile) {
-        NoteFailure("Cannot open swap file", QT_TRANSLATE_NOOP("LevelSwapFiles", "%1 could not be opened: %2"), path,
-                    errno);
+        NoteOpenFailure(path, errno);
         return false;
     }
     fseeko(m_pFile, 0, SEEK_END);
@@ -226,8 +235,12 @@ bool SwapRecordFile::WriteRecords(unsigned first, unsigned count, const void *da
     if (!m_bWriting)
         m_iPosition = -1;
     m_bWriting = true;
-    if (!m_pFile || m_bError || !SeekTo(first))
+    if (!m_pFile || m_bError)
         return false;
+    if (!SeekTo(first)) {
+        LevelSwapFiles::NoteWriteFailure(m_sPath, errno ? errno : EIO);
+        return false;
+    }
     errno = s_iWriteFault;
     if (s_iWriteFault || std::fwrite(data, m_iRecordSize, count, m_pFile) != count) {
         m_bError = true;

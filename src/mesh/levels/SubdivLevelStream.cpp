@@ -172,12 +172,12 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
                 return refuse("Catmull-Clark positions");
             }
             // The swap files go with the level. A level that never made them stores them empty.
-            // Files that cannot be made would drop what the record embeds in them: the record
-            // is refused, naming the file and why.
+            // Files that cannot be made would drop what the record embeds in them: the read
+            // stops, naming the file, its folder and why; the record itself is sound.
             if (!storing && m_sSwapBase.isEmpty() && !MakeSwapFiles()) {
                 const QString why = LevelSwapFiles::TakeWriteFailure();
-                Log("Level record refused: %s\n", why.toLocal8Bit().constData());
-                s.SetError(QStringLiteral("a level record is refused: %1").arg(why));
+                Log("Level record not taken: %s\n", why.toLocal8Bit().constData());
+                s.SetErrorBeyondFile(why);
                 return false;
             }
             for (LevelSwapFiles::Kind kind : LevelSwapFiles::kStored) {
@@ -248,7 +248,8 @@ bool SubdivLevel::SaveLevelFile(const QString &fileName, QString *why)
         stream.SetTellsFailures(false);
         errno = 0;
         ok = stream.IsOpen() && Serialize(stream) && stream.Flush();
-        error = ok ? 0 : errno;
+        // The write that failed keeps its reason: calls after it may set errno anew.
+        error = ok ? 0 : stream.GetSystemError() ? stream.GetSystemError() : errno;
         embedded = ok ? QString() : stream.GetErrorReason();
     }
     if (ok) {

@@ -204,9 +204,13 @@ TEST_F(BrushValuesTest, EveryRoadHoldsABrushValueInTheToolsOwnUnitAtAnyScale)
                     break;
                 }
                 case kKeys:
-                    for (int i = 0; i < 100; ++i) {
+                    // Down until neither moves: both stop at their floors.
+                    for (int i = 0; i < 1000; ++i) {
+                        const float size = tool.GetSize(), strength = tool.GetStrength();
                         QTest::keyClick(m_window.get(), Qt::Key_BracketLeft);
                         QTest::keyClick(m_window.get(), Qt::Key_Semicolon);
+                        if (tool.GetSize() == size && tool.GetStrength() == strength)
+                            break;
                     }
                     expected = BrushBounds::Strength(tool, side).lowest;
                     EXPECT_NEAR(tool.GetSize(), BrushBounds::Size(tool, side).lowest, 1e-3f * side);

@@ -16,6 +16,7 @@
 #include "gui/properties/CameraProperties.h"
 #include "interaction/Interface.h"
 #include "mesh/object/Object.h"
+#include "scene/Brush.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
 #include "viewport/view/SceneView.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPointer>
@@ -707,6 +709,102 @@ TEST_F(CameraPageTest, FAndTenZoomInsBringAFaceToFullScreenWholeAtEveryScale)
         EXPECT_EQ(camera.m_aFarPlane.GetValue(), planes[1]);
     }
     std::printf("%s", table.c_str());
+}
+
+// A grid of `n` x `n` quads, `side` units across, in the x-y plane about the origin.
+void WriteGrid(const QString &file, float side, int n)
+{
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    QByteArray text;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            text += QByteArray("v ") + QByteArray::number(double(side) * (double(i) / n - 0.5), 'g', 9) + ' ' +
+                    QByteArray::number(double(side) * (double(j) / n - 0.5), 'g', 9) + " 0\n";
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i + 1;
+            text += "f " + QByteArray::number(a) + ' ' + QByteArray::number(a + 1) + ' ' +
+                    QByteArray::number(a + n + 2) + ' ' + QByteArray::number(a + n + 1) + '\n';
+        }
+    ASSERT_EQ(out.write(text), text.size());
+}
+
+// A grid of 1 unit, its vertices 1/160 apart, brought as close as the zoom goes: there the view
+// is some 1/250 of the grid high. Each tool of the tray at the least size `[` steps it to strokes
+// across the view's upper quarter: the view's middle still shows the grid as it did, and Ctrl+Z
+// gives back the frame from before the stroke, without a picture of Stamp's cells.
+TEST_F(CameraPageTest, AStrokeAtTheLeastSizeFitsTheClosestView)
+{
+    REQUIRE_WINDOW_GL();
+    WriteGrid(File(QStringLiteral("grid.obj")), 1.0f, 160);
+    Object *grid = ImportFirst(File(QStringLiteral("grid.obj")));
+    ASSERT_NE(grid, nullptr);
+    Settle();
+    Camera &camera = ActiveCamera();
+    QWidget &view = *m_window->GetView();
+    const QPoint middle = view.rect().center();
+    for (const QPoint at : {middle + QPoint(2, 2), middle}) {
+        QMouseEvent hover(QEvent::MouseMove, at, view.mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &hover);
+    }
+    QTest::keyClick(&view, Qt::Key_F);
+    Settle();
+    for (int zoom = 0; zoom < 100 && camera.GetDistanceToTarget() > camera.ClosestApproach() * 1.001f; ++zoom)
+        ZoomIn(view, view.width() / 3);
+    ASSERT_LE(camera.GetDistanceToTarget(), camera.ClosestApproach() * 1.001f) << "the zoom never stopped";
+    grid->m_bVisible = false;
+    const QImage blank = Frame();
+    grid->m_bVisible = true;
+    // The 7 x 7 pixels about the view's middle: each shows the grid, and as `before` did.
+    const auto middleAsBefore = [&](const QImage &frame, const QImage &before) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx) {
+                const QPoint at = middle + QPoint(dx, dy);
+                if (frame.pixel(at) == blank.pixel(at) || frame.pixel(at) != before.pixel(at))
+                    return false;
+            }
+        return true;
+    };
+    const QPoint from = middle + QPoint(-view.width() / 8, -view.height() / 4);
+    const QPoint to = middle + QPoint(view.width() / 8, -view.height() / 4);
+    // The pointer rests where the strokes end, its brush ring drawn there in each frame.
+    const auto rest = [&] {
+        QTest::mouseMove(&view, to);
+        QMouseEvent hover(QEvent::MouseMove, to, view.mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &hover);
+    };
+    int tools = 0;
+    for (const auto &tool : Brush::Tools()) {
+        if (tool->m_bHidden || !tool->SizeIsALength())
+            continue;
+        SCOPED_TRACE(tool->m_sName.toStdString());
+        ++tools;
+        m_window->GetInterface()->ApplyTrayItem(tool.get(), false);
+        for (int press = 0; press < 1000; ++press) {
+            const float size = tool->GetSize();
+            QTest::keyClick(m_window.get(), Qt::Key_BracketLeft);
+            if (tool->GetSize() == size)
+                break;
+        }
+        rest();
+        const QImage before = Frame();
+        ASSERT_TRUE(middleAsBefore(before, before)) << "the grid is not in the view's middle";
+        Stroke(from, to);
+        const QImage stroked = Frame();
+        EXPECT_TRUE(middleAsBefore(stroked, before)) << "size " << tool->GetSize() << ", the view "
+                                                     << camera.GetDistanceToTarget() << " away";
+        QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+        rest();
+        const QImage undone = Frame();
+        EXPECT_EQ(DifferingPixels(undone, before), 0) << "Ctrl+Z left what the stroke drew";
+        if (!middleAsBefore(stroked, before) || DifferingPixels(undone, before) != 0) {
+            stroked.save(QStringLiteral(TEVRIN_SCREENSHOTS "/closest_stroke_%1.png").arg(tool->m_sName));
+            undone.save(QStringLiteral(TEVRIN_SCREENSHOTS "/closest_undone_%1.png").arg(tool->m_sName));
+
+        }
+    }
+    EXPECT_GT(tools, 0);
 }
 
 }  // namespace apptest

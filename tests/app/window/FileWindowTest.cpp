@@ -20,7 +20,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -479,4 +482,78 @@ TEST_F(FileWindowTest, NewSceneOpenAndImportSayTheHistoryWent)
     EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("cleared.") + emptied);
     controller.RunCommand("New scene");
     EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("cleared."));
+}
+
+namespace {
+
+// The whole of a file, or nothing when it cannot be read.
+QByteArray Bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A file put where the temporary folder was, as long as it lives; the folder then comes back.
+class FileInPlaceOfFolder {
+public:
+    explicit FileInPlaceOfFolder(const QString &folder) : m_folder(folder), m_kept(folder + QStringLiteral(".kept"))
+    {
+        QFile file(m_folder);
+        m_ok = QDir().rename(m_folder, m_kept) && file.open(QIODevice::WriteOnly) && file.write("not a folder") > 0;
+    }
+    ~FileInPlaceOfFolder()
+    {
+        QFile::remove(m_folder);
+        QDir().rename(m_kept, m_folder);
+    }
+    bool Ok() const { return m_ok; }
+
+private:
+    QString m_folder, m_kept;
+    bool m_ok = false;
+};
+
+}  // namespace
+
+// A scene with levels, opened while a file stands where the temporary folder was (a cleaner
+// or a person put it there): its levels have nowhere to keep their files. The open is refused
+// in red on the status line, naming the folder and the system's reason, never
+// calling the file damaged; the file is byte for byte as it was, and opens once the folder is
+// back.
+TEST_F(FileWindowTest, AnOpenWithNoFolderForTheLevelsNamesTheFolderAndWhyAndLeavesTheFileAsItWas)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = OpenTorus(6, 4);
+    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(m_window->GetScene()->m_pObjects->LevelCount(), 2);
+    m_modals.save = File(QStringLiteral("levels"));
+    controller.RunCommand("Save scene as");
+    const QString scene = File(QStringLiteral("levels.tev"));
+    const QByteArray saved = Bytes(scene);
+    ASSERT_FALSE(saved.isEmpty());
+    controller.RunCommand("New scene");
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 0);
+
+    const QString temp = General::Shell().TempFolder();
+    {
+        const FileInPlaceOfFolder file(temp);
+        ASSERT_TRUE(file.Ok());
+        Recorder().Clear();
+        m_modals.open = scene;
+        controller.RunCommand("Open");
+        const QString told = m_window->GetStatusMessage();
+        EXPECT_EQ(m_window->GetStatusState(), 2) << qPrintable(told);
+        EXPECT_TRUE(told.contains(QStringLiteral("folder %1: ").arg(QDir::toNativeSeparators(temp))))
+            << qPrintable(told);
+        EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(ENOTDIR)))) << qPrintable(told);
+        EXPECT_FALSE(told.contains(QLatin1String("damaged"))) << qPrintable(told);
+        EXPECT_EQ(m_window->GetScene()->GetObjectCount(), 0);
+    }
+    EXPECT_EQ(Bytes(scene), saved);
+
+    controller.RunCommand("Open");
+    EXPECT_NE(m_window->GetStatusState(), 2) << qPrintable(m_window->GetStatusMessage());
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    EXPECT_EQ(m_window->GetScene()->m_pObjects->LevelCount(), 2);
 }

@@ -668,9 +668,9 @@ TEST_F(FirstImportTest, TheStepsAndTheSlidersEndsFollowTheMeshsScale)
         QTest::keyClick(m_window.get(), Qt::Key_Apostrophe);
         EXPECT_NEAR(soft->GetStrength(), strength * 1.1f, strength * 1e-4f);
         // From far down, a step goes to the least size a stroke on the mesh takes.
-        soft->SetSize(size * 1e-3f);
-        QTest::keyClick(m_window.get(), Qt::Key_BracketRight);
         const float least = BrushBounds::Size(*soft, side).lowest;
+        soft->SetSize(least * 1e-3f);
+        QTest::keyClick(m_window.get(), Qt::Key_BracketRight);
         EXPECT_NEAR(soft->GetSize(), least, least * 1e-4f);
     }
 }

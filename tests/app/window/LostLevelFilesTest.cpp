@@ -6,7 +6,9 @@
 #include "LevelsOnDiskTest.h"
 #include "PickedExtent.h"
 
+#include "foundation/Globals.h"
 #include "foundation/Memory.h"
+#include "foundation/ShellServices.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/status/ElidedLabel.h"
 #include "mesh/levels/LevelSwapFiles.h"
@@ -448,6 +450,33 @@ TEST_F(LostFilesTest, AStepWhoseLevelFileIsAFolderNamesThatFileAndWhy)
     ASSERT_TRUE(QDir().rmdir(path) && QFile::rename(kept, path));
     StepUpTheRightHalf();
     EXPECT_NE(m_window->GetStatusState(), 2) << StatusLine().toStdString();
+}
+
+// A level step whose snapshot of the levels goes to the system's always-full device, as on a
+// full drive: refused in red, naming the snapshot's file and the system's reason, as a file
+// made a folder is; with the device gone from the snapshot's place the step goes.
+TEST_F(LostFilesTest, AStepWhoseSnapshotMeetsAFullDriveNamesTheFileAndWhy)
+{
+    REQUIRE_WINDOW_GL();
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        GTEST_SKIP() << "no /dev/full";
+    SubdivideAndStepDown();
+    const QString snapshot =
+        General::Shell().TempFolder() + QStringLiteral("/tempL") + General::InstanceSuffix() + QStringLiteral(".tmp");
+    const QString part = snapshot + QStringLiteral(".part");
+    QFile::remove(part);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), part));
+    StepUpTheRightHalf();
+    const QString told = StatusLine();
+    QFile::remove(part);
+    EXPECT_EQ(m_window->GetStatusState(), 2) << told.toStdString();
+    EXPECT_TRUE(told.startsWith(QLatin1String("Cannot step up: "))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(snapshot) + QStringLiteral(" could not be written: ")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << told.toStdString();
+
+    StepUpTheRightHalf();
+    EXPECT_TRUE(StatusLine().startsWith(QLatin1String("Stepped "))) << StatusLine().toStdString();
 }
 
 // After Move Levels Data a file of the levels on the drive made a folder: Page Up over the
