@@ -1,11 +1,12 @@
 // The pop-up menus of scene items: each builds its rows, lets the window run the menu and
-// carries out the chosen entry at once. Deleting objects and curves and activating a
-// selection set go through undoable operations; renames and the other deletions change
-// the scene directly.
+// carries out the chosen entry at once. Deleting objects, curves and selection sets and
+// activating a selection set go through undoable operations; renames and the other deletions
+// change the scene directly.
 #include "interaction/Interface.h"
 
 #include "foundation/ShellServices.h"
 #include "foundation/curves/NURBSCurve.h"
+#include "interaction/commands/SelectionSetCommands.h"
 #include "mesh/core/Mesh.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
@@ -210,11 +211,10 @@ void Interface::SelectionSetContextMenu(SelectionSet *set, const QPoint &positio
         Redraw();
         break;
     case 1:
-        Rename(set->m_sSetName, [set](const QString &name) { set->m_sSetName = name; });
+        Commands::RenameSelectionSet(*scene, *set);
         break;
     case 2:
-        scene->RemoveSelectionSet(set);
-        InteractionHost().RefreshObjectList();
+        Commands::DeleteSelectionSet(*set);
         break;
     default:
         break;

@@ -32,6 +32,7 @@ enum OperationType : int {
     kScaleTool = 24,
     kSketch = 25,
     kDisplace = 26,  // a displacement map applied as a new layer
+    kSelectionSet = 27,  // a selection set taken out of the scene or put back
 };
 
 }  // namespace Operations

@@ -36,7 +36,7 @@ bool SelectionSet::RemoveLevel(const Mesh *level)
     return !m_aEntries.empty();
 }
 
-bool SelectionSet::Serialize(Stream &stream, Scene &scene, const std::vector<Object *> *written)
+bool SelectionSet::Serialize(Stream &stream, Scene &scene, const std::vector<Object *> *written, bool keepWaiting)
 {
     for (SelectionSet *set = this; set; set = set->m_pNext) {
         if (stream.IsStoring()) {
@@ -56,7 +56,7 @@ bool SelectionSet::Serialize(Stream &stream, Scene &scene, const std::vector<Obj
                 const SubdivLevel *level = entry->level;
                 General::Store<unsigned int> faces("meshinfo faces");
                 for (unsigned face : entry->faces)
-                    if (!level || !level->m_bFull || face < level->m_iFaceCount)
+                    if (keepWaiting || !level || !level->m_bFull || face < level->m_iFaceCount)
                         faces.Add(face);
                 stream.WriteArray(faces);
             }

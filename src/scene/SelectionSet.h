@@ -41,11 +41,14 @@ public:
     // entry count, then per entry the level's packed id in `scene` and the face numbers (on
     // a whole level, those below its face count).
     // Writing with `written` numbers the levels against those objects alone (the objects
-    // the file holds) and leaves out entries of any other object.
+    // the file holds) and leaves out entries of any other object. A file gets no face that a
+    // delete keeps past a whole level's count for its undo; an undo record (`keepWaiting`)
+    // keeps them, so that the set comes back whole with the faces.
     // Reading fills the sets that exist in the chain. A record that is short or does not
     // hold together is refused: that set stays as it was, the stream's error flag is set
     // and the result is false. An id that names no level leaves its entry without one.
-    bool Serialize(Stream &stream, Scene &scene, const std::vector<Object *> *written = nullptr);
+    bool Serialize(Stream &stream, Scene &scene, const std::vector<Object *> *written = nullptr,
+                   bool keepWaiting = false);
 
     bool m_bActive = false;
     QString m_sSetName;

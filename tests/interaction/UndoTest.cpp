@@ -15,6 +15,7 @@
 #include "operations/objects/ObjectStateOperation.h"
 #include "operations/selection/PaintFreezeOperation.h"
 #include "operations/selection/SelectObjectOperation.h"
+#include "operations/selection/SelectionSetOperation.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -278,7 +279,7 @@ TEST_F(Undo, FactoryBuildsRegisteredClassesAndRefusesTheRest)
         EXPECT_EQ(Interface::CreateBrushOperation(type), nullptr) << type;
         EXPECT_FALSE(Recorder().LogContains("Assertion failed")) << type;
     }
-    for (int type : {0, 27, -1, 1000}) {
+    for (int type : {0, 28, -1, 1000}) {
         Recorder().Clear();
         EXPECT_EQ(Interface::CreateBrushOperation(type), nullptr) << type;
         EXPECT_TRUE(Recorder().LogContains("Assertion failed")) << type;
@@ -334,8 +335,9 @@ TEST_F(Undo, EveryTypeIdBuildsItsClass)
         {17, typeid(SoftBrushOperation)},    {18, typeid(FlattenOperation)},
         {19, typeid(EraseBrushOperation)},   {20, typeid(CurveOperation)},
         {21, typeid(TransformationOperation)}, {25, typeid(SketchOperation)},
+        {27, typeid(SelectionSetOperation)},
     };
-    for (int type = 0; type <= 26; ++type) {
+    for (int type = 0; type <= 27; ++type) {
         const std::unique_ptr<Operation> op = Interface::CreateBrushOperation(type);
         const auto found = classes.find(type);
         if (found == classes.end()) {
@@ -347,7 +349,7 @@ TEST_F(Undo, EveryTypeIdBuildsItsClass)
         EXPECT_EQ(std::type_index(typeid(built)), found->second) << type;
         EXPECT_EQ(op->GetType(), type == kBulge ? kSoftBrush : type);
     }
-    for (int type = 1; type <= 25; ++type)
+    for (int type = 1; type <= 27; ++type)
         SetOperationMaker(type, {});
 }
 

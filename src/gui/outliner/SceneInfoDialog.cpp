@@ -15,6 +15,7 @@
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
 #include "mesh/object/Object.h"
+#include "mesh/object/ShownSelection.h"
 #include "mesh/surface/Material.h"
 #include "scene/Scene.h"
 #include "scene/SelectionSet.h"
@@ -42,22 +43,26 @@ DialogChain SceneInfoDialog::s_chain;
 
 namespace {
 
-// What a click on the rows of selection sets selected: the faces their levels hold selected
-// after it, which leaves out those of the sets that are removed or hidden now.
-// `cleared`: the click took away a selection there was before it. True when the sets gave no
-// face and a selection was taken away.
+// What a click on the rows of selection sets selected: the faces shown selected after it on
+// every level of the sets' objects, which leaves out those of the sets that are removed or
+// hidden now and counts them on the level shown (a set made on level 0 selects the finer faces
+// over its own once the mesh is subdivided). `cleared`: the click took away a selection there
+// was before it. True when the sets gave no face and a selection was taken away.
 bool SaySetsSelected(const std::vector<SelectionSet *> &sets, bool cleared)
 {
     unsigned faces = 0;
     QStringList names;
-    std::vector<const SubdivLevel *> counted;
+    std::vector<const Object *> counted;
     for (const SelectionSet *set : sets) {
         names << set->m_sSetName;
-        for (const auto &entry : set->m_aEntries)
-            if (entry->level && std::find(counted.begin(), counted.end(), entry->level) == counted.end()) {
-                counted.push_back(entry->level);
-                faces += entry->level->m_iSelectedFaces;
-            }
+        for (const auto &entry : set->m_aEntries) {
+            const Object *object = entry->level ? entry->level->GetObject() : nullptr;
+            if (!object || std::find(counted.begin(), counted.end(), object) != counted.end())
+                continue;
+            counted.push_back(object);
+            for (const SubdivLevel *level = object; level; level = level->m_pNext)
+                faces += CountShownSelection(*level);
+        }
     }
     const QString what = (sets.size() == 1 ? SceneInfoDialog::tr("the selection set %1")
                                            : SceneInfoDialog::tr("the selection sets %1"))

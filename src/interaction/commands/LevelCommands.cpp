@@ -9,6 +9,7 @@
 #include "interaction/Interface.h"
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/LevelShape.h"
+#include "interaction/commands/SelectionSetCommands.h"
 #include "interaction/commands/TargetRule.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/levels/CompletedLevel.h"
@@ -344,25 +345,7 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
         active->ImportLayer(*source, 0, true, 0.001f);
         Interface::Redraw();
     });
-    onPress("Create selection set", [](Scene &scene) {
-        QString name;
-        if (!InteractionHost().AskText(Tr("Enter name:"), scene.NewSelectionSetName(), name))
-            return;
-        // A set is told apart by its name in every list: an empty one names nothing.
-        if (name.trimmed().isEmpty()) {
-            General::Shell().SetStatusMessage(Tr("Nothing created: a selection set needs a name."), 2);
-            return;
-        }
-        // A set keeps its name: a second set of it would hide the first in every list.
-        if (scene.FindSelectionSet(name)) {
-            General::Shell().SetStatusMessage(
-                Tr("Nothing created: there is a selection set named %1 already.").arg(name), 2);
-            return;
-        }
-        scene.CreateSelectionSet(name, true);
-        InteractionHost().RefreshObjectList();
-        General::Shell().SetStatusMessage(Tr("Created the selection set %1.").arg(name), 0);
-    });
+    onPress("Create selection set", [](Scene &scene) { CreateSelectionSet(scene); });
 
     // The level steps act on release, so a held key does not step again and again. A step
     // returns what it did to the object, said on the plain background after it; empty when it

@@ -9,6 +9,7 @@
 #include "operations/objects/ObjectStateOperation.h"
 #include "operations/selection/PaintFreezeOperation.h"
 #include "operations/selection/SelectObjectOperation.h"
+#include "operations/selection/SelectionSetOperation.h"
 
 namespace {
 template <class Op>
@@ -32,4 +33,5 @@ void RegisterObjectOperations()
     Register<Operations::LayerOperation>();  // a new layer that the mesh model adds is one
     Register<Operations::CurveOperation>();
     Register<TransformationOperation>();
+    Register<Operations::SelectionSetOperation>();
 }

@@ -66,6 +66,7 @@ const char *ActionWords(int type)
     case kCurve: return QT_TRANSLATE_NOOP("Interface", "a curve change");
     case kTransformation: return QT_TRANSLATE_NOOP("Interface", "a transformation");
     case kDisplace: return QT_TRANSLATE_NOOP("Interface", "a displacement");
+    case kSelectionSet: return QT_TRANSLATE_NOOP("Interface", "a selection set's deletion");
     default: return QT_TRANSLATE_NOOP("Interface", "the last change");
     }
 }

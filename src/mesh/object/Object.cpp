@@ -236,19 +236,39 @@ bool Object::HasSelectedFaces() const
     return false;
 }
 
+namespace {
+// Walks the level's selected shown faces until `fn` says stop; whether it was told to stop.
+template <class Fn>
+bool ForShownSelected(const SubdivLevel &level, Fn &&fn)
+{
+    return level.WithFaces([&](const auto &faces) {
+        for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f)
+            if (LevelBits::IsSelected(faces[f]) && LevelBits::IsVisible(faces[f]) && fn())
+                return true;
+        return false;
+    });
+}
+}  // namespace
+
 bool HasShownSelection(SubdivLevel &level)
 {
     if (level.m_iSelectedFaces == 0)
         return false;
-    const bool shown = level.WithFaces([&](const auto &faces) {
-        for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f)
-            if (LevelBits::IsSelected(faces[f]) && LevelBits::IsVisible(faces[f]))
-                return true;
-        return false;
-    });
+    const bool shown = ForShownSelected(level, [] { return true; });
     if (!shown)
         level.m_iSelectedFaces = 0;
     return shown;
+}
+
+unsigned CountShownSelection(const SubdivLevel &level)
+{
+    unsigned count = 0;
+    if (level.m_iSelectedFaces != 0)
+        ForShownSelected(level, [&count] {
+            ++count;
+            return false;
+        });
+    return count;
 }
 
 AABB Object::GetWorldAABB(bool recalculate)

@@ -8,3 +8,5 @@ class SubdivLevel;
 // of the person's: a level whose every selected face is parked has its count dropped to 0, so
 // that its count answers alike from then on.
 bool HasShownSelection(SubdivLevel &level);
+// How many of the level's faces are selected and shown: what a person sees selected there.
+unsigned CountShownSelection(const SubdivLevel &level);

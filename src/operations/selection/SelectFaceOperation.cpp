@@ -4,8 +4,9 @@
 #include "mesh/core/Mesh.h"
 #include "mesh/core/PickInfo.h"
 #include "mesh/object/MeshHost.h"
-#include "operations/selection/SelectionHost.h"
 #include "scene/Scene.h"
+
+#include <utility>
 
 namespace Operations {
 
@@ -103,13 +104,10 @@ bool SelectFaceOperation::AddPoint(PickInfo *pick, float size, float strength, c
     if (pick && pick->m_iTag == -1)
         return false;
     if (!pick) {
-        if (m_iTestedCorners)
-            return true;
-        // The stroke began off every mesh: the click clears the face selection instead.
-        if (Scene *scene = Scene::GetCurrent())
-            scene->ClearSelection();
-        SelectionHost::Get().AbandonStroke();
-        return false;
+        // A stroke that began off every mesh may reach one yet (a drag from beside it): only
+        // one that never does is a click that clears the selection, at its end (Execute).
+        m_bMissed = m_bMissed || !m_iTestedCorners;
+        return m_iTestedCorners != 0;
     }
     if (!TV_CHECK(pick->m_pMesh))
         return false;
@@ -200,6 +198,14 @@ bool SelectFaceOperation::TellUnsaved(Mesh &mesh, const std::vector<unsigned> &t
 
 bool SelectFaceOperation::Execute()
 {
+    // A stroke that met no mesh: a click beside the meshes, which clears the selection as a
+    // step of its own; the stroke records nothing.
+    if (std::exchange(m_bMissed, false) && !m_iTestedCorners) {
+        m_bToldUnsaved = true;
+        if (Scene *scene = Scene::GetCurrent())
+            scene->ClearSelection();
+        return false;
+    }
     // Right after a stroke the faces it turned over are its records, each once.
     if (Operation::Execute()) {
         m_bToldUnsaved = true;

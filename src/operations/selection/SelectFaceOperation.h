@@ -35,7 +35,8 @@ public:
     bool IsFaceAffected(Mesh &mesh, unsigned face) override;
 
     void Serialize(Stream &stream) override;
-    // Right after a stroke: nothing (the faces are changed already). Otherwise swaps the
+    // Right after a stroke: nothing (the faces are changed already), or, when the stroke met
+    // no mesh, clears the selection as a step of its own and gives false. Otherwise swaps the
     // recorded states with the faces' and brings the counts and the object selection in step.
     bool Execute() override;
     int GetType() const override { return kSelectFace; }
@@ -59,6 +60,7 @@ protected:
 
 private:
     bool m_bToldUnsaved = false;
+    bool m_bMissed = false;  // the stroke began off every mesh (it clears the selection if it meets none)
 };
 
 }  // namespace Operations

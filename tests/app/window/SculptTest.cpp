@@ -606,19 +606,20 @@ TEST_F(SculptTest, PenPressureScalesTheStrokeDownToThePagesMinimums)
     Controller().m_fPressure = 1.0f;
 }
 
-// A face-selection stroke that starts off the mesh clears the selection and ends there:
-// dragging on across the mesh selects nothing, where the same drag started on it selects.
-TEST_F(SculptTest, ASelectionStrokeStartedOffTheMeshEndsThere)
+// A face-selection stroke that starts off the mesh selects the faces it reaches, as a drag
+// from beside the mesh gathers them; a click off the mesh, which reaches none, clears them.
+TEST_F(SculptTest, ASelectionStrokeStartedOffTheMeshSelectsWhatItReachesAndAClickThereClears)
 {
     REQUIRE_WINDOW_GL();
     Controller().ApplyTrayItem(Brush::FindByType(6), true);
     ASSERT_EQ(Controller().m_pCurrentTool->m_iType, 6);
     const auto selected = [this] { return m_level->m_iSelectedFaces; };
+    ASSERT_EQ(selected(), 0u);
     m_end = m_start;
     m_start = QPoint(4, 4);
     Stroke();
-    EXPECT_EQ(selected(), 0u);
-    m_start = m_end + QPoint(16, 0);
-    Stroke();
     EXPECT_GT(selected(), 0u);
+    m_end = m_start;
+    Stroke();
+    EXPECT_EQ(selected(), 0u);
 }
