@@ -367,4 +367,27 @@ INSTANTIATE_TEST_SUITE_P(
                  Qt::Key_PageUp, "Stepped mesh up; its active level is 1.", 0}),
     [](const testing::TestParamInfo<StepCase> &info) { return std::string(info.param.name); });
 
+// A scene saved with partial levels and deletes on every level: Page Down names the way on,
+// which, followed, steps down to level 0 with every level counting the faces it has, after a
+// save and an open too.
+TEST_F(LevelStepsAfterDeleteTest, ASavedSceneStepsDownByTheWayNamed)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    Object &scene = *Open(QStringLiteral(TEVRIN_TEST_DATA "/scenes/partial-levels-with-deletes.tev"));
+    FindFirstObject();
+    ASSERT_GE(scene.LevelCount(), 2);
+    EXPECT_EQ(CountFault(scene, false), "") << "after the open";
+    Key(Qt::Key_PageDown);
+    EXPECT_TRUE(StatusLine().startsWith(QLatin1String(kWayOn))) << StatusLine().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+    FollowTheWayOn(scene);
+    for (int level = scene.LevelCount() - 2; level >= 0; --level)
+        Step(scene, Qt::Key_PageDown, level);
+    EXPECT_EQ(CountFault(scene, true), "");
+    Save(File(QStringLiteral("stepped.tev")));
+    Object &opened = *Open(File(QStringLiteral("stepped.tev")));
+    EXPECT_EQ(CountFault(opened, true), "") << "after the open";
+}
+
 }  // namespace apptest
