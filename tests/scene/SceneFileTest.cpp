@@ -705,13 +705,16 @@ TEST_F(SceneFile, WhatAnOpenMendsIsSaidOnTheStatusLine)
 }
 
 // A scene the program wrote during a walk of subdivisions and deletes on levels subdivided in
-// part names every parent its levels hold (each child within its parent): it opens as saved,
-// no level left out and nothing said of repairs.
+// part names every parent its levels hold (each child within its parent): it opens with no
+// level left out. Its base hid faces whose finer faces the delete took, with nothing over them
+// and no mark Show All goes by: those are shown again, and the note says so.
 TEST_F(SceneFile, PartialLevelsWithDeletesOpenWhole)
 {
     ASSERT_TRUE(m_scene->Load(QStringLiteral(TEVRIN_TEST_DATA "/scenes/partial-levels-with-deletes.tev"), false, false))
         << Recorder().messages.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(Recorder().statusMessages.last(), QStringLiteral("done."));
+    EXPECT_EQ(Recorder().statusMessages.last(),
+              QStringLiteral("Opened with repairs: Level 0 of mesh hid 192 faces that no finer face covers; they are "
+                             "shown now."));
     Object *grid = m_scene->m_pObjects;
     ASSERT_NE(grid, nullptr);
     ASSERT_EQ(grid->LevelCount(), 2);

@@ -1,5 +1,6 @@
 #include "gui/properties/ObjectFigures.h"
 
+#include "mesh/levels/TakenFaces.h"
 #include "mesh/object/Object.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ LevelFigures &LevelFigures::operator+=(const LevelFigures &other)
 LevelFigures LevelFiguresOf(const SubdivLevel &level)
 {
     LevelFigures figures;
-    figures.polygons = level.m_iTotalFaceCount;
+    figures.polygons = FacesLeft(level);
     figures.inRam = level.m_iFaceCount;
     figures.hidden = level.m_iHiddenFaces;
     figures.vertices = level.m_iVertexCount;

@@ -9,7 +9,7 @@ class SubdivLevel;
 namespace GUI {
 
 struct LevelFigures {
-    uint64_t polygons = 0;  // the level's total face count
+    uint64_t polygons = 0;  // the faces the whole level has: none a delete took
     uint64_t inRam = 0;     // faces held in memory
     uint64_t hidden = 0;
     uint64_t vertices = 0;

@@ -10,6 +10,7 @@
 #include "operations/objects/DeleteObjectOperation.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/ShownSelection.h"
+#include "mesh/levels/TakenFaces.h"
 #include "mesh/subdivision/ChildNumbers.h"
 #include "mesh/subdivision/LevelRenumbering.h"
 
@@ -106,7 +107,7 @@ Collected CollectObject(Object &object, Operations::DeleteFaceOperation &operati
     std::vector<unsigned> bases;
     std::vector<unsigned> chosen(size_t(object.LevelCount()), 0);  // the faces selected on each level
     for (SubdivLevel *level = &object; level; level = level->m_pNext) {
-        const unsigned total = level->m_iTotalFaceCount ? level->m_iTotalFaceCount : level->m_iFaceCount;
+        const unsigned total = FacesLeft(*level);
         if (!HasShownSelection(*level))
             continue;
         // The shown selection only: faces a subdivision parked keep their selected bit.

@@ -155,3 +155,30 @@ unsigned CountWholeLevelAsHeld(SubdivLevel &level)
     level.m_iTotalFaceCount = level.m_iFaceCount;
     return was;
 }
+
+unsigned ShowUncoveredFaces(SubdivLevel &level)
+{
+    SubdivLevel *above = level.m_pNext;
+    if (!above || above->m_bFacesRemoved || !above->m_cParked.IsEmpty() || !level.m_cParked.IsEmpty() ||
+        level.m_aGenericFaces.HasItems())
+        return 0;
+    const std::vector<unsigned> globals = Globals(level.m_aFaceMap, level.m_iFaceCount);
+    const unsigned sides = level.Corners();
+    unsigned shown = 0;
+    level.WithFaces([&](auto &faces) {
+        for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f) {
+            auto &face = faces[f];
+            if (LevelBits::IsVisible(face) || LevelBits::IsMapped(face) || above->HoldsWorkedChildOf(globals[f], sides))
+                continue;
+            LevelBits::SetSelected(face, false);
+            LevelBits::SetVisible(face, true);
+            LevelBits::SetMapped(face, true);
+            ++shown;
+        }
+    });
+    if (shown) {
+        level.RebuildVisibleFaces();
+        level.RecountMarks();
+    }
+    return shown;
+}

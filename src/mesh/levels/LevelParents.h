@@ -22,3 +22,9 @@ void ShowFacesCoveredAbove(SubdivLevel &level);
 // faces the level had, so that it reads as holding part of them and refuses every step down.
 // Sets the total to the faces the level holds; the total it had, or 0 when it was right.
 unsigned CountWholeLevelAsHeld(SubdivLevel &level);
+
+// A hidden face without the shown mark is one the level above covers: a file written after the
+// level above lost such a face's children (a delete before its totals followed) keeps it hidden
+// with nothing over it, a hole that Show All cannot fill. Shows each such face of `level` again,
+// with its mark; how many.
+unsigned ShowUncoveredFaces(SubdivLevel &level);

@@ -611,6 +611,16 @@ bool Object::Serialize(Stream &stream)
                                    .arg(was - level->m_iFaceCount)
                                    .arg(level->m_iFaceCount));
             }
+        for (SubdivLevel *level = this; file && level && level->m_pNext && level->m_pNext != orphaned;
+             level = level->m_pNext)
+            if (const unsigned shown = ShowUncoveredFaces(*level)) {
+                Log("Level %d of %s hid %u faces that no finer face covers: they are shown\n", level->GetLevelIndex(),
+                    m_sName.toLocal8Bit().constData(), shown);
+                stream.AddNote(Tr("Level %1 of %2 hid %3 faces that no finer face covers; they are shown now.")
+                                   .arg(level->GetLevelIndex())
+                                   .arg(m_sName)
+                                   .arg(shown));
+            }
         for (SubdivLevel *level = this; level && level != orphaned; level = level->m_pNext)
             if (const unsigned moved = MendRepeatedVertexNumbers(*level)) {
                 Log("Level %d of %s named %u vertices by the number of another: each has a number of its own now\n",

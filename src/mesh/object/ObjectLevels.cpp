@@ -5,6 +5,7 @@
 #include "mesh/object/Layer3D.h"
 #include "mesh/levels/CompletedLevel.h"
 #include "mesh/levels/LevelSwapFiles.h"
+#include "mesh/levels/TakenFaces.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -445,7 +446,9 @@ bool StepDown(Object &object)
     const bool selection = level->m_iSelectedFaces != 0;
     if (!ListFaces(*level, list, false) || NothingShown(object, *level, list, "down"))
         return false;
-    if (list.GetItemCount() != level->m_iTotalFaceCount) {
+    // The faces a delete took count no more: the level steps down once it shows every face left.
+    const unsigned whole = FacesLeft(*level);
+    if (list.GetItemCount() != whole) {
         // Without a selection the list marked every shown face selected for the step: a
         // refused step leaves them as the person had them.
         if (!selection)
@@ -453,20 +456,24 @@ bool StepDown(Object &object)
         // Every face below covered, yet the level holds part of its own: those were removed
         // and wait in its files, and the way down is to bring them back.
         const SubdivLevel &below = *level->m_pPrev;
-        if (level->m_bFacesRemoved && level->m_iFaceCount < level->m_iTotalFaceCount &&
-            below.m_iHiddenFaces == below.m_iFaceCount)
-            Refuse(Tr("You need to level down fully to mixed levels! Faces of level %1 of %2 were removed: "
-                      "Edit > Unremove All brings them back.")
-                       .arg(level->GetLevelIndex())
-                       .arg(object.GetObjectName()));
-        else if (selection && ShownFaces(*level) == level->m_iTotalFaceCount)
+        const QString refusal = Tr("You need to level down fully to mixed levels!");
+        if (level->m_bFacesRemoved && level->m_iFaceCount < whole && below.m_iHiddenFaces == below.m_iFaceCount)
+            Refuse(refusal + Tr(" Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.")
+                                 .arg(level->GetLevelIndex())
+                                 .arg(object.GetObjectName()));
+        else if (selection && ShownFaces(*level) == whole)
             // The level is whole and shown: only the selection makes the step a partial one.
-            Refuse(Tr("You need to level down fully to mixed levels!") +
-                   Tr(" Only part of level %1 is selected: Edit > Deselect All (Ctrl+D) first to step the whole "
-                      "level down.")
-                       .arg(level->GetLevelIndex()));
+            Refuse(refusal + Tr(" Only part of level %1 is selected: Edit > Deselect All (Ctrl+D) first to step the "
+                                "whole level down.")
+                                 .arg(level->GetLevelIndex()));
         else
-            Refuse("You need to level down fully to mixed levels!");
+            // Faces of the levels below show beside it, or were hidden: shown, each Subdivide
+            // Selection takes them one level up.
+            Refuse(refusal + Tr(" Level %1 of %2 holds part of its faces: Display > Show All (U), then Edit > "
+                                "Select All (Ctrl+A) and Mesh > Subdivide Selection (Shift+D) while faces of a lower "
+                                "level show, then Edit > Deselect All (Ctrl+D) and Page Down.")
+                                 .arg(level->GetLevelIndex())
+                                 .arg(object.GetObjectName()));
         return false;
     }
     LevelSwapFiles::TakeWriteFailure();  // what failed before is not this step's reason

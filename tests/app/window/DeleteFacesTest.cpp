@@ -582,7 +582,8 @@ TEST_F(DeleteFacesTest, ARefusedStepDownLeavesNoFaceSelected)
         const std::string all = std::to_string(before.m_iVisible) + " shown, " + std::to_string(before.m_iVisible) + " selected";
 
         Key(Qt::Key_PageDown);
-        ASSERT_EQ(m_window->GetStatusMessage(), QStringLiteral("You need to level down fully to mixed levels!"));
+        ASSERT_TRUE(m_window->GetStatusMessage().startsWith(QStringLiteral("You need to level down fully to mixed levels!")))
+            << m_window->GetStatusMessage().toStdString();
         Key(Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(shownAndSelected(), all);
 
