@@ -331,16 +331,15 @@ TEST_F(LevelSymmetry, FacesWithoutAMirrorOnAFullLevelGetNone)
     EXPECT_FALSE(Recorder().LogContains("iOGF"));
 }
 
-TEST_F(LevelSymmetry, WithoutAnAxisTheLevelSaysSoOnce)
+// Every mirrored pick asks, the pointer's hover among them: the level has no map and leaves
+// the words to the stroke.
+TEST_F(LevelSymmetry, WithoutAnAxisTheLevelHasNoMapAndSaysNothing)
 {
     m_pObject->m_aObjectSymmetry.Clear();
     EXPECT_FALSE(m_pLevel->PrepareSymmetry());
-    EXPECT_FALSE(m_pLevel->PrepareSymmetry());
-    EXPECT_EQ(Recorder().statusMessages, QStringList{"Please set the topological axis for this mesh."});
-    EXPECT_EQ(Recorder().statusStates, std::vector<int>{1});
-    // Each level says it once.
+    EXPECT_FALSE(m_pLevel->IsSymmetryComplete());
     EXPECT_FALSE(m_pObject->PrepareSymmetry());
-    EXPECT_EQ(Recorder().statusMessages.size(), 2);
+    EXPECT_TRUE(Recorder().statusMessages.isEmpty()) << Recorder().statusMessages.join('\n').toStdString();
     SubdivLevel bare;
     EXPECT_FALSE(bare.PrepareSymmetry());
 }

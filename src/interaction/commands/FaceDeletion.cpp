@@ -365,7 +365,7 @@ void DeleteFaces(Interface &controller, Scene &scene)
             said << Tr("Every finer face of each base face they lie on went with them.");
         // The table paired faces by their places, which the delete changed.
         if (!axesGone.isEmpty())
-            said << Tr("The topological axis of %1 is to be set again for symmetric strokes; an undo gives it back.")
+            said << Tr("The topological axis of %1 went too: Ctrl+V sets it again.")
                         .arg(axesGone.join(QStringLiteral(", ")));
         if (historyEmptied)
             said << Tr("The delete emptied a level, which cannot be undone.");

@@ -59,6 +59,19 @@ AABB WorldBox(const AABB &box, Mesh *mesh)
 }
 
 void Refuse(const char *message) { General::Shell().SetStatusMessage(QString::fromLatin1(message), 2); }
+
+// The tangent mirror pairs faces through the object's topological axis, which a delete takes:
+// a stroke on a level without one goes unmirrored, and each such stroke says so.
+void SayWhenNotMirrored(SubdivLevel *level)
+{
+    if (!level || level->IsSymmetryComplete() || level->PrepareSymmetry())
+        return;
+    General::Shell().SetStatusMessage(
+        QCoreApplication::translate("Interface", "Not mirrored: the tangent mirror needs the topological axis of %1. "
+                                                 "Mesh > Set Topological Axis (Ctrl+V) sets it.")
+            .arg(level->GetObjectName()),
+        1);
+}
 }  // namespace
 
 Operations::BrushOperation *Interface::GetBrushOperation() const
@@ -179,6 +192,8 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
             m_aStartPositions[size_t(i)] = source.GetPick(i)->GetWorldPosition();
         if (!BeginStroke(&source, first < count ? LevelOf(source.GetPick(first)) : nullptr))
             return;
+        if (preferences.mirrorCount == -1 && GetBrushOperation())
+            SayWhenNotMirrored(first < count ? LevelOf(source.GetPick(first)) : nullptr);
         if (tool)
             Log("Stroke: %d.%d.%d.%d.%d.%d\n", int(tool->m_bFlag1), int(tool->m_bFlag2), int(tool->m_bWindowSpace),
                 int(tool->m_bSmoothStroke), preferences.mirrorCount, int(preferences.orientToStroke));

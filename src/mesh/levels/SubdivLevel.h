@@ -211,7 +211,7 @@ public:
     bool InitSymmetry(unsigned first, unsigned second);
     // Derives the level's own face symmetry map ("mesh symmetry", by level index) from the
     // object's topological axis; faces whose mirror the level does not hold get none. False,
-    // with a warning once per level, when no axis is set for this topology.
+    // silently, when no axis is set for this topology.
     bool PrepareSymmetry() override;
     // Mirrors across the symmetry plane, through the level's face symmetry map: without
     // layer data the vertex positions, else the source layer data's offsets into the target
@@ -251,7 +251,6 @@ public:
     // Working marks of the mapping operations (not stored).
     bool m_bModified = false;      // derived data must be rebuilt
     bool m_bMappingMark = false;   // the level was changed by a mapping of the level above
-    bool m_bAxisMessage = false;   // the missing-axis warning was shown for this level
     bool m_bLinksDisagree = false; // the last subdivision met faces whose links disagree with their corners
     bool m_bParentsUnknown = false; // the last subdivision was asked for faces the level below does not hold
     bool m_bCornersUnheld = false;  // the last positions met faces below naming vertices not held (said in red)

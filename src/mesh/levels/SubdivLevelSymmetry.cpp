@@ -2,12 +2,10 @@
 // adjacent faces that straddle the symmetry plane.
 #include "foundation/Diagnostics.h"
 #include "foundation/Progress.h"
-#include "foundation/ShellServices.h"
 #include "mesh/object/MeshEdits.h"
 #include "mesh/object/Object.h"
 #include "mesh/levels/SubdivLevel.h"
 
-#include <QCoreApplication>
 #include <QString>
 
 #include <cmath>
@@ -166,14 +164,10 @@ bool SubdivLevel::PrepareSymmetry()
                         ? base
                         : object->GetLevel(1);
     }
-    if (!reference || reference->m_aObjectSymmetry.GetItemCount() != reference->m_iTotalFaceCount) {
-        if (!m_bAxisMessage) {
-            m_bAxisMessage = true;
-            General::Shell().SetStatusMessage(
-                QCoreApplication::translate("SubdivLevel", "Please set the topological axis for this mesh."), 1);
-        }
+    // Asked at every mirrored pick, the pointer's hover among them: the caller says what the
+    // missing axis costs (a stroke does).
+    if (!reference || reference->m_aObjectSymmetry.GetItemCount() != reference->m_iTotalFaceCount)
         return false;
-    }
     if (m_aSymmetry.GetItemCount() == m_iFaceCount)
         return true;
 

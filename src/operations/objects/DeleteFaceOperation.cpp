@@ -266,8 +266,11 @@ bool DeleteFaceOperation::Execute()
         }
         Log(restoring ? " bringing back %d faces to level %d\n" : " deleting %d faces from level %d\n",
             int(mesh.faces.size()), level->GetLevelIndex());
-        if (m_cAxisTables.Exchange(*level, mesh.mesh) && !restoring)
-            Log(" The topological axis of level %d named faces by their places: it is to be set again\n",
+        // An undo gives back the axis the faces had, a redo the one set after the delete.
+        if (const bool had = m_cAxisTables.Exchange(*level, mesh.mesh); level->m_aObjectSymmetry.HasItems())
+            Log(" The topological axis of level %d for these faces is given back\n", level->GetLevelIndex());
+        else if (had)
+            Log(" The topological axis of level %d named faces by their places: it is taken, to be set again\n",
                 level->GetLevelIndex());
         level->m_bRecreateBuffers = true;
         level->TopologyChanged();

@@ -2,7 +2,8 @@
 // places, which a delete moves. A delete takes it (the status line says it is to be set
 // again), its undo gives back the axis the faces had before, and a redo the one set after
 // the delete. A stroke with the tangent mirror over the faces the delete moved then moves
-// each vertex's mirror partner by the mirror image of its own move.
+// each vertex's mirror partner by the mirror image of its own move; without an axis the
+// stroke goes unmirrored and says so.
 #include "LevelCommandsTest.h"
 
 #include "interaction/Interface.h"
@@ -140,6 +141,49 @@ TEST_F(DeleteSymmetryTest, ASymmetricStrokeMirrorsOntoTheRightFaceThroughDeletes
     EXPECT_FALSE(grid.m_aObjectSymmetry.HasItems()) << "the axis of the faces before the delete stayed";
     ASSERT_NO_FATAL_FAILURE(SetAxis(grid));
     EXPECT_EQ(MirroredStroke(grid), "") << "after the second delete";
+}
+
+// After the delete took the axis, each stroke with the tangent mirror says, in yellow, that it
+// went unmirrored and how the axis is set; the undo and redo of the delete log what they did
+// with the axis: the redo gives back the one set after the delete.
+TEST_F(DeleteSymmetryTest, WithoutTheAxisEachMirroredStrokeSaysSoAndTheRedoLogsTheAxisGivenBack)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_NO_FATAL_FAILURE(SetAxis(grid));
+    qint64 mark = LogLength();
+    ASSERT_NO_FATAL_FAILURE(DeleteMiddleOfRow(3));
+    ASSERT_EQ(grid.m_iFaceCount, 252u);
+    EXPECT_TRUE(LogSince(mark).contains(QStringLiteral("it is taken, to be set again"))) << LogSince(mark).toStdString();
+
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), true);
+    Key(Qt::Key_T, Qt::AltModifier);
+    for (int stroke = 0; stroke < 2; ++stroke) {
+        const std::vector<Vector> before = Positions(grid);
+        Stroke(At(0.8, 0.06), At(0.95, 0.06));
+        EXPECT_NE(Positions(grid), before) << "stroke " << stroke << " did not sculpt";
+        const QString said = m_window->GetStatusMessage();
+        EXPECT_EQ(m_window->GetStatusState(), 1) << "stroke " << stroke << ": " << said.toStdString();
+        for (const char *part : {"Not mirrored", "topological axis", "Ctrl+V"})
+            EXPECT_TRUE(said.contains(QLatin1String(part))) << "stroke " << stroke << ": " << said.toStdString();
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(Positions(grid), before);
+        ASSERT_FALSE(m_window->GetStatusMessage().contains(QStringLiteral("Not mirrored")));
+    }
+    Key(Qt::Key_O, Qt::AltModifier);
+
+    ASSERT_NO_FATAL_FAILURE(SetAxis(grid));
+    for (int i = 0; i < 3 && grid.m_iFaceCount != 256; ++i)
+        Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(grid.m_iFaceCount, 256u);
+    mark = LogLength();
+    Key(Qt::Key_Z, Qt::ShiftModifier);
+    ASSERT_EQ(grid.m_iFaceCount, 252u);
+    const QString redo = LogSince(mark);
+    EXPECT_TRUE(redo.contains(QStringLiteral("for these faces is given back"))) << redo.toStdString();
+    EXPECT_FALSE(redo.contains(QStringLiteral("to be set again"))) << redo.toStdString();
+    EXPECT_EQ(MirroredStroke(grid), "") << "after the redo";
 }
 
 }  // namespace
