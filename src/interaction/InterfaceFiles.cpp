@@ -8,6 +8,7 @@
 #include "interaction/benchmark/BenchmarkRecorder.h"
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/files/ImportUVCommand.h"
+#include "mesh/object/Layer3D.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
 #include "mesh/object/VertexIdRefusal.h"
@@ -384,6 +385,13 @@ bool Interface::ImportInto(const QString &name, const QString &suffix, int mode,
         // emptied it above).
         MarkUnrecordedChange();
         Log(" Import completed\n");
+        const SubdivLevel &level = target->m_pActiveLevel ? *target->m_pActiveLevel : *target;
+        if (const Layer3D *layer = mode == 1 ? target->GetActiveLayer() : nullptr)
+            General::Shell().SetStatusMessage(Tr("Imported %1 as the layer %2 on level %3 of %4.")
+                                                  .arg(QFileInfo(name).fileName(), layer->GetName())
+                                                  .arg(level.GetLevelIndex())
+                                                  .arg(target->GetObjectName()),
+                                              0);
     }
     return imported;
 }

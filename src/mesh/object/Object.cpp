@@ -383,8 +383,27 @@ Layer3D *Object::CreateLayer(Layer3D *after, Layer3D *source)
         m_pLayers->m_pPrev = layer;
         m_pLayers = layer;
     }
-    layer->SetName(Tr("Layer %1").arg(m_iLayerNumber++));
+    // The number starts again at 0 when a scene is read: the names the layers bear are passed over.
+    QString name;
+    do
+        name = Tr("Layer %1").arg(m_iLayerNumber++);
+    while (FreeLayerName(name) != name);
+    layer->SetName(name);
     return layer;
+}
+
+QString Object::FreeLayerName(const QString &wanted) const
+{
+    const auto taken = [this](const QString &name) {
+        for (const Layer3D *layer = m_pLayers; layer; layer = layer->GetNextInTree())
+            if (layer->GetName() == name)
+                return true;
+        return false;
+    };
+    QString name = wanted;
+    for (int n = 2; taken(name); ++n)
+        name = QStringLiteral("%1 (%2)").arg(wanted).arg(n);
+    return name;
 }
 
 void Object::DeleteLayer(Layer3D *layer)

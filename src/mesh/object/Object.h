@@ -109,8 +109,11 @@ public:
     bool ImportLayer(Object &imported, int mode, bool isolate, float tolerance);
 
     // --- sculpt layers ----------------------------------------------------------
-    // A new layer (a duplicate of `source` when given) after `after`, or at the head.
+    // A new layer (a duplicate of `source` when given) after `after`, or at the head, named
+    // by the next free layer number.
     Layer3D *CreateLayer(Layer3D *after, Layer3D *source);
+    // `wanted` when no layer of the object bears it, else the first free "wanted (n)".
+    QString FreeLayerName(const QString &wanted) const;
     // Hides, unlinks and frees a layer with its sub-layers; refused (status bar) for a
     // layer locked to a level that is not the active one.
     void DeleteLayer(Layer3D *layer);
@@ -139,7 +142,7 @@ public:
     Layer3D *m_pSecondLayer = nullptr;
     int32_t m_iReserved = -1;
     bool m_bLevelsOnDisk = false;
-    int32_t m_iLayerNumber = 0;  // the number of the next layer's name; never reused
+    int32_t m_iLayerNumber = 0;  // the number of the next layer's name; never reused, nor a name borne
     SubdivLevel *m_pActiveLevel = nullptr;
     General::AttributePointer<General::Node> m_aTransformation;
 

@@ -66,6 +66,32 @@ private:
     SubdivLevel &m_rLevel;
 };
 
+// Marks the vertices the level's worked faces use; false without the memory for the marks.
+bool MarkUsed(const SubdivLevel &level, General::Store<uint8_t> &used)
+{
+    if (!used.SetItemCount(level.m_iVertexCount, false))
+        return false;
+    used.Fill(0);
+    level.WithFaces([&](const auto &faces) {
+        for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f)
+            if (LevelBits::IsActive(faces[f]))
+                for (unsigned c = 0; c < faces[f].kCorners; ++c)
+                    if (const unsigned vertex = LevelBits::CornerVertex(faces[f], c); vertex < level.m_iVertexCount)
+                        used[vertex] = 1;
+    });
+    return true;
+}
+
+// How many of the level's vertices its worked faces use (a delete leaves its faces' vertices
+// in the level until its undo); the whole count without the memory to tell.
+unsigned UsedCount(const SubdivLevel &level)
+{
+    General::Store<uint8_t> used("object tolayer used");
+    if (!MarkUsed(level, used))
+        return level.m_iVertexCount;
+    return unsigned(std::count(used.begin(), used.end(), uint8_t(1)));
+}
+
 // Which source vertex pairs with the target's i-th vertex in id order. A source that holds
 // every vertex of its level (a mesh file, a whole level) pairs by rank: an export writes the
 // vertices its worked faces use in increasing id, so its i-th is the i-th of those of the
@@ -110,16 +136,8 @@ private:
     void RankUsed(const SubdivLevel &level)
     {
         General::Store<uint8_t> used("object tolayer used");
-        if (!used.SetItemCount(level.m_iVertexCount, false))
+        if (!MarkUsed(level, used))
             return;
-        used.Fill(0);
-        level.WithFaces([&](const auto &faces) {
-            for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f)
-                if (LevelBits::IsActive(faces[f]))
-                    for (unsigned c = 0; c < faces[f].kCorners; ++c)
-                        if (const unsigned vertex = LevelBits::CornerVertex(faces[f], c); vertex < level.m_iVertexCount)
-                            used[vertex] = 1;
-        });
         unsigned count = 0;
         for (unsigned i = 0; i < m_rTarget.Count(); ++i)
             count += unsigned(m_rTarget.At(i).first) < level.m_iVertexCount && used[unsigned(m_rTarget.At(i).first)];
@@ -347,10 +365,12 @@ bool Object::ImportLayer(Object &imported, int mode, bool isolate, float toleran
                   });
     }
 
+    // Chosen before the layer is made: the name it is made with is no name to pass over.
+    const QString name = FreeLayerName(imported.GetObjectName());
     Layer3D *layer = MeshEdits::Get().AddLayer(*this, m_pActiveLayer);
     if (!layer)
         return false;
-    layer->SetName(imported.GetObjectName());
+    layer->SetName(name);
     // A refused lock leaves the new, empty layer in place, as the history has it.
     if (!layer->LockToLevel(target))
         return false;
@@ -380,16 +400,23 @@ QString VertexIdRefusal(Object &target, Object &imported)
     const GlobalOrder targetOrder(level), sourceOrder(source);
     const VertexIdPairing pairing(targetOrder, sourceOrder, level, source);
     if (level.m_iVertexCount != source.m_iVertexCount && !pairing.PassesOverUnused()) {
+        // The levels the import itself would pair the file with, by the same rule.
         QStringList levels;
-        for (const SubdivLevel *each = &target; each; each = each->m_pNext)
-            if (each->m_iVertexCount == source.m_iVertexCount)
+        for (SubdivLevel *each = &target; each; each = each->m_pNext) {
+            const GlobalOrder eachOrder(*each);
+            const VertexIdPairing eachPairing(eachOrder, sourceOrder, *each, source);
+            if ((each->m_iVertexCount == source.m_iVertexCount || eachPairing.PassesOverUnused()) &&
+                eachPairing.PairsAll(source))
                 levels << QString::number(each->GetLevelIndex());
-        return Tr("It holds %1 vertices and level %2 of %3, the level shown, holds %4: vertices are paired only "
-                  "with a level of as many. %5")
+        }
+        const unsigned used = UsedCount(level);
+        return Tr("It holds %1 vertices and level %2 of %3, the level shown, holds %4%5: vertices are paired only "
+                  "with a level of as many, or whose faces use as many after a delete. %6")
             .arg(source.m_iVertexCount)
             .arg(level.GetLevelIndex())
             .arg(object)
             .arg(level.m_iVertexCount)
+            .arg(used == level.m_iVertexCount ? QString() : Tr(" (its faces use %1)").arg(used))
             .arg(levels.isEmpty() ? Tr("No level of %1 holds as many.").arg(object)
                                   : Tr("It can be paired with level %1 of %2.").arg(levels.join(QStringLiteral(", ")), object));
     }

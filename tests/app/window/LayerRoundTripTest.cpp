@@ -2,20 +2,23 @@
 // same level: two boxes whose vertices the file lists interleaved, subdivided three times.
 // The import pairs every vertex with itself, so nothing moves; a vertex moved in the file
 // moves alone; Ctrl+Z gives back the surface and the layer list; a file that cannot be
-// paired says why in a box.
+// paired says why in a box; new layers take free names.
 #include "LevelsOnDiskTest.h"
 
 #include "gui/common/ModalDialogs.h"
 #include "gui/layers/LayerCommands.h"
 #include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Layer3D.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "support/FileAnswers.h"
 
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QSet>
 #include <QTextStream>
 
 #include <algorithm>
@@ -147,6 +150,16 @@ protected:
         QFile written(file);
         ASSERT_TRUE(written.open(QIODevice::ReadOnly | QIODevice::Text));
         ASSERT_EQ(written.readAll().count("\ng "), 0) << "more than the active level was written";
+    }
+    // An 8 x 8 grid opened in the built window.
+    Object &OpenGrid()
+    {
+        Build();
+        const QString grid = File(QStringLiteral("grid.obj"));
+        WriteGrid(grid, 8, 0.0f);
+        ConsoleLines([&] { Controller().OpenFile(false, grid, 0); });
+        FindFirstObject();
+        return *Scene::GetCurrent()->m_pObjects;
     }
     // File > Import As Layer of `file`, the options as they open (by vertex id).
     void ImportAsLayer(const QString &file)
@@ -293,12 +306,7 @@ TEST_P(LayerAfterDeleteTest, TheLevelsOwnExportComesBackAsALayer)
 {
     REQUIRE_WINDOW_GL();
     const AfterDelete &c = GetParam();
-    Build();
-    const QString grid = File(QStringLiteral("grid.obj"));
-    WriteGrid(grid, 8, 0.0f);
-    ConsoleLines([&] { Controller().OpenFile(false, grid, 0); });
-    FindFirstObject();
-    Object &object = *Scene::GetCurrent()->m_pObjects;
+    Object &object = OpenGrid();
     Press(Qt::Key_V);
     if (c.partialBeside)
         Rect(-0.02f, -0.02f, 0.5f, 0.5f);
@@ -358,6 +366,98 @@ TEST_P(LayerAfterDeleteTest, TheLevelsOwnExportComesBackAsALayer)
     ASSERT_EQ(Recorder().messages.size(), 1) << StatusLine().toStdString();
     EXPECT_TRUE(Recorder().messages[0].contains(QStringLiteral("vertices are paired only with a level of as many")))
         << Recorder().messages[0].toStdString();
+}
+
+// A level 1 over the upper left quarter of an 8 x 8 grid, four base faces of the lower right
+// deleted, and Export Levels into a file per level: level 0's file holds the 77 vertices its
+// faces use of its 81. Imported with level 1 shown, it is refused in a box that names level 0,
+// which the import pairs it with when shown.
+TEST_F(LayerImportTest, ARefusalNamesTheLevelWhoseFacesUseAsManyVerticesAsTheFile)
+{
+    REQUIRE_WINDOW_GL();
+    Object &object = OpenGrid();
+    Press(Qt::Key_V);
+    Rect(-0.02f, -0.02f, 0.5f, 0.5f);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    // Two by two base faces in the lower right corner.
+    Rect(5.95f / 8, 5.95f / 8, 1.02f, 1.02f);
+    Press(Qt::Key_Delete);
+    ASSERT_EQ(object.m_iFaceCount, 60u) << StatusLine().toStdString();
+    ASSERT_EQ(object.m_pActiveLevel ? object.m_pActiveLevel->GetLevelIndex() : 0, 1);
+
+    Press(Qt::Key_A, Qt::ControlModifier);
+    m_modals.save = File(QStringLiteral("levels.obj"));
+    m_modals.tick = {QStringLiteral("separate")};
+    ConsoleLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Export Levels")}); });
+    m_modals.tick.clear();
+    Press(Qt::Key_D, Qt::ControlModifier);
+    const QStringList written = QDir(m_dir.path()).entryList({QStringLiteral("levels_*_0.obj")});
+    ASSERT_EQ(written.size(), 1) << StatusLine().toStdString();
+    const QString file = File(written[0]);
+
+    const int layers = object.LayerCount();
+    ImportAsLayer(file);
+    EXPECT_EQ(object.LayerCount(), layers);
+    ASSERT_EQ(Recorder().messages.size(), 1) << StatusLine().toStdString();
+    const QString box = Recorder().messages[0];
+    for (const QString &part : {QStringLiteral("It holds 77 vertices"), QStringLiteral("It can be paired with level 0 of")})
+        EXPECT_TRUE(box.contains(part)) << part.toStdString() << " not in: " << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("No level"))) << box.toStdString();
+
+    // The level it names pairs it.
+    ASSERT_TRUE(object.ChangeLevel(0, false));
+    ImportAsLayer(file);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    EXPECT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+}
+
+// The names of the layers of an object.
+QStringList LayerNames(const Object &object)
+{
+    QStringList names;
+    for (const Layer3D *layer = object.GetFirstLayer(); layer; layer = layer->GetNextInTree())
+        names << layer->GetName();
+    return names;
+}
+
+// A level's export imported as a layer again and again, and layers added in the Layers
+// window, before and after a save and reopen: every new layer takes a name no layer bears,
+// and each import says on the plain status line which layer it made on which level.
+TEST_F(LayerImportTest, NewLayersTakeFreeNamesAcrossASaveAndReopen)
+{
+    REQUIRE_WINDOW_GL();
+    ASSERT_NO_FATAL_FAILURE(OpenSubdivided(File(QStringLiteral("boxes.obj")), 1, false));
+    const QString file = File(QStringLiteral("level1.obj"));
+    ASSERT_NO_FATAL_FAILURE(ExportLevel(file));
+    const auto import = [&](Object &object) {
+        const int layers = object.LayerCount();
+        ImportAsLayer(file);
+        ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+        const QString said = StatusLine();
+        EXPECT_EQ(m_window->GetStatusState(), 0) << said.toStdString();
+        for (const QString &part : {object.GetActiveLayer()->GetName(), QStringLiteral("level 1 of")})
+            EXPECT_TRUE(said.contains(part)) << part.toStdString() << " not in: " << said.toStdString();
+    };
+    Object &boxes = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_NO_FATAL_FAILURE(import(boxes));
+    ASSERT_NO_FATAL_FAILURE(import(boxes));
+    ASSERT_NE(GUI::LayerCommands::AddLayer(boxes, boxes.m_pActiveLayer), nullptr);
+    ASSERT_NE(GUI::LayerCommands::AddLayer(boxes, boxes.m_pActiveLayer), nullptr);
+    QStringList names = LayerNames(boxes);
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << names.join(", ").toStdString();
+
+    const QString scene = File(QStringLiteral("layers.tev"));
+    ASSERT_NO_FATAL_FAILURE(Save(scene));
+    Object *reopened = Open(scene);
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(LayerNames(*reopened), names);
+    ASSERT_NO_FATAL_FAILURE(import(*reopened));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(GUI::LayerCommands::AddLayer(*reopened, reopened->m_pActiveLayer), nullptr);
+    names = LayerNames(*reopened);
+    EXPECT_EQ(names.size(), 8);
+    EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << names.join(", ").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Grids, LayerAfterDeleteTest,
