@@ -168,7 +168,9 @@ unsigned ShowUncoveredFaces(SubdivLevel &level)
     level.WithFaces([&](auto &faces) {
         for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f) {
             auto &face = faces[f];
-            if (LevelBits::IsVisible(face) || LevelBits::IsMapped(face) || above->HoldsWorkedChildOf(globals[f], sides))
+            // A child held in memory, worked or not, may itself lie under finer faces: only a face
+            // with no child at all is a hole.
+            if (LevelBits::IsVisible(face) || LevelBits::IsMapped(face) || above->HoldsChildOf(globals[f], sides, false))
                 continue;
             LevelBits::SetSelected(face, false);
             LevelBits::SetVisible(face, true);

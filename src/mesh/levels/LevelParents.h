@@ -25,6 +25,6 @@ unsigned CountWholeLevelAsHeld(SubdivLevel &level);
 
 // A hidden face without the shown mark is one the level above covers: a file written after the
 // level above lost such a face's children (a delete before its totals followed) keeps it hidden
-// with nothing over it, a hole that Show All cannot fill. Shows each such face of `level` again,
-// with its mark; how many.
+// with no child over it, a hole that Show All cannot fill. Shows each such face of `level` again,
+// with its mark; how many. A face with a child record in memory, worked or not, is left alone.
 unsigned ShowUncoveredFaces(SubdivLevel &level);

@@ -126,7 +126,9 @@ public:
     bool MapFaces(General::Store<unsigned int> &list, bool activate, bool unmapLower, bool recalculate);
     // Whether this level holds in memory, in its worked region, one of the `sides` children of
     // the face `parent` (numbered as the level below numbers its faces globally).
-    bool HoldsWorkedChildOf(unsigned parent, unsigned sides);
+    bool HoldsWorkedChildOf(unsigned parent, unsigned sides) { return HoldsChildOf(parent, sides, true); }
+    // The same, worked or not: any record of a child in memory.
+    bool HoldsChildOf(unsigned parent, unsigned sides, bool worked);
     bool Unmap(General::Store<unsigned int> &list, bool all);
     bool RemapFaces(General::Store<unsigned int> &list, General::Store<unsigned int> &parents, bool missingOnly,
                     bool updatePositions);

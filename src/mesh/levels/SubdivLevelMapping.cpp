@@ -190,7 +190,7 @@ bool SubdivLevel::RemapFaces(General::Store<unsigned int> &list, General::Store<
     return true;
 }
 
-bool SubdivLevel::HoldsWorkedChildOf(unsigned parent, unsigned sides)
+bool SubdivLevel::HoldsChildOf(unsigned parent, unsigned sides, bool worked)
 {
     const unsigned held = std::min(m_iFaceCount, m_pQuads.GetItemCount());
     if (!m_bFull)
@@ -203,7 +203,7 @@ bool SubdivLevel::HoldsWorkedChildOf(unsigned parent, unsigned sides)
             const General::IntPair *found = m_aFaceMap.Find(&key);
             local = found ? unsigned(found->first) : 0xFFFFFFFFu;
         }
-        if (local < held && IsActive(m_pQuads[local]))
+        if (local < held && (!worked || IsActive(m_pQuads[local])))
             return true;
     }
     return false;
