@@ -28,6 +28,7 @@
 #include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
 #include "mesh/levels/LevelSwapFiles.h"
+#include "mesh/levels/TakenFaces.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/Object.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -769,8 +770,8 @@ protected:
     }
 
     // Empty when every level in memory holds records for the faces it counts, a partial level
-    // one face map pair per face, and every face's held neighbours name it back; else which
-    // does not.
+    // one face map pair per face, a whole one every face the deletes left it, and every face's
+    // held neighbours name it back; else which does not.
     static std::string LevelUnsound()
     {
         for (Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
@@ -785,6 +786,12 @@ protected:
                 if (!level.m_bFull && level.m_aFaceMap.HasItems() && level.m_aFaceMap.GetItemCount() != level.m_iFaceCount)
                     return name + " counts " + std::to_string(level.m_iFaceCount) + " faces and maps " +
                            std::to_string(level.m_aFaceMap.GetItemCount());
+                // A whole level holds every face the deletes left it: the count a person is told
+                // and a step down waits for.
+                if (level.m_bFull && !level.m_bFacesRemoved && level.m_cParked.IsEmpty() &&
+                    FacesLeft(level) != level.m_iFaceCount)
+                    return name + " is whole, holds " + std::to_string(level.m_iFaceCount) + " faces and counts " +
+                           std::to_string(FacesLeft(level));
             }
         return {};
     }
