@@ -30,6 +30,7 @@
 #include "scene/Brush.h"
 #include "scene/BrushBounds.h"
 #include "scene/Scene.h"
+#include "scene/ToolFit.h"
 #include "scene/camera/Camera.h"
 #include "scene/camera/Light.h"
 #include "support/FileAnswers.h"
@@ -362,8 +363,8 @@ TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
             return page ? page->findChild<GUI::TextSlider *>(QLatin1String(name))->GetEdit() : nullptr;
         };
     };
-    add("Brush Size", slider("Size"), [&] { return soft->GetSize(); }, held(end * 1e-4f, end, size), unit);
-    add("Brush Strength", slider("Strength"), [&] { return soft->GetStrength(); }, held(end * 1e-4f, end, strength),
+    add("Brush Size", slider("Size"), [&] { return soft->GetSize(); }, held(end * ToolFit::kStepFloorOfEnd, end, size), unit);
+    add("Brush Strength", slider("Strength"), [&] { return soft->GetStrength(); }, held(end * ToolFit::kStepFloorOfEnd, end, strength),
         unit);
     const auto panel = [this](const char *name) {
         return [this, name] {
