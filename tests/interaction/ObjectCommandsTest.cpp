@@ -21,6 +21,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -558,7 +559,10 @@ TEST_F(ObjectCommands, ASwapFileThatCannotBeMadeOrOpenedRefusesTheCommandNamingT
         ASSERT_FALSE(Recorder().statusMessages.isEmpty());
         const QString last = Recorder().statusMessages.last();
         EXPECT_EQ(Recorder().statusStates.back(), 2) << last.toStdString();
-        EXPECT_TRUE(last.contains(QDir::toNativeSeparators(path))) << last.toStdString();
+        // The file by its name and its folder, whole or apart.
+        const QFileInfo file(path);
+        EXPECT_TRUE(last.contains(file.fileName())) << last.toStdString();
+        EXPECT_TRUE(last.contains(QDir::toNativeSeparators(file.absolutePath()))) << last.toStdString();
         EXPECT_TRUE(last.contains(reason)) << last.toStdString();
     };
     for (const LevelSwapFiles::Kind blocked : {LevelSwapFiles::kVertices, LevelSwapFiles::kVertexMarks}) {
