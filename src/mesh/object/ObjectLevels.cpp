@@ -184,6 +184,21 @@ bool ListFaces(SubdivLevel &level, General::Store<unsigned int> &list, bool load
     return true;
 }
 
+// A face list made for a step up or a subdivision brings removed neighbours of the listed
+// faces back from the level's files, for the new faces' borders: whatever the command did,
+// they return to the files, or the level would hold faces no view shows and no Show All
+// brings back.
+void GiveBackExtraFaces(SubdivLevel &level)
+{
+    if (!level.m_aExtraFaces.HasItems())
+        return;
+    General::Store<unsigned int> extra("object changelevel extra");
+    extra.Take(level.m_aExtraFaces);
+    if (!level.RemoveFaces(extra, true))
+        Log(" The removed faces brought back around the list of level %d did not return to its files\n",
+            level.GetLevelIndex());
+}
+
 // Going to the level `index` of the chain.
 bool GoToLevel(Object &object, int index)
 {
@@ -375,7 +390,8 @@ bool StepUp(Object &object, unsigned *stayed)
     if (listed && NothingShown(object, level, list, "up"))
         return false;
     listed = listed && SplitChildless(level, list, childless);
-    const unsigned asked = list.GetItemCount() + childless.GetItemCount();
+    // The removed neighbours the list brought back were not asked for.
+    const unsigned asked = list.GetItemCount() + childless.GetItemCount() - level.m_aExtraFaces.GetItemCount();
     const auto nothingToStep = [&] {
         // Without a selection the list marked every shown face selected for the step, and
         // it took the mark that Show All and the next subdivision go by from the faces
@@ -383,6 +399,7 @@ bool StepUp(Object &object, unsigned *stayed)
         if (!selection)
             Unselect(level, childless);
         MarkVisible(level);
+        GiveBackExtraFaces(level);
         const QString why = Tr("Nothing stepped up on %1: none of the %2 faces of level %3 has finer faces on "
                                "level %4. Mesh > Subdivide Selection makes them.")
                                 .arg(object.GetObjectName())
@@ -403,6 +420,7 @@ bool StepUp(Object &object, unsigned *stayed)
                                                   .arg(level.GetLevelIndex() + 1));
         ClearSelection(level);
         MarkVisible(level);  // the list took it from the faces around the selection
+        GiveBackExtraFaces(level);
         if (const QString why = LevelSwapFiles::TakeWriteFailure(); !why.isEmpty())
             Refuse(Tr("Cannot step up: %1.").arg(why));
         else if (!SayLinksDisagree(object, level))
@@ -424,6 +442,7 @@ bool StepUp(Object &object, unsigned *stayed)
         Unselect(level, childless);
     // The faces shown on the level above are the ones "Unhide all" gives back once hidden.
     MarkVisible(level);
+    GiveBackExtraFaces(level);
     MarkVisible(*level.m_pNext);
     SubdivLevel *active = object.m_pActiveLevel ? object.m_pActiveLevel : &object;
     if (&level == active && level.m_pNext && level.m_pNext->m_iHiddenFaces < level.m_pNext->m_iFaceCount)
@@ -566,12 +585,10 @@ bool Object::Subdivide(int *made)
         else if (listed)
             SayLinksDisagree(*this, *level);
         ClearSelection(*level);
+        GiveBackExtraFaces(*level);
         return false;
     }
-    if (level->m_aExtraFaces.HasItems()) {
-        level->RemoveFaces(level->m_aExtraFaces, true);
-        level->m_aExtraFaces.Clear();
-    }
+    GiveBackExtraFaces(*level);
     MarkVisible(*level);
     if (made)
         *made = level->GetLevelIndex() + 1;

@@ -1,7 +1,8 @@
 // Page Up on a grid whose level 1 covers only its upper left quarter, with faces of level 0
 // outside it selected: a step up makes no faces, so it has nothing to show in their place. It
 // says so in yellow and changes nothing: no cell of the grid is left a hole, also when the
-// finer level's files are searched first for faces it removed.
+// finer level's files are searched first for faces it removed, and when removed faces beside
+// the selection are read back for the step.
 #include "LevelsOnDiskTest.h"
 
 #include "mesh/levels/SubdivLevel.h"
@@ -57,19 +58,53 @@ std::string CoverFault(const Object &grid)
     return "";
 }
 
+// The cells no level covers.
+std::vector<std::pair<int, int>> Holes(const std::map<std::pair<int, int>, std::string> &cover)
+{
+    std::vector<std::pair<int, int>> empty;
+    for (const auto &[cell, levels] : cover)
+        if (levels.empty())
+            empty.push_back(cell);
+    return empty;
+}
+
 }  // namespace
 
 class StepUpTest : public LevelsOnDiskTest {
 protected:
-    // One 16 x 16 grid with its upper left quarter subdivided, nothing selected.
-    Object &QuarterSubdivided()
+    // One 16 x 16 grid, opened as a person opens a file.
+    Object &Grid()
     {
         Build();
         const QString file = File(QStringLiteral("grid.obj"));
         WriteGrid(file, kCells, 0.0f);
         ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
         FindFirstObject();
-        Object &grid = *Scene::GetCurrent()->m_pObjects;
+        return *Scene::GetCurrent()->m_pObjects;
+    }
+
+    // A small square of the faces shown removed, nothing selected after.
+    void RemoveSquare()
+    {
+        Key(Qt::Key_V);
+        Rect(0.55f, 0.55f, 0.7f, 0.7f);
+        Menu("Edit", "Remove Selected");
+        Key(Qt::Key_D, Qt::ControlModifier);
+    }
+    // The cells the levels cover once the scene is saved and opened again.
+    std::map<std::pair<int, int>, std::string> CoverAfterSaveAndOpen()
+    {
+        const QString file = File(QStringLiteral("stepped.tev"));
+        Save(file);
+        const Object *opened = Open(file);
+        EXPECT_NE(opened, nullptr);
+        return opened ? CoveringLevels(*opened) : std::map<std::pair<int, int>, std::string>{};
+    }
+
+    // One 16 x 16 grid with its upper left quarter subdivided, nothing selected.
+    Object &QuarterSubdivided()
+    {
+        Object &grid = Grid();
         Key(Qt::Key_V);
         Rect(-0.05f, -0.05f, 0.45f, 0.45f);
         Menu("Mesh", "Subdivide Selection");
@@ -138,6 +173,66 @@ TEST_P(StepUpCases, FacesWithNoFinerFacesStayShown)
     Object *opened = Open(file);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(CoverFault(*opened), cover);
+}
+
+// The list a step up works on reads removed faces around the selection back from the files,
+// for the borders of finer faces: whatever the step does, they go back, or they would stay in
+// the level shown by nothing, holes no Show All fills.
+TEST_F(StepUpTest, RemovedFacesBesideTheSelectionStayRemoved)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = Grid();
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    RemoveSquare();
+    Rect(-0.05f, -0.05f, 0.45f, 0.45f);
+    Menu("Mesh", "Subdivide Selection");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(grid.LevelCount(), 3);
+    const SubdivLevel &level = *grid.GetLevel(1);
+    ASSERT_TRUE(level.m_bFacesRemoved) << StatusLine().toStdString();
+    Rect(0.6f, 0.6f, 0.95f, 0.95f);
+    ASSERT_GT(level.m_iSelectedFaces, 0u);
+    const auto cells = CoveringLevels(grid);
+    const unsigned held = level.m_iFaceCount;
+    Key(Qt::Key_PageUp);
+    EXPECT_EQ(StatusLine().toStdString(),
+              QStringLiteral("Nothing stepped up on %1: none of the selected faces of level 1 has finer faces on "
+                             "level 2. Mesh > Subdivide Selection makes them.")
+                  .arg(grid.GetObjectName())
+                  .toStdString());
+    EXPECT_EQ(level.m_iFaceCount, held);
+    EXPECT_EQ(CoveringLevels(grid), cells);
+    EXPECT_EQ(CoverAfterSaveAndOpen(), cells);
+}
+
+// The same when the step shows finer faces: the removed ones beside them go back to the files.
+TEST_F(StepUpTest, AStepBesideRemovedFacesLeavesThemRemoved)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = Grid();
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_PageDown);
+    ASSERT_EQ(grid.LevelCount(), 3);
+    const SubdivLevel &level = *grid.GetLevel(1);
+    ASSERT_EQ(grid.m_pActiveLevel, &level) << StatusLine().toStdString();
+    RemoveSquare();
+    ASSERT_TRUE(level.m_bFacesRemoved) << StatusLine().toStdString();
+    const auto cells = CoveringLevels(grid);
+    const unsigned held = level.m_iFaceCount;
+    Rect(0.3f, 0.3f, 0.9f, 0.9f);
+    ASSERT_GT(level.m_iSelectedFaces, 0u);
+    Key(Qt::Key_PageUp);
+    EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Stepped %1 up").arg(grid.GetObjectName())))
+        << StatusLine().toStdString();
+    EXPECT_EQ(level.m_iFaceCount, held);
+    EXPECT_TRUE(level.m_bFacesRemoved);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    const auto stepped = CoveringLevels(grid);
+    EXPECT_NE(stepped, cells) << "the step showed finer faces";
+    EXPECT_EQ(Holes(stepped), Holes(cells)) << "the removed cells, and they alone, show nothing";
+
+    EXPECT_EQ(CoverAfterSaveAndOpen(), stepped);
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, StepUpCases,
