@@ -67,7 +67,9 @@ bool LevelSubdivision::Listed(const General::Store<Face> &parents, const General
             const uint32_t r = uint32_t(a) - kAbsentNeighbour;
             h = r / k;
             hs = r % k;
-            return TV_CHECK(h < P.m_iTotalFaceCount);
+            // A number past the level's faces names a face a delete took, which waits there for
+            // its undo: the edge is open while it is gone.
+            return h < P.m_iTotalFaceCount;
         }
         if (!TV_CHECK(unsigned(a) / k < P.m_iFaceCount))
             return false;

@@ -396,6 +396,27 @@ TEST_F(DeleteUnderPartialTest, ADeleteAfterEveryRemovedFaceCameBack)
     EXPECT_EQ(FirstDifference(before, LevelsOf(grid)), "") << "after the undo";
 }
 
+// A delete of faces beside the finest level's quarter takes faces its border faces name as
+// neighbours it does not hold: subdivided next, those edges are open, as if the faces had never
+// been there, and every level stays sound.
+TEST_F(DeleteUnderPartialTest, TheFinestLevelSubdividesRightAfterADeleteBesideIt)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = UpperLeftSubdivided(true);
+    Key(Qt::Key_V);
+    Rect(0.51f, -0.05f, 1.05f, 0.2f);
+    Key(Qt::Key_Delete);
+    ExpectDeleted(grid);
+    const unsigned finest = grid.GetHighestLevel()->m_iFaceCount;
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+    ASSERT_EQ(grid.LevelCount(), 4);
+    EXPECT_EQ(grid.GetHighestLevel()->m_iFaceCount, finest * 4);
+    ExpectInPlace(grid, "after the subdivision");
+    for (int i = 1; i < grid.LevelCount(); ++i)
+        EXPECT_EQ(Unsound(*grid.GetLevel(i)), "") << "level " << i;
+}
+
 // A set of faces of the finest level keeps its faces through a delete of faces elsewhere
 // whose gaps the quarter's faces below fill: picked again it selects the same faces, after the
 // undo too, and after a save and an open.
