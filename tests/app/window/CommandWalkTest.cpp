@@ -720,6 +720,17 @@ protected:
                 std::fprintf(stderr, "walk:   %s: level %d of %d, %u faces, %u selected\n",
                              object->GetObjectName().toLocal8Bit().constData(), shown.GetLevelIndex(),
                              object->LevelCount(), shown.m_iFaceCount, shown.m_iSelectedFaces);
+                // Each level: faces held of its whole, hidden, selected, and whether some wait in its files.
+                std::string levels;
+                for (int i = 0; i < object->LevelCount(); ++i) {
+                    const SubdivLevel *level = object->GetLevel(i);
+                    char text[96];
+                    std::snprintf(text, sizeof text, " %d:%u/%u h%u s%u%s", i, level->m_iFaceCount,
+                                  level->m_iTotalFaceCount, level->m_iHiddenFaces, level->m_iSelectedFaces,
+                                  level->m_bFacesRemoved ? " removed" : "");
+                    levels += text;
+                }
+                std::fprintf(stderr, "walk:    levels%s\n", levels.c_str());
             }
         }
         MoveTo(At(step.ax, step.ay) + QPoint(2, 1));
