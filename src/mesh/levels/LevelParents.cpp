@@ -48,6 +48,29 @@ std::vector<unsigned> SwappedFaces(const SubdivLevel &level)
     return faces;
 }
 
+// Faces by global number.
+using FaceSet = std::unordered_set<unsigned>;
+
+// The faces of the level above `below`, by global number, whose parent is shown or lies itself
+// under a shown face (`covered`: that set for `below`).
+FaceSet UnderShown(const SubdivLevel &below, const FaceSet &covered)
+{
+    FaceSet under;
+    const std::vector<unsigned> belowGlobals = Globals(below.m_aFaceMap, below.m_iFaceCount);
+    unsigned first = 0;
+    for (unsigned f = 0; f < below.m_iFaceCount; ++f) {
+        const unsigned sides = below.m_aGenericFaces.HasItems() && f < below.m_aGenericFaces.GetItemCount()
+                                   ? below.m_aGenericFaces[f].m_aVertices.GetItemCount()
+                                   : below.Corners();
+        const unsigned start = below.m_aGenericFaces.HasItems() ? first : belowGlobals[f] * sides;
+        first += sides;
+        if (below.IsFaceVisible(f) || covered.count(belowGlobals[f]))
+            for (unsigned c = 0; c < sides; ++c)
+                under.insert(start + c);
+    }
+    return under;
+}
+
 }  // namespace
 
 QString UnknownParents(const SubdivLevel &level)
@@ -112,24 +135,9 @@ QString UnknownParents(const SubdivLevel &level)
 
 void ShowFacesCoveredAbove(SubdivLevel &level)
 {
-    const SubdivLevel *below = level.m_pPrev;
     const std::vector<unsigned> globals = Globals(level.m_aFaceMap, level.m_iFaceCount);
     // The faces of this level, by global number, whose parent below is shown.
-    std::unordered_set<unsigned> shownBelow;
-    if (below) {
-        const std::vector<unsigned> belowGlobals = Globals(below->m_aFaceMap, below->m_iFaceCount);
-        unsigned first = 0;
-        for (unsigned f = 0; f < below->m_iFaceCount; ++f) {
-            const unsigned sides = below->m_aGenericFaces.HasItems() && f < below->m_aGenericFaces.GetItemCount()
-                                       ? below->m_aGenericFaces[f].m_aVertices.GetItemCount()
-                                       : below->Corners();
-            const unsigned start = below->m_aGenericFaces.HasItems() ? first : belowGlobals[f] * sides;
-            first += sides;
-            if (below->IsFaceVisible(f))
-                for (unsigned c = 0; c < sides; ++c)
-                    shownBelow.insert(start + c);
-        }
-    }
+    const FaceSet shownBelow = level.m_pPrev ? UnderShown(*level.m_pPrev, {}) : FaceSet{};
     level.WithFaces([&](auto &faces) {
         for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f) {
             auto &face = faces[f];
@@ -164,13 +172,21 @@ unsigned ShowUncoveredFaces(SubdivLevel &level)
         return 0;
     const std::vector<unsigned> globals = Globals(level.m_aFaceMap, level.m_iFaceCount);
     const unsigned sides = level.Corners();
+    // A face hidden under a shown face of a coarser level is covered too.
+    std::vector<const SubdivLevel *> chain;
+    for (const SubdivLevel *below = level.m_pPrev; below; below = below->m_pPrev)
+        chain.insert(chain.begin(), below);
+    FaceSet covered;
+    for (const SubdivLevel *below : chain)
+        covered = UnderShown(*below, covered);
     unsigned shown = 0;
     level.WithFaces([&](auto &faces) {
         for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f) {
             auto &face = faces[f];
             // A child held in memory, worked or not, may itself lie under finer faces: only a face
             // with no child at all is a hole.
-            if (LevelBits::IsVisible(face) || LevelBits::IsMapped(face) || above->HoldsChildOf(globals[f], sides, false))
+            if (LevelBits::IsVisible(face) || LevelBits::IsMapped(face) || covered.count(globals[f]) ||
+                above->HoldsChildOf(globals[f], sides, false))
                 continue;
             LevelBits::SetSelected(face, false);
             LevelBits::SetVisible(face, true);

@@ -26,5 +26,6 @@ unsigned CountWholeLevelAsHeld(SubdivLevel &level);
 // A hidden face without the shown mark is one the level above covers: a file written after the
 // level above lost such a face's children (a delete before its totals followed) keeps it hidden
 // with no child over it, a hole that Show All cannot fill. Shows each such face of `level` again,
-// with its mark; how many. A face with a child record in memory, worked or not, is left alone.
+// with its mark; how many. A face with a child record in memory, worked or not, or under a face
+// shown on a coarser level, is left alone.
 unsigned ShowUncoveredFaces(SubdivLevel &level);

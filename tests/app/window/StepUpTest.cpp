@@ -235,6 +235,31 @@ TEST_F(StepUpTest, AStepBesideRemovedFacesLeavesThemRemoved)
     EXPECT_EQ(CoverAfterSaveAndOpen(), stepped);
 }
 
+// Levels mixed by steps: level 1 whole but shown over a quarter, level 2 over part of that.
+// Level 1's faces outside the quarter are hidden under the base's shown faces, with no finer
+// face over them; the open takes them for covered, not for holes, and shows nothing twice.
+TEST_F(StepUpTest, FacesUnderAShownCoarserFaceStayHiddenThroughASaveAndOpen)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = Grid();
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_V);
+    Rect(-0.05f, -0.05f, 0.45f, 0.45f);
+    Key(Qt::Key_PageUp);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Rect(0.05f, 0.05f, 0.3f, 0.3f);
+    Menu("Mesh", "Subdivide Selection");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(grid.LevelCount(), 3);
+    ASSERT_FALSE(grid.GetLevel(2)->m_bFull);
+    const auto cells = CoveringLevels(grid);
+    ASSERT_TRUE(Holes(cells).empty());
+    ASSERT_NE(cells.at({0, kCells - 1}), cells.at({kCells - 1, 0})) << "the levels are mixed";
+    EXPECT_EQ(CoverAfterSaveAndOpen(), cells);
+    EXPECT_FALSE(Logged().contains(QStringLiteral("no finer face covers")));
+}
+
 INSTANTIATE_TEST_SUITE_P(Selections, StepUpCases,
                          testing::Values(StepUpCase{"OutsideTheFinerQuarter", false, false},
                                          StepUpCase{"EveryFaceShown", true, false},
