@@ -194,9 +194,24 @@ void GiveBackExtraFaces(SubdivLevel &level)
         return;
     General::Store<unsigned int> extra("object changelevel extra");
     extra.Take(level.m_aExtraFaces);
+    // The removal goes by the selection: the person's is kept by global number and given back.
+    General::Store<unsigned int> selected("object changelevel kept selection");
+    level.WithFaces([&](auto &faces) {
+        for (unsigned f = 0; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f)
+            if (IsSelected(faces[f]))
+                selected.Add(f);
+    });
+    level.MapFaceListToGlobal(selected);
     if (!level.RemoveFaces(extra, true))
         Log(" The removed faces brought back around the list of level %d did not return to its files\n",
             level.GetLevelIndex());
+    level.MapFaceListToLocal(selected);
+    level.WithFaces([&](auto &faces) {
+        for (unsigned f : selected)
+            if (f < std::min(level.m_iFaceCount, faces.GetItemCount()))
+                SetSelected(faces[f], true);
+    });
+    level.RecountMarks();
 }
 
 // Going to the level `index` of the chain.

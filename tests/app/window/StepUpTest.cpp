@@ -191,10 +191,12 @@ TEST_F(StepUpTest, RemovedFacesBesideTheSelectionStayRemoved)
     const SubdivLevel &level = *grid.GetLevel(1);
     ASSERT_TRUE(level.m_bFacesRemoved) << StatusLine().toStdString();
     Rect(0.6f, 0.6f, 0.95f, 0.95f);
-    ASSERT_GT(level.m_iSelectedFaces, 0u);
+    const unsigned selected = level.m_iSelectedFaces;
+    ASSERT_GT(selected, 0u);
     const auto cells = CoveringLevels(grid);
     const unsigned held = level.m_iFaceCount;
     Key(Qt::Key_PageUp);
+    EXPECT_EQ(level.m_iSelectedFaces, selected) << "a step that changed nothing keeps the selection";
     EXPECT_EQ(StatusLine().toStdString(),
               QStringLiteral("Nothing stepped up on %1: none of the selected faces of level 1 has finer faces on "
                              "level 2. Mesh > Subdivide Selection makes them.")
