@@ -605,6 +605,10 @@ bool Object::Subdivide(int *made)
     }
     GiveBackExtraFaces(*level);
     MarkVisible(*level);
+    // The faces shown on the level above are the ones the next subdivision takes up, as after a
+    // step up.
+    if (level->m_pNext)
+        MarkVisible(*level->m_pNext);
     if (made)
         *made = level->GetLevelIndex() + 1;
     if (atOrBelowActive && level == active && level->m_pNext &&

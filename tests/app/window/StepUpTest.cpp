@@ -262,6 +262,34 @@ TEST_F(StepUpTest, FacesUnderAShownCoarserFaceStayHiddenThroughASaveAndOpen)
     EXPECT_FALSE(Logged().contains(QStringLiteral("no finer face covers")));
 }
 
+// Part of a whole level stepped up, then everything shown subdivided twice: the faces the first
+// subdivision showed on the level above are taken up by the second like the rest, so the finest
+// level shows every face and Page Down steps down from it.
+TEST_F(StepUpTest, EverythingShownSubdividesWholeAfterAPartialStepUp)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = Grid();
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_PageDown);
+    Key(Qt::Key_V);
+    Rect(-0.05f, -0.05f, 0.3f, 0.3f);
+    Key(Qt::Key_PageUp);
+    ASSERT_TRUE(StatusLine().startsWith(QStringLiteral("Stepped %1 up").arg(grid.GetObjectName())))
+        << StatusLine().toStdString();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.GetLevel(2)->m_iHiddenFaces, 0u) << StatusLine().toStdString();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    ASSERT_EQ(grid.LevelCount(), 4) << StatusLine().toStdString();
+    const SubdivLevel &finest = *grid.GetLevel(3);
+    EXPECT_EQ(finest.m_iHiddenFaces, 0u) << finest.m_iFaceCount << " faces";
+    EXPECT_EQ(grid.GetLevel(2)->m_iHiddenFaces, grid.GetLevel(2)->m_iFaceCount);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(StatusLine(), QStringLiteral("Stepped %1 down; its active level is 2.").arg(grid.GetObjectName()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Selections, StepUpCases,
                          testing::Values(StepUpCase{"OutsideTheFinerQuarter", false, false},
                                          StepUpCase{"EveryFaceShown", true, false},
