@@ -108,12 +108,13 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
 
 // What an Unremove did: the objects that took faces back, on the plain background (and the
 // history's note after them); with none, on yellow that it found nothing and changed nothing.
-void SayUnremoved(const BeforeCommand &said, const std::vector<Object *> &restored, const char *nothing)
+void SayUnremoved(const BeforeCommand &said, const std::vector<Object *> &restored, const char *done,
+                  const char *nothing)
 {
     if (restored.empty())
         SayDone(said, Tr(nothing), 1);
     else
-        SayDone(said, Tr("Unremoved the removed faces of %1 on its active level.").arg(Names(restored)));
+        SayDone(said, Tr(done).arg(Names(restored)));
 }
 
 void UnremoveAll(Interface &controller, Scene &scene)
@@ -123,20 +124,32 @@ void UnremoveAll(Interface &controller, Scene &scene)
     const LevelShape before = ShapeOfLevels(scene);
     const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("unremovefaces list");
+    bool lower = false;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
         if (object->m_bLocked)
             continue;
-        SubdivLevel *level = ActiveLevel(*object);
-        if (level->RestoreFaces(list, true, true, nullptr, true))
-            level->ForgetRestoredRecords();
+        SubdivLevel *active = ActiveLevel(*object);
+        // Faces removed on a level below leave holes in the levels above, which hold no face
+        // of theirs to show: with none removed from the active level, those come back. Levels
+        // kept on the drive keep every face not shown in their files: those stay there.
+        const bool below = !active->m_bFacesRemoved && !object->m_bLevelsOnDisk;
+        for (SubdivLevel *level = active; level; level = below ? level->m_pPrev : nullptr) {
+            if (level != active && !level->m_bFacesRemoved)
+                continue;
+            const unsigned held = level->m_iFaceCount;
+            if (level->RestoreFaces(list, true, true, nullptr, true))
+                level->ForgetRestoredRecords();
+            level->FreezeLocalBorder();
+            lower = lower || (level != active && level->m_iFaceCount != held);
+        }
         MakeLevelsWholeWhereComplete(*object);
-        level->FreezeLocalBorder();
     }
     const std::vector<Object *> restored = ChangedObjects(scene, objectsBefore);
     RemovalEpilogue(controller, scene, before);
     SayUnremoved(said, restored,
-                 "Nothing unremoved: the active level holds every face. Faces removed on another level come back "
-                 "with Unremove All on that level.");
+                 lower ? "Unremoved the removed faces of %1, on the levels below the one shown too."
+                       : "Unremoved the removed faces of %1 on its active level.",
+                 "Nothing unremoved: no face of the active level or of the levels below it is removed.");
 }
 
 void UnremoveSets(Interface &controller, Scene &scene)
@@ -179,7 +192,7 @@ void UnremoveSets(Interface &controller, Scene &scene)
     }
     const std::vector<Object *> restored = ChangedObjects(scene, objectsBefore);
     RemovalEpilogue(controller, scene, before);
-    SayUnremoved(said, restored,
+    SayUnremoved(said, restored, "Unremoved the removed faces of %1 on its active level.",
                  "Nothing unremoved: no face of an active selection set is removed from the active level.");
 }
 

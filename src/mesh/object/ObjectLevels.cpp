@@ -467,6 +467,18 @@ bool StepUp(Object &object, unsigned *stayed)
     return true;
 }
 
+// The highest level below `level` that some faces were removed from, while the levels are in
+// memory (on the drive every level keeps the faces it does not show in its files).
+const SubdivLevel *RemovedBelow(const Object &object, const SubdivLevel &level)
+{
+    if (object.m_bLevelsOnDisk)
+        return nullptr;
+    for (const SubdivLevel *below = level.m_pPrev; below; below = below->m_pPrev)
+        if (below->m_bFacesRemoved)
+            return below;
+    return nullptr;
+}
+
 // Stepping the selected (or the active) level down to the level below.
 bool StepDown(Object &object)
 {
@@ -494,6 +506,11 @@ bool StepDown(Object &object)
         if (level->m_bFacesRemoved && level->m_iFaceCount < whole && below.m_iHiddenFaces == below.m_iFaceCount)
             Refuse(refusal + Tr(" Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.")
                                  .arg(level->GetLevelIndex())
+                                 .arg(object.GetObjectName()));
+        else if (const SubdivLevel *removed = RemovedBelow(object, *level))
+            // Their finer faces have nothing to show beside: the faces come back first.
+            Refuse(refusal + Tr(" Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.")
+                                 .arg(removed->GetLevelIndex())
                                  .arg(object.GetObjectName()));
         else if (selection && ShownFaces(*level) == whole)
             // The level is whole and shown: only the selection makes the step a partial one.

@@ -226,8 +226,8 @@ TEST_F(CommandOutcomesTest, ACommandThatFindsNothingRecordsNothingAndSaysSo)
         {kStepUp, QStringLiteral("Nothing stepped up on %1: there is no level above the one shown.").arg(name)},
         {kRecreateUVs, QStringLiteral("Recreate Level UVs: no level took new texture coordinates (a level 0 keeps "
                                       "its own, a whole level keeps those it has).")},
-        {kUnremoveAll, QStringLiteral("Nothing unremoved: the active level holds every face. Faces removed on "
-                                      "another level come back with Unremove All on that level.")},
+        {kUnremoveAll, QStringLiteral("Nothing unremoved: no face of the active level or of the levels below it is "
+                                      "removed.")},
         // A set of every face, none of them removed.
         {kUnremoveSelected,
          QStringLiteral("Nothing unremoved: no face of an active selection set is removed from the active level."),

@@ -290,6 +290,50 @@ TEST_F(StepUpTest, EverythingShownSubdividesWholeAfterAPartialStepUp)
     EXPECT_EQ(StatusLine(), QStringLiteral("Stepped %1 down; its active level is 2.").arg(grid.GetObjectName()));
 }
 
+// Faces removed on level 1, then everything stepped up: level 2 shows a hole where their finer
+// faces are. Page Down names Unremove All, which brings them back from level 2 too, and the next
+// refusal's way, followed, steps down.
+TEST_F(StepUpTest, PageDownNamesAWayBackFromFacesRemovedBelow)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = Grid();
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_PageDown);
+    RemoveSquare();
+    ASSERT_TRUE(grid.GetLevel(1)->m_bFacesRemoved) << StatusLine().toStdString();
+    Key(Qt::Key_PageUp);
+    ASSERT_EQ(grid.m_pActiveLevel, grid.GetLevel(2)) << StatusLine().toStdString();
+    const auto holed = CoveringLevels(grid);
+    ASSERT_FALSE(Holes(holed).empty());
+
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+    EXPECT_TRUE(StatusLine().endsWith(QStringLiteral(" Faces of level 1 of %1 were removed: Edit > Unremove All brings "
+                                                     "them back.")
+                                          .arg(grid.GetObjectName())))
+        << StatusLine().toStdString();
+    Menu("Edit", "Unremove All");
+    EXPECT_TRUE(StatusLine().startsWith(
+        QStringLiteral("Unremoved the removed faces of %1, on the levels below the one shown too.").arg(grid.GetObjectName())))
+        << StatusLine().toStdString();
+    EXPECT_FALSE(grid.GetLevel(1)->m_bFacesRemoved);
+    EXPECT_TRUE(Holes(CoveringLevels(grid)).empty());
+
+    // The refusal now names the way through Show All and Subdivide Selection: followed, it steps down.
+    Key(Qt::Key_PageDown);
+    ASSERT_EQ(m_window->GetStatusState(), 2);
+    ASSERT_TRUE(StatusLine().contains(QStringLiteral("Display > Show All (U)"))) << StatusLine().toStdString();
+    Key(Qt::Key_U);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Key(Qt::Key_D, Qt::ShiftModifier);
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_PageDown);
+    EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Stepped %1 down; its active level is 1.").arg(grid.GetObjectName())))
+        << StatusLine().toStdString();
+    EXPECT_TRUE(Holes(CoveringLevels(grid)).empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Selections, StepUpCases,
                          testing::Values(StepUpCase{"OutsideTheFinerQuarter", false, false},
                                          StepUpCase{"EveryFaceShown", true, false},
