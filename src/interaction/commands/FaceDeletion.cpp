@@ -365,7 +365,8 @@ void DeleteFaces(Interface &controller, Scene &scene)
             said << Tr("Every finer face of each base face they lie on went with them.");
         // The table paired faces by their places, which the delete changed.
         if (!axesGone.isEmpty())
-            said << Tr("The topological axis of %1 went too: Ctrl+V sets it again.")
+            said << Tr("The topological axis of %1 went too: Ctrl+V sets it again on faces that still mirror "
+                       "each other.")
                         .arg(axesGone.join(QStringLiteral(", ")));
         if (historyEmptied)
             said << Tr("The delete emptied a level, which cannot be undone.");

@@ -13,6 +13,7 @@
 #include "interaction/commands/TargetRule.h"
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/levels/CompletedLevel.h"
+#include "mesh/levels/LevelParents.h"
 #include "scene/SelectionSet.h"
 #include "mesh/object/ShownSelection.h"
 
@@ -139,6 +140,9 @@ void UnremoveAll(Interface &controller, Scene &scene)
             const unsigned held = level->m_iFaceCount;
             if (level->RestoreFaces(list, true, true, nullptr, true))
                 level->ForgetRestoredRecords();
+            // Below the level shown, a face a finer level shows stays hidden under it.
+            if (level != active)
+                HideUnderFinerShown(*level, held);
             level->FreezeLocalBorder();
             lower = lower || (level != active && level->m_iFaceCount != held);
         }

@@ -167,9 +167,18 @@ unsigned CountWholeLevelAsHeld(SubdivLevel &level)
 unsigned ShowUncoveredFaces(SubdivLevel &level)
 {
     SubdivLevel *above = level.m_pNext;
-    if (!above || above->m_bFacesRemoved || !above->m_cParked.IsEmpty() || !level.m_cParked.IsEmpty() ||
-        level.m_aGenericFaces.HasItems())
+    if (!above || !above->m_cParked.IsEmpty() || !level.m_cParked.IsEmpty() || level.m_aGenericFaces.HasItems())
         return 0;
+    // Children the level above keeps in its files cover their parents too; files that cannot
+    // be read leave nothing known.
+    std::vector<unsigned> swapped = SwappedFaces(*above);
+    if (above->m_bFacesRemoved && swapped.empty())
+        return 0;
+    std::sort(swapped.begin(), swapped.end());
+    const auto childInFiles = [&](unsigned parent, unsigned sides) {
+        const auto first = std::lower_bound(swapped.begin(), swapped.end(), parent * sides);
+        return first != swapped.end() && *first < (parent + 1) * sides;
+    };
     const std::vector<unsigned> globals = Globals(level.m_aFaceMap, level.m_iFaceCount);
     const unsigned sides = level.Corners();
     // A face hidden under a shown face of a coarser level is covered too.
@@ -186,7 +195,7 @@ unsigned ShowUncoveredFaces(SubdivLevel &level)
             // A child held in memory, worked or not, may itself lie under finer faces: only a face
             // with no child at all is a hole.
             if (LevelBits::IsVisible(face) || LevelBits::IsMapped(face) || covered.count(globals[f]) ||
-                above->HoldsChildOf(globals[f], sides, false))
+                above->HoldsChildOf(globals[f], sides, false) || childInFiles(globals[f], sides))
                 continue;
             LevelBits::SetSelected(face, false);
             LevelBits::SetVisible(face, true);
@@ -199,4 +208,57 @@ unsigned ShowUncoveredFaces(SubdivLevel &level)
         level.RecountMarks();
     }
     return shown;
+}
+
+bool KeepsFacesInFiles(const SubdivLevel &level)
+{
+    const std::vector<unsigned> swapped = SwappedFaces(level);
+    if (level.m_bFacesRemoved && swapped.empty())
+        return true;  // files that cannot be read may hold any face
+    const std::vector<unsigned> held = Globals(level.m_aFaceMap, level.m_iFaceCount);
+    const std::unordered_set<unsigned> heldSet(held.begin(), held.end());
+    return std::any_of(swapped.begin(), swapped.end(), [&](unsigned global) { return !heldSet.count(global); });
+}
+
+unsigned HideUnderFinerShown(SubdivLevel &level, unsigned first)
+{
+    for (const SubdivLevel *l = &level; l; l = l->m_pNext)
+        if (l->m_aGenericFaces.HasItems())
+            return 0;  // polygons number their children otherwise
+    // The faces of the level above `level`, by global number, shown or over a shown finer face.
+    std::vector<const SubdivLevel *> above;
+    for (const SubdivLevel *l = level.m_pNext; l; l = l->m_pNext)
+        above.insert(above.begin(), l);
+    FaceSet showing;
+    for (const SubdivLevel *l : above) {
+        FaceSet here;
+        for (unsigned child : showing)
+            here.insert(child / l->Corners());
+        const std::vector<unsigned> globals = Globals(l->m_aFaceMap, l->m_iFaceCount);
+        for (unsigned f = 0; f < l->m_iFaceCount; ++f)
+            if (l->IsFaceVisible(f))
+                here.insert(globals[f]);
+        showing = std::move(here);
+    }
+    const unsigned k = level.Corners();
+    FaceSet parents;
+    for (unsigned child : showing)
+        parents.insert(child / k);
+    const std::vector<unsigned> globals = Globals(level.m_aFaceMap, level.m_iFaceCount);
+    unsigned hidden = 0;
+    level.WithFaces([&](auto &faces) {
+        for (unsigned f = first; f < std::min(level.m_iFaceCount, faces.GetItemCount()); ++f) {
+            if (!LevelBits::IsVisible(faces[f]) || !parents.count(globals[f]))
+                continue;
+            LevelBits::SetSelected(faces[f], false);
+            LevelBits::SetVisible(faces[f], false);
+            LevelBits::SetMapped(faces[f], false);
+            ++hidden;
+        }
+    });
+    if (hidden) {
+        level.RebuildVisibleFaces();
+        level.RecountMarks();
+    }
+    return hidden;
 }

@@ -29,3 +29,11 @@ unsigned CountWholeLevelAsHeld(SubdivLevel &level);
 // with its mark; how many. A face with a child record in memory, worked or not, or under a face
 // shown on a coarser level, is left alone.
 unsigned ShowUncoveredFaces(SubdivLevel &level);
+
+// Whether the level's swap files keep a face the level does not hold: one that Unremove All
+// brings back.
+bool KeepsFacesInFiles(const SubdivLevel &level);
+
+// Hides the faces of `level` from `first` on that a finer level shows, or shows faces under:
+// faces brought back from the files below the level shown would otherwise show twice. How many.
+unsigned HideUnderFinerShown(SubdivLevel &level, unsigned first);

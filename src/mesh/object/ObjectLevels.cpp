@@ -4,6 +4,7 @@
 #include "foundation/ShellServices.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/levels/CompletedLevel.h"
+#include "mesh/levels/LevelParents.h"
 #include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/levels/TakenFaces.h"
 #include "mesh/object/LevelsInMemory.h"
@@ -474,7 +475,7 @@ const SubdivLevel *RemovedBelow(const Object &object, const SubdivLevel &level)
     if (object.m_bLevelsOnDisk)
         return nullptr;
     for (const SubdivLevel *below = level.m_pPrev; below; below = below->m_pPrev)
-        if (below->m_bFacesRemoved)
+        if (below->m_bFacesRemoved && KeepsFacesInFiles(*below))
             return below;
     return nullptr;
 }

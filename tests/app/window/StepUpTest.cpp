@@ -9,6 +9,7 @@
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -332,6 +333,42 @@ TEST_F(StepUpTest, PageDownNamesAWayBackFromFacesRemovedBelow)
     EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Stepped %1 down; its active level is 1.").arg(grid.GetObjectName())))
         << StatusLine().toStdString();
     EXPECT_TRUE(Holes(CoveringLevels(grid)).empty());
+}
+
+// A scene whose level 1 waits in its files under a level 2 over part: it opens with the base's
+// faces that nothing covers shown, and every refusal of Page Down names a way that, followed,
+// brings the faces back without showing any twice and steps down.
+TEST_F(StepUpTest, ASceneWithALevelInItsFilesStepsDownByTheWaysNamed)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    Object *opened = Open(QStringLiteral(TEVRIN_TEST_DATA "/scenes/refused-face-counters.tev"));
+    ASSERT_NE(opened, nullptr);
+    Object &grid = *opened;
+    const unsigned deleted = grid.m_iTotalFaceCount - grid.m_iFaceCount;
+    const auto expectCovered = [&](const char *when) {
+        const auto cells = CoveringLevels(grid);
+        EXPECT_EQ(Holes(cells).size(), deleted) << when << ": only the deleted cells are empty";
+        EXPECT_EQ(std::count_if(cells.begin(), cells.end(), [](const auto &cell) { return cell.second.size() > 1; }), 0)
+            << when << ": a cell is shown twice";
+    };
+    expectCovered("after the open");
+    for (int step = 0; step < 6 && grid.m_pActiveLevel == grid.GetLevel(2); ++step) {
+        Key(Qt::Key_D, Qt::ControlModifier);
+        Key(Qt::Key_PageDown);
+        const QString said = StatusLine();
+        if (said.contains(QStringLiteral("Edit > Unremove All"))) {
+            Menu("Edit", "Unremove All");
+        } else if (said.contains(QStringLiteral("Display > Show All (U)"))) {
+            Key(Qt::Key_U);
+            Key(Qt::Key_A, Qt::ControlModifier);
+            Key(Qt::Key_D, Qt::ShiftModifier);
+        } else {
+            ASSERT_TRUE(said.startsWith(QStringLiteral("Stepped"))) << said.toStdString();
+        }
+        expectCovered(said.toUtf8().constData());
+    }
+    EXPECT_EQ(grid.m_pActiveLevel, grid.GetLevel(1)) << StatusLine().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, StepUpCases,
