@@ -410,11 +410,18 @@ std::string SetsOf(Scene &scene)
     std::string text;
     for (const SelectionSet *set = scene.m_pSelectionSets; set; set = set->m_pNext) {
         text += set->m_sSetName.toStdString() + (set->m_bActive ? "*" : "") + " {";
+        // Appended piece by piece: g++ 12 at -O3 misreads `" " + std::to_string(...)` as an
+        // overlapping copy and warns.
         for (const auto &entry : set->m_aEntries) {
-            text += " " + std::to_string(entry->level ? scene.GetObjectIndex(entry->level->GetObject()) : -1) + "/" +
-                    std::to_string(entry->level ? entry->level->GetLevelIndex() : -1) + ":";
-            for (unsigned face : entry->faces)
-                text += " " + std::to_string(face);
+            text += ' ';
+            text += std::to_string(entry->level ? scene.GetObjectIndex(entry->level->GetObject()) : -1);
+            text += '/';
+            text += std::to_string(entry->level ? entry->level->GetLevelIndex() : -1);
+            text += ':';
+            for (unsigned face : entry->faces) {
+                text += ' ';
+                text += std::to_string(face);
+            }
         }
         text += " } ";
     }
