@@ -145,8 +145,11 @@ public:
     void RemoveMeshFromSelectionSets(Mesh *mesh);
     // Selects (mode 0), toggles (1) or deselects (2) the visible faces whose centres the
     // active camera shows inside the rectangle (view coordinates 0 to 1); with wholeLevel
-    // one face inside gives its value to every visible face of its level.
-    void SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1, float x2, float y2);
+    // one face inside gives its value to every visible face of its level. `replace`: the
+    // selection is cleared first (a step of its own). A rectangle that holds no face changes
+    // nothing and gives false.
+    bool SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1, float x2, float y2,
+                                bool replace = false);
     // Hides every face (hideAll), or shows the hidden faces again; on every object or one.
     void HideFaces(bool hideAll, Object *only);
 

@@ -229,53 +229,68 @@ void Scene::FacesRenamed(Mesh &mesh, const std::vector<unsigned> &to)
                         face = to[face];
 }
 
-void Scene::SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1, float x2, float y2)
+bool Scene::SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1, float x2, float y2, bool replace)
 {
     if (!m_pActiveCamera)
-        return;
+        return false;
     const Camera &camera = *m_pActiveCamera;
     const auto inside = [&](const General::Vector &p) {
         return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2 && p.z >= 0.0f && p.z <= 1.0f;
     };
-    FaceEdit edit;
-    for (Object *object = m_pObjects; object; object = object->m_pNextObject) {
-        const AABB box = object->GetWorldAABB(false);
-        if (box.IsEmpty())
-            continue;
-        General::Vector low = ToView(camera, box.GetCorner(0));
-        General::Vector high = low;
-        for (int corner = 1; corner < 8; ++corner) {
-            const General::Vector p = ToView(camera, box.GetCorner(corner));
-            low = General::Vector(std::min(low.x, p.x), std::min(low.y, p.y), 0);
-            high = General::Vector(std::max(high.x, p.x), std::max(high.y, p.y), 0);
-        }
-        if (high.x < x1 || low.x > x2 || high.y < y1 || low.y > y2)
-            continue;
-        Placement *placement = object->GetPlacement();
-        for (SubdivLevel *level = object; level; level = level->m_pNext) {
-            FaceEdit::Target &target = edit.AddTarget(level);
-            for (unsigned face = 0; face < level->m_iFaceCount; ++face) {
-                if (!level->IsFaceVisible(face))
-                    continue;
-                General::Vector center = FaceCenter(*level, face);
-                if (placement)
-                    center = placement->GetFullMatrix().Transform(center, 1.0f);
-                if (!inside(ToView(camera, center)))
-                    continue;
-                const bool value = mode == 0 ? true : mode == 1 ? !level->IsFaceSelected(face) : false;
-                if (!wholeLevel) {
-                    target.faces.emplace_back(face, value);
-                    continue;
+    // Made again after a clear: a toggle reads each face's state as it is then.
+    const auto faces = [&](FaceEdit &edit) {
+        size_t found = 0;
+        for (Object *object = m_pObjects; object; object = object->m_pNextObject) {
+            const AABB box = object->GetWorldAABB(false);
+            if (box.IsEmpty())
+                continue;
+            General::Vector low = ToView(camera, box.GetCorner(0));
+            General::Vector high = low;
+            for (int corner = 1; corner < 8; ++corner) {
+                const General::Vector p = ToView(camera, box.GetCorner(corner));
+                low = General::Vector(std::min(low.x, p.x), std::min(low.y, p.y), 0);
+                high = General::Vector(std::max(high.x, p.x), std::max(high.y, p.y), 0);
+            }
+            if (high.x < x1 || low.x > x2 || high.y < y1 || low.y > y2)
+                continue;
+            Placement *placement = object->GetPlacement();
+            for (SubdivLevel *level = object; level; level = level->m_pNext) {
+                FaceEdit::Target &target = edit.AddTarget(level);
+                for (unsigned face = 0; face < level->m_iFaceCount; ++face) {
+                    if (!level->IsFaceVisible(face))
+                        continue;
+                    General::Vector center = FaceCenter(*level, face);
+                    if (placement)
+                        center = placement->GetFullMatrix().Transform(center, 1.0f);
+                    if (!inside(ToView(camera, center)))
+                        continue;
+                    const bool value = mode == 0 ? true : mode == 1 ? !level->IsFaceSelected(face) : false;
+                    if (!wholeLevel) {
+                        target.faces.emplace_back(face, value);
+                        ++found;
+                        continue;
+                    }
+                    target.faces.clear();
+                    for (unsigned f = 0; f < level->m_iFaceCount; ++f)
+                        if (level->IsFaceVisible(f))
+                            target.faces.emplace_back(f, value);
+                    found += target.faces.size();
+                    break;
                 }
-                target.faces.clear();
-                for (unsigned f = 0; f < level->m_iFaceCount; ++f)
-                    if (level->IsFaceVisible(f))
-                        target.faces.emplace_back(f, value);
-                break;
             }
         }
+        return found;
+    };
+    FaceEdit edit;
+    if (faces(edit) == 0)
+        return false;
+    if (replace) {
+        ClearSelection();
+        edit = FaceEdit();
+        faces(edit);
     }
     SceneHost().ExecuteSelection(edit);
+    return true;
 }
 
 void Scene::HideFaces(bool hideAll, Object *only)

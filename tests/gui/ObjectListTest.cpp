@@ -278,6 +278,7 @@ TEST_F(ObjectList, RowsOfADeletedNodeYieldNothing)
     EXPECT_EQ(setRow->GetNode(), nullptr);
     Tree()->clearSelection();
     materialRow->setSelected(true);
+    EXPECT_FALSE(m_dialog->OpenRowMenu(Tree()->viewport()->mapToGlobal(Tree()->visualItemRect(materialRow).center())));
     EXPECT_FALSE(m_dialog->OpenRowMenu(QPoint()));
     EXPECT_TRUE(m_files.menus.isEmpty());
     const uint64_t before = UndoPosition();
@@ -285,22 +286,55 @@ TEST_F(ObjectList, RowsOfADeletedNodeYieldNothing)
     EXPECT_EQ(UndoPosition(), before);
 }
 
-TEST_F(ObjectList, ARightClickOpensThePopupOfTheFirstSelectedRow)
+// A right click opens the pop-up of the row under the pointer, which it selects alone: not of
+// the first row selected before it; Ctrl keeps the others selected. Below the rows, no menu.
+TEST_F(ObjectList, ARightClickOpensThePopupOfTheRowUnderThePointer)
 {
-    const auto rightClick = [this] {
-        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(50, 50));
+    m_scene->CreateSelectionSet(QStringLiteral("set"), false);
+    m_dialog->Refresh();
+    const auto rightClick = [this](const QString &name, Qt::KeyboardModifiers modifiers = {}) {
+        QPoint at(5, Tree()->viewport()->height() - 3);
+        if (!name.isEmpty()) {
+            Tree()->scrollToItem(Row(name));
+            at = Tree()->visualItemRect(Row(name)).center();
+        }
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, Tree()->viewport()->mapToGlobal(at), modifiers);
         QApplication::sendEvent(Tree()->viewport(), &event);
     };
-    rightClick();
+    const auto selected = [this] {
+        QStringList names;
+        for (QTreeWidgetItem *row : Tree()->selectedItems())
+            names << row->text(0);
+        names.sort();
+        return names;
+    };
+    rightClick(QString());
     EXPECT_TRUE(m_files.menus.isEmpty());
-    Click(Row(m_scene->m_pCameras->GetName()));
-    rightClick();
-    ASSERT_EQ(m_files.menus.size(), 1);
-    EXPECT_EQ(m_files.menus.last().first().text, QStringLiteral("Look Through"));
-    Click(Row(QStringLiteral("level_1")));
-    rightClick();
-    ASSERT_EQ(m_files.menus.size(), 2);
-    EXPECT_EQ(m_files.menus.last().first().text, QStringLiteral("Assign New Material"));
+    // A level's row selects its object, whose row the list shows selected in its place.
+    const struct {
+        const char *selectedBefore;
+        const char *row;
+        const char *firstEntry;
+        const char *selectedAfter;
+    } cases[] = {{"first", "set", "Activate", "set"},
+                 {"set", "first", "Assign New Material", "first"},
+                 {"first", "level_1", "Assign New Material", "second"},
+                 {"second", "imagePlane", "Properties", "imagePlane"},
+                 {"set", "defaultMat", "Rename Material", "defaultMat"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.row);
+        Click(Row(QLatin1String(c.selectedBefore)));
+        const qsizetype menus = m_files.menus.size();
+        rightClick(QLatin1String(c.row));
+        ASSERT_EQ(m_files.menus.size(), menus + 1);
+        EXPECT_EQ(m_files.menus.last().first().text, QLatin1String(c.firstEntry));
+        EXPECT_EQ(selected(), QStringList{QLatin1String(c.selectedAfter)});
+    }
+    // Ctrl held: the menu of the row under the pointer; the rows selected before stay.
+    Click(Row(QStringLiteral("defaultMat")));
+    rightClick(QStringLiteral("set"), Qt::ControlModifier);
+    EXPECT_EQ(m_files.menus.last().first().text, QStringLiteral("Activate"));
+    EXPECT_TRUE(selected().contains(QStringLiteral("defaultMat")));
 }
 
 TEST_F(ObjectList, WithEveryKindFilteredOutSetsAndCurvesStay)

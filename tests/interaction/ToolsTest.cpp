@@ -135,17 +135,30 @@ TEST_F(ToolsTest, AStencilThatHidesWhenSculptingLeavesThePictureOnlyWhileAStroke
     brush.OnEnd(0.5f, 0.5f);
 }
 
-TEST_F(ToolsTest, AClickOnEmptyBackgroundClearsTheSelectionOnlyInRectangleMode)
+// Only a click beside every mesh clears, at its release and only where the draw button draws
+// rectangles; a band drawn there that holds no face keeps the selection.
+TEST_F(ToolsTest, OnlyAClickOnEmptyBackgroundClearsTheSelectionAndOnlyInRectangleMode)
 {
-    for (const int mode : {0, 1}) {
+    const struct {
+        int mode;
+        float endX, endY;  // the press is at 0.01, 0.01
+        bool cleared;
+    } cases[] = {{0, 0.01f, 0.01f, false}, {1, 0.01f, 0.01f, true}, {1, 0.02f, 0.02f, true}, {1, 0.01f, 0.5f, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " to " << c.endX << ", " << c.endY);
         SelectFace(*m_object, 3);
-        m_host.preferences.selectionMode = mode;
+        Recorder().statusMessages.clear();
+        m_host.preferences.selectionMode = c.mode;
         m_interface->m_pCurrentTool = &m_select;
         m_interface->m_cPicker.Clear();
         RectangleSelector selector(0);
         selector.OnBegin(0.01f, 0.01f);
-        EXPECT_EQ(SelectedFaces(*m_object).empty(), mode == 1) << mode;
-        selector.OnEnd(0.01f, 0.01f);
+        EXPECT_FALSE(SelectedFaces(*m_object).empty()) << "the press cleared";
+        selector.OnMove(c.endX, c.endY);
+        selector.OnEnd(c.endX, c.endY);
+        EXPECT_EQ(SelectedFaces(*m_object).empty(), c.cleared);
+        EXPECT_EQ(Recorder().statusMessages.contains("Cleared the selection of 1 face; Ctrl+Z brings it back."),
+                  c.cleared);
         m_scene->ClearSelection();
     }
 }

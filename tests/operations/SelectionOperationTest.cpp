@@ -218,23 +218,26 @@ TEST_F(Selection, StrokeUndoesAndRedoesThroughTheHistory)
     EXPECT_EQ(m_object->m_iSelectedFaces, afterCount);
 }
 
-// A click beside every mesh clears the selection when it ends; a drag that begins beside the
-// mesh and reaches it adds what it reaches, as one that begins on it does.
-TEST_F(Selection, AClickOffEveryMeshClearsTheSelectionButADragFromBesideGathers)
+// A stroke that meets no mesh changes no face and records nothing: it tells that it met none,
+// for its tool to clear the selection when it was a click. A drag that begins beside the mesh
+// and reaches it adds what it reaches, as one that begins on it does.
+TEST_F(Selection, AStrokeOffEveryMeshKeepsTheSelectionButADragFromBesideGathers)
 {
     SelectFace(*m_object, F(2, 2));
     {
-        SelectFaceOperation click(&m_tool, &m_segment, 0);
-        EXPECT_FALSE(click.AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
-        EXPECT_FALSE(click.Execute());
-        EXPECT_TRUE(Selected().empty());
-        EXPECT_TRUE(click.GetTargets().empty());
+        SelectFaceOperation miss(&m_tool, &m_segment, 0);
+        EXPECT_FALSE(miss.AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
+        EXPECT_FALSE(miss.AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
+        EXPECT_TRUE(miss.MetNoMesh());
+        EXPECT_FALSE(miss.Execute());
+        EXPECT_EQ(Selected(), std::set<unsigned>{F(2, 2)});
+        EXPECT_TRUE(miss.GetTargets().empty());
     }
-    SelectFace(*m_object, F(2, 2));
     SelectFaceOperation drag(&m_tool, &m_segment, 0);
     EXPECT_FALSE(drag.AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
     ASSERT_TRUE(Dab(drag, 6, 6, 0.6f));
     EXPECT_TRUE(drag.AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
+    EXPECT_FALSE(drag.MetNoMesh());
     drag.Execute();
     EXPECT_EQ(Selected(), (std::set<unsigned>{F(2, 2), F(6, 6)}));
     EXPECT_EQ(m_host.abandoned, 0);

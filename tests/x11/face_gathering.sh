@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Faces tool gathers faces with real X events: two left drags over separate bands of a
 # flat grid, each coming in from beside its edge, leave both bands selected, a Ctrl drag over
-# the first takes it away and leaves the second, and a click beside the grid clears the
-# selection.
+# the first takes it away and leaves the second, a drag wholly beside the grid keeps the
+# selection, and only a click beside the grid clears it.
 # Usage: face_gathering.sh TEVRIN DATA_FOLDER
 
 source "$(dirname "$(realpath "$0")")/grid_session.sh" "$@"
@@ -49,10 +49,20 @@ shot taken
 differs unselected taken "$mx" "$top" && fail "the Ctrl drag left the first band selected"
 differs unselected taken "$mx" "$bottom" || fail "the Ctrl drag took the second band too"
 
+# A drag wholly beside the grid, down along its left edge as a sweep that slips past it: the
+# selection stays.
+from=$(xs_log_lines)
+xdotool mousemove $((gx - 30)) "$gy" sleep 0.2 mousedown 1
+for i in 1 2 3 4 5 6 7 8; do xdotool mousemove $((gx - 30)) $((gy + gh * i / 8)); sleep 0.05; done
+xdotool sleep 0.2 mouseup 1
+xs_wait_log "$from" '^Handler Draw \(' 10 || fail "no \"Draw\" for the drag beside the grid"
+shot kept
+differs unselected kept "$mx" "$bottom" || fail "a drag beside the grid let the selection go"
+
 from=$(xs_log_lines)
 xdotool mousemove $((gx - 40)) "$middle" sleep 0.2 click 1
 xs_wait_log "$from" '^Handler Draw \(' 10 || fail "no \"Draw\" for the click beside the grid"
 shot cleared
 differs unselected cleared "$mx" "$bottom" && fail "a click beside the grid kept the selection"
 
-finish "drags gather faces, a Ctrl drag takes them away, a click beside the grid clears them"
+finish "drags gather faces, a Ctrl drag takes them away, a drag beside keeps them, a click beside clears them"

@@ -97,6 +97,7 @@ LayerList::LayerList(QWidget *parent, const char *name) : Dialog(parent, name)
     m_pInfo = new ObjectInfo(this, "objinfo", false);
     m_pInfo->setObjectName(QStringLiteral("objinfo"));
     layout->addWidget(m_pInfo);
+    m_pTree->viewport()->installEventFilter(this);
     TV_ASSERT(connect(m_pTree, &QTreeWidget::itemSelectionChanged, this, &LayerList::OnSelect));
     TV_ASSERT(connect(m_pTree, &QTvTreeWidget::itemReparented, this, &LayerList::OnReparent));
     TV_ASSERT(connect(m_pTree, &QTvTreeWidget::itemMoved, this, &LayerList::OnMove));
@@ -448,14 +449,33 @@ void LayerList::RunMenuCommand(int id)
     }
 }
 
+void LayerList::OpenMenu(const QPoint &globalPos)
+{
+    QMenu *menu = BuildMenu(this);
+    const QAction *chosen = menu->exec(globalPos);
+    const int id = chosen && chosen->data().isValid() ? chosen->data().toInt() : -1;
+    delete menu;
+    RunMenuCommand(id);
+}
+
 bool LayerList::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_pMenuButton && event->type() == QEvent::MouseButtonPress) {
-        QMenu *menu = BuildMenu(this);
-        const QAction *chosen = menu->exec(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
-        const int id = chosen && chosen->data().isValid() ? chosen->data().toInt() : -1;
-        delete menu;
-        RunMenuCommand(id);
+        OpenMenu(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+        return true;
+    }
+    // The type first: the tree's viewport sends events while the window takes the tree down.
+    if (event->type() == QEvent::ContextMenu && watched == m_pTree->viewport()) {
+        // A row's menu is of that row: it becomes the picked (and active) layer first.
+        const auto &request = *static_cast<QContextMenuEvent *>(event);
+        QTreeWidgetItem *row = request.reason() == QContextMenuEvent::Keyboard ? m_pTree->currentItem()
+                                                                               : m_pTree->itemAt(request.pos());
+        if (!row)
+            return false;
+        m_pTree->setCurrentItem(row, 0, QItemSelectionModel::ClearAndSelect);
+        OpenMenu(request.reason() == QContextMenuEvent::Keyboard
+                     ? m_pTree->viewport()->mapToGlobal(m_pTree->visualItemRect(row).center())
+                     : request.globalPos());
         return true;
     }
     return Dialog::eventFilter(watched, event);

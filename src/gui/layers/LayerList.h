@@ -1,9 +1,10 @@
 #pragma once
 // The "Layers" tool window: the sculpt layers of one object (the active object, or the
 // one it is locked to) in a layer tree, the layer commands in a menu behind the triangle
-// button, the "Show Mask" switch and the lock button. Selecting a row makes its layer the
-// active one; dragging rows with the middle button reorders and regroups the layers. Every
-// layer change is an undoable layer operation.
+// button (and behind a right click on a row, which picks it first), the "Show Mask" switch
+// and the lock button. Selecting a row makes its layer the active one; dragging rows with
+// the middle button reorders and regroups the layers. Every layer change is an undoable
+// layer operation.
 
 #include "gui/dialogs/Dialog.h"
 #include "gui/dialogs/DialogFactory.h"
@@ -66,6 +67,8 @@ public:
     QMenu *BuildMenu(QWidget *parent);
     // Runs the entry with that id.
     void RunMenuCommand(int id);
+    // Runs the entry chosen from the menu opened there (the triangle button's, a row's).
+    void OpenMenu(const QPoint &globalPos);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

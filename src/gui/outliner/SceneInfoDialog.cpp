@@ -28,6 +28,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -540,16 +541,35 @@ void SceneInfoDialog::OnTimer()
     m_bRedrawPending = false;
 }
 
-bool SceneInfoDialog::OpenRowMenu(const QPoint &globalPos)
+bool SceneInfoDialog::OpenRowMenu(const QPoint &globalPos, bool extend)
 {
-    const QList<QTreeWidgetItem *> rows = m_pTree->selectedItems();
-    if (rows.isEmpty())
+    QTreeWidgetItem *item = m_pTree->itemAt(m_pTree->viewport()->mapFromGlobal(globalPos));
+    if (!item)
         return false;
-    auto *row = static_cast<OutlinerItem *>(rows.first());
+    // What the menu is of, read before the selection: its rebuild replaces the rows.
+    auto *row = static_cast<OutlinerItem *>(item);
     General::Node *node = row->GetNode();
+    const QString type = row->GetType();
+    const bool layer = row->GetLayer() != nullptr;
     if (!node)
         return false;
-    const QString &type = row->GetType();
+    if (!extend) {
+        const QString key = row->GetKey();
+        m_pTree->setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+        // The rebuild the selection brings selects the rows of the objects it selected whole
+        // (a set of every face selects its mesh): the menu is of this row alone, and so is the
+        // highlight. (A level's row leaves its object's row selected in its place.)
+        const QList<QTreeWidgetItem *> selected = m_pTree->selectedItems();
+        const auto isRow = [&key](QTreeWidgetItem *other) {
+            return static_cast<OutlinerItem *>(other)->GetKey() == key;
+        };
+        if (std::any_of(selected.begin(), selected.end(), isRow)) {
+            const QSignalBlocker quiet(m_pTree);
+            for (QTreeWidgetItem *other : selected)
+                if (!isRow(other))
+                    other->setSelected(false);
+        }
+    }
     if (type == QLatin1String("Camera") && Kind<Camera>(node))
         Interface::CameraContextMenu(Kind<Camera>(node), globalPos);
     else if (type == QLatin1String("Light") && LightOf(node))
@@ -562,7 +582,7 @@ bool SceneInfoDialog::OpenRowMenu(const QPoint &globalPos)
         Interface::ImagePlaneContextMenu(node, globalPos);
     else if (type == QLatin1String("SelectionSet") && Kind<SelectionSet>(node))
         Interface::SelectionSetContextMenu(Kind<SelectionSet>(node), globalPos);
-    else if (type == QLatin1String("Layer") && row->GetLayer())
+    else if (type == QLatin1String("Layer") && layer)
         Interface::LayerContextMenu(node, globalPos);
     else if (type.left(8) == QLatin1String("Geometry") && Kind<Mesh>(node))
         Interface::ObjectContextMenu(Kind<Mesh>(node), globalPos);
@@ -594,7 +614,14 @@ bool SceneInfoDialog::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ContextMenu:
         if (!fromTree)
             break;
-        OpenRowMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+        {
+            const auto &menu = *static_cast<QContextMenuEvent *>(event);
+            QPoint at = menu.globalPos();
+            // From the keyboard: the menu of the current row, at the row.
+            if (menu.reason() == QContextMenuEvent::Keyboard && m_pTree->currentItem())
+                at = m_pTree->viewport()->mapToGlobal(m_pTree->visualItemRect(m_pTree->currentItem()).center());
+            OpenRowMenu(at, menu.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+        }
         return true;
     case QEvent::KeyPress:
     case QEvent::KeyRelease:

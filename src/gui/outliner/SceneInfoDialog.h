@@ -47,9 +47,10 @@ public:
     // ("Camera", "Geometry", "Light", "Material", "Stencil"); the tree is rebuilt.
     void ApplyFilter(const QString &choice);
     bool IsShown(Show kind) const { return m_bShow[kind]; }
-    // Opens the scene pop-up of the first selected row at the global position; false when
-    // no row with a live node is selected.
-    bool OpenRowMenu(const QPoint &globalPos);
+    // Opens the scene pop-up of the row at the global position, that row selected alone first
+    // unless `extend` (Ctrl or Shift held) keeps the others as the click left them; false
+    // when no row with a live node is there.
+    bool OpenRowMenu(const QPoint &globalPos, bool extend = false);
 
     QTreeWidget *GetTree() const { return m_pTree; }
     QToolButton *GetMenuButton() const { return m_pMenuButton; }

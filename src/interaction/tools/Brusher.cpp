@@ -1,7 +1,9 @@
 #include "interaction/tools/Brusher.h"
 
 #include "interaction/Interface.h"
+#include "operations/selection/SelectFaceOperation.h"
 #include "scene/Brush.h"
+#include "scene/Scene.h"
 
 #include <utility>
 
@@ -14,8 +16,9 @@ bool Deferred(const Interface &controller)
 }
 }  // namespace
 
-void Brusher::OnBegin(float, float)
+void Brusher::OnBegin(float x, float y)
 {
+    m_cClick.Begin(x, y);
     Interface *controller = Interface::Get();
     if (!controller)
         return;
@@ -31,14 +34,16 @@ void Brusher::OnBegin(float, float)
         InteractionHost().SetContinuousRedraw(false);
 }
 
-void Brusher::OnMove(float, float)
+void Brusher::OnMove(float x, float y)
 {
+    m_cClick.Move(x, y);
     if (Interface *controller = Interface::Get())
         controller->StrokeInput(false, Deferred(*controller) ? kTrackOnly : m_iMode);
 }
 
-void Brusher::OnEnd(float, float)
+void Brusher::OnEnd(float x, float y)
 {
+    m_cClick.Move(x, y);
     Interface *controller = Interface::Get();
     if (!controller)
         return;
@@ -48,7 +53,11 @@ void Brusher::OnEnd(float, float)
         controller->m_bDeferredStroke = false;
         Interface::Redraw();
     }
+    const auto *selection = dynamic_cast<const Operations::SelectFaceOperation *>(controller->GetBrushOperation());
+    const bool clears = selection && selection->MetNoMesh() && m_cClick.IsClick();
     controller->FinishOperation();
+    if (Scene *scene = Scene::GetCurrent(); scene && clears)
+        ClearSelectionByClick(*scene);
     if (InteractionHost().GetStrokePreferences().suspendContinuousRedraw)
         InteractionHost().SetContinuousRedraw(true);
     if (std::exchange(controller->m_cStencil.m_bHiddenForStroke, false))

@@ -1,8 +1,10 @@
 #pragma once
 // The tool of one brush stroke: it hands the press, the moves and, for a deferred stroke,
-// the release to the controller's stroke, which reads the pointer and pressure itself.
+// the release to the controller's stroke, which reads the pointer and pressure itself. A
+// face-selection stroke that met no mesh clears the selection only when it was a click.
 
 #include "interaction/handlers/Function.h"
+#include "interaction/tools/SelectionClick.h"
 
 class Brusher : public Function {
 public:
@@ -17,4 +19,5 @@ public:
 
 private:
     int m_iMode;
+    SelectionClick m_cClick;
 };

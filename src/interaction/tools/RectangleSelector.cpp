@@ -29,9 +29,8 @@ void RectangleSelector::OnBegin(float x, float y)
     m_fStartX = x;
     m_fStartY = y;
     m_bFaces = type == Operations::kSelectFace;
-    Scene *scene = Scene::GetCurrent();
-    if (scene && DrawsRectangles(controller->m_pCurrentTool) && controller->m_cPicker.GetPickCount() == 0)
-        scene->ClearSelection();
+    m_bReplaces = DrawsRectangles(controller->m_pCurrentTool) && controller->m_cPicker.GetPickCount() == 0;
+    m_cClick.Begin(x, y);
 }
 
 void RectangleSelector::OnEnd(float x, float y)
@@ -45,7 +44,11 @@ void RectangleSelector::OnEnd(float x, float y)
     // Either corner may be the start: the box is the same.
     const float left = std::min(m_fStartX, x), right = std::max(m_fStartX, x);
     const float top = std::min(m_fStartY, y), bottom = std::max(m_fStartY, y);
-    scene->SelectFacesInRectangle(!m_bFaces, m_iMode, left, top, right, bottom);
+    m_cClick.Move(x, y);
+    if (m_bReplaces && m_cClick.IsClick())
+        ClearSelectionByClick(*scene);
+    else
+        scene->SelectFacesInRectangle(!m_bFaces, m_iMode, left, top, right, bottom, m_bReplaces);
     m_fStartX = -1.0f;
     Interface::Redraw();
 }

@@ -1,8 +1,11 @@
 #pragma once
 // The rubber band: selects the faces (or, with the object-selection brush, the objects)
 // inside the rectangle dragged in the view. With any other brush the gesture does nothing.
+// Where the draw button draws rectangles, one begun beside every mesh replaces the selection
+// when it holds a face; a click there clears it; one that holds no face changes nothing.
 
 #include "interaction/handlers/Function.h"
+#include "interaction/tools/SelectionClick.h"
 
 class RectangleSelector : public Function {
 public:
@@ -11,7 +14,7 @@ public:
     ~RectangleSelector() override;
 
     void OnBegin(float x, float y) override;
-    void OnMove(float x, float y) override {}
+    void OnMove(float x, float y) override { m_cClick.Move(x, y); }
     void OnEnd(float x, float y) override;
 
     // Whether the band is being drawn; its start corner (view units 0 to 1).
@@ -23,6 +26,8 @@ public:
 private:
     float m_fStartX = -1.0f;
     float m_fStartY = 0.0f;
-    bool m_bFaces = false;  // started with the face-selection brush
+    bool m_bFaces = false;     // started with the face-selection brush
+    bool m_bReplaces = false;  // drawn with the draw button from beside every mesh
+    SelectionClick m_cClick;
     int m_iMode;
 };

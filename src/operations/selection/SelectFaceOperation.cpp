@@ -104,8 +104,7 @@ bool SelectFaceOperation::AddPoint(PickInfo *pick, float size, float strength, c
     if (pick && pick->m_iTag == -1)
         return false;
     if (!pick) {
-        // A stroke that began off every mesh may reach one yet (a drag from beside it): only
-        // one that never does is a click that clears the selection, at its end (Execute).
+        // A stroke that began off every mesh may reach one yet (a drag from beside it).
         m_bMissed = m_bMissed || !m_iTestedCorners;
         return m_iTestedCorners != 0;
     }
@@ -198,12 +197,10 @@ bool SelectFaceOperation::TellUnsaved(Mesh &mesh, const std::vector<unsigned> &t
 
 bool SelectFaceOperation::Execute()
 {
-    // A stroke that met no mesh: a click beside the meshes, which clears the selection as a
-    // step of its own; the stroke records nothing.
+    // A stroke that met no mesh records nothing (a click of it clears the selection, a step
+    // its tool makes).
     if (std::exchange(m_bMissed, false) && !m_iTestedCorners) {
         m_bToldUnsaved = true;
-        if (Scene *scene = Scene::GetCurrent())
-            scene->ClearSelection();
         return false;
     }
     // Right after a stroke the faces it turned over are its records, each once.

@@ -34,10 +34,14 @@ public:
     void ProcessFace(Mesh &mesh, unsigned face) override;
     bool IsFaceAffected(Mesh &mesh, unsigned face) override;
 
+    // Whether the stroke, not yet executed, met no mesh: the tool clears the selection when
+    // it was a click.
+    bool MetNoMesh() const { return m_bMissed && !m_iTestedCorners; }
+
     void Serialize(Stream &stream) override;
     // Right after a stroke: nothing (the faces are changed already), or, when the stroke met
-    // no mesh, clears the selection as a step of its own and gives false. Otherwise swaps the
-    // recorded states with the faces' and brings the counts and the object selection in step.
+    // no mesh, nothing at all and false. Otherwise swaps the recorded states with the faces'
+    // and brings the counts and the object selection in step.
     bool Execute() override;
     int GetType() const override { return kSelectFace; }
     // The faces it selected or deselected are told to the scene's UnsavedChanges, so that a
@@ -60,7 +64,7 @@ protected:
 
 private:
     bool m_bToldUnsaved = false;
-    bool m_bMissed = false;  // the stroke began off every mesh (it clears the selection if it meets none)
+    bool m_bMissed = false;  // the stroke began off every mesh
 };
 
 }  // namespace Operations

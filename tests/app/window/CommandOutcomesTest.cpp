@@ -1054,7 +1054,13 @@ TEST_F(CommandOutcomesTest, DeleteObjectOnTheRowMenuTakesTheSetsRowWithTheObject
     ASSERT_EQ(rows("SelectionSet"), 1);
     ASSERT_NE(ClickRow("Geometry"), nullptr);
     QTreeWidget *tree = list->GetTree();
-    const QPoint at = tree->visualItemRect(tree->currentItem()).center();
+    // The menu is of the row under the pointer: the object's.
+    QTreeWidgetItem *objectRow = nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String("Geometry"))
+            objectRow = *it;
+    ASSERT_NE(objectRow, nullptr);
+    const QPoint at = tree->visualItemRect(objectRow).center();
     Tevrin::SetStatusMessage(0, QString());
     ChooseFromMenu("Delete Object", [&] {
         QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));

@@ -1,8 +1,11 @@
 // The face selection tool (V) gathers faces as a person drags over them: each drag adds the
 // faces under it to the selection, also one that starts beside the mesh and comes onto it, a
-// Ctrl drag takes them away again, and a click that misses every mesh clears the selection.
+// Ctrl drag takes them away again, a drag that reaches no face keeps the selection, and only
+// a click that misses every mesh clears it, as a step that Ctrl+Z takes back.
 #include "LevelCommandsTest.h"
 
+#include "foundation/OperationBuffer.h"
+#include "gui/properties/BrushProperties.h"
 #include "interaction/InteractionServices.h"
 #include "interaction/Interface.h"
 #include "mesh/levels/SubdivLevel.h"
@@ -11,6 +14,7 @@
 #include "viewport/view/SceneView.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -100,6 +104,56 @@ TEST_F(FaceGatheringTest, DragsGatherTheRestOfALevelMadeOverPart)
     DragHeld(QPoint(m_grid.right() + 20, At(0, 0.8).y()), At(0.65, 0.8), Qt::NoModifier);
     EXPECT_TRUE(SelectedAt(first)) << "the second drag let the first part go";
     EXPECT_TRUE(SelectedAt(second));
+}
+
+// After a gathering, in either Selection Mode of the tool: a drag wholly beside the grid, as a
+// sweep that slips past its edge makes, keeps the selection, records nothing and says nothing;
+// a click beside it (press and release a pixel apart) clears it as a step, saying how many
+// faces it let go, and Ctrl+Z brings them back.
+TEST_F(FaceGatheringTest, ADragBesideTheMeshKeepsTheSelectionAndOnlyAClickClearsIt)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Key(Qt::Key_V);
+    for (const int rectangles : {0, 1}) {
+        SCOPED_TRACE(rectangles ? "Rectangle" : "Paint");
+        // The page is built again for each choice: its box is found each time.
+        auto *page = PropertiesPage<GUI::BrushProperties>("Brush");
+        ASSERT_NE(page, nullptr);
+        auto *mode = page->findChild<QComboBox *>(QStringLiteral("SelectionMode"));
+        ASSERT_NE(mode, nullptr);
+        mode->setCurrentIndex(rectangles);
+        emit mode->activated(rectangles);
+        FindFirstObject();
+        Key(Qt::Key_D, Qt::ControlModifier);
+        // Painted along a band, or a rectangle begun on the grid, which adds.
+        if (rectangles)
+            DragHeld(At(0.2, 0.1), At(0.8, 0.3), Qt::NoModifier);
+        else
+            DragHeld(At(0.3, 0.2), At(0.7, 0.2), Qt::NoModifier);
+        const unsigned gathered = Grid().m_iSelectedFaces;
+        ASSERT_GT(gathered, 0u);
+        ASSERT_LT(gathered, Grid().m_iFaceCount);
+        const uint64_t depth = Interface::UndoStack()->Tell();
+        Tevrin::SetStatusMessage(0, QString());
+
+        const QPoint below(m_grid.left() - 20, m_grid.bottom() + 12);
+        for (const QPoint to : {QPoint(m_grid.right() + 20, m_grid.bottom() + 12), below + QPoint(0, 30)}) {
+            DragHeld(below, to, Qt::NoModifier);
+            EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "a drag beside the grid let the selection go";
+            EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "a drag that changed nothing is a step";
+            EXPECT_EQ(m_window->GetStatusMessage(), QString());
+        }
+
+        DragHeld(QPoint(3, 3), QPoint(4, 4), Qt::NoModifier);
+        EXPECT_EQ(Grid().m_iSelectedFaces, 0u) << "a click beside the grid kept the selection";
+        EXPECT_EQ(m_window->GetStatusMessage(),
+                  QStringLiteral("Cleared the selection of %1 faces; Ctrl+Z brings them back.").arg(gathered));
+        EXPECT_EQ(m_window->GetStatusState(), 0);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "Ctrl+Z did not bring the selection back";
+        EXPECT_EQ(Interface::UndoStack()->Tell(), depth);
+    }
 }
 
 }  // namespace

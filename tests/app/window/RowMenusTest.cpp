@@ -1,0 +1,186 @@
+// A list row's menu is the menu of the row under the pointer: a right click in the Object List
+// or the Layers list picks that row alone and opens its own menu, whatever rows were selected
+// before it; a set's row never offers the mesh's entries, even when the set holds every face.
+#include "LevelCommandsTest.h"
+
+#include "gui/layers/LayerList.h"
+#include "gui/layers/QTvLayerList.h"
+#include "gui/outliner/OutlinerItem.h"
+#include "gui/outliner/SceneInfoDialog.h"
+#include "interaction/InteractionServices.h"
+#include "mesh/object/Layer3D.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+#include "scene/SelectionSet.h"
+#include "support/FileAnswers.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace apptest {
+namespace {
+
+// The name the person types when asked.
+struct Naming : testsupport::FileAnswers {
+    bool GetText(QWidget *, const QString &, const QString &, QString &text) override
+    {
+        text = typed;
+        return true;
+    }
+    QString typed;
+};
+
+const QStringList kSetMenu{QStringLiteral("Activate"), QStringLiteral("Rename"), QStringLiteral("Delete")};
+
+class RowMenusTest : public LevelCommandsTest {
+protected:
+    Object &Grid() const { return *Scene::GetCurrent()->m_pObjects; }
+    QTreeWidget *ObjectList()
+    {
+        if (!GUI::SceneInfoDialog::First())
+            RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+        InteractionHost().RefreshObjectList();
+        QApplication::processEvents();
+        return GUI::SceneInfoDialog::First()->GetTree();
+    }
+    // The row of that type and name in the tree; null when there is none.
+    static QTreeWidgetItem *Row(QTreeWidget *tree, const char *type, const QString &name)
+    {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const auto *row = static_cast<GUI::OutlinerItem *>(*it);
+            if (row->GetType() == QLatin1String(type) && row->text(0) == name)
+                return *it;
+        }
+        return nullptr;
+    }
+    // Create > Selection Set of the faces selected, the person typing `name`.
+    void CreateSet(const QString &name)
+    {
+        m_naming.typed = name;
+        Menu("Create", "Selection Set");
+    }
+    // A right click on the row as the platform gives it: the button's press and release, then
+    // the request for a menu there. The texts of the menu it opened (closed by Escape).
+    static QStringList RightClick(QTreeWidget *tree, QTreeWidgetItem *row)
+    {
+        tree->scrollToItem(row);
+        const QPoint at = tree->visualItemRect(row).center();
+        QStringList texts;
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *action : menu->actions())
+                if (!action->isSeparator())
+                    texts << action->text();
+            QTest::keyClick(menu, Qt::Key_Escape);
+        });
+        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(tree->viewport(), &request);
+        QApplication::processEvents();
+        return texts;
+    }
+    // The rows the Object List shows selected, as it stands.
+    static QStringList SelectedRows()
+    {
+        QTreeWidget *tree = GUI::SceneInfoDialog::First()->GetTree();
+        QStringList names;
+        for (QTreeWidgetItem *row : tree->selectedItems())
+            names << row->text(0);
+        return names;
+    }
+
+    Naming m_naming;
+};
+
+// Set1 of every face and Set2 of a few, nothing selected or the grid's row selected before: a
+// right click on a set's row opens the set's menu with that row alone selected; on the grid's
+// row, the mesh's menu.
+TEST_F(RowMenusTest, ASetRowOpensTheSetsMenuWithThatRowAloneSelected)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    UseModals(m_naming);
+    const QString grid = Grid().GetObjectName();
+    Key(Qt::Key_A, Qt::ControlModifier);
+    CreateSet(QStringLiteral("Set1"));
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_V);
+    Rectangle(m_grid.topLeft() - QPoint(12, 12), QPoint(m_grid.right() + 12, m_grid.top() + m_grid.height() / 8));
+    ASSERT_GT(Grid().m_iSelectedFaces, 0u);
+    ASSERT_LT(Grid().m_iSelectedFaces, Grid().m_iFaceCount);
+    CreateSet(QStringLiteral("Set2"));
+    ASSERT_NE(Scene::GetCurrent()->m_pSelectionSets, nullptr);
+
+    for (const bool gridRowFirst : {false, true})
+        for (const char *name : {"Set1", "Set2"}) {
+            SCOPED_TRACE(testing::Message() << name << (gridRowFirst ? " after the grid's row" : ""));
+            Key(Qt::Key_D, Qt::ControlModifier);
+            QTreeWidget *tree = ObjectList();
+            if (gridRowFirst) {
+                ASSERT_NE(ClickRow("Geometry"), nullptr);
+                tree = ObjectList();
+                ASSERT_TRUE(SelectedRows().contains(grid));
+            }
+            QTreeWidgetItem *row = Row(tree, "SelectionSet", QLatin1String(name));
+            ASSERT_NE(row, nullptr);
+            EXPECT_EQ(RightClick(tree, row), kSetMenu);
+            EXPECT_EQ(SelectedRows(), QStringList{QLatin1String(name)});
+            EXPECT_NE(Scene::GetCurrent()->m_pObjects, nullptr) << "the grid went";
+        }
+
+    QTreeWidget *tree = ObjectList();
+    const QStringList menu = RightClick(tree, Row(tree, "Geometry", grid));
+    ASSERT_FALSE(menu.isEmpty());
+    EXPECT_EQ(menu.first(), QStringLiteral("Assign New Material"));
+    EXPECT_TRUE(menu.contains(QStringLiteral("Delete Object")));
+    EXPECT_EQ(SelectedRows(), QStringList{grid});
+}
+
+// With two layers: a right click on a layer's row in the Object List opens the layer's menu
+// with that row alone selected; in the Layers list it picks the row under the pointer, making
+// its layer the active one, and opens the layer commands.
+TEST_F(RowMenusTest, ALayerRowOpensTheLayersMenuInBothLists)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Menu("Windows", "Layers");
+    GUI::LayerList *layers = GUI::LayerList::First();
+    ASSERT_NE(layers, nullptr);
+    layers->UpdateLayers(true);
+    layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+    layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+    ASSERT_EQ(Grid().LayerCount(), 2);
+    Layer3D *first = Grid().GetFirstLayer();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Grid().GetActiveLayer(), first) << "the second layer is not the active one";
+
+    ASSERT_NE(ClickRow("Geometry"), nullptr);
+    QTreeWidget *tree = ObjectList();
+    QTreeWidgetItem *row = Row(tree, "Layer", first->GetName());
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(RightClick(tree, row), QStringList{QStringLiteral("Properties")});
+    EXPECT_EQ(SelectedRows(), QStringList{first->GetName()});
+
+    layers->UpdateLayers(true);
+    GUI::QTvLayerList *layerTree = layers->GetTree();
+    QTreeWidgetItem *layerRow = layers->FindRow(first);
+    ASSERT_NE(layerRow, nullptr);
+    const QStringList menu = RightClick(layerTree, layerRow);
+    ASSERT_FALSE(menu.isEmpty());
+    EXPECT_EQ(menu.first(), QStringLiteral("New Layer"));
+    EXPECT_TRUE(menu.contains(QStringLiteral("Delete Layer")));
+    EXPECT_EQ(Grid().GetActiveLayer(), first) << "the row's layer is not the one the menu acts on";
+    ASSERT_EQ(layerTree->selectedItems().size(), 1);
+    EXPECT_EQ(static_cast<GUI::QTvLayerListItem *>(layerTree->selectedItems().front())->GetLayer(), first);
+}
+
+}  // namespace
+}  // namespace apptest
