@@ -1,5 +1,6 @@
 #include "mesh/levels/TakenFaces.h"
 
+#include "mesh/levels/ParkedFaces.h"
 #include "mesh/levels/SubdivLevel.h"
 
 #include <algorithm>
@@ -13,8 +14,11 @@ unsigned TakenFaces(const SubdivLevel &level)
     const unsigned kept = std::min(level.m_iFaceCount + level.m_cParked.Count(), level.m_iTotalFaceCount);
     const unsigned unheld = level.m_iTotalFaceCount - kept;
     const SubdivLevel *below = level.m_pPrev;
-    if (!below)  // a base holds every face it has, unless the person removed some to its files
-        return level.m_bFacesRemoved ? 0 : unheld;
+    // A base holds every face it has, unless the person removed some to its files; parking the
+    // covered faces marks them removed too, and keeps the person's mark apart.
+    const bool removed = level.m_cParked.IsEmpty() ? level.m_bFacesRemoved : level.m_cParked.RemovedBefore();
+    if (!below)
+        return removed ? 0 : unheld;
     if (below->m_aGenericFaces.HasItems())
         return 0;
     // Every face below gives the same number of children, and a delete takes whole families.
