@@ -8,17 +8,23 @@
 
 unsigned TakenFaces(const SubdivLevel &level)
 {
+    // While the levels are on the drive, a level's covered faces wait in its files (a level
+    // whose faces all went keeps no face map): what is neither held nor parked was taken,
+    // unless the person had removed faces to the files too.
+    if (!level.m_cParked.IsEmpty()) {
+        if (level.m_cParked.RemovedBefore())
+            return 0;
+        return level.m_iTotalFaceCount -
+               std::min(level.m_iFaceCount + level.m_cParked.Count(), level.m_iTotalFaceCount);
+    }
     if (level.m_bFull || !level.m_aFaceMap.HasItems() || level.m_iTotalFaceCount <= level.m_iFaceCount)
         return 0;
     // Faces parked on the drive are the level's still.
     const unsigned kept = std::min(level.m_iFaceCount + level.m_cParked.Count(), level.m_iTotalFaceCount);
     const unsigned unheld = level.m_iTotalFaceCount - kept;
     const SubdivLevel *below = level.m_pPrev;
-    // A base holds every face it has, unless the person removed some to its files; parking the
-    // covered faces marks them removed too, and keeps the person's mark apart.
-    const bool removed = level.m_cParked.IsEmpty() ? level.m_bFacesRemoved : level.m_cParked.RemovedBefore();
-    if (!below)
-        return removed ? 0 : unheld;
+    if (!below)  // a base holds every face it has, unless the person removed some to its files
+        return level.m_bFacesRemoved ? 0 : unheld;
     if (below->m_aGenericFaces.HasItems())
         return 0;
     // Every face below gives the same number of children, and a delete takes whole families.
