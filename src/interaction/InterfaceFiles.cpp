@@ -61,6 +61,18 @@ void DeleteChain(Object *first)
     }
 }
 
+// The group of a file of several that pairs with the target's shown level by vertex id; none
+// when the file holds one group or none pairs.
+Object *PairedGroup(Object &target, Object &first)
+{
+    if (!first.m_pNextObject)
+        return nullptr;
+    for (Object *each = &first; each; each = each->m_pNextObject)
+        if (VertexIdRefusal(target, *each).isEmpty())
+            return each;
+    return nullptr;
+}
+
 // Loads a scene or imports a mesh as the open command does; false when nothing was read.
 bool OpenSceneOrMesh(Scene &scene, const QString &name, const QString &suffix, bool import)
 {
@@ -369,16 +381,27 @@ bool Interface::ImportInto(const QString &name, const QString &suffix, int mode,
         return false;
     Object *target = m_pActiveObject;
     bool imported = true;
+    QString layerSource;
     if (mode == 2) {
         imported = ImportUVFrom(*target, *first, name, choice, !m_bPlayback);
     } else {
-        imported = target->ImportLayer(*first, choice.matchMode, choice.isolate, choice.tolerance);
+        // A file of several levels (Export Levels of a level shown beside coarser faces writes
+        // a group per level) gives the group of the level shown.
+        Object *group = choice.matchMode == 0 ? PairedGroup(*target, *first) : nullptr;
+        Object &from = group ? *group : *first;
+        layerSource = from.GetObjectName();
+        imported = target->ImportLayer(from, choice.matchMode, choice.isolate, choice.tolerance);
         // The status line says what failed; a file the ids cannot pair says why in a box.
-        if (const QString why = imported || choice.matchMode != 0 ? QString() : VertexIdRefusal(*target, *first);
+        if (const QString why = imported || choice.matchMode != 0 ? QString() : VertexIdRefusal(*target, from);
             !why.isEmpty())
             General::Shell().CriticalMessage(
                 Tr("The file %1 cannot be imported as a layer. %2").arg(QDir::toNativeSeparators(name), why));
     }
+    QString leftOut;
+    if (mode == 1 && first->m_pNextObject && imported)
+        leftOut = Tr(" Of its groups, %1 was taken; the others belong to other levels, each taken when its level is "
+                     "shown.")
+                      .arg(layerSource);
     DeleteChain(first);
     if (imported) {
         // A layer read from a file does not go through the history (texture coordinates
@@ -390,7 +413,8 @@ bool Interface::ImportInto(const QString &name, const QString &suffix, int mode,
             General::Shell().SetStatusMessage(Tr("Imported %1 as the layer %2 on level %3 of %4.")
                                                   .arg(QFileInfo(name).fileName(), layer->GetName())
                                                   .arg(level.GetLevelIndex())
-                                                  .arg(target->GetObjectName()),
+                                                  .arg(target->GetObjectName()) +
+                                                  leftOut,
                                               0);
     }
     return imported;

@@ -145,6 +145,7 @@ TEST_F(ImportLayer, RefusalsCreateNothingAndMoveNothing)
 {
     Layer3D *sculpted = SculptedLayer();
     const std::vector<Vector> before = Positions(*m_pObject);
+    const QString name = m_pObject->GetObjectName();
     struct Case {
         const char *what;
         int mode;
@@ -157,7 +158,7 @@ TEST_F(ImportLayer, RefusalsCreateNothingAndMoveNothing)
              auto small = fixtures::MakeWavySheet<Object>(2, 2, 1);
              return small;
          },
-         "ERROR: Vertex counts on the active object and the imported mesh should be identical!"},
+         QStringLiteral("ERROR: The imported mesh and level 0 of %1 differ in vertex count!").arg(name)},
         {"other vertex ids", 0,
          [&] {
              // Part of a larger level, whose ids name none of the target's vertices.
@@ -167,7 +168,25 @@ TEST_F(ImportLayer, RefusalsCreateNothingAndMoveNothing)
                  copy->m_aVertexMap.Add({int(v), int(v + 100)});
              return copy;
          },
-         "ERROR: The vertex IDs cannot be matched!"},
+         QStringLiteral("ERROR: The vertex IDs cannot be matched with level 0 of %1!").arg(name)},
+        {"vertices listed in another order, each face renumbered to match", 0,
+         [&] {
+             // The same surface: paired by order, vertices would take others' places. Vertex v
+             // is listed at v * 7 mod n (a reversed list would turn the sheet half round onto
+             // its own faces).
+             auto copy = Copy(Vector(0, 0, 0));
+             const std::vector<Vector> was = Positions(*copy);
+             const unsigned n = copy->m_iVertexCount;
+             for (unsigned v = 0; v < n; ++v)
+                 copy->m_pVertices[v * 7 % n].m_vPosition = was[v];
+             for (unsigned f = 0; f < copy->m_iFaceCount; ++f)
+                 for (unsigned k = 0; k < 4; ++k) {
+                     uint32_t &corner = copy->m_pQuads[f].m_iIndices[k];
+                     corner = (corner & ~MeshFlags::kIndexMask) | ((corner & MeshFlags::kIndexMask) * 7 % n);
+                 }
+             return copy;
+         },
+         QStringLiteral("ERROR: The faces of the imported mesh are not those of level 0 of %1!").arg(name)},
         {"triangles", 1,
          [] {
              auto triangles = fixtures::MakeTriangles<Object>({Vector(0, 0, 0), Vector(1, 0, 0), Vector(0, 1, 0)},

@@ -307,7 +307,7 @@ TEST_F(ObjectLevels, TheHighestLevelGoesOnlyWhenItIsNotActiveAndShowsAllItsFaces
     SubdivLevel *two = m_object->GetLevel(2);
     ASSERT_NE(layer->GetLevel(two), nullptr);
     EXPECT_FALSE(m_object->RemoveHighestLevel());
-    EXPECT_EQ(Recorder().statusMessages.last(), "You cannot remove the active level!");
+    EXPECT_TRUE(Recorder().statusMessages.last().startsWith("You cannot remove the active level! Level 2 of "));
 
     m_object->m_pActiveLevel = m_object->GetLevel(1);
     SetVisible(two->m_pQuads[5], false);

@@ -91,7 +91,8 @@ void OptionDialog::AddButtons()
 // --- import -------------------------------------------------------------------------------
 
 ImportOptions::ImportOptions(QWidget *parent, bool positionMatching, float tolerance)
-    : OptionDialog(parent, tr("Import Options"), 180, 160), m_fTolerance(tolerance),
+    : OptionDialog(parent, tr("Import Options"), positionMatching ? 180 : 230, positionMatching ? 160 : 250),
+      m_fTolerance(tolerance),
       m_bPositionMatching(positionMatching)
 {
     m_pLayout->addWidget(Named(new QLabel(tr("Match By"), this), "match_label"));
@@ -110,6 +111,16 @@ ImportOptions::ImportOptions(QWidget *parent, bool positionMatching, float toler
     auto *base = Named(new QCheckBox(tr("Delta To Base Layer"), this), "base");
     base->setChecked(true);
     m_pLayout->addWidget(base);
+    if (!positionMatching) {
+        // What the layer's offsets are measured from: the file is not compared with what is shown.
+        auto *compares = Named(new QLabel(tr("Checked: the file is compared with the level without its other visible "
+                                             "layers, so a file written with them on counts them twice. Unchecked: "
+                                             "with the level as shown."),
+                                          this),
+                               "base_note");
+        compares->setWordWrap(true);
+        m_pLayout->addWidget(compares);
+    }
     m_pLayout->addSpacing(14);
     AddButtons();
 }

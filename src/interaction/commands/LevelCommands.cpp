@@ -14,6 +14,7 @@
 #include "mesh/core/MeshSwitches.h"
 #include "mesh/levels/CompletedLevel.h"
 #include "mesh/levels/LevelParents.h"
+#include "mesh/subdivision/LevelFaceBits.h"
 #include "scene/SelectionSet.h"
 #include "mesh/object/ShownSelection.h"
 
@@ -207,21 +208,28 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
     const LevelShape before = ShapeOfLevels(scene);
     const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("removehiddenfaces list");
-    bool any = false;
-    // The active level alone, as Remove Selected: the levels below hide the faces that finer
-    // levels show, and a step down brings those back.
-    ForEachSceneLevel(scene, [&](Object &object, SubdivLevel &level) {
-        if (&level != ActiveLevel(object) || !level.m_iHiddenFaces)
-            return;
-        list.Clear();
-        list.Reserve(level.m_iHiddenFaces, false);
-        for (unsigned f = 0; f < level.m_iFaceCount; ++f)
-            if (!level.IsFaceVisible(f))
-                list.Add(f);
-        if (list.HasItems())
-            level.RemoveFaces(list, true, 0);
-        any = any || list.HasItems();
-    });
+    bool any = false, lower = false;
+    // The active level and the levels below it: a face a lower level shows beside a level made
+    // over part is hidden as the person sees it. The faces a finer level covers are hidden too,
+    // but not from the person: only those Show All would show count.
+    for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
+        SubdivLevel *active = ActiveLevel(*object);
+        for (SubdivLevel *level = active; level; level = level->m_pPrev) {
+            if (!level->m_iHiddenFaces)
+                continue;
+            list.Clear();
+            level->WithFaces([&](const auto &faces) {
+                for (unsigned f = 0; f < std::min(level->m_iFaceCount, faces.GetItemCount()); ++f)
+                    if (!LevelBits::IsVisible(faces[f]) &&
+                        (level == active || (LevelBits::IsActive(faces[f]) && LevelBits::IsMapped(faces[f]))))
+                        list.Add(f);
+            });
+            if (list.HasItems() && level->RemoveFaces(list, true, 0)) {
+                any = true;
+                lower = lower || level != active;
+            }
+        }
+    }
     if (!any)
         Status("Nothing removed: no face is hidden.", 1);
     const std::vector<Object *> removed = ChangedObjects(scene, objectsBefore);
@@ -230,7 +238,9 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
     InteractionHost().RefreshObjectList();
     controller.Repick();
     if (!removed.empty())
-        SayDone(said, Tr("Removed the hidden faces of %1.").arg(Names(removed)));
+        SayDone(said, (lower ? Tr("Removed the hidden faces of %1, on the levels below the one shown too.")
+                             : Tr("Removed the hidden faces of %1."))
+                          .arg(Names(removed)));
 }
 
 // A delete keeps the faces it took past the end of each level, where its undo finds them.

@@ -36,6 +36,8 @@ public:
     void Rewritten(const SubdivLevel &level);
 
     bool IsEmpty() const { return !m_aFaces.HasItems(); }
+    // The level's own removed-faces mark as the parking found it: the parking sets it too.
+    bool RemovedBefore() const { return m_bRemovedBefore; }
     unsigned Count() const { return m_aFaces.GetItemCount(); }
     // Whether a parked face keeps its selection: a command that drops or inverts every
     // selection needs those faces back.

@@ -1,5 +1,6 @@
 #include "mesh/levels/TakenFaces.h"
 
+#include "mesh/levels/ParkedFaces.h"
 #include "mesh/levels/SubdivLevel.h"
 
 #include <algorithm>
@@ -7,6 +8,15 @@
 
 unsigned TakenFaces(const SubdivLevel &level)
 {
+    // While the levels are on the drive, a level's covered faces wait in its files (a level
+    // whose faces all went keeps no face map): what is neither held nor parked was taken,
+    // unless the person had removed faces to the files too.
+    if (!level.m_cParked.IsEmpty()) {
+        if (level.m_cParked.RemovedBefore())
+            return 0;
+        return level.m_iTotalFaceCount -
+               std::min(level.m_iFaceCount + level.m_cParked.Count(), level.m_iTotalFaceCount);
+    }
     if (level.m_bFull || !level.m_aFaceMap.HasItems() || level.m_iTotalFaceCount <= level.m_iFaceCount)
         return 0;
     // Faces parked on the drive are the level's still.

@@ -6,6 +6,7 @@
 #include "mesh/object/LayerLevel.h"
 #include "mesh/object/MeshEdits.h"
 #include "mesh/object/Object.h"
+#include "mesh/object/PairedFaces.h"
 #include "mesh/object/VertexIdRefusal.h"
 #include "mesh/core/Placement.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -23,6 +25,13 @@ QString Tr(const char *text) { return QCoreApplication::translate("Object", text
 bool Refuse(const char *text)
 {
     General::Shell().SetStatusMessage(Tr(text), 2);
+    return false;
+}
+
+// A refusal of a file by vertex id, naming the level it was measured against.
+bool RefuseFor(const char *text, const SubdivLevel &level, const Object &object)
+{
+    General::Shell().SetStatusMessage(Tr(text).arg(level.GetLevelIndex()).arg(object.GetObjectName()), 2);
     return false;
 }
 
@@ -155,6 +164,18 @@ private:
     General::Store<int> m_aRank{"object tolayer rank"};  // per target vertex in id order; empty when unused
 };
 
+// The file's faces against the level's, each file vertex read as the level's vertex it pairs with.
+FaceDifference PairedFaceDifference(const GlobalOrder &targetOrder, const VertexIdPairing &pairing,
+                                    const SubdivLevel &target, const SubdivLevel &source)
+{
+    std::vector<int> levelVertexOf(source.m_iVertexCount, -1);
+    for (unsigned i = 0; i < targetOrder.Count(); ++i)
+        if (const int vertex = pairing.SourceOf(i);
+            !pairing.PassedOver(i) && vertex >= 0 && unsigned(vertex) < source.m_iVertexCount)
+            levelVertexOf[unsigned(vertex)] = targetOrder.At(i).first;
+    return CompareFaces(target, source, levelVertexOf);
+}
+
 // The other visible layers locked to the level, their offsets off the mesh while they are isolated.
 class IsolatedLayers {
 public:
@@ -244,9 +265,12 @@ bool Object::ImportLayer(Object &imported, int mode, bool isolate, float toleran
     const VertexIdPairing pairing(targetOrder, sourceOrder, *target, *source);
     if (mode == 0) {
         if (target->m_iVertexCount != source->m_iVertexCount && !pairing.PassesOverUnused())
-            return Refuse("ERROR: Vertex counts on the active object and the imported mesh should be identical!");
+            return RefuseFor("ERROR: The imported mesh and level %1 of %2 differ in vertex count!", *target, *this);
         if (!pairing.PairsAll(*source))
-            return Refuse("ERROR: The vertex IDs cannot be matched!");
+            return RefuseFor("ERROR: The vertex IDs cannot be matched with level %1 of %2!", *target, *this);
+        // Paired by rank, a file whose vertices are listed in another order would tear the level.
+        if (PairedFaceDifference(targetOrder, pairing, *target, *source).differs)
+            return RefuseFor("ERROR: The faces of the imported mesh are not those of level %1 of %2!", *target, *this);
     } else {
         if (target->m_eType != typeQuadric || source->m_eType != typeQuadric)
             return Refuse("ERROR: This operation works yet on quadric meshes only!");
@@ -426,5 +450,21 @@ QString VertexIdRefusal(Object &target, Object &imported)
             .arg(level.GetLevelIndex())
             .arg(object)
             .arg(level.m_iVertexCount);
+    if (const FaceDifference faces = PairedFaceDifference(targetOrder, pairing, level, source); faces.differs) {
+        const QString what = faces.fileFace >= 0 ? Tr("Its face %1 is no face of level %2 of %3")
+                                                        .arg(faces.fileFace + 1)
+                                                        .arg(level.GetLevelIndex())
+                                                        .arg(object)
+                                                  : Tr("It holds %1 faces and level %2 of %3 holds %4")
+                                                        .arg(faces.fileFaces)
+                                                        .arg(level.GetLevelIndex())
+                                                        .arg(object)
+                                                        .arg(faces.levelFaces);
+        return Tr("%1: vertices are paired by their order, and its vertices are listed in another order than the "
+                  "level's, or its faces are others. Export the level with File > Export Levels, edit that file "
+                  "keeping the order of its vertices and faces, and import it again; or, when it carries the level's "
+                  "UV coordinates, import it with Match By UV Position.")
+            .arg(what);
+    }
     return {};
 }

@@ -648,7 +648,16 @@ bool Object::RemoveHighestLevel()
         return false;
     }
     if (top == (m_pActiveLevel ? m_pActiveLevel : this)) {
-        Refuse("You cannot remove the active level!");
+        // The way down as Page Down would take it: a level holding part of its faces goes whole first.
+        const bool whole = top->m_iFaceCount == FacesLeft(*top) && !top->m_iHiddenFaces;
+        Refuse(Tr("You cannot remove the active level! Level %1 of %2, the highest, is the level shown: step down "
+                  "first with %3, then delete it.")
+                   .arg(top->GetLevelIndex())
+                   .arg(GetObjectName())
+                   .arg(whole ? Tr("Edit > Deselect All (Ctrl+D) and Page Down (Mesh > Step Level Down)")
+                              : Tr("Display > Show All (U), Edit > Select All (Ctrl+A) and Mesh > Subdivide Selection "
+                                   "(Shift+D) while faces of a lower level show, then Edit > Deselect All (Ctrl+D) and "
+                                   "Page Down")));
         return false;
     }
     const bool hidden = top->WithFaces([&](auto &faces) {

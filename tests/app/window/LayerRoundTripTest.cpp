@@ -287,6 +287,22 @@ std::vector<bool> UsedVertices(const SubdivLevel &level)
     return used;
 }
 
+// Each vertex a face uses raised `by` in z from where it was, and no vertex moved sideways (a
+// vertex paired with another's line would); the vertices no face uses where they were.
+void ExpectRaised(const std::vector<General::Vector> &now, const std::vector<General::Vector> &was,
+                  const std::vector<bool> &used, float by)
+{
+    ASSERT_EQ(now.size(), was.size());
+    int raised = 0;
+    for (size_t v = 0; v < now.size(); ++v) {
+        const General::Vector expected = used[v] ? was[v] + General::Vector(0, 0, by) : was[v];
+        EXPECT_LT((now[v] - expected).Length(), 1e-4f) << "vertex " << v << (used[v] ? ", used" : ", unused");
+        raised += used[v] && (now[v] - was[v]).Length() > 1e-4f;
+    }
+    EXPECT_EQ(raised, std::count(used.begin(), used.end(), true));
+    EXPECT_GT(raised, 0);
+}
+
 struct AfterDelete {
     const char *name;
     bool partialBeside;  // the upper left quarter subdivided alone, the level imported onto level 0
@@ -338,15 +354,7 @@ TEST_P(LayerAfterDeleteTest, TheLevelsOwnExportComesBackAsALayer)
     ImportAsLayer(file);
     EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
     ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
-    const std::vector<General::Vector> now = Positions(level);
-    ASSERT_EQ(now.size(), was.size());
-    int raised = 0;
-    for (size_t v = 0; v < now.size(); ++v) {
-        const General::Vector expected = used[v] ? was[v] + General::Vector(0, 0, 0.25f) : was[v];
-        EXPECT_LT((now[v] - expected).Length(), 1e-4f) << "vertex " << v << (used[v] ? ", used" : ", unused");
-        raised += used[v] && (now[v] - was[v]).Length() > 1e-4f;
-    }
-    EXPECT_EQ(raised, std::count(used.begin(), used.end(), true));
+    ASSERT_NO_FATAL_FAILURE(ExpectRaised(Positions(level), was, used, 0.25f));
 
     const Shapes imported = LevelPositions(object);
     const QString scene = File(QStringLiteral("raised.tev"));
@@ -410,6 +418,154 @@ TEST_F(LayerImportTest, ARefusalNamesTheLevelWhoseFacesUseAsManyVerticesAsTheFil
     ImportAsLayer(file);
     EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
     EXPECT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+}
+
+// The file's vertex lines listed in another order (the line of vertex i goes to place
+// i * 7 mod n), every face renumbered to match: the same surface, as another program might
+// write it.
+void ReorderVertexLines(const QString &file)
+{
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    QList<QByteArray> vertices;
+    for (const QByteArray &line : lines)
+        if (line.startsWith("v "))
+            vertices << line;
+    const int n = int(vertices.size());
+    ASSERT_GT(n, 7);
+    ASSERT_NE(n % 7, 0);
+    QList<QByteArray> reordered(n);
+    for (int i = 0; i < n; ++i)
+        reordered[i * 7 % n] = vertices[i];
+    QList<QByteArray> out;
+    bool vertexLinesWritten = false;
+    for (const QByteArray &line : lines) {
+        if (line.startsWith("v ")) {
+            if (!vertexLinesWritten)
+                out << reordered;
+            vertexLinesWritten = true;
+            continue;
+        }
+        if (!line.startsWith("f ")) {
+            out << line;
+            continue;
+        }
+        QByteArray face("f");
+        for (const QByteArray &corner : line.mid(2).trimmed().split(' ')) {
+            const int slash = int(corner.indexOf('/'));
+            const int vertex = (slash < 0 ? corner : corner.left(slash)).toInt() - 1;
+            face += ' ' + QByteArray::number(vertex * 7 % n + 1) + (slash < 0 ? QByteArray() : corner.mid(slash));
+        }
+        out << face;
+    }
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::WriteOnly | QIODevice::Text));
+    written.write(out.join('\n'));
+}
+
+struct Reordered {
+    const char *name;
+    bool cornerDeleted;  // a corner face of the grid deleted before the export: 80 vertices
+};
+
+void PrintTo(const Reordered &c, std::ostream *out) { *out << c.name; }
+
+class LayerReorderedTest : public LayerImportTest, public testing::WithParamInterface<Reordered> {};
+
+// The grid's own export, its vertices listed in another order and its faces renumbered to
+// match: the counts pair, but the faces are not the level's. Import As Layer refuses it in red
+// naming the level, says in a box which face differs, and the level keeps every vertex
+// where it was; the file as it was written comes back.
+TEST_P(LayerReorderedTest, AFileWhoseFacesAreNotTheLevelsIsRefusedAndTheLevelStays)
+{
+    REQUIRE_WINDOW_GL();
+    const Reordered &c = GetParam();
+    Object &object = OpenGrid();
+    if (c.cornerDeleted) {
+        Press(Qt::Key_V);
+        Rect(7.2f / 8, 7.2f / 8, 1.02f, 1.02f);
+        Press(Qt::Key_Delete);
+        ASSERT_EQ(object.m_iFaceCount, 63u) << StatusLine().toStdString();
+    }
+    const QString file = File(QStringLiteral("grid0.obj"));
+    ASSERT_NO_FATAL_FAILURE(ExportLevel(file));
+    const QString reordered = File(QStringLiteral("grid0_reordered.obj"));
+    ASSERT_TRUE(QFile::copy(file, reordered));
+    ASSERT_NO_FATAL_FAILURE(ReorderVertexLines(reordered));
+    const Shapes before = LevelPositions(object);
+    const int layers = object.LayerCount();
+    const QString name = object.GetObjectName();
+
+    ImportAsLayer(reordered);
+    EXPECT_EQ(object.LayerCount(), layers);
+    EXPECT_EQ(Moved(LevelPositions(object), before), 0.0f);
+    EXPECT_EQ(StatusLine(),
+              QStringLiteral("ERROR: The faces of the imported mesh are not those of level 0 of %1!").arg(name));
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+    ASSERT_EQ(Recorder().messages.size(), 1) << StatusLine().toStdString();
+    const QString box = Recorder().messages[0];
+    for (const QString &part : {QDir::toNativeSeparators(reordered), QStringLiteral("Its face 1 is no face of level 0 of ") + name,
+                                QStringLiteral("File > Export Levels")})
+        EXPECT_TRUE(box.contains(part)) << part.toStdString() << " not in: " << box.toStdString();
+
+    ImportAsLayer(file);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    EXPECT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+    EXPECT_LT(Moved(LevelPositions(object), before), 1e-5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, LayerReorderedTest,
+                         testing::Values(Reordered{"WholeGrid", false}, Reordered{"AfterACornerDelete", true}),
+                         [](const testing::TestParamInfo<Reordered> &info) { return std::string(info.param.name); });
+
+// A level 1 over the upper left quarter of an 8 x 8 grid, four base faces beside it deleted,
+// level 1 shown: File > Export Levels writes a group for level 0's faces shown beside it and
+// one for level 1. Every vertex raised 0.25 outside the program, the file comes back by
+// Import As Layer as a layer of level 1, the level shown, from its own group: each vertex of
+// level 1 raised 0.25, and the status line says which group was taken.
+TEST_F(LayerImportTest, TheExportOfALevelOverPartComesBackFromItsOwnGroup)
+{
+    REQUIRE_WINDOW_GL();
+    Object &object = OpenGrid();
+    Press(Qt::Key_V);
+    Rect(-0.02f, -0.02f, 0.5f, 0.5f);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    Rect(4.95f / 8, 4.95f / 8, 7.05f / 8, 7.05f / 8);
+    Press(Qt::Key_Delete);
+    ASSERT_EQ(object.m_iFaceCount, 60u) << StatusLine().toStdString();
+    SubdivLevel &level = *object.GetLevel(1);
+    ASSERT_EQ(object.m_pActiveLevel, &level);
+    ASSERT_FALSE(level.m_bFull);
+
+    Press(Qt::Key_A, Qt::ControlModifier);
+    const QString file = File(QStringLiteral("levels.obj"));
+    m_modals.save = file;
+    ConsoleLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Export Levels")}); });
+    Press(Qt::Key_D, Qt::ControlModifier);
+    {
+        QFile written(file);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly | QIODevice::Text));
+        ASSERT_EQ(written.readAll().count("g "), 2) << "not a group per level";
+    }
+    ASSERT_NO_FATAL_FAILURE(RaiseVertexLines(file, 0.25f));
+    const std::vector<bool> used = UsedVertices(level);
+    const std::vector<General::Vector> was = Positions(level);
+    const std::vector<General::Vector> base = Positions(object);
+    const int layers = object.LayerCount();
+
+    ImportAsLayer(file);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 0);
+    EXPECT_EQ(StatusLine(), QStringLiteral("Imported levels.obj as the layer %1 on level 1 of %2. Of its groups, %2_1 "
+                                           "was taken; the others belong to other levels, each taken when its level "
+                                           "is shown.")
+                                .arg(object.GetActiveLayer()->GetName(), object.GetObjectName()));
+    ASSERT_NO_FATAL_FAILURE(ExpectRaised(Positions(level), was, used, 0.25f));
+    EXPECT_EQ(Positions(object), base) << "level 0 moved";
 }
 
 // The names of the layers of an object.

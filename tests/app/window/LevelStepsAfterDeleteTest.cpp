@@ -1,9 +1,9 @@
 // Page Down and Page Up on levels that a delete took faces from, over a grid and over the
 // shipped torus: a level made over part of the mesh names its faces through a face map and
 // keeps their numbers through the delete. Each level counts the faces it has, in the Object
-// List, the export and the steps alike, after the delete, its undo and redo, a subdivision, a
-// save and an open; every step's words are checked against what the levels hold, and every
-// refusal names a way on that steps down when followed.
+// List (in memory and on the hard drive), the export and the steps alike, after the delete,
+// its undo and redo, a subdivision, a save and an open; every step's words are checked against
+// what the levels hold, and every refusal names a way on that steps down when followed.
 #include "LevelsOnDiskTest.h"
 
 #include "BrushFixtures.h"
@@ -200,6 +200,17 @@ TEST_P(LevelStepsAfterDeleteCases, EveryLevelCountsTheFacesItHas)
     ASSERT_EQ(mesh.LevelCount(), 3);
     EXPECT_EQ(mesh.GetHighestLevel()->m_iFaceCount, 16 * mesh.m_iFaceCount);
     EXPECT_EQ(CountFault(mesh, true), "") << "after the subdivisions";
+    // The Object List counts the same faces while the levels are on the hard drive, where the
+    // covered faces wait in their files.
+    std::vector<uint64_t> counted;
+    for (int i = 0; i < mesh.LevelCount(); ++i)
+        counted.push_back(GUI::LevelFiguresOf(*mesh.GetLevel(i)).polygons);
+    MoveLevelsData();
+    ASSERT_TRUE(mesh.m_bLevelsOnDisk) << StatusLine().toStdString();
+    for (int i = 0; i < mesh.LevelCount(); ++i)
+        EXPECT_EQ(GUI::LevelFiguresOf(*mesh.GetLevel(i)).polygons, counted[i]) << "level " << i << " on the drive";
+    MoveLevelsData();
+    ASSERT_FALSE(mesh.m_bLevelsOnDisk) << StatusLine().toStdString();
     // The level shown exported: its faces, none for the numbers the delete took.
     Key(Qt::Key_A, Qt::ControlModifier);
     m_modals.save = File(QStringLiteral("levels.obj"));
