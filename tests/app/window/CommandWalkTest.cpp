@@ -76,7 +76,7 @@ namespace {
 
 enum class Kind {
     kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen, kExport, kCurveStroke, kTool, kNewLayer, kBake, kOpen,
-    kLoseFiles, kPickSet
+    kLoseFiles, kPickSet, kAxis
 };
 
 // The base meshes a walk starts from: flat quads (with or without texture coordinates),
@@ -141,6 +141,10 @@ Step LoseFiles(apptest::Damage damage = apptest::Damage::kMissing, const char *n
 {
     return {Kind::kLoseFiles, 0, 0, 0, 0, int(damage), {}, nullptr, nullptr, -1, name};
 }
+
+// Ctrl+D, then the two faces of the level shown on either side of the first grid's middle, in
+// the row at `y` (a fraction of its box), selected with V and a rectangle, and Ctrl+V.
+Step Axis(float y) { return {Kind::kAxis, 0, y, 0, 0, 0, {}, nullptr, nullptr, -1, "axis from the row at"}; }
 
 // A click on the last selection set's row in the Object List, which selects the set's faces.
 Step PickSet() { return {Kind::kPickSet, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "pick the set's row"}; }
@@ -220,6 +224,17 @@ const std::vector<std::vector<Step>> kWritten = {
      Rect(-0.1f, -0.1f, 0.99f, 0.05f), kDelete, kUndo, kRedo, Rect(0.44f, 0.565f, 0.56f, 0.625f),
      Menu("Mesh", "Set Topological Axis"), kAll, kSubdivide, kLevelDown, Rect(0.8f, 0.8f, 1.1f, 1.1f), kDelete,
      kUndo, SaveOpen()},
+    // The axis set, a level over the top rows, a delete of two faces that leaves the grid in
+    // one piece, the way down, the axis set again on level 0 and a stroke with the tangent
+    // mirror; saved and opened.
+    {Axis(0.98f), kDeselect, Rect(-0.1f, -0.1f, 1.1f, 0.13f), kSubdivide, kDeselect, Axis(0.28f), kDelete,
+     Key("U", Qt::Key_U), kAll, kSubdivide, kDeselect, kLevelDown, Axis(0.98f), Key("Alt+T", Qt::Key_T, Qt::AltModifier),
+     Tool("Soft"), Drag(0.6f, 0.3f, 0.9f, 0.3f), SaveOpen(), Axis(0.98f)},
+    // A whole row deleted (the grid cut in two), the axis set on the lower piece, strokes with
+    // the tangent mirror over both pieces, undone and done again; saved and opened.
+    {kFaces, Rect(-0.1f, 0.245f, 1.1f, 0.318f), kDelete, Axis(0.98f), Key("Alt+T", Qt::Key_T, Qt::AltModifier),
+     Tool("Soft"), Drag(0.6f, 0.9f, 0.9f, 0.9f), Drag(0.6f, 0.1f, 0.9f, 0.1f), kUndo, kRedo, SaveOpen(), kAll,
+     kSubdivide, Drag(0.6f, 0.1f, 0.9f, 0.1f), Axis(0.1f)},
 };
 
 // Sequences from scenes a person saved and could not open again, or that changed when saved
@@ -387,6 +402,8 @@ const std::vector<Weighted> kRandom = {
     {1, NewLayer()},
     {1, Menu("Create", "Selection Set")},
     {1, Menu("Mesh", "Set Topological Axis")},
+    {3, Axis(0)},
+    {1, Key("Alt+T", Qt::Key_T, Qt::AltModifier)},
     {1, Bake()},
     {1, LoseFiles()},
 };
@@ -478,6 +495,9 @@ std::string Describe(const Step &step)
     case Kind::kMove:
         std::snprintf(text, sizeof text, "move %.2f %.2f", double(step.ax), double(step.ay));
         break;
+    case Kind::kAxis:
+        std::snprintf(text, sizeof text, "%s %.2f", step.name, double(step.ay));
+        break;
     case Kind::kRectangle:
     case Kind::kStroke:
         std::snprintf(text, sizeof text, "%s %.2f %.2f to %.2f %.2f", step.name, double(step.ax), double(step.ay),
@@ -550,6 +570,7 @@ protected:
     // A fresh scene with grids of n x n faces on that base.
     void Fresh(int objects, int n, Base base = Base::kQuads)
     {
+        m_cells = n;
         Recorder().answers = {1};
         LevelCommandsTest::Key(Qt::Key_N, Qt::ControlModifier);
         for (int i = 0; i < objects; ++i) {
@@ -691,6 +712,18 @@ protected:
             if (!ClickRow("SelectionSet"))
                 ADD_FAILURE() << "no selection set's row to pick";
             break;
+        case Kind::kAxis: {
+            // The rows of the level shown: each level halves the cells of the one below.
+            const Object *first = Scene::GetCurrent() ? Scene::GetCurrent()->m_pObjects : nullptr;
+            const int level = first && first->m_pActiveLevel ? first->m_pActiveLevel->GetLevelIndex() : 0;
+            const float rows = float(m_cells << std::min(level, 8));
+            const float y = (std::floor(std::clamp(step.ay, 0.0f, 0.999f) * rows) + 0.5f) / rows;
+            LevelCommandsTest::Key(Qt::Key_D, Qt::ControlModifier);
+            LevelCommandsTest::Key(Qt::Key_V);
+            Rectangle(At(0.5f - 1.05f / rows, y - 0.55f / rows), At(0.5f + 1.05f / rows, y + 0.55f / rows));
+            LevelCommandsTest::Key(Qt::Key_V, Qt::ControlModifier);
+            break;
+        }
         case Kind::kOpen:
             apptest::ConsoleLines([&] {
                 Controller().OpenFile(false, QStringLiteral(TEVRIN_TEST_DATA "/") + QLatin1String(step.entry), 0);
@@ -1021,6 +1054,7 @@ protected:
     }
 
     int m_withLevels = 0;  // steps after which some object had a finer level
+    int m_cells = 16;      // the grids' faces along each side
     WalkModals m_modals;
     DropNowhere m_drags;
 };
