@@ -143,7 +143,7 @@ Step LoseFiles(apptest::Damage damage = apptest::Damage::kMissing, const char *n
 }
 
 // Ctrl+D, then the two faces of the level shown on either side of the first grid's middle, in
-// the row at `y` (a fraction of its box), selected with V and a rectangle, and Ctrl+V.
+// the row at `y` (a fraction of its box from the top), selected, and Ctrl+V.
 Step Axis(float y) { return {Kind::kAxis, 0, y, 0, 0, 0, {}, nullptr, nullptr, -1, "axis from the row at"}; }
 
 // A click on the last selection set's row in the Object List, which selects the set's faces.
@@ -224,10 +224,10 @@ const std::vector<std::vector<Step>> kWritten = {
      Rect(-0.1f, -0.1f, 0.99f, 0.05f), kDelete, kUndo, kRedo, Rect(0.44f, 0.565f, 0.56f, 0.625f),
      Menu("Mesh", "Set Topological Axis"), kAll, kSubdivide, kLevelDown, Rect(0.8f, 0.8f, 1.1f, 1.1f), kDelete,
      kUndo, SaveOpen()},
-    // The axis set, a level over the top rows, a delete of two faces that leaves the grid in
-    // one piece, the way down, the axis set again on level 0 and a stroke with the tangent
-    // mirror; saved and opened.
-    {Axis(0.98f), kDeselect, Rect(-0.1f, -0.1f, 1.1f, 0.13f), kSubdivide, kDeselect, Axis(0.28f), kDelete,
+    // The axis set, a subdivision, a delete of the two middle faces of a row that takes the
+    // axis, the way down, the axis set again and a stroke with the tangent mirror; saved and
+    // opened.
+    {Axis(0.98f), kDeselect, kFaces, kLeftHalf, kSubdivide, kDeselect, Axis(0.28f), kDelete,
      Key("U", Qt::Key_U), kAll, kSubdivide, kDeselect, kLevelDown, Axis(0.98f), Key("Alt+T", Qt::Key_T, Qt::AltModifier),
      Tool("Soft"), Drag(0.6f, 0.3f, 0.9f, 0.3f), SaveOpen(), Axis(0.98f)},
     // A whole row deleted (the grid cut in two), the axis set on the lower piece, strokes with
@@ -570,7 +570,6 @@ protected:
     // A fresh scene with grids of n x n faces on that base.
     void Fresh(int objects, int n, Base base = Base::kQuads)
     {
-        m_cells = n;
         Recorder().answers = {1};
         LevelCommandsTest::Key(Qt::Key_N, Qt::ControlModifier);
         for (int i = 0; i < objects; ++i) {
@@ -583,6 +582,43 @@ protected:
         }
         Recorder().Clear();
         FindGrid();
+    }
+
+    // On the first grid's level shown, two shown faces that share an edge, their centres
+    // mirrored across x = 0, in the row nearest `y`, selected; none on a level without them.
+    void SelectMirroredPair(float y)
+    {
+        Object *first = Scene::GetCurrent() ? Scene::GetCurrent()->m_pObjects : nullptr;
+        SubdivLevel *level = first && first->m_pActiveLevel ? first->m_pActiveLevel : first;
+        if (!level || level->m_aGenericFaces.HasItems() || !level->m_iFaceCount)
+            return;
+        const unsigned k = level->Corners();
+        std::vector<General::Vector> centres(level->m_iFaceCount, General::Vector(0, 0, 0));
+        for (unsigned f = 0; f < level->m_iFaceCount; ++f)
+            for (unsigned c = 0; c < k; ++c)
+                centres[f] = centres[f] + level->CornerPosition(f, c) * (1.0f / float(k));
+        std::optional<std::pair<unsigned, unsigned>> best;
+        level->WithFaces([&](auto &records) {
+            for (unsigned f = 0; f < level->m_iFaceCount && f < records.GetItemCount(); ++f)
+                for (unsigned s = 0; s < k; ++s) {
+                    const int32_t w = records[f].m_iAdjacent[s];
+                    const unsigned g = w >= 0 ? unsigned(w) / k : level->m_iFaceCount;
+                    if (g >= level->m_iFaceCount || !level->IsFaceVisible(f) || !level->IsFaceVisible(g))
+                        continue;
+                    const General::Vector a = centres[f], b = centres[g];
+                    if (a.x >= -1e-4f || std::fabs(a.x + b.x) > 1e-4f || std::fabs(a.y - b.y) > 1e-4f)
+                        continue;
+                    if (!best || std::fabs(a.y - y) < std::fabs(centres[best->first].y - y))
+                        best = std::pair(f, g);
+                }
+        });
+        if (!best)
+            return;
+        level->WithFaces([&](auto &records) {
+            LevelBits::SetSelected(records[best->first], true);
+            LevelBits::SetSelected(records[best->second], true);
+        });
+        level->RecountMarks();
     }
 
     // The first grid's box, by the program's own pick; empty when none is in view.
@@ -712,18 +748,12 @@ protected:
             if (!ClickRow("SelectionSet"))
                 ADD_FAILURE() << "no selection set's row to pick";
             break;
-        case Kind::kAxis: {
-            // The rows of the level shown: each level halves the cells of the one below.
-            const Object *first = Scene::GetCurrent() ? Scene::GetCurrent()->m_pObjects : nullptr;
-            const int level = first && first->m_pActiveLevel ? first->m_pActiveLevel->GetLevelIndex() : 0;
-            const float rows = float(m_cells << std::min(level, 8));
-            const float y = (std::floor(std::clamp(step.ay, 0.0f, 0.999f) * rows) + 0.5f) / rows;
+        case Kind::kAxis:
+            // Ctrl+D, the pair picked as a rectangle would pick it, then Ctrl+V.
             LevelCommandsTest::Key(Qt::Key_D, Qt::ControlModifier);
-            LevelCommandsTest::Key(Qt::Key_V);
-            Rectangle(At(0.5f - 1.05f / rows, y - 0.55f / rows), At(0.5f + 1.05f / rows, y + 0.55f / rows));
+            SelectMirroredPair(1.0f - 2.0f * step.ay);
             LevelCommandsTest::Key(Qt::Key_V, Qt::ControlModifier);
             break;
-        }
         case Kind::kOpen:
             apptest::ConsoleLines([&] {
                 Controller().OpenFile(false, QStringLiteral(TEVRIN_TEST_DATA "/") + QLatin1String(step.entry), 0);
@@ -1054,7 +1084,6 @@ protected:
     }
 
     int m_withLevels = 0;  // steps after which some object had a finer level
-    int m_cells = 16;      // the grids' faces along each side
     WalkModals m_modals;
     DropNowhere m_drags;
 };
