@@ -279,6 +279,7 @@ public:
     bool m_bPlayback = false;         // input comes from a benchmark script
     int m_iStrokesBegun = 0;          // strokes of the playing script, and whether one met a mesh
     bool m_bStrokeMetMesh = false;
+    bool m_bToldUnmirrored = false;   // the stroke said it went over faces with no mirror
 
     Picker m_cPicker;                 // the hits under the pointer, mirrored ones after them
     Brush *m_pPreviousTool = nullptr;

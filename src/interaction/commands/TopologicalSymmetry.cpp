@@ -1,5 +1,6 @@
 #include "interaction/commands/TopologicalSymmetry.h"
 
+#include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
 #include "interaction/commands/CommandSupport.h"
 #include "mesh/core/MeshRecords.h"
@@ -32,8 +33,9 @@ unsigned SelectedCount(const SubdivLevel &level)
     return polygons;
 }
 
-// Two selected triangles of different polygons that share an edge.
-bool InitFromTriangles(SubdivLevel &level)
+// Two selected triangles of different polygons that share an edge; `unpaired` gets the faces
+// of the pieces of the mesh apart from the picked one.
+bool InitFromTriangles(SubdivLevel &level, unsigned &unpaired)
 {
     for (unsigned i = 0; i < level.m_iFaceCount; ++i) {
         if (!level.IsFaceShownSelected(i))
@@ -46,7 +48,7 @@ bool InitFromTriangles(SubdivLevel &level)
             const unsigned j = unsigned(word) / 3;
             if (j >= level.m_iFaceCount || !level.IsFaceShownSelected(j) || PolygonStart(level, j) == a)
                 continue;
-            if (level.InitSymmetry(i, j))
+            if (level.InitSymmetry(i, j, &unpaired))
                 return true;
         }
     }
@@ -55,7 +57,7 @@ bool InitFromTriangles(SubdivLevel &level)
 
 // Tries the first selected face with each later one; the number of symmetry maps made,
 // stopping at the first with `firstOnly`.
-int PairWithFirstSelected(SubdivLevel &level, bool firstOnly)
+int PairWithFirstSelected(SubdivLevel &level, bool firstOnly, unsigned *unpaired = nullptr)
 {
     int made = 0;
     unsigned first = level.m_iFaceCount;
@@ -64,7 +66,7 @@ int PairWithFirstSelected(SubdivLevel &level, bool firstOnly)
             continue;
         if (first == level.m_iFaceCount) {
             first = f;
-        } else if (level.InitSymmetry(first, f)) {
+        } else if (level.InitSymmetry(first, f, unpaired)) {
             ++made;
             if (firstOnly)
                 break;
@@ -73,7 +75,23 @@ int PairWithFirstSelected(SubdivLevel &level, bool firstOnly)
     return made;
 }
 
-bool InitFromQuads(SubdivLevel &level) { return PairWithFirstSelected(level, true) > 0; }
+bool InitFromQuads(SubdivLevel &level, unsigned &unpaired) { return PairWithFirstSelected(level, true, &unpaired) > 0; }
+
+// The axis pairs the faces it can reach from the picked ones: on a mesh in pieces, the
+// others keep no mirror, which strokes over them then say.
+void SaySet(const SubdivLevel &level, unsigned unpaired, const char *more)
+{
+    const QString tail = more ? QLatin1Char(' ') + Commands::Tr(more) : QString();
+    if (!unpaired) {
+        General::Shell().SetStatusMessage(Commands::Tr("Symmetry initialized.") + tail, 0);
+        return;
+    }
+    General::Shell().SetStatusMessage(
+        Commands::Tr("Symmetry initialized on the picked piece of %1; its other pieces have no mirror.")
+                .arg(level.GetObjectName()) +
+            tail,
+        1);
+}
 
 }  // namespace
 
@@ -88,15 +106,15 @@ bool SetTopologicalSymmetry(Scene &scene)
             Commands::Status("This tool can be used only on full level 0 or 1 objects.", 2);
             return false;
         }
+        unsigned unpaired = 0;
         if (level->m_eType == Mesh::typeTriangular) {
-            if (InitFromTriangles(*level)) {
-                Commands::Status("Symmetry initialized. Since this is not a full quad mesh you have to repeat this on the "
-                       "second subdivision level.",
-                       0);
+            if (InitFromTriangles(*level, unpaired)) {
+                SaySet(*level, unpaired,
+                       "Since this is not a full quad mesh you have to repeat this on the second subdivision level.");
                 return true;
             }
-        } else if (InitFromQuads(*level)) {
-            Commands::Status("Symmetry initialized.", 0);
+        } else if (InitFromQuads(*level, unpaired)) {
+            SaySet(*level, unpaired, nullptr);
             return true;
         }
     }

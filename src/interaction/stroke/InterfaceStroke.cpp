@@ -72,6 +72,14 @@ void SayWhenNotMirrored(SubdivLevel *level)
             .arg(level->GetObjectName()),
         1);
 }
+
+// Whether the level has the topological axis and the face none the less has no mirror: it
+// lies on a piece of the mesh apart from the one the axis was set on.
+bool FaceHasNoMirror(const SubdivLevel *level, int32_t face)
+{
+    return level && face >= 0 && level->IsSymmetryComplete() && unsigned(face) < level->m_iFaceCount &&
+           level->m_aSymmetry[unsigned(face)] == 0xFFFFFFFFu;
+}
 }  // namespace
 
 Operations::BrushOperation *Interface::GetBrushOperation() const
@@ -179,8 +187,10 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
     const StrokePreferences preferences = InteractionHost().GetStrokePreferences();
     Brush *tool = m_pCurrentTool;
     const int count = source.GetPickCount();
-    if (begin)
+    if (begin) {
         ++m_iStrokesBegun;
+        m_bToldUnmirrored = false;
+    }
     for (int i = 0; i < count && !m_bStrokeMetMesh; ++i)
         m_bStrokeMetMesh = LevelOf(source.GetPick(i)) != nullptr;
     if (begin) {
@@ -260,6 +270,16 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
                 continue;
             }
             m_bStrokeOnLevel = true;
+            if (i == 0 && preferences.mirrorCount == -1 && !m_bToldUnmirrored &&
+                FaceHasNoMirror(level, applied->m_iFace)) {
+                m_bToldUnmirrored = true;
+                General::Shell().SetStatusMessage(
+                    QCoreApplication::translate("Interface",
+                                                "Not mirrored over faces of %1 with no mirror: its topological axis "
+                                                "pairs the faces of the piece it was set on only.")
+                        .arg(level->GetObjectName()),
+                    1);
+            }
             if (size * strength != 0.0f && operation->AddPoint(applied, size, strength, noOffset)) {
                 const AABB &touched = operation->GetDirtyBox();
                 lastChangeHadBox = !touched.IsEmpty();

@@ -127,11 +127,8 @@ bool MakeWholeWhenComplete(SubdivLevel &L)
     for (unsigned v = 0; v < vertices; ++v)
         points[vertexTo[v]] = L.m_pVertices[v];
 
-    // A level's symmetry table names faces by their places in the whole level.
-    General::Store<unsigned int> symmetry("object symmetry");
-    const bool symmetric = L.m_aObjectSymmetry.GetItemCount() == faces;
-    if (symmetric && !symmetry.SetItemCount(faces, false))
-        return false;
+    // A level's symmetry table names faces by their places in the whole level already: the
+    // places the faces take now.
     General::Map vertexMap(0, "unknown map");
     if (!vertexMap.SetItemCount(vertices, false))
         return false;
@@ -140,14 +137,6 @@ bool MakeWholeWhenComplete(SubdivLevel &L)
     // Nothing can fail from here on.
     for (unsigned v = 0; v < vertices; ++v)
         vertexMap[vertexTo[v]] = {int(vertexTo[v]), L.m_aVertexMap[v].second};
-    if (symmetric) {
-        for (unsigned f = 0; f < faces; ++f) {
-            const unsigned m = L.m_aObjectSymmetry[f], at = m & 0x7FFFFFFF;
-            symmetry[faceTo[f]] =
-                m == kNone || at / 4 >= faces ? m : (m & 0x80000000) | (faceTo[at / 4] * 4 + at % 4);
-        }
-        L.m_aObjectSymmetry.Take(symmetry);
-    }
     L.m_pQuads.Take(quads);
     L.m_pVertices.Take(points);
     vertexMap.MarkUnsorted();

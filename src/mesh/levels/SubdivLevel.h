@@ -208,9 +208,12 @@ public:
     // Pairs every face of a full level with its mirror face ("object symmetry") by
     // walking out over both halves at once from two adjacent faces that straddle the
     // symmetry plane, and sets the symmetry axis. The first face's side is marked
-    // (bit 31). False when the faces share no edge, the level is partial, or the halves
-    // differ (the faces where they do are selected); the table then names no mirrors.
-    bool InitSymmetry(unsigned first, unsigned second);
+    // (bit 31). False when the faces share no edge, the level holds part of the faces its
+    // deletes left, or the halves differ (the faces where they do are selected); the table
+    // then names no mirrors. The table names faces by their places in the whole level (a
+    // level that names its faces through a face map by their global numbers). On a mesh in
+    // pieces only the picked piece is paired: `unpaired` gets the faces of the others.
+    bool InitSymmetry(unsigned first, unsigned second, unsigned *unpaired = nullptr);
     // Derives the level's own face symmetry map ("mesh symmetry", by level index) from the
     // object's topological axis; faces whose mirror the level does not hold get none. False,
     // silently, when no axis is set for this topology.

@@ -5,9 +5,11 @@
 #include "mesh/object/MeshEdits.h"
 #include "mesh/object/Object.h"
 #include "mesh/levels/SubdivLevel.h"
+#include "mesh/levels/TakenFaces.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -15,13 +17,41 @@ namespace {
 constexpr uint32_t kNoMirror = 0xFFFFFFFF;
 constexpr uint32_t kSide = 0x80000000;
 
+// The table InitSymmetry made by level index, renamed by the faces' global numbers over the
+// level's total: numbers no face holds name no mirror. A whole level, or one without a map,
+// holds its faces at their global numbers.
+bool NameMirrorsGlobally(SubdivLevel &level)
+{
+    if (level.m_bFull || !level.m_aFaceMap.HasItems())
+        return true;
+    General::Map &map = level.m_aFaceMap;
+    map.Sort(General::Map::kByFirst);
+    General::Store<unsigned int> global("object symmetry");
+    const unsigned k = level.Corners();
+    if (!TV_CHECK(map.GetItemCount() == level.m_iFaceCount) || !global.SetItemCount(level.m_iTotalFaceCount, false)) {
+        level.m_aObjectSymmetry.Clear();
+        return false;
+    }
+    global.Fill(kNoMirror);
+    for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+        const unsigned m = level.m_aObjectSymmetry[f], mirror = (m & ~kSide) / k;
+        const unsigned g = unsigned(map[f].second);
+        if (m == kNoMirror || !TV_CHECK(g < level.m_iTotalFaceCount && mirror < level.m_iFaceCount))
+            continue;
+        global[g] = (m & kSide) + unsigned(map[mirror].second) * k + (m & ~kSide) % k;
+    }
+    level.m_aObjectSymmetry.Take(global);
+    return true;
+}
+
 }  // namespace
 
-bool SubdivLevel::InitSymmetry(unsigned first, unsigned second)
+bool SubdivLevel::InitSymmetry(unsigned first, unsigned second, unsigned *unpaired)
 {
     General::Map stack(0, "object initsymmetry data");
-    // A partial level is left alone: its table stays whatever it was.
-    if (m_iFaceCount != m_iTotalFaceCount || first >= m_iFaceCount || second >= m_iFaceCount)
+    // A level holding part of the faces its deletes left is left alone: its table stays
+    // whatever it was. The numbers a delete took are no faces to mirror.
+    if (m_iFaceCount != FacesLeft(*this) || first >= m_iFaceCount || second >= m_iFaceCount)
         return false;
     if (!m_aObjectSymmetry.SetItemCount(m_iFaceCount, false)) {
         m_aObjectSymmetry.Clear();
@@ -142,8 +172,11 @@ bool SubdivLevel::InitSymmetry(unsigned first, unsigned second)
         entry.Fill(kNoMirror);
         return false;
     }
-    const unsigned iFaceCount = paired;
-    TV_ASSERT(iFaceCount == m_iFaceCount);
+    // On a mesh in pieces the walk pairs the picked piece only: the others get no mirror.
+    if (unpaired)
+        *unpaired = m_iFaceCount - std::min(paired, m_iFaceCount);
+    if (!NameMirrorsGlobally(*this))
+        return false;
     m_aSymmetryValues[0] = axis == 0 ? 1.0f : 0.0f;
     m_aSymmetryValues[1] = axis == 1 ? 1.0f : 0.0f;
     m_aSymmetryValues[2] = axis == 2 ? 1.0f : 0.0f;

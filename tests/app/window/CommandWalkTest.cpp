@@ -76,7 +76,7 @@ namespace {
 
 enum class Kind {
     kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen, kExport, kCurveStroke, kTool, kNewLayer, kBake, kOpen,
-    kLoseFiles, kPickSet
+    kLoseFiles, kPickSet, kAxis
 };
 
 // The base meshes a walk starts from: flat quads (with or without texture coordinates),
@@ -141,6 +141,10 @@ Step LoseFiles(apptest::Damage damage = apptest::Damage::kMissing, const char *n
 {
     return {Kind::kLoseFiles, 0, 0, 0, 0, int(damage), {}, nullptr, nullptr, -1, name};
 }
+
+// Ctrl+D, then the two faces of the level shown on either side of the first grid's middle, in
+// the row at `y` (a fraction of its box from the top), selected, and Ctrl+V.
+Step Axis(float y) { return {Kind::kAxis, 0, y, 0, 0, 0, {}, nullptr, nullptr, -1, "axis from the row at"}; }
 
 // A click on the last selection set's row in the Object List, which selects the set's faces.
 Step PickSet() { return {Kind::kPickSet, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "pick the set's row"}; }
@@ -220,6 +224,17 @@ const std::vector<std::vector<Step>> kWritten = {
      Rect(-0.1f, -0.1f, 0.99f, 0.05f), kDelete, kUndo, kRedo, Rect(0.44f, 0.565f, 0.56f, 0.625f),
      Menu("Mesh", "Set Topological Axis"), kAll, kSubdivide, kLevelDown, Rect(0.8f, 0.8f, 1.1f, 1.1f), kDelete,
      kUndo, SaveOpen()},
+    // The axis set, a subdivision, a delete of the two middle faces of a row that takes the
+    // axis, the way down, the axis set again and a stroke with the tangent mirror; saved and
+    // opened.
+    {Axis(0.98f), kDeselect, kFaces, kLeftHalf, kSubdivide, kDeselect, Axis(0.28f), kDelete,
+     Key("U", Qt::Key_U), kAll, kSubdivide, kDeselect, kLevelDown, Axis(0.98f), Key("Alt+T", Qt::Key_T, Qt::AltModifier),
+     Tool("Soft"), Drag(0.6f, 0.3f, 0.9f, 0.3f), SaveOpen(), Axis(0.98f)},
+    // A whole row deleted (the grid cut in two), the axis set on the lower piece, strokes with
+    // the tangent mirror over both pieces, undone and done again; saved and opened.
+    {kFaces, Rect(-0.1f, 0.245f, 1.1f, 0.318f), kDelete, Axis(0.98f), Key("Alt+T", Qt::Key_T, Qt::AltModifier),
+     Tool("Soft"), Drag(0.6f, 0.9f, 0.9f, 0.9f), Drag(0.6f, 0.1f, 0.9f, 0.1f), kUndo, kRedo, SaveOpen(), kAll,
+     kSubdivide, Drag(0.6f, 0.1f, 0.9f, 0.1f), Axis(0.1f)},
 };
 
 // Sequences from scenes a person saved and could not open again, or that changed when saved
@@ -387,6 +402,8 @@ const std::vector<Weighted> kRandom = {
     {1, NewLayer()},
     {1, Menu("Create", "Selection Set")},
     {1, Menu("Mesh", "Set Topological Axis")},
+    {3, Axis(0)},
+    {1, Key("Alt+T", Qt::Key_T, Qt::AltModifier)},
     {1, Bake()},
     {1, LoseFiles()},
 };
@@ -478,6 +495,9 @@ std::string Describe(const Step &step)
     case Kind::kMove:
         std::snprintf(text, sizeof text, "move %.2f %.2f", double(step.ax), double(step.ay));
         break;
+    case Kind::kAxis:
+        std::snprintf(text, sizeof text, "%s %.2f", step.name, double(step.ay));
+        break;
     case Kind::kRectangle:
     case Kind::kStroke:
         std::snprintf(text, sizeof text, "%s %.2f %.2f to %.2f %.2f", step.name, double(step.ax), double(step.ay),
@@ -562,6 +582,43 @@ protected:
         }
         Recorder().Clear();
         FindGrid();
+    }
+
+    // On the first grid's level shown, two shown faces that share an edge, their centres
+    // mirrored across x = 0, in the row nearest `y`, selected; none on a level without them.
+    void SelectMirroredPair(float y)
+    {
+        Object *first = Scene::GetCurrent() ? Scene::GetCurrent()->m_pObjects : nullptr;
+        SubdivLevel *level = first && first->m_pActiveLevel ? first->m_pActiveLevel : first;
+        if (!level || level->m_aGenericFaces.HasItems() || !level->m_iFaceCount)
+            return;
+        const unsigned k = level->Corners();
+        std::vector<General::Vector> centres(level->m_iFaceCount, General::Vector(0, 0, 0));
+        for (unsigned f = 0; f < level->m_iFaceCount; ++f)
+            for (unsigned c = 0; c < k; ++c)
+                centres[f] = centres[f] + level->CornerPosition(f, c) * (1.0f / float(k));
+        std::optional<std::pair<unsigned, unsigned>> best;
+        level->WithFaces([&](auto &records) {
+            for (unsigned f = 0; f < level->m_iFaceCount && f < records.GetItemCount(); ++f)
+                for (unsigned s = 0; s < k; ++s) {
+                    const int32_t w = records[f].m_iAdjacent[s];
+                    const unsigned g = w >= 0 ? unsigned(w) / k : level->m_iFaceCount;
+                    if (g >= level->m_iFaceCount || !level->IsFaceVisible(f) || !level->IsFaceVisible(g))
+                        continue;
+                    const General::Vector a = centres[f], b = centres[g];
+                    if (a.x >= -1e-4f || std::fabs(a.x + b.x) > 1e-4f || std::fabs(a.y - b.y) > 1e-4f)
+                        continue;
+                    if (!best || std::fabs(a.y - y) < std::fabs(centres[best->first].y - y))
+                        best = std::pair(f, g);
+                }
+        });
+        if (!best)
+            return;
+        level->WithFaces([&](auto &records) {
+            LevelBits::SetSelected(records[best->first], true);
+            LevelBits::SetSelected(records[best->second], true);
+        });
+        level->RecountMarks();
     }
 
     // The first grid's box, by the program's own pick; empty when none is in view.
@@ -690,6 +747,12 @@ protected:
         case Kind::kPickSet:
             if (!ClickRow("SelectionSet"))
                 ADD_FAILURE() << "no selection set's row to pick";
+            break;
+        case Kind::kAxis:
+            // Ctrl+D, the pair picked as a rectangle would pick it, then Ctrl+V.
+            LevelCommandsTest::Key(Qt::Key_D, Qt::ControlModifier);
+            SelectMirroredPair(1.0f - 2.0f * step.ay);
+            LevelCommandsTest::Key(Qt::Key_V, Qt::ControlModifier);
             break;
         case Kind::kOpen:
             apptest::ConsoleLines([&] {

@@ -1,0 +1,244 @@
+// The topological axis set again after a delete, in the running window: beside a level made
+// over part of the mesh, a delete keeps the numbers of the faces it took, and the way down
+// leaves level 0 holding every face the delete left; Ctrl+V sets the axis there, a stroke with
+// the tangent mirror mirrors, and a save opens with it. On a mesh a delete cut in two pieces,
+// Ctrl+V pairs the faces of the piece picked and says the others have no mirror, and a stroke
+// over those says each time that it went unmirrored.
+#include "LevelsOnDiskTest.h"
+
+#include "BrushFixtures.h"
+#include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/Object.h"
+#include "mesh/subdivision/LevelFaceBits.h"
+#include "scene/Brush.h"
+#include "scene/Scene.h"
+#include "support/FileAnswers.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace apptest {
+
+namespace {
+
+using General::Vector;
+using Where = std::function<bool(const Vector &centre)>;
+
+bool Near(float a, float b) { return std::fabs(a - b) < 1e-3f; }
+
+// The faces mirrored across x = 0 that the axis is set from, the faces a level is made over,
+// those the delete takes (a pair mirroring each other, the mesh left in one piece), and a
+// stroke (fractions of the mesh's box on the view) over faces away from the hole.
+struct AxisCase {
+    const char *name;
+    bool sphere;  // the sphere the program ships, else an 8 x 8 grid two units wide
+    Where axis, partial, deleted;
+    float strokeY;
+};
+
+void PrintTo(const AxisCase &c, std::ostream *out) { *out << c.name; }
+
+const AxisCase kCases[] = {
+    {"Grid", false, [](const Vector &c) { return Near(std::fabs(c.x), 0.125f) && Near(c.y, -0.875f); },
+     [](const Vector &c) { return c.y > 0.5f; },
+     [](const Vector &c) { return Near(std::fabs(c.x), 0.125f) && Near(c.y, 0.375f); }, 0.9f},
+    {"Sphere", true,
+     [](const Vector &c) { return c.z > 0.8f && Near(std::fabs(c.x), 0.213865f) && Near(c.y, -0.213865f); },
+     [](const Vector &c) { return c.y > 0.5f; },
+     [](const Vector &c) { return c.z > 0.5f && Near(std::fabs(c.x), 0.185395f) && Near(c.y, -0.55731f); }, 0.45f},
+};
+
+const char *const kPickedPiece =
+    "Symmetry initialized on the picked piece of mesh; its other pieces have no mirror.";
+const char *const kOtherPiece = "Not mirrored over faces of mesh with no mirror: its topological axis pairs the faces "
+                                "of the piece it was set on only.";
+
+}  // namespace
+
+class AxisAfterDeleteTest : public LevelsOnDiskTest {
+protected:
+    void SetUp() override
+    {
+        LevelsOnDiskTest::SetUp();
+        m_modals.accept = true;
+        UseModals(m_modals);
+    }
+    Object &OpenMesh(bool sphere)
+    {
+        Build();
+        const QString file = File(QStringLiteral("mesh.obj"));
+        if (sphere)
+            WriteScaled(QCoreApplication::applicationDirPath() + QStringLiteral("/Meshes/Sphere.obj"), file, 2.0f);
+        else
+            WriteGrid(file, 8, 0.0f);
+        ConsoleLines([&] { Controller().OpenFile(true, file, 0); });
+        FindFirstObject();
+        return *Scene::GetCurrent()->m_pObjects;
+    }
+    // Ctrl+D, then the faces of `level` shown whose centres `where` takes selected, as a
+    // rectangle would select them; how many.
+    int Select(SubdivLevel &level, const Where &where)
+    {
+        Key(Qt::Key_D, Qt::ControlModifier);
+        int picked = 0;
+        level.WithFaces([&](auto &records) {
+            for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+                Vector centre(0, 0, 0);
+                for (unsigned c = 0; c < level.Corners(); ++c)
+                    centre = centre + level.CornerPosition(f, c) * (1.0f / float(level.Corners()));
+                const bool on = level.IsFaceVisible(f) && where(centre);
+                LevelBits::SetSelected(records[f], on);
+                picked += on;
+            }
+        });
+        level.RecountMarks();
+        return picked;
+    }
+    // Ctrl+V on the faces `where` takes on level 0; the status line's words and colour.
+    std::pair<std::string, int> SetAxis(Object &mesh, const Where &where)
+    {
+        EXPECT_EQ(Select(mesh, where), 2);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        std::pair<std::string, int> said{StatusLine().toStdString(), m_window->GetStatusState()};
+        Key(Qt::Key_D, Qt::ControlModifier);
+        return said;
+    }
+    // A Soft stroke with the tangent mirror across the box at `y`, taken back. Empty when it
+    // moved as many vertices on either side and each one's partner across x = 0 by the mirror
+    // image of its move; else what did otherwise.
+    std::string MirroredStroke(const SubdivLevel &level, float y)
+    {
+        Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), true);
+        const std::vector<Vector> before = Positions(level);
+        Key(Qt::Key_T, Qt::AltModifier);
+        Stroke(At(0.55f, y), At(0.8f, y));
+        const QString said = StatusLine();
+        Key(Qt::Key_O, Qt::AltModifier);
+        const std::vector<Vector> after = Positions(level);
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        if (said.startsWith(QLatin1String("Not mirrored")))
+            return "the stroke said: " + said.toStdString();
+        if (Positions(level) != before)
+            return "the stroke's undo did not give the mesh back";
+        std::map<std::tuple<long, long, long>, unsigned> at;
+        const auto key = [](const Vector &p, float sx) {
+            return std::tuple{std::lround(sx * p.x * 1e3f), std::lround(p.y * 1e3f), std::lround(p.z * 1e3f)};
+        };
+        for (unsigned v = 0; v < before.size(); ++v)
+            at[key(before[v], 1.0f)] = v;
+        int left = 0, right = 0;
+        for (unsigned v = 0; v < before.size(); ++v) {
+            const Vector d = after[v] - before[v];
+            if (d.Length() < 1e-6f)
+                continue;
+            left += before[v].x < -1e-4f;
+            right += before[v].x > 1e-4f;
+            const auto partner = at.find(key(before[v], -1.0f));
+            if (partner == at.end())
+                return "vertex " + std::to_string(v) + " has no partner";
+            const Vector e = after[partner->second] - before[partner->second];
+            // The stamp mirrored through the faces' corner frames drags a little otherwise along
+            // the surface; a move left unmirrored misses by all of it.
+            if ((e - Vector(-d.x, d.y, d.z)).Length() > 0.05f * d.Length() + 1e-5f)
+                return "vertex " + std::to_string(v) + "'s partner moved otherwise: " + std::to_string(d.x) + " " +
+                       std::to_string(d.y) + " " + std::to_string(d.z) + " against " + std::to_string(e.x) + " " +
+                       std::to_string(e.y) + " " + std::to_string(e.z);
+        }
+        if (!left || left != right)
+            return "the stroke moved " + std::to_string(left) + " vertices on the left and " + std::to_string(right) +
+                   " on the right";
+        return {};
+    }
+
+    testsupport::FileAnswers m_modals;
+};
+
+class AxisAfterDeleteCases : public AxisAfterDeleteTest, public testing::WithParamInterface<AxisCase> {};
+
+// The axis set, a level made over part of the mesh, a delete of two faces beside it that
+// takes the axis, the way down to level 0: Ctrl+V on the same two faces sets the axis, a
+// stroke with the tangent mirror mirrors, and a save opens with the axis kept.
+TEST_P(AxisAfterDeleteCases, TheAxisIsSetAgainAfterTheWayDown)
+{
+    REQUIRE_WINDOW_GL();
+    const AxisCase &c = GetParam();
+    Object &mesh = OpenMesh(c.sphere);
+    const unsigned faces = mesh.m_iFaceCount;
+    EXPECT_EQ(SetAxis(mesh, c.axis), std::pair(std::string("Symmetry initialized."), 0));
+
+    ASSERT_GT(Select(mesh, c.partial), 0);
+    Menu("Mesh", "Subdivide Selection");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(mesh.LevelCount(), 2);
+    ASSERT_FALSE(mesh.GetLevel(1)->m_bFull);
+    ASSERT_EQ(Select(mesh, c.deleted), 2);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(StatusLine().toStdString(), "Deleted the selected faces of mesh. The topological axis of mesh went too: "
+                                          "Ctrl+V sets it again on faces that still mirror each other.");
+    ASSERT_EQ(mesh.m_iFaceCount, faces - 2);
+
+    // The way down: every face shown taken up a level, then Page Down.
+    Key(Qt::Key_U);
+    Key(Qt::Key_A, Qt::ControlModifier);
+    Menu("Mesh", "Subdivide Selection");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    Key(Qt::Key_PageDown);
+    ASSERT_TRUE(StatusLine().startsWith(QLatin1String("Stepped mesh down; its active level is 0.")))
+        << StatusLine().toStdString();
+
+    EXPECT_EQ(SetAxis(mesh, c.axis), std::pair(std::string("Symmetry initialized."), 0));
+    EXPECT_EQ(MirroredStroke(mesh, c.strokeY), "");
+
+    Save(File(QStringLiteral("axis.tev")));
+    Object &opened = *Open(File(QStringLiteral("axis.tev")));
+    FindFirstObject();
+    EXPECT_EQ(MirroredStroke(opened, c.strokeY), "") << "after the open";
+    EXPECT_EQ(SetAxis(opened, c.axis), std::pair(std::string("Symmetry initialized."), 0)) << "after the open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Meshes, AxisAfterDeleteCases, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<AxisCase> &info) { return std::string(info.param.name); });
+
+// Row 5 of the grid deleted whole: two pieces. Ctrl+V on the lower one says on yellow that the
+// other has no mirror; strokes on the lower piece mirror, each stroke on the upper one says on
+// yellow that it went unmirrored; after a save and an open alike.
+TEST_F(AxisAfterDeleteTest, OnAMeshInPiecesTheAxisPairsThePiecePickedAndStrokesElsewhereSaySo)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = OpenMesh(false);
+    ASSERT_EQ(Select(grid, [](const Vector &c) { return Near(c.y, 0.375f); }), 8);
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(grid.m_iFaceCount, 56u);
+    EXPECT_EQ(SetAxis(grid, kCases[0].axis), std::pair(std::string(kPickedPiece), 1));
+
+    for (Object *mesh : {&grid, static_cast<Object *>(nullptr)}) {
+        if (!mesh) {
+            Save(File(QStringLiteral("pieces.tev")));
+            mesh = Open(File(QStringLiteral("pieces.tev")));
+            FindFirstObject();
+        }
+        EXPECT_EQ(MirroredStroke(*mesh, 0.9f), "");
+        Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), true);
+        Key(Qt::Key_T, Qt::AltModifier);
+        for (int stroke = 0; stroke < 2; ++stroke) {
+            const std::vector<Vector> before = Positions(*mesh);
+            Stroke(At(0.55f, 0.06f), At(0.8f, 0.06f));
+            EXPECT_NE(Positions(*mesh), before) << "stroke " << stroke << " did not sculpt";
+            EXPECT_EQ(StatusLine().toStdString(), kOtherPiece) << "stroke " << stroke;
+            EXPECT_EQ(m_window->GetStatusState(), 1) << "stroke " << stroke;
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            ASSERT_EQ(Positions(*mesh), before);
+        }
+        Key(Qt::Key_O, Qt::AltModifier);
+    }
+}
+
+}  // namespace apptest
+
