@@ -123,7 +123,13 @@ public:
     // the selected faces) as groups of one OBJ file. False when it cannot be written.
     bool ExportFaces(const QString &file, bool selectedOnly);
 
+    // The status line's words of a failed save or export: those of the box that told of it
+    // (the window shows them red) stay; a failure no box told of says `words`, red.
+    static void SayFailed(const QString &words);
+
     // --- selection sets and scene-wide face selection -------------------------------
+    // Set names are compared as a person reads them, without the spaces at their ends, and
+    // stored so.
     // The set of that name, or a new one at the head of the chain (filled with the
     // selected faces of every level when `fill`).
     SelectionSet *CreateSelectionSet(const QString &name, bool fill);
@@ -131,6 +137,14 @@ public:
     SelectionSet *FindSelectionSet(const QString &name) const;
     // The first of "Set1", "Set2", ... that no set bears.
     QString NewSelectionSetName() const;
+    // `wanted` (trimmed) when no set but `own` bears it, else the first free "wanted_1", "wanted_2", ...
+    QString FreeSelectionSetName(const QString &wanted, const SelectionSet *own = nullptr) const;
+    // The name for a set an undo brings back: its own, or else a free one, which the status line
+    // names on yellow.
+    QString ReturningSetName(const QString &name) const;
+    // Trims every set's name and gives a set whose name a set before it in the chain bears a
+    // free one (a file may hold two of a name); one sentence per renamed set, saying which.
+    QStringList MakeSetNamesDistinct();
     // Unlinks the set (it need not be in the chain) and deletes it alone.
     void RemoveSelectionSet(SelectionSet *set);
     // Selects the set's faces on their levels and every coarser and finer level, as one edit.

@@ -87,6 +87,14 @@ ZipArchive::Bound SceneUnpackBound()
 
 }  // namespace
 
+void Scene::SayFailed(const QString &words)
+{
+    int state = 0;
+    General::Shell().GetStatusMessage(state);
+    if (state != 2)
+        General::Shell().SetStatusMessage(words, 2);
+}
+
 bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
 {
     General::ShellServices &shell = General::Shell();
@@ -98,13 +106,13 @@ bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
     if (target.isEmpty()) {
         Log("%s\n", refusal.toUtf8().constData());
         shell.CriticalMessage(refusal);
-        shell.SetStatusMessage(Tr("save error"), 0);
+        SayFailed(Tr("save error"));
         return false;
     }
     const QFileInfo info(target);
     if (IsReadOnly(target)) {
         shell.CriticalMessage(OutputRefusal(target, Tr("the file is read-only")));
-        shell.SetStatusMessage(Tr("save error"), 0);
+        SayFailed(Tr("save error"));
         return false;
     }
     // What saves that were killed left here goes first.
@@ -135,7 +143,7 @@ bool Scene::Save(const QString &sceneName, bool wholeScene, const QString &file)
             QFile::remove(stream);
     }
     if (!ok) {
-        shell.SetStatusMessage(Tr("save error"), 0);
+        SayFailed(Tr("save error"));
         return false;
     }
     // A partial export is no save: the scene keeps its state.
@@ -241,8 +249,10 @@ bool Scene::Load(const QString &sceneName, bool merge, bool useCamera, const QSt
         shell.SetStatusMessage(Tr("Opened with repairs: %1").arg(notes.join(QLatin1Char(' '))), 0);
     else if (ok)
         shell.SetStatusMessage(Tr("done."), 0);
+    else if (failure.isEmpty())
+        SayFailed(Tr("load error"));
     else
-        shell.SetStatusMessage(failure.isEmpty() ? Tr("load error") : QString(failure).replace(QLatin1Char('\n'), QLatin1Char(' ')), 2);
+        shell.SetStatusMessage(QString(failure).replace(QLatin1Char('\n'), QLatin1Char(' ')), 2);
     return ok;
 }
 

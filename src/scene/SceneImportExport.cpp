@@ -330,7 +330,7 @@ bool Scene::ExportLevels(const QString &file, bool perLevelFiles, bool regenerat
     if (ok)
         Status("done.");
     else
-        General::Shell().SetStatusMessage(QCoreApplication::translate("Scene", "export error"), 2);
+        SayFailed(QCoreApplication::translate("Scene", "export error"));
     return ok;
 }
 
@@ -378,6 +378,6 @@ bool Scene::ExportFaces(const QString &file, bool selectedOnly)
     if (ok)
         Status("done.");
     else
-        General::Shell().SetStatusMessage(QCoreApplication::translate("Scene", "export error"), 2);
+        SayFailed(QCoreApplication::translate("Scene", "export error"));
     return ok;
 }

@@ -1,3 +1,4 @@
+#include "foundation/ShellServices.h"
 #include "foundation/math/Matrix.h"
 #include "mesh/core/MeshRecords.h"
 #include "mesh/core/Placement.h"
@@ -9,6 +10,8 @@
 #include "scene/SceneServices.h"
 #include "scene/SelectionSet.h"
 #include "scene/camera/Camera.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 #include <new>
@@ -58,10 +61,57 @@ bool HasShowMarks(const SubdivLevel &level, unsigned face)
 
 SelectionSet *Scene::FindSelectionSet(const QString &name) const
 {
+    const QString read = name.trimmed();
     for (SelectionSet *set = m_pSelectionSets; set; set = set->m_pNext)
-        if (set->m_sSetName == name)
+        if (set->m_sSetName.trimmed() == read)
             return set;
     return nullptr;
+}
+
+QString Scene::FreeSelectionSetName(const QString &wanted, const SelectionSet *own) const
+{
+    const QString base = wanted.trimmed();
+    QString name = base;
+    for (int n = 1;; ++n) {
+        const SelectionSet *holder = FindSelectionSet(name);
+        if (!holder || holder == own)
+            return name;
+        name = QStringLiteral("%1_%2").arg(base).arg(n);
+    }
+}
+
+QString Scene::ReturningSetName(const QString &name) const
+{
+    const QString free = FreeSelectionSetName(name);
+    if (free != name.trimmed())
+        General::Shell().SetStatusMessage(
+            QCoreApplication::translate("Scene", "The selection set %1 came back as %2: another set is named %1.")
+                .arg(name.trimmed(), free),
+            1);
+    return free;
+}
+
+QStringList Scene::MakeSetNamesDistinct()
+{
+    QStringList told;
+    for (SelectionSet *set = m_pSelectionSets; set; set = set->m_pNext) {
+        const QString name = set->m_sSetName.trimmed();
+        // Only the sets before this one have their final names: the first of a name keeps it.
+        QString free = name;
+        for (int n = 1;; ++n) {
+            bool taken = false;
+            for (const SelectionSet *earlier = m_pSelectionSets; earlier != set && !taken; earlier = earlier->m_pNext)
+                taken = earlier->m_sSetName == free;
+            if (!taken)
+                break;
+            free = QStringLiteral("%1_%2").arg(name).arg(n);
+        }
+        set->m_sSetName = free;
+        if (free != name)
+            told << QCoreApplication::translate("Scene", "The selection set %1 is now %2: another set is named %1.")
+                        .arg(name, free);
+    }
+    return told;
 }
 
 QString Scene::NewSelectionSetName() const
@@ -75,7 +125,7 @@ SelectionSet *Scene::CreateSelectionSet(const QString &name, bool fill)
 {
     if (SelectionSet *set = FindSelectionSet(name))
         return set;
-    auto *set = new SelectionSet(name);
+    auto *set = new SelectionSet(name.trimmed());
     for (Object *object = fill ? m_pObjects : nullptr; object; object = object->m_pNextObject) {
         for (SubdivLevel *level = object; level; level = level->m_pNext) {
             // The shown selection: the faces finer ones stand over would put the surface

@@ -413,6 +413,10 @@ bool Scene::SerializeChains(Stream &s, SceneFileExtras &extras, const std::vecto
         }
         if (m_pSelectionSets && !m_pSelectionSets->Serialize(s, *this, storing ? &written : nullptr))
             return false;
+        // Two sets of one name would read as one in every list, and only the first be found.
+        if (!storing)
+            for (const QString &note : MakeSetNamesDistinct())
+                s.AddNote(note);
     }
 
     // Displacement nodes (kind 0), then map-extraction nodes (kind 1): each list ends in a zero byte.

@@ -93,6 +93,40 @@ TEST(ElidedLabel, ALineBreakAndALongPathAreDrawnOnOneLine)
     }
 }
 
+// A refusal too long for its label reads its leading sentence whole, what it did not do and
+// why, and keeps its end; what gives way is the middle of the rest. A leading sentence too
+// long for that gives way in the middle of the whole.
+TEST(ElidedLabel, ACutMessageKeepsItsLeadingSentenceWholeAndItsEnd)
+{
+    guitest::Application();
+    GUI::ElidedLabel label;
+    const QString lead = QStringLiteral("Nothing renamed: there is a selection set named Corner already.");
+    const QString told = lead + QStringLiteral(" Pick another name, ") + QString(40, QLatin1Char('x')) +
+                         QStringLiteral(" or delete the other set first.");
+    label.setText(told);
+    label.show();
+    const QFontMetrics metrics = label.fontMetrics();
+    const int room = metrics.horizontalAdvance(lead) + metrics.horizontalAdvance(QStringLiteral(" \u2026 set first.")) + 30;
+    const struct {
+        const char *width;
+        int pixels;
+        bool leadWhole;
+    } kCases[] = {
+        {"room for the sentence and the end", room, true},
+        {"no room beside the sentence", metrics.horizontalAdvance(lead) / 2, false},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.width);
+        label.resize(c.pixels + (label.width() - label.contentsRect().width()), 20);
+        const QString shown = label.ShownText();
+        EXPECT_TRUE(label.IsElided());
+        EXPECT_LE(metrics.horizontalAdvance(shown), label.contentsRect().width());
+        EXPECT_EQ(shown.startsWith(lead + QLatin1Char(' ')), c.leadWhole) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(QLatin1String("Nothing"))) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(QLatin1String("first."))) << shown.toStdString();
+    }
+}
+
 // In a bar as the main window lays it out (stretches of 3 and 1, the figures with a minimum
 // of their own), a long message takes the figures' spare width but never their text: a message
 // longer than what is left is cut and its tooltip holds it whole, the figures read whole beside

@@ -488,7 +488,15 @@ TEST_F(Objects, OlderRecordsLoadAtEveryVersionGate)
         EXPECT_EQ(read.LayerCount(), v >= 55 ? 2 : 0);
         if (v >= 55) {
             EXPECT_EQ(read.GetActiveLayer(), read.GetLayerByIndex(1));
-            EXPECT_EQ(read.GetLayerByIndex(1)->GetName(), "old layer");
+            // The record holds two layers of one name: the second takes a free one, told.
+            EXPECT_EQ(read.GetLayerByIndex(0)->GetName(), "old layer");
+            EXPECT_EQ(read.GetLayerByIndex(1)->GetName(), "old layer (2)");
+            EXPECT_EQ(stream.GetNotes().filter(QStringLiteral("The layer old layer of %1 is now old layer (2): another "
+                                                              "layer is named old layer.")
+                                                   .arg(read.GetObjectName()))
+                          .size(),
+                      1)
+                << stream.GetNotes().join(QLatin1Char('|')).toStdString();
         }
         EXPECT_EQ(read.m_aObjectSymmetry.GetItemCount(), v >= 78 ? 1u : 0u);
         EXPECT_EQ(read.m_aSymmetryValues[2], v >= 80 ? 1.0f : 0.0f);

@@ -123,14 +123,18 @@ QString WindowShell::GetStatusMessage(int &state) const
 
 void WindowShell::CriticalMessage(const QString &text)
 {
-    if (s_pModal)
-        s_pModal->CriticalMessage(text);
-    else
-        ShowMessage(kCritical, QString::fromLatin1(General::ProgramTitle()), text);
+    if (!s_pModal)
+        return ShowMessage(kCritical, QString::fromLatin1(General::ProgramTitle()), text);
+    SetStatusMessage(text, 2);
+    s_pModal->CriticalMessage(text);
 }
 
 void WindowShell::ShowMessage(MessageKind kind, const QString &title, const QString &text)
 {
+    // Every failure a box tells of (a save, an export, an open, any command's) is the road to
+    // red: the status line keeps the box's words, in the colour of a failure, once it closes.
+    if (kind == kCritical)
+        SetStatusMessage(text, 2);
     if (m_bHolding && kind == kWarning) {
         if (!m_lHeld.contains(text))
             m_lHeld << text;

@@ -1,5 +1,6 @@
 #include "gui/editors/TextSlider.h"
 
+#include "foundation/ShellServices.h"
 #include "foundation/attributes/FieldText.h"
 #include "gui/editors/FloatSlider.h"
 
@@ -7,6 +8,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
 #include <QStyle>
@@ -127,6 +129,7 @@ void TextSlider::setValue(float value)
     // The quantity's bounds hold the value; the slider only shows it. A double-click may have
     // narrowed the slider below the value: the slider widens to it again rather than hold it.
     const float asked = value;
+    const QString typed = m_pEdit->text().trimmed();
     value = Held(value);
     if (value < m_pSlider->GetMinimum())
         m_pSlider->SetRange(value, m_pSlider->GetMaximum());
@@ -136,8 +139,27 @@ void TextSlider::setValue(float value)
     FitField(value);
     m_pSlider->setValue(value);
     m_bUpdating = false;
-    if (value != asked && std::isfinite(asked))
+    if (value != asked && std::isfinite(asked)) {
+        // Before the owner's words: a page that knows better why says so after these.
+        if (m_bTyped)
+            SayTypedHeld(typed, value);
         emit valueHeld(asked);
+    }
+}
+
+void TextSlider::SayTypedHeld(const QString &typed, float held) const
+{
+    // The row's caption names the field as the person reads it.
+    QString name = objectName();
+    if (const QWidget *row = parentWidget())
+        if (const auto *label = row->findChild<QLabel *>(name + QStringLiteral("_label"), Qt::FindDirectChildrenOnly))
+            name = label->text().remove(QLatin1Char('&')).trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    const QString shown = Format(held);
+    const QString text = held > typed.toFloat() ? tr("%1 %2 is below the least, %3; set to %3.").arg(name, typed, shown)
+                                                : tr("%1 %2 is above the most, %3; set to %3.").arg(name, typed, shown);
+    General::Shell().SetStatusMessage(text, 1);
 }
 
 void TextSlider::FitField(float value)
@@ -181,7 +203,9 @@ void TextSlider::textChanged()
     bool ok = false;
     const float value = m_pEdit->text().toFloat(&ok);
     if (ok && std::isfinite(value)) {
+        m_bTyped = true;
         setValue(value);
+        m_bTyped = false;
         return;
     }
     // No number (or none a slider can hold): the field shows the value still in effect.

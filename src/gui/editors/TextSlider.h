@@ -1,7 +1,7 @@
 #pragma once
 // A number field beside a FloatSlider, kept in step with it: the panels' most used editor.
-// A value is held within the quantity's own bounds; within them a value outside the
-// slider's range widens the range to include it.
+// A value is held within the quantity's own bounds, and a typed one held so is named on the
+// status line; within them a value outside the slider's range widens the range to include it.
 
 #include <QWidget>
 
@@ -72,6 +72,8 @@ private:
     void FitField(float value);
     // The value held within the quantity's bounds (not-a-number stays as it is).
     float Held(float value) const;
+    // Says on the status line, on yellow, that the value typed as `typed` was set to `held`.
+    void SayTypedHeld(const QString &typed, float held) const;
 
     bool m_bRangeFollowsValue = true;
     float m_fLowest = -std::numeric_limits<float>::infinity();
@@ -80,6 +82,7 @@ private:
     float m_fRangeLow = 0.0f;
     float m_fRangeHigh = 1.0f;
     bool m_bUpdating = false;
+    bool m_bTyped = false;  // the value being set is the one typed into the field
     FloatSlider *m_pSlider;
     QLineEdit *m_pEdit;
 };

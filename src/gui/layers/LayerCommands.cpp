@@ -110,6 +110,29 @@ Layer3D *DuplicateLayer(Object &object, Layer3D *layer)
     return copy;
 }
 
+bool RenameLayer(Object &object, Layer3D &layer, const QString &wanted)
+{
+    const QString name = wanted.trimmed();
+    if (name == layer.GetName())
+        return false;
+    QString refusal;
+    if (name.isEmpty())
+        refusal = Tr("Nothing renamed: a layer needs a name.");
+    else if (object.FreeLayerName(name, &layer) != name)
+        refusal = Tr("Nothing renamed: %1 holds a layer named %2 already.").arg(object.GetObjectName(), name);
+    if (!refusal.isEmpty()) {
+        Log("%s\n", qPrintable(refusal));
+        General::Shell().SetStatusMessage(refusal, 2);
+        return false;
+    }
+    const QString old = layer.GetName();
+    LayerOperation rename(&object, LayerOperation::kRename, &layer, name);
+    if (!Run(rename, true))
+        return false;
+    Say(Tr("Renamed %1 of %2 to %3.").arg(old, object.GetObjectName(), name));
+    return true;
+}
+
 void Flatten(Object &object)
 {
     // Without a layer there is nothing to fold into the levels, and nothing to record.

@@ -25,6 +25,10 @@ Layer3D *AddLayer(Object &object, Layer3D *selected);
 void DeleteLayer(Object &object, Layer3D *layer);
 // A copy directly above `layer`, selected; null when none was made.
 Layer3D *DuplicateLayer(Object &object, Layer3D *layer);
+// Renames the layer, one undoable step. Names are read without the spaces at their ends; an
+// empty one, or one another layer of the object bears, is refused in red; the same name
+// changes nothing. False when nothing was renamed.
+bool RenameLayer(Object &object, Layer3D &layer, const QString &name);
 // Folds every layer into the mesh, bottom-most first; with no layers only the select-none step.
 void Flatten(Object &object);
 // Merges every visible layer bound to the active layer's level into the active layer. A

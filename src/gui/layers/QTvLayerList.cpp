@@ -223,10 +223,7 @@ void QTvLayerListItem::setData(int column, int role, const QVariant &value)
     case QTvLayerList::kName: {
         const QString name = value.toString();
         if (m_pLayer) {
-            if (name == m_pLayer->GetName())
-                return;
-            LayerOperation rename(object, LayerOperation::kRename, m_pLayer, name);
-            LayerCommands::Run(rename, true);
+            LayerCommands::RenameLayer(*object, *m_pLayer, name);
             return;
         }
         if (name == object->General::Node::GetName() || name.isEmpty())

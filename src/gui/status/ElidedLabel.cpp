@@ -29,13 +29,26 @@ QString ElidedLabel::ShortPaths(const QString &text)
 QString ElidedLabel::ShownText() const
 {
     // A message says first what did not happen and last why (a file and what is wrong with
-    // it): a long path gives way first, then the middle of the whole, so both stay in view.
+    // it): a long path gives way first, then the middle of what follows its leading sentence,
+    // so that sentence reads whole and the end stays in view; a leading sentence too long for
+    // that gives way in the middle of the whole.
     const QString line = OneLine(text());
     const QFontMetrics metrics = fontMetrics();
     const int width = contentsRect().width();
     if (metrics.horizontalAdvance(line) <= width)
         return line;
-    return metrics.elidedText(ShortPaths(line), Qt::ElideMiddle, width);
+    const QString shortened = ShortPaths(line);
+    if (metrics.horizontalAdvance(shortened) <= width)
+        return shortened;
+    const qsizetype stop = shortened.indexOf(QStringLiteral(". "));
+    if (stop > 0) {
+        const QString lead = shortened.left(stop + 1);
+        // The rest keeps room for an ellipsis and a few words of its end.
+        const int left = width - metrics.horizontalAdvance(lead);
+        if (left >= metrics.horizontalAdvance(QStringLiteral(" \u2026 and its end")))
+            return lead + metrics.elidedText(shortened.mid(stop + 1), Qt::ElideMiddle, left);
+    }
+    return metrics.elidedText(shortened, Qt::ElideMiddle, width);
 }
 
 QSize ElidedLabel::OnOneLine(QSize hint) const

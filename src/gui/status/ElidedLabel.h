@@ -1,8 +1,10 @@
 #pragma once
 // A one-line label that never cuts its text off silently: line breaks are drawn as spaces;
 // a text wider than the label first shortens the paths in it in their middle (the start of
-// each and its file's name kept), then is drawn with an ellipsis in its middle, its start and
-// its end kept; the tooltip then shows it whole. text() stays the full text.
+// each and its file's name kept), then is drawn with an ellipsis in the middle of what follows
+// its leading sentence, that sentence whole and the end kept (in the middle of the whole when
+// the leading sentence leaves no room); the tooltip then shows it whole. text() stays the
+// full text.
 
 #include <QLabel>
 

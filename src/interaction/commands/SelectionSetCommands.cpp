@@ -21,11 +21,12 @@ void Say(const QString &text, int state)
 }
 
 // Refuses a name that no set may take: an empty one names nothing, and a second set of a name
-// would hide the first in every list. `own` is the set being renamed, null for a new set.
+// would hide the first in every list (names read without the spaces at their ends, as a
+// person reads them). `own` is the set being renamed, null for a new set.
 bool RefuseName(const Scene &scene, const QString &name, const SelectionSet *own)
 {
     const SelectionSet *holder = scene.FindSelectionSet(name);
-    if (name.trimmed().isEmpty())
+    if (name.isEmpty())
         Say(own ? Tr("Nothing renamed: a selection set needs a name.")
                 : Tr("Nothing created: a selection set needs a name."),
             2);
@@ -48,8 +49,10 @@ void CreateSelectionSet(Scene &scene)
         return;
     }
     QString name;
-    if (!InteractionHost().AskText(Tr("Enter name:"), scene.NewSelectionSetName(), name) ||
-        RefuseName(scene, name, nullptr))
+    if (!InteractionHost().AskText(Tr("Enter name:"), scene.NewSelectionSetName(), name))
+        return;
+    name = name.trimmed();
+    if (RefuseName(scene, name, nullptr))
         return;
     scene.CreateSelectionSet(name, true);
     InteractionHost().RefreshObjectList();
@@ -60,7 +63,10 @@ void RenameSelectionSet(Scene &scene, SelectionSet &set)
 {
     const QString old = set.m_sSetName;
     QString name;
-    if (!InteractionHost().AskText(Tr("Enter new name:"), old, name) || RefuseName(scene, name, &set))
+    if (!InteractionHost().AskText(Tr("Enter new name:"), old, name))
+        return;
+    name = name.trimmed();
+    if (RefuseName(scene, name, &set))
         return;
     if (name == old) {
         Say(Tr("Nothing renamed: the selection set is named %1 already.").arg(name), 1);

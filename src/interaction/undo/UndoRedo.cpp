@@ -408,8 +408,9 @@ void Interface::UndoRedo(OperationBuffer *stack)
     // Faces and objects came and went: the pick under the pointer follows them.
     if (s_pInstance)
         s_pInstance->Repick();
-    // An error the action itself put on the status line stays there.
-    if (const QString now = General::Shell().GetStatusMessage(state); now == said || state != 2)
+    // What the action itself put on the status line in colour (an error, a note of what it
+    // could not keep as it was) stays there.
+    if (const QString now = General::Shell().GetStatusMessage(state); now == said || state == 0)
         General::Shell().SetStatusMessage((undo ? Tr("Undid %1.") : Tr("Redid %1.")).arg(Tr(ActionWords(type))), 0);
 }
 

@@ -392,17 +392,18 @@ Layer3D *Object::CreateLayer(Layer3D *after, Layer3D *source)
     return layer;
 }
 
-QString Object::FreeLayerName(const QString &wanted) const
+QString Object::FreeLayerName(const QString &wanted, const Layer3D *own) const
 {
-    const auto taken = [this](const QString &name) {
+    const auto taken = [this, own](const QString &name) {
         for (const Layer3D *layer = m_pLayers; layer; layer = layer->GetNextInTree())
-            if (layer->GetName() == name)
+            if (layer != own && layer->GetName().trimmed() == name)
                 return true;
         return false;
     };
-    QString name = wanted;
+    const QString base = wanted.trimmed();
+    QString name = base;
     for (int n = 2; taken(name); ++n)
-        name = QStringLiteral("%1 (%2)").arg(wanted).arg(n);
+        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
     return name;
 }
 
@@ -676,6 +677,19 @@ bool Object::Serialize(Stream &stream)
         for (int i = 0; i < count && layer; ++i, layer = layer->m_pNext)
             if (!layer->Serialize(stream))
                 return false;
+        // A file may hold two layers of one name: the later one takes a free name, told.
+        for (Layer3D *later = storing ? nullptr : m_pLayers; later; later = later->GetNextInTree()) {
+            const QString name = later->GetName().trimmed();
+            later->SetName(name);
+            bool taken = false;
+            for (const Layer3D *earlier = m_pLayers; earlier != later && !taken; earlier = earlier->GetNextInTree())
+                taken = earlier->GetName() == name;
+            if (taken) {
+                later->SetName(FreeLayerName(name, later));
+                stream.AddNote(Tr("The layer %1 of %2 is now %3: another layer is named %1.")
+                                   .arg(name, m_sName, later->GetName()));
+            }
+        }
         // Chosen again now that its weights are read: a shown mask is copied from them.
         if (!storing && m_pActiveLayer)
             SetActiveLayer(m_pActiveLayer);

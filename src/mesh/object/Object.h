@@ -112,8 +112,9 @@ public:
     // A new layer (a duplicate of `source` when given) after `after`, or at the head, named
     // by the next free layer number.
     Layer3D *CreateLayer(Layer3D *after, Layer3D *source);
-    // `wanted` when no layer of the object bears it, else the first free "wanted (n)".
-    QString FreeLayerName(const QString &wanted) const;
+    // `wanted` (trimmed) when no layer of the object but `own` bears it, else the first free
+    // "wanted (n)". Names are compared without the spaces at their ends, as a person reads them.
+    QString FreeLayerName(const QString &wanted, const Layer3D *own = nullptr) const;
     // Hides, unlinks and frees a layer with its sub-layers; refused (status bar) for a
     // layer locked to a level that is not the active one.
     void DeleteLayer(Layer3D *layer);

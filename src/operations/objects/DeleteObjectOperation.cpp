@@ -40,7 +40,7 @@ SelectionSet *InsertSet(Scene &scene, int place, const QString &name)
     SelectionSet **link = &scene.m_pSelectionSets;
     for (int i = 0; *link && i < place; ++i)
         link = &(*link)->m_pNext;
-    auto *set = new SelectionSet(name);
+    auto *set = new SelectionSet(scene.ReturningSetName(name));
     set->m_pNext = *link;
     *link = set;
     return set;

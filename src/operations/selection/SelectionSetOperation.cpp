@@ -80,6 +80,9 @@ bool SelectionSetOperation::Execute()
         SelectionSet **link = &scene->m_pSelectionSets;
         for (int i = 0; *link && i < m_iPlace; ++i)
             link = &(*link)->m_pNext;
+        // A set made meanwhile may bear its name: two sets of one name would read as one.
+        m_sName = scene->ReturningSetName(m_sName);
+        m_pHeld->m_sSetName = m_sName;
         m_pHeld->m_pNext = *link;
         *link = m_pHeld.release();
         return true;

@@ -28,6 +28,7 @@ public:
     // holding nothing and naming no place.
     void Serialize(Stream &stream) override;
     // Holding the set: links it back in at its place (at the chain's end when shorter).
+    // A set that bears its name meanwhile leaves it a free one, and the status line says so.
     // Holding none: takes the set of the name out, found at its place or else by the name.
     // False when there is no such set or no scene (nothing is changed then).
     bool Execute() override;

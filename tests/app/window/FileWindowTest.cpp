@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -71,6 +72,54 @@ TEST_F(FileWindowTest, SaveAsAndOpenNameTheWindowAndJoinTheRecentFiles)
     EXPECT_EQ(m_window->GetScene()->GetObjectCount(), 1);
     EXPECT_TRUE(m_window->windowTitle().endsWith(saved));
     m_window->GetRecentFiles().Clear();
+}
+
+// A save, an export and an open that fail each tell why in a box and leave the box's words on
+// the status line, red. The folder written to cannot be written because its parent is a
+// regular file (the tests run as root, who may write into any folder). The failed save and
+// export leave the scene unsaved, so Exit still asks; the refused open leaves it as it was.
+TEST_F(FileWindowTest, ASaveAnExportAndAnOpenThatFailSaySoInRed)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = OpenTorus(6, 4);
+    ASSERT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+    controller.RunCommand("Select all");
+    m_modals.accept = true;
+    const QString blocker = File(QStringLiteral("a file")), zeros = File(QStringLiteral("zeros.tev"));
+    for (const auto &[path, bytes] : {std::pair{blocker, QByteArray("not a folder")}, std::pair{zeros, QByteArray(64, '\0')}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+    m_window->GetScene()->Unsaved().Mark();
+    const struct {
+        const char *command;
+        QString save, open;
+    } kCases[] = {
+        {"Save scene as", blocker + QStringLiteral("/scene"), QString()},
+        {"Export faces", blocker + QStringLiteral("/faces.obj"), QString()},
+        {"Open", QString(), zeros},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.command);
+        Recorder().Clear();
+        Tevrin::SetStatusMessage(0, QString());
+        m_modals.save = c.save;
+        m_modals.open = c.open;
+        // The open asks nothing first: the failed save and export left changes to save.
+        if (!c.open.isEmpty())
+            m_window->GetScene()->MatchesFile();
+        controller.RunCommand(c.command);
+        ASSERT_EQ(Recorder().messages.size(), 1) << qPrintable(Recorder().messages.join(QLatin1Char('|')));
+        const QString box = Recorder().messages.front();
+        EXPECT_EQ(m_window->GetStatusState(), 2) << qPrintable(m_window->GetStatusMessage());
+        EXPECT_EQ(QString(m_window->GetStatusMessage()).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+                  QString(box).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+        EXPECT_EQ(m_window->GetScene()->GetObjectCount(), 1);
+        if (c.open.isEmpty())
+            EXPECT_TRUE(m_window->GetScene()->Unsaved().Marked()) << "the scene reads as saved";
+    }
+    EXPECT_TRUE(QFileInfo(blocker).isFile());
 }
 
 TEST_F(FileWindowTest, FullScreenTogglesWithMaximisedAndTextureBakeShowsItsWindow)

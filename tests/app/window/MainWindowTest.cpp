@@ -310,6 +310,16 @@ TEST_F(MainWindowTest, StatusMessagesKeepTheirWholeTextAndColour)
     ASSERT_EQ(window.width(), 1600);
     EXPECT_TRUE(window.GetStatusLabel()->IsElided()) << "the text fits: nothing to check at this width";
     EXPECT_FALSE(window.GetInfoLabel()->IsElided()) << qPrintable(window.GetInfoLabel()->ShownText());
+    // At 1600 and at 1280 pixels the cut refusal reads its leading sentence whole and keeps its end.
+    for (const int width : {1600, 1280}) {
+        window.resize(width, window.height());
+        QApplication::processEvents();
+        const QString shown = window.GetStatusLabel()->ShownText();
+        EXPECT_TRUE(shown.startsWith(QLatin1String(
+            "Nothing sculpted: these faces are on level 1; strokes work on level 2. ")))
+            << width << ": " << qPrintable(shown);
+        EXPECT_TRUE(shown.endsWith(QLatin1String("back down."))) << width << ": " << qPrintable(shown);
+    }
 
     // Through the shell, also from another thread (it arrives through the event loop).
     General::Shell().SetStatusMessage(QStringLiteral("from the shell"), 0);

@@ -426,6 +426,15 @@ TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
         EXPECT_LE(c.field()->width(), std::max(width, 80));
 
         if (c.what.rfind("Brush", 0) == 0) {
+            // A number held within the bounds is named with the value it was set to, on yellow.
+            const std::string typed = c.typed;
+            if (typed != "abc") {
+                const QString name = QString::fromStdString(c.what.substr(6));
+                const QString words = typed == "0" || typed == "-5" ? QStringLiteral("%1 %2 is below the least, %3; set to %3.")
+                                                                   : QStringLiteral("%1 %2 is above the most, %3; set to %3.");
+                EXPECT_EQ(m_window->GetStatusMessage(), words.arg(name, QLatin1String(c.typed), c.field()->text()));
+                EXPECT_EQ(m_window->GetStatusState(), 1);
+            }
             // A stroke moves only what lies within the brush of the pointer's path.
             QPoint start, stop;
             ASSERT_TRUE(FindStroke(&mesh, start, stop, 24));

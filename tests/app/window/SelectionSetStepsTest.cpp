@@ -6,6 +6,10 @@
 #include "LevelCommandsTest.h"
 
 #include "foundation/OperationBuffer.h"
+#include "gui/layers/LayerCommands.h"
+#include "gui/layers/LayerList.h"
+#include "gui/layers/QTvLayerList.h"
+#include "mesh/object/Layer3D.h"
 #include "gui/outliner/OutlinerItem.h"
 #include "gui/outliner/SceneInfoDialog.h"
 #include "interaction/InteractionServices.h"
@@ -15,8 +19,11 @@
 #include "scene/Scene.h"
 #include "scene/SelectionSet.h"
 #include "support/FileAnswers.h"
+#include "support/RecordingShell.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QSet>
 #include <QContextMenuEvent>
 #include <QTest>
 #include <QTreeWidget>
@@ -198,6 +205,150 @@ TEST_F(SelectionSetStepsTest, ARenameToANameAnotherSetHasIsRefused)
     QStringList rows = Rows();
     rows.sort();
     EXPECT_EQ(rows, (QStringList{QStringLiteral("Rim"), QStringLiteral("Set1")}));
+}
+
+// Every road by which a set gets a name keeps the names distinct as a person reads them
+// (spaces at the ends do not count, and are not kept): Create and Rename refuse a taken name
+// in red; a set an undo brings back, or the second of a name in an opened file, takes a free
+// name with words that say which. The lists, and the file saved and opened again, never
+// show two sets of one name.
+TEST_F(SelectionSetStepsTest, NoRoadGivesTwoSetsOneName)
+{
+    REQUIRE_WINDOW_GL();
+    GridWithRowsSelected(2);
+    CreateSet(QStringLiteral("Set1"));
+    Key(Qt::Key_A, Qt::ControlModifier);
+    CreateSet(QStringLiteral("Q"));
+    const auto distinct = [this](const char *road) {
+        QStringList rows = Rows();
+        EXPECT_EQ(rows.size(), QSet<QString>(rows.begin(), rows.end()).size()) << road << ": " << qPrintable(rows.join(", "));
+        for (const QString &row : rows)
+            EXPECT_EQ(row, row.trimmed()) << road;
+    };
+    const struct {
+        const char *road;
+        const char *row;  // the set renamed, or none for Create
+        const char *typed;
+        const char *words;
+        int state;
+    } kCases[] = {
+        {"Create with a leading space", nullptr, " Set1", "Nothing created: there is a selection set named Set1 already.", 2},
+        {"Create with a trailing space", nullptr, "Q ", "Nothing created: there is a selection set named Q already.", 2},
+        {"Rename with a trailing space", "Q", "Set1 ", "Nothing renamed: there is a selection set named Set1 already.", 2},
+        {"Rename to its own name, spaced", "Q", "  Q ", "Nothing renamed: the selection set is named Q already.", 1},
+        {"Create, spaced, a free name", nullptr, "  Rim  ", "Created the selection set Rim.", 0},
+        {"Rename, spaced, to a free name", "Rim", " Brim ", "Renamed the selection set Rim to Brim.", 0},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.road);
+        m_naming.typed = QLatin1String(c.typed);
+        if (c.row) {
+            PickRow(QLatin1String(c.row));
+            ChooseFromRowMenu("Rename");
+        } else {
+            CreateSet(QLatin1String(c.typed));
+        }
+        EXPECT_EQ(Status(), QLatin1String(c.words));
+        EXPECT_EQ(State(), c.state);
+        distinct(c.road);
+    }
+
+    // The undo of a delete: Q goes, a new set is made under its name, Ctrl+Z brings the old
+    // one back under a free name and says so; Shift+Z takes that one again, not the new Q.
+    PickRow(QStringLiteral("Q"));
+    ChooseFromRowMenu("Delete");
+    ASSERT_EQ(Status(), QStringLiteral("Deleted the selection set Q."));
+    CreateSet(QStringLiteral("Q"));
+    ASSERT_EQ(Status(), QStringLiteral("Created the selection set Q."));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(Status(), QStringLiteral("The selection set Q came back as Q_1: another set is named Q."));
+    EXPECT_EQ(State(), 1);
+    QStringList rows = Rows();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Brim"), QStringLiteral("Q"), QStringLiteral("Q_1"), QStringLiteral("Set1")}));
+    Key(Qt::Key_Z, Qt::ShiftModifier);
+    rows = Rows();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList{QStringLiteral("Brim"), QStringLiteral("Q"), QStringLiteral("Set1")}));
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    distinct("undo of a delete");
+
+    // A file that holds two sets of one name (saved while a name was set past the commands,
+    // as an older program could): the second comes back under a free name, told; saved again,
+    // the file holds each name once.
+    Scene::GetCurrent()->FindSelectionSet(QStringLiteral("Brim"))->m_sSetName = QStringLiteral("Set1 ");
+    const QString file = File(QStringLiteral("two of a name.tev"));
+    Scene::GetCurrent()->m_sFileName = file;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    Controller().OpenFile(false, file, 0);
+    EXPECT_TRUE(Status().contains(QStringLiteral("The selection set Set1 is now Set1_1: another set is named Set1.")))
+        << qPrintable(Status());
+    distinct("an opened file");
+    const QStringList opened = Rows();
+    Key(Qt::Key_S, Qt::ControlModifier);
+    Controller().OpenFile(false, file, 0);
+    EXPECT_FALSE(Status().contains(QStringLiteral("is now"))) << qPrintable(Status());
+    EXPECT_EQ(Rows(), opened);
+}
+
+// A layer's name given in the Layers list is refused in red when another layer of the mesh
+// bears it as a person reads it, or when it is empty; a free one is taken without its end
+// spaces. A file with two layers of one name opens with the second under a free name, told.
+TEST_F(SelectionSetStepsTest, NoRoadGivesTwoLayersOneName)
+{
+    REQUIRE_WINDOW_GL();
+    GridWithRowsSelected(1);
+    Object &grid = Grid();
+    ASSERT_NE(GUI::LayerCommands::AddLayer(grid, nullptr), nullptr);
+    ASSERT_NE(GUI::LayerCommands::AddLayer(grid, grid.m_pActiveLayer), nullptr);
+    ASSERT_EQ(grid.LayerCount(), 2);
+    Layer3D *renamed = grid.GetLayerByIndex(1);
+    const QString other = grid.GetLayerByIndex(0)->GetName();
+    ASSERT_NE(GUI::LayerList::First(), nullptr);
+    const auto rename = [&](const QString &typed) {
+        Tevrin::SetStatusMessage(0, QString());
+        GUI::LayerList::First()->UpdateLayers(true);
+        GUI::QTvLayerList *tree = GUI::LayerList::First()->GetTree();
+        const QList<QTreeWidgetItem *> rows =
+            tree->findItems(renamed->GetName(), Qt::MatchExactly | Qt::MatchRecursive, GUI::QTvLayerList::kName);
+        ASSERT_EQ(rows.size(), 1);
+        rows.front()->setData(GUI::QTvLayerList::kName, Qt::EditRole, typed);
+        QApplication::processEvents();
+    };
+    const struct {
+        QString typed, name, words;
+        int state;
+    } kCases[] = {
+        {other, QString(), QStringLiteral("Nothing renamed: %1 holds a layer named %2 already.").arg(grid.GetObjectName(), other), 2},
+        {QStringLiteral("  ") + other + QStringLiteral(" "), QString(),
+         QStringLiteral("Nothing renamed: %1 holds a layer named %2 already.").arg(grid.GetObjectName(), other), 2},
+        {QStringLiteral("   "), QString(), QStringLiteral("Nothing renamed: a layer needs a name."), 2},
+        {QStringLiteral(" Wrinkles "), QStringLiteral("Wrinkles"),
+         QStringLiteral("Renamed %1 of %2 to Wrinkles.").arg(renamed->GetName(), grid.GetObjectName()), 0},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString before = renamed->GetName();
+        ASSERT_NO_FATAL_FAILURE(rename(c.typed));
+        EXPECT_EQ(renamed->GetName(), c.name.isEmpty() ? before : c.name);
+        EXPECT_EQ(Status(), c.words);
+        EXPECT_EQ(State(), c.state);
+    }
+
+    // Set past the commands, as a file of an older program may hold it.
+    renamed->SetName(other);
+    const QString file = File(QStringLiteral("two layers.tev"));
+    Scene::GetCurrent()->m_sFileName = file;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(QFileInfo::exists(file));
+    Controller().OpenFile(false, file, 0);
+    Object *opened = Scene::GetCurrent()->m_pObjects;
+    ASSERT_NE(opened, nullptr);
+    ASSERT_EQ(opened->LayerCount(), 2);
+    const QString first = opened->GetLayerByIndex(0)->GetName(), second = opened->GetLayerByIndex(1)->GetName();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(Status().contains(QStringLiteral("another layer is named %1.").arg(other))) << qPrintable(Status());
 }
 
 // Create > Selection Set with no face selected asks no name, makes no set and says so on
