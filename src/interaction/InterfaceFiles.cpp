@@ -431,7 +431,9 @@ void Interface::Export(bool levels)
         return;
     }
     if (!levels && !scene->HasSelectedFaces()) {
-        Status("ERROR: Nothing is selected!", 2);
+        Status("ERROR: Nothing is selected! Select the faces to export first: Edit > Select All (Ctrl+A), or the "
+               "Faces tool (V).",
+               2);
         return;
     }
     std::vector<SubdivLevel *> list;
@@ -444,7 +446,9 @@ void Interface::Export(bool levels)
                     uv = uv || level->m_iTCCount > 0;
                 }
         if (list.empty()) {
-            Status("You must select a level to export!", 2);
+            Status("You must select a level to export! Pick its row in the Object List, or show it and select "
+                   "its faces (Ctrl+A).",
+                   2);
             return;
         }
     }

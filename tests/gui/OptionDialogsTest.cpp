@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFile>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -177,6 +178,9 @@ TEST_F(OptionDialogs, FixedDialogsShowTheirWholeCaptionAndOfferNoMaximise)
         EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
         // The caption beside the title bar's icon and close button.
         EXPECT_GE(dialog->width(), dialog->fontMetrics().horizontalAdvance(caption) + 80);
+        // Words that wrap get the lines they need: none is cut at the box's edge.
+        if (dialog->layout()->hasHeightForWidth())
+            EXPECT_LE(dialog->layout()->totalHeightForWidth(dialog->width()), dialog->height());
         EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
         EXPECT_TRUE(dialog->windowFlags() & Qt::WindowCloseButtonHint);
     }

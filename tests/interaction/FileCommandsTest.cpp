@@ -275,7 +275,9 @@ TEST_F(FileCommands, ExportingTheSelectionKeepsTheScenesNameAndModifiedFlag)
     m_scene->m_sFileName = Path(QStringLiteral("whole.tev"));
     m_scene->Unsaved().Mark();
     m_interface->Export(false);
-    EXPECT_EQ(Recorder().statusMessages.last(), QStringLiteral("ERROR: Nothing is selected!"));
+    EXPECT_EQ(Recorder().statusMessages.last(),
+              QStringLiteral("ERROR: Nothing is selected! Select the faces to export first: Edit > Select All "
+                             "(Ctrl+A), or the Faces tool (V)."));
     EXPECT_TRUE(m_files.calls.isEmpty());
 
     LevelBits::SetSelected(object->m_pQuads[0], true);
@@ -304,8 +306,12 @@ TEST_F(FileCommands, AnExportWithNothingToWriteSaysSoBeforeAskingForAFile)
         const char *words;
     } cases[] = {{false, false, "ERROR: No objects in the scene."},
                  {false, true, "ERROR: No objects in the scene."},
-                 {true, false, "ERROR: Nothing is selected!"},
-                 {true, true, "You must select a level to export!"}};
+                 {true, false,
+                  "ERROR: Nothing is selected! Select the faces to export first: Edit > Select All (Ctrl+A), or the "
+                  "Faces tool (V)."},
+                 {true, true,
+                  "You must select a level to export! Pick its row in the Object List, or show it and select its "
+                  "faces (Ctrl+A)."}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.words);
         if (c.object && !m_scene->m_pObjects)

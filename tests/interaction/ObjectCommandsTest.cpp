@@ -353,15 +353,29 @@ std::string LevelsOf(Scene &scene)
     std::string text;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
         for (SubdivLevel *level = object; level; level = level->m_pNext) {
-            text += "[" + std::to_string(level->GetLevelIndex()) + ": " + std::to_string(level->m_iFaceCount) + " of " +
-                    std::to_string(level->m_iTotalFaceCount) + ", hidden " + std::to_string(level->m_iHiddenFaces) +
-                    (level->m_bFull ? ", full" : "") + (level->m_bFacesRemoved ? ", removed" : "") + ", map";
+            // Appended piece by piece: g++ 12 at -O3 misreads `"[" + std::to_string(...)` as an
+            // overlapping copy and warns.
+            text += '[';
+            text += std::to_string(level->GetLevelIndex());
+            text += ": ";
+            text += std::to_string(level->m_iFaceCount);
+            text += " of ";
+            text += std::to_string(level->m_iTotalFaceCount);
+            text += ", hidden ";
+            text += std::to_string(level->m_iHiddenFaces);
+            text += level->m_bFull ? ", full" : "";
+            text += level->m_bFacesRemoved ? ", removed" : "";
+            text += ", map";
             std::vector<std::pair<int, int>> map;
             for (const General::IntPair &pair : level->m_aFaceMap)
                 map.emplace_back(pair.first, pair.second);
             std::sort(map.begin(), map.end());
-            for (const auto &[local, global] : map)
-                text += " " + std::to_string(local) + ">" + std::to_string(global);
+            for (const auto &[local, global] : map) {
+                text += ' ';
+                text += std::to_string(local);
+                text += '>';
+                text += std::to_string(global);
+            }
             text += "] ";
         }
     return text;

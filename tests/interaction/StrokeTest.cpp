@@ -396,7 +396,7 @@ TEST_F(StrokeTest, TheDefaultBulgeBesideAVertexTwoSheetsShareFoldsNeitherSheet)
     // Folded: the normal across its diagonals or at any corner points more than a right
     // angle from where it pointed.
     for (unsigned f = 0; f < sheets->m_iFaceCount; ++f) {
-        unsigned c[4];
+        unsigned c[4] = {};
         sheets->FaceCorners(f, c);
         const auto normals = [&](auto place) {
             std::vector<Vector> n{(place(c[2]) - place(c[0])).Cross(place(c[3]) - place(c[1]))};

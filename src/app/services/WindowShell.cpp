@@ -121,20 +121,32 @@ QString WindowShell::GetStatusMessage(int &state) const
     return m_rWindow.GetStatusMessage();
 }
 
+void WindowShell::SayFailureOf(const QString &box)
+{
+    // Every failure a box tells of (a save, an export, an open, any command's) is the road to
+    // red: the status line keeps the box's words, in the colour of a failure, once it closes,
+    // unless the command already said its failure there in red in words of its own (the box
+    // then holds the longer story). An earlier box's red words give way.
+    OnGuiThread([this, box] {
+        if (m_rWindow.GetStatusState() == 2 && m_rWindow.GetStatusMessage() != m_sBoxWords)
+            return;
+        m_sBoxWords = box;
+        Tevrin::SetStatusMessage(2, box);
+    });
+}
+
 void WindowShell::CriticalMessage(const QString &text)
 {
     if (!s_pModal)
         return ShowMessage(kCritical, QString::fromLatin1(General::ProgramTitle()), text);
-    SetStatusMessage(text, 2);
+    SayFailureOf(text);
     s_pModal->CriticalMessage(text);
 }
 
 void WindowShell::ShowMessage(MessageKind kind, const QString &title, const QString &text)
 {
-    // Every failure a box tells of (a save, an export, an open, any command's) is the road to
-    // red: the status line keeps the box's words, in the colour of a failure, once it closes.
     if (kind == kCritical)
-        SetStatusMessage(text, 2);
+        SayFailureOf(text);
     if (m_bHolding && kind == kWarning) {
         if (!m_lHeld.contains(text))
             m_lHeld << text;

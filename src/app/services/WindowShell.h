@@ -54,11 +54,14 @@ private:
     // closes the window if that was asked for meanwhile.
     void StepOver();
     void TellRefusedKeys();
+    // Puts a failure box's words on the status line in red.
+    void SayFailureOf(const QString &box);
 
     Tevrin &m_rWindow;
     int m_iCommands = 0;  // busy cursors shown and not yet taken away
     GUI::Throttle m_cPasses;
     bool m_bHolding = false;
     QStringList m_lHeld;
+    QString m_sBoxWords;  // the words SayFailureOf last put on the status line
     static inline General::ShellServices *s_pModal = nullptr;
 };

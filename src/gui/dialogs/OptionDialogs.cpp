@@ -123,6 +123,8 @@ ImportOptions::ImportOptions(QWidget *parent, bool positionMatching, float toler
     }
     m_pLayout->addSpacing(14);
     AddButtons();
+    // The note's lines follow the font: the box grows to show them whole.
+    setFixedHeight(std::max(height(), m_pLayout->totalHeightForWidth(width())));
 }
 
 void ImportOptions::OnOK()

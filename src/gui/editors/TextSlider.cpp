@@ -144,10 +144,22 @@ void TextSlider::setValue(float value)
         if (m_bTyped)
             SayTypedHeld(typed, value);
         emit valueHeld(asked);
+    } else if (m_bTyped) {
+        TakeBackHeldWords();
     }
 }
 
-void TextSlider::SayTypedHeld(const QString &typed, float held) const
+void TextSlider::TakeBackHeldWords()
+{
+    // A value typed within the bounds after one that was held: the words of the held one no
+    // longer tell what the field holds. Words another command put there since stay.
+    int state = 0;
+    if (!m_sHeldWords.isEmpty() && General::Shell().GetStatusMessage(state) == m_sHeldWords)
+        General::Shell().SetStatusMessage(QString(), 0);
+    m_sHeldWords.clear();
+}
+
+void TextSlider::SayTypedHeld(const QString &typed, float held)
 {
     // The row's caption names the field as the person reads it.
     QString name = objectName();
@@ -160,6 +172,7 @@ void TextSlider::SayTypedHeld(const QString &typed, float held) const
     const QString text = held > typed.toFloat() ? tr("%1 %2 is below the least, %3; set to %3.").arg(name, typed, shown)
                                                 : tr("%1 %2 is above the most, %3; set to %3.").arg(name, typed, shown);
     General::Shell().SetStatusMessage(text, 1);
+    m_sHeldWords = text;
 }
 
 void TextSlider::FitField(float value)

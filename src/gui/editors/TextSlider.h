@@ -73,7 +73,9 @@ private:
     // The value held within the quantity's bounds (not-a-number stays as it is).
     float Held(float value) const;
     // Says on the status line, on yellow, that the value typed as `typed` was set to `held`.
-    void SayTypedHeld(const QString &typed, float held) const;
+    void SayTypedHeld(const QString &typed, float held);
+    // Clears those words while the status line still shows them.
+    void TakeBackHeldWords();
 
     bool m_bRangeFollowsValue = true;
     float m_fLowest = -std::numeric_limits<float>::infinity();
@@ -83,6 +85,7 @@ private:
     float m_fRangeHigh = 1.0f;
     bool m_bUpdating = false;
     bool m_bTyped = false;  // the value being set is the one typed into the field
+    QString m_sHeldWords;   // what SayTypedHeld last put on the status line
     FloatSlider *m_pSlider;
     QLineEdit *m_pEdit;
 };

@@ -120,6 +120,8 @@ bool RenameLayer(Object &object, Layer3D &layer, const QString &wanted)
         refusal = Tr("Nothing renamed: a layer needs a name.");
     else if (object.FreeLayerName(name, &layer) != name)
         refusal = Tr("Nothing renamed: %1 holds a layer named %2 already.").arg(object.GetObjectName(), name);
+    else if (name == object.GetObjectName().trimmed())
+        refusal = Tr("Nothing renamed: %1 is the name of the mesh itself, whose row the layers sit under.").arg(name);
     if (!refusal.isEmpty()) {
         Log("%s\n", qPrintable(refusal));
         General::Shell().SetStatusMessage(refusal, 2);

@@ -54,7 +54,8 @@ void Brusher::OnEnd(float x, float y)
         Interface::Redraw();
     }
     const auto *selection = dynamic_cast<const Operations::SelectFaceOperation *>(controller->GetBrushOperation());
-    const bool clears = selection && selection->MetNoMesh() && m_cClick.IsClick();
+    // Only a plain click clears: a Ctrl+click, which takes away, has nothing beside the mesh to take.
+    const bool clears = selection && selection->MetNoMesh() && m_iMode == 0 && m_cClick.IsClick();
     controller->FinishOperation();
     if (Scene *scene = Scene::GetCurrent(); scene && clears)
         ClearSelectionByClick(*scene);

@@ -45,9 +45,11 @@ void RectangleSelector::OnEnd(float x, float y)
     const float left = std::min(m_fStartX, x), right = std::max(m_fStartX, x);
     const float top = std::min(m_fStartY, y), bottom = std::max(m_fStartY, y);
     m_cClick.Move(x, y);
-    if (m_bReplaces && m_cClick.IsClick())
-        ClearSelectionByClick(*scene);
-    else
+    // Only a plain click beside the mesh clears; one that takes away or toggles has nothing there.
+    if (m_bReplaces && m_cClick.IsClick()) {
+        if (m_iMode == 0)
+            ClearSelectionByClick(*scene);
+    } else
         scene->SelectFacesInRectangle(!m_bFaces, m_iMode, left, top, right, bottom, m_bReplaces);
     m_fStartX = -1.0f;
     Interface::Redraw();

@@ -108,8 +108,8 @@ TEST_F(FaceGatheringTest, DragsGatherTheRestOfALevelMadeOverPart)
 
 // After a gathering, in either Selection Mode of the tool: a drag wholly beside the grid, as a
 // sweep that slips past its edge makes, keeps the selection, records nothing and says nothing;
-// a click beside it (press and release a pixel apart) clears it as a step, saying how many
-// faces it let go, and Ctrl+Z brings them back.
+// a Ctrl+click beside it changes nothing; a click beside it (press and release a pixel apart)
+// clears it as a step, saying how many faces it let go, and Ctrl+Z brings them back.
 TEST_F(FaceGatheringTest, ADragBesideTheMeshKeepsTheSelectionAndOnlyAClickClearsIt)
 {
     REQUIRE_WINDOW_GL();
@@ -144,6 +144,11 @@ TEST_F(FaceGatheringTest, ADragBesideTheMeshKeepsTheSelectionAndOnlyAClickClears
             EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "a drag that changed nothing is a step";
             EXPECT_EQ(m_window->GetStatusMessage(), QString());
         }
+
+        // Ctrl takes away: beside the grid there is nothing to take.
+        DragHeld(QPoint(3, 3), QPoint(4, 4), Qt::ControlModifier);
+        EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "a Ctrl+click beside the grid let the selection go";
+        EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "a Ctrl+click that changed nothing is a step";
 
         DragHeld(QPoint(3, 3), QPoint(4, 4), Qt::NoModifier);
         EXPECT_EQ(Grid().m_iSelectedFaces, 0u) << "a click beside the grid kept the selection";

@@ -462,6 +462,27 @@ TEST_F(TypedBoundsTest, BrushAndCameraValuesAreHeldWithinWhatTheyCanBe)
     restore();
 }
 
+// The words of a typed value that was held go when the next typed value is taken as it is:
+// they no longer tell what the field holds.
+TEST_F(TypedBoundsTest, AValueTakenAsTypedTakesBackTheWordsOfOneHeld)
+{
+    REQUIRE_WINDOW_GL();
+    ASSERT_NE(ImportFirst(Shipped("Sphere")), nullptr);
+    Brush *soft = Brush::Find(QStringLiteral("Soft"));
+    ASSERT_NE(soft, nullptr);
+    Controller().ApplyTrayItem(soft, false);
+    auto *page = PropertiesPage<GUI::BrushProperties>("Brush");
+    ASSERT_NE(page, nullptr);
+    QLineEdit *field = page->findChild<GUI::TextSlider *>(QStringLiteral("Size"))->GetEdit();
+    const QString within = field->text();
+    TypeInto(field, QStringLiteral("0"));
+    ASSERT_TRUE(m_window->GetStatusMessage().startsWith(QStringLiteral("Size 0 is below the least")))
+        << qPrintable(m_window->GetStatusMessage());
+    TypeInto(field, within);
+    EXPECT_EQ(field->text(), within);
+    EXPECT_EQ(m_window->GetStatusMessage(), QString());
+}
+
 // A material picked through its row in the Object List shows its page of rows; the
 // Material page shows the same material. A value typed on the rows is held within what the
 // material can be and both pages show the value held; a value the material holds from

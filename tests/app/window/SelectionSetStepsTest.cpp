@@ -324,6 +324,10 @@ TEST_F(SelectionSetStepsTest, NoRoadGivesTwoLayersOneName)
         {QStringLiteral("  ") + other + QStringLiteral(" "), QString(),
          QStringLiteral("Nothing renamed: %1 holds a layer named %2 already.").arg(grid.GetObjectName(), other), 2},
         {QStringLiteral("   "), QString(), QStringLiteral("Nothing renamed: a layer needs a name."), 2},
+        {grid.GetObjectName() + QStringLiteral(" "), QString(),
+         QStringLiteral("Nothing renamed: %1 is the name of the mesh itself, whose row the layers sit under.")
+             .arg(grid.GetObjectName()),
+         2},
         {QStringLiteral(" Wrinkles "), QStringLiteral("Wrinkles"),
          QStringLiteral("Renamed %1 of %2 to Wrinkles.").arg(renamed->GetName(), grid.GetObjectName()), 0},
     };
