@@ -9,6 +9,7 @@
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/files/ImportUVCommand.h"
 #include "mesh/object/Layer3D.h"
+#include "mesh/object/LayerMoves.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
 #include "mesh/object/VertexIdRefusal.h"
@@ -33,6 +34,9 @@ void Warn(const QString &text)
 {
     General::Shell().ShowMessage(General::ShellServices::kWarning, Tr("Error"), text);
 }
+
+// A length for the status line, to three figures.
+QString Distance(float length) { return QString::number(double(length), 'g', 3); }
 
 // A refusal (red) is kept in the log as well.
 void Status(const char *text, int state)
@@ -409,13 +413,26 @@ bool Interface::ImportInto(const QString &name, const QString &suffix, int mode,
         MarkUnrecordedChange();
         Log(" Import completed\n");
         const SubdivLevel &level = target->m_pActiveLevel ? *target->m_pActiveLevel : *target;
-        if (const Layer3D *layer = mode == 1 ? target->GetActiveLayer() : nullptr)
-            General::Shell().SetStatusMessage(Tr("Imported %1 as the layer %2 on level %3 of %4.")
-                                                  .arg(QFileInfo(name).fileName(), layer->GetName())
-                                                  .arg(level.GetLevelIndex())
-                                                  .arg(target->GetObjectName()) +
-                                                  leftOut,
-                                              0);
+        if (const Layer3D *layer = mode == 1 ? target->GetActiveLayer() : nullptr) {
+            const QString said = Tr("Imported %1 as the layer %2 on level %3 of %4.")
+                                     .arg(QFileInfo(name).fileName(), layer->GetName())
+                                     .arg(level.GetLevelIndex())
+                                     .arg(target->GetObjectName());
+            // Paired by order, a list written in another order that maps the mesh onto
+            // itself has the level's faces: only how far its vertices land tells it.
+            const LayerLevel *data = choice.matchMode == 0 ? layer->GetLevel(&level) : nullptr;
+            if (const LayerMoves moves = data ? MeasureMoves(*data, level) : LayerMoves{}; moves.Far())
+                General::Shell().SetStatusMessage(
+                    said + Tr(" But half of its vertices land %1 or more from their places on the level, up to %2, "
+                              "where the level is %3 across: its vertices may be listed in another order than the "
+                              "level's. Ctrl+Z takes the layer away; a file that carries the level's UV coordinates "
+                              "pairs its vertices by them with Match By UV Position.")
+                               .arg(Distance(moves.median), Distance(moves.farthest), Distance(moves.across)) +
+                        leftOut,
+                    1);
+            else
+                General::Shell().SetStatusMessage(said + leftOut, 0);
+        }
     }
     return imported;
 }

@@ -1,8 +1,10 @@
 // Importing a mesh as a new sculpt layer of an object.
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
+#include "mesh/object/LayerMoves.h"
 #include "mesh/object/MeshEdits.h"
 #include "mesh/object/Object.h"
+#include "mesh/object/VertexIdRefusal.h"
 #include "support/MeshFixtures.h"
 #include "support/RecordingShell.h"
 #include "support/TempDir.h"
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <functional>
 #include <numeric>
 #include <vector>
@@ -228,6 +232,135 @@ TEST_F(ImportLayer, RefusalsCreateNothingAndMoveNothing)
         EXPECT_EQ(m_pObject->GetFirstLayer(), sculpted);
         EXPECT_EQ(Positions(*m_pObject), before);
         m_pObject->m_iTCCount = m_pObject->m_pTCs.GetItemCount();
+    }
+}
+
+// The corners of polygon `polygon` of a sheet of quads, or of fans of two triangles.
+std::array<unsigned, 4> PolygonCorners(const Mesh &mesh, unsigned polygon)
+{
+    std::array<unsigned, 4> corners{};
+    for (unsigned c = 0; c < 4; ++c)
+        corners[c] = mesh.m_eType == Mesh::typeTriangular ? mesh.FaceVertexIndex(polygon * 2 + c / 3, c < 3 ? c : 2)
+                                                          : mesh.FaceVertexIndex(polygon, c);
+    return corners;
+}
+
+// A copy of `mesh` whose polygon `polygon` has the corners `corners` makes of its own.
+std::unique_ptr<Object> WithPolygon(const Mesh &mesh, unsigned polygon,
+                                    const std::function<std::array<unsigned, 4>(std::array<unsigned, 4>)> &corners)
+{
+    auto copy = std::make_unique<Object>(mesh);
+    copy->SetObjectName("file");
+    const bool fans = copy->m_eType == Mesh::typeTriangular;
+    const unsigned first = fans ? polygon * 2 : polygon;
+    const std::array<unsigned, 4> was = PolygonCorners(mesh, polygon);
+    const std::array<unsigned, 4> now = corners(was);
+    auto set = [](uint32_t &index, unsigned vertex) {
+        index = (index & ~MeshFlags::kIndexMask) | (vertex & MeshFlags::kIndexMask);
+    };
+    if (fans) {
+        // A fan from the first corner: (0, 1, 2) and (0, 2, 3).
+        const unsigned fan[2][3] = {{now[0], now[1], now[2]}, {now[0], now[2], now[3]}};
+        for (unsigned t = 0; t < 2; ++t)
+            for (unsigned c = 0; c < 3; ++c)
+                set(copy->m_pTriangles[first + t].m_iIndices[c], fan[t][c]);
+    } else {
+        for (unsigned c = 0; c < 4; ++c)
+            set(copy->m_pQuads[first].m_iIndices[c], now[c]);
+    }
+    return copy;
+}
+
+// Faces are compared as the file writes them: a polygon (a mixed mesh holds each as a fan of
+// triangles from its first corner) read from any corner in the same turn, and as many of each
+// face as the level holds. The refusal's box names the file's face by its place among the
+// file's polygons, counted from 1.
+TEST_F(ImportLayer, FacesArePairedAsPolygonsWhateverCornerTheyStartFrom)
+{
+    const auto fromSecond = [](std::array<unsigned, 4> c) { return std::array<unsigned, 4>{c[1], c[2], c[3], c[0]}; };
+    const auto turnedBack = [](std::array<unsigned, 4> c) { return std::array<unsigned, 4>{c[0], c[3], c[2], c[1]}; };
+    auto quads = Sheet();
+    quads->SetObjectName("target");
+    auto fans = std::make_unique<Object>(*fixtures::MakeTriangleSheet(4, 3, 11, true));
+    // The sheet with its last quad held twice.
+    auto doubled = std::make_unique<Object>(static_cast<const Mesh &>(*quads));
+    ASSERT_TRUE(doubled->m_pQuads.SetItemCount(doubled->m_iFaceCount + 1, true));
+    doubled->m_pQuads[doubled->m_iFaceCount] = doubled->m_pQuads[doubled->m_iFaceCount - 1];
+    ++doubled->m_iFaceCount;
+    ++doubled->m_iPolygonCount;
+    struct Case {
+        const char *what;
+        Object &level;
+        std::function<std::unique_ptr<Object>()> file;
+        QString refusal;  // empty when taken
+    };
+    const std::vector<Case> cases = {
+        {"a quad the level holds twice", *doubled,
+         [&] { return std::make_unique<Object>(static_cast<const Mesh &>(*doubled)); }, {}},
+        {"a quad from its second corner", *quads, [&] { return WithPolygon(*quads, 5, fromSecond); }, {}},
+        {"a fan from its second corner", *fans, [&] { return WithPolygon(*fans, 5, fromSecond); }, {}},
+        {"a fan turned back", *fans, [&] { return WithPolygon(*fans, 5, turnedBack); },
+         QStringLiteral("Its face 6 is no face of level 0 of fans")},
+        {"a face the level holds once written twice, another left out", *quads,
+         [&] { return WithPolygon(*quads, 11, [&](auto) { return fromSecond(PolygonCorners(*quads, 0)); }); },
+         QStringLiteral("Its face 12 is no face of level 0 of target")},
+    };
+    fans->SetObjectName("fans");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto file = c.file();
+        const QString refusal = VertexIdRefusal(c.level, *file);
+        if (c.refusal.isEmpty())
+            EXPECT_TRUE(refusal.isEmpty()) << refusal.toStdString();
+        else
+            EXPECT_TRUE(refusal.startsWith(c.refusal)) << refusal.toStdString();
+        const int layers = c.level.LayerCount();
+        EXPECT_EQ(c.level.ImportLayer(*file, 0, true, 0.001f), c.refusal.isEmpty());
+        EXPECT_EQ(c.level.LayerCount(), layers + int(c.refusal.isEmpty()));
+    }
+}
+
+// A 4 x 4 grid's list written backwards, faces renumbered to match, has the grid's faces
+// (turned half round, the grid maps onto itself): taken, its moves are far, the corners
+// trading places across the diagonal. A sculpt (every vertex raised, one pulled out far)
+// is not.
+TEST_F(ImportLayer, MovesTellAListWrittenBackwardsFromASculpt)
+{
+    const float diagonal = std::sqrt(32.0f);
+    struct Case {
+        const char *what;
+        std::function<void(Object &file, const std::vector<Vector> &grid)> edit;
+        bool far;
+        float farthest;
+    };
+    const std::vector<Case> cases = {
+        {"a list written backwards",
+         [](Object &file, const std::vector<Vector> &grid) {
+             const unsigned n = file.m_iVertexCount;
+             for (unsigned v = 0; v < n; ++v)
+                 file.m_pVertices[n - 1 - v].m_vPosition = grid[v] + Vector(0, 0, 0.01f);
+             for (unsigned f = 0; f < file.m_iFaceCount; ++f)
+                 for (uint32_t &corner : file.m_pQuads[f].m_iIndices)
+                     corner = (corner & ~MeshFlags::kIndexMask) | (n - 1 - (corner & MeshFlags::kIndexMask));
+         },
+         true, diagonal},
+        {"a sculpt",
+         [](Object &file, const std::vector<Vector> &grid) {
+             for (unsigned v = 0; v < file.m_iVertexCount; ++v)
+                 file.m_pVertices[v].m_vPosition = grid[v] + Vector(0, 0, v == 12 ? 6.0f : 0.3f);
+         },
+         false, 6.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto level = fixtures::MakeGrid<Object>(4);
+        const std::vector<Vector> grid = Positions(*level);
+        auto file = std::make_unique<Object>(static_cast<const Mesh &>(*level));
+        c.edit(*file, grid);
+        ASSERT_TRUE(level->ImportLayer(*file, 0, true, 0.001f));
+        const LayerMoves moves = MeasureMoves(*level->GetActiveLayer()->GetLevel(level.get()), *level);
+        EXPECT_EQ(moves.Far(), c.far) << moves.median << " of " << moves.across;
+        EXPECT_NEAR(moves.farthest, c.farthest, 0.02f);
     }
 }
 

@@ -269,7 +269,10 @@ bool Object::ImportLayer(Object &imported, int mode, bool isolate, float toleran
         if (!pairing.PairsAll(*source))
             return RefuseFor("ERROR: The vertex IDs cannot be matched with level %1 of %2!", *target, *this);
         // Paired by rank, a file whose vertices are listed in another order would tear the level.
-        if (PairedFaceDifference(targetOrder, pairing, *target, *source).differs)
+        const FaceDifference faces = PairedFaceDifference(targetOrder, pairing, *target, *source);
+        if (!faces.measured)
+            return Refuse("Not enough memory to complete this operation.");
+        if (faces.differs)
             return RefuseFor("ERROR: The faces of the imported mesh are not those of level %1 of %2!", *target, *this);
     } else {
         if (target->m_eType != typeQuadric || source->m_eType != typeQuadric)
@@ -450,7 +453,10 @@ QString VertexIdRefusal(Object &target, Object &imported)
             .arg(level.GetLevelIndex())
             .arg(object)
             .arg(level.m_iVertexCount);
-    if (const FaceDifference faces = PairedFaceDifference(targetOrder, pairing, level, source); faces.differs) {
+    const FaceDifference faces = PairedFaceDifference(targetOrder, pairing, level, source);
+    if (!faces.measured)
+        return Tr("Not enough memory to complete this operation.");
+    if (faces.differs) {
         const QString what = faces.fileFace >= 0 ? Tr("Its face %1 is no face of level %2 of %3")
                                                         .arg(faces.fileFace + 1)
                                                         .arg(level.GetLevelIndex())

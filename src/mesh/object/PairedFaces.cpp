@@ -3,19 +3,75 @@
 #include "mesh/subdivision/LevelFaceBits.h"
 
 #include <algorithm>
-#include <array>
 #include <climits>
+#include <span>
+#include <type_traits>
 
 namespace {
 
-using Corners = std::array<unsigned, 4>;  // a triangle's fourth is UINT_MAX
+// A mesh's faces as polygons, each turned to start at its smallest corner: a polygon read
+// from any corner on, in the same turn, gives one key.
+class Polygons {
+public:
+    // `vertexOf` reads a corner as the vertex it stands for (UINT_MAX for none); with
+    // `workedOnly`, a level's faces outside its worked region are left out.
+    template <class VertexOf>
+    Polygons(const Mesh &mesh, bool workedOnly, VertexOf &&vertexOf)
+    {
+        General::Store<unsigned int> polygonOf("paired faces polygons");
+        unsigned polygons = 0;
+        if (!mesh.NumberPolygons(polygonOf, polygons))
+            return;
+        m_bRead = true;
+        mesh.WithFaces([&](const auto &records) {
+            const unsigned count = polygonOf.GetItemCount();
+            // A mesh none of whose faces is marked worked (one read and not yet prepared) works them all.
+            bool marked = false;
+            for (unsigned f = 0; f < count && workedOnly && !marked; ++f)
+                marked = LevelBits::IsActive(records[f]);
+            bool taken = false;
+            for (unsigned f = 0; f < count; ++f) {
+                // The first face of a polygon holds every corner it names; each further
+                // triangle of a fan adds its last.
+                const bool first = f == 0 || polygonOf[f - 1] != polygonOf[f];
+                if (first) {
+                    Close();
+                    taken = !marked || LevelBits::IsActive(records[f]);
+                }
+                if (taken)
+                    for (unsigned c = first ? 0 : records[f].kCorners - 1; c < records[f].kCorners; ++c)
+                        m_aCorners.push_back(vertexOf(LevelBits::CornerVertex(records[f], c)));
+            }
+            Close();
+        });
+    }
+    // False without the memory to read the polygons.
+    bool Read() const { return m_bRead; }
+    size_t Count() const { return m_aStart.size() - 1; }
+    std::span<const unsigned> operator[](size_t i) const
+    {
+        return {m_aCorners.data() + m_aStart[i], m_aCorners.data() + m_aStart[i + 1]};
+    }
 
-// The corners turned to start at the smallest: a face read from any corner on gives one key.
-Corners Turned(Corners corners, unsigned count)
+private:
+    // Ends the polygon whose corners were added last, if any.
+    void Close()
+    {
+        if (m_aCorners.size() == m_aStart.back())
+            return;
+        const auto begin = m_aCorners.begin() + std::ptrdiff_t(m_aStart.back());
+        std::rotate(begin, std::min_element(begin, m_aCorners.end()), m_aCorners.end());
+        m_aStart.push_back(m_aCorners.size());
+    }
+
+    std::vector<unsigned> m_aCorners;
+    std::vector<size_t> m_aStart{0};
+    bool m_bRead = false;
+};
+
+bool Before(std::span<const unsigned> a, std::span<const unsigned> b)
 {
-    const auto first = std::min_element(corners.begin(), corners.begin() + count);
-    std::rotate(corners.begin(), first, corners.begin() + count);
-    return corners;
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
 }  // namespace
@@ -23,47 +79,37 @@ Corners Turned(Corners corners, unsigned count)
 FaceDifference CompareFaces(const Mesh &level, const Mesh &file, const std::vector<int> &levelVertexOf)
 {
     FaceDifference result;
-    std::vector<Corners> faces;
-    level.WithFaces([&](const auto &records) {
-        const unsigned count = std::min(level.m_iFaceCount, records.GetItemCount());
-        // A mesh none of whose faces is marked worked (one read and not yet prepared) works them all.
-        bool marked = false;
-        for (unsigned f = 0; f < count && !marked; ++f)
-            marked = LevelBits::IsActive(records[f]);
-        for (unsigned f = 0; f < count; ++f) {
-            if (marked && !LevelBits::IsActive(records[f]))
-                continue;
-            Corners corners{UINT_MAX, UINT_MAX, UINT_MAX, UINT_MAX};
-            for (unsigned c = 0; c < records[f].kCorners; ++c)
-                corners[c] = LevelBits::CornerVertex(records[f], c);
-            faces.push_back(Turned(corners, records[f].kCorners));
-        }
+    const Polygons faces(level, true, [](unsigned vertex) { return vertex; });
+    const Polygons read(file, false, [&](unsigned vertex) {
+        return vertex < levelVertexOf.size() && levelVertexOf[vertex] >= 0 ? unsigned(levelVertexOf[vertex]) : UINT_MAX;
     });
-    std::sort(faces.begin(), faces.end());
-    result.levelFaces = unsigned(faces.size());
-    std::vector<bool> met(faces.size(), false);
-    file.WithFaces([&](const auto &records) {
-        const unsigned count = std::min(file.m_iFaceCount, records.GetItemCount());
-        result.fileFaces = count;
-        for (unsigned f = 0; f < count && !result.differs; ++f) {
-            Corners corners{UINT_MAX, UINT_MAX, UINT_MAX, UINT_MAX};
-            bool paired = true;
-            for (unsigned c = 0; c < records[f].kCorners; ++c) {
-                const unsigned vertex = LevelBits::CornerVertex(records[f], c);
-                paired = paired && vertex < levelVertexOf.size() && levelVertexOf[vertex] >= 0;
-                corners[c] = paired ? unsigned(levelVertexOf[vertex]) : UINT_MAX;
-            }
-            const Corners key = Turned(corners, records[f].kCorners);
-            const auto found = std::lower_bound(faces.begin(), faces.end(), key);
-            const size_t at = size_t(found - faces.begin());
-            if (!paired || found == faces.end() || *found != key || met[at]) {
-                result.differs = true;
-                result.fileFace = int(f);
-            } else {
-                met[at] = true;
-            }
+    if (!faces.Read() || !read.Read()) {
+        result.measured = false;
+        return result;
+    }
+    result.levelFaces = unsigned(faces.Count());
+    result.fileFaces = unsigned(read.Count());
+    // The level's polygons in key order; equal ones side by side, each to be met once.
+    std::vector<unsigned> order(faces.Count());
+    for (unsigned i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](unsigned a, unsigned b) { return Before(faces[a], faces[b]); });
+    std::vector<unsigned> met(order.size(), 0);  // at the first of each run of equal keys
+    for (unsigned f = 0; f < read.Count(); ++f) {
+        const std::span<const unsigned> key = read[f];
+        const auto [lo, hi] = std::equal_range(order.begin(), order.end(), key, [&](const auto &a, const auto &b) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(a)>, unsigned>)
+                return Before(faces[a], b);
+            else
+                return Before(a, faces[b]);
+        });
+        if (lo == hi || met[size_t(lo - order.begin())] == unsigned(hi - lo)) {
+            result.differs = true;
+            result.fileFace = int(f);
+            break;
         }
-    });
+        ++met[size_t(lo - order.begin())];
+    }
     result.differs = result.differs || result.fileFaces != result.levelFaces;
     return result;
 }

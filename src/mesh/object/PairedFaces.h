@@ -8,12 +8,17 @@
 class Mesh;
 
 struct FaceDifference {
+    bool measured = true;  // false without the memory to compare
     bool differs = false;
-    int fileFace = -1;  // the first face of the file that is no face of the level; -1 when the counts alone differ
-    unsigned fileFaces = 0, levelFaces = 0;
+    // The first polygon of the file (from 0, in the file's order) that is no face of the
+    // level; -1 when the counts alone differ.
+    int fileFace = -1;
+    unsigned fileFaces = 0, levelFaces = 0;  // polygons: a fan of triangles counts once
 };
 
-// `levelVertexOf[v]` is the level's vertex the file's vertex v pairs with, -1 for none. Every
-// worked face of the level (those an export writes) must be one face of the file, its corners
-// in the same turn, and the file must hold no other.
+// `levelVertexOf[v]` is the level's vertex the file's vertex v pairs with, -1 for none. Faces
+// are compared as polygons (a mixed mesh holds each as a fan of triangles from its first
+// corner), each up to which corner it is read from, its corners in the same turn. Every worked
+// face of the level (those an export writes) must be one face of the file, a face the level
+// holds twice twice, and the file must hold no other.
 FaceDifference CompareFaces(const Mesh &level, const Mesh &file, const std::vector<int> &levelVertexOf);

@@ -22,6 +22,7 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -87,6 +88,50 @@ float Moved(const Shapes &now, const Shapes &was)
             farthest = std::max(farthest, (now[level][v] - was[level][v]).Length());
     }
     return farthest;
+}
+
+// Every "v" line of the file raised by `by` in z.
+void RaiseVertexLines(const QString &file, float by)
+{
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+    QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    for (QByteArray &line : lines) {
+        if (!line.startsWith("v "))
+            continue;
+        const QList<QByteArray> words = line.split(' ');
+        line = "v " + words[1] + ' ' + words[2] + ' ' + QByteArray::number(words[3].toFloat() + by, 'f', 6);
+    }
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    out.write(lines.join('\n'));
+}
+
+// The vertices the level's faces use.
+std::vector<bool> UsedVertices(const SubdivLevel &level)
+{
+    std::vector<bool> used(level.m_iVertexCount);
+    for (unsigned f = 0; f < level.m_iFaceCount; ++f)
+        for (unsigned c = 0; c < level.Corners(); ++c)
+            used[level.FaceVertexIndex(f, c)] = true;
+    return used;
+}
+
+// Each vertex a face uses raised `by` in z from where it was, and no vertex moved sideways (a
+// vertex paired with another's line would); the vertices no face uses where they were.
+void ExpectRaised(const std::vector<General::Vector> &now, const std::vector<General::Vector> &was,
+                  const std::vector<bool> &used, float by)
+{
+    ASSERT_EQ(now.size(), was.size());
+    int raised = 0;
+    for (size_t v = 0; v < now.size(); ++v) {
+        const General::Vector expected = used[v] ? was[v] + General::Vector(0, 0, by) : was[v];
+        EXPECT_LT((now[v] - expected).Length(), 1e-4f) << "vertex " << v << (used[v] ? ", used" : ", unused");
+        raised += used[v] && (now[v] - was[v]).Length() > 1e-4f;
+    }
+    EXPECT_EQ(raised, std::count(used.begin(), used.end(), true));
+    EXPECT_GT(raised, 0);
 }
 
 enum class Source { kLevel0Export, kLevel3Export, kOriginal };
@@ -166,6 +211,36 @@ protected:
     {
         Recorder().Clear();
         ConsoleLines([&] { Controller().OpenFile(true, file, 1); });
+    }
+    // Import As Layer of `file` refused for its faces: red words naming level 0, no layer
+    // made, not a vertex moved, and one box, whose words it gives.
+    QString RefusedForItsFaces(Object &object, const QString &file)
+    {
+        const Shapes before = LevelPositions(object);
+        const int layers = object.LayerCount();
+        ImportAsLayer(file);
+        EXPECT_EQ(object.LayerCount(), layers);
+        EXPECT_EQ(Moved(LevelPositions(object), before), 0.0f);
+        EXPECT_EQ(StatusLine(), QStringLiteral("ERROR: The faces of the imported mesh are not those of level 0 of %1!")
+                                    .arg(object.GetObjectName()));
+        EXPECT_EQ(m_window->GetStatusState(), 2);
+        EXPECT_EQ(Recorder().messages.size(), 1) << StatusLine().toStdString();
+        return Recorder().messages.value(0);
+    }
+    // The level's own Export Levels, every vertex raised 0.25 outside the program, comes back
+    // by Import As Layer on the plain line, without a box: each vertex in `used` raised 0.25.
+    void ExpectRaisedExportComesBack(Object &object, const SubdivLevel &level, const std::vector<bool> &used)
+    {
+        const QString file = File(QStringLiteral("level.obj"));
+        ASSERT_NO_FATAL_FAILURE(ExportLevel(file));
+        ASSERT_NO_FATAL_FAILURE(RaiseVertexLines(file, 0.25f));
+        const std::vector<General::Vector> was = Positions(level);
+        const int layers = object.LayerCount();
+        ImportAsLayer(file);
+        EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+        ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+        EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+        ASSERT_NO_FATAL_FAILURE(ExpectRaised(Positions(level), was, used, 0.25f));
     }
 
     testsupport::FileAnswers m_modals;
@@ -259,50 +334,6 @@ TEST_F(LayerImportTest, AFileThatCannotBePairedSaysWhyInABox)
     EXPECT_FALSE(LogSince(mark).contains(QLatin1String("Import completed"))) << LogSince(mark).toStdString();
 }
 
-// Every "v" line of the file raised by `by` in z.
-void RaiseVertexLines(const QString &file, float by)
-{
-    QFile in(file);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
-    QList<QByteArray> lines = in.readAll().split('\n');
-    in.close();
-    for (QByteArray &line : lines) {
-        if (!line.startsWith("v "))
-            continue;
-        const QList<QByteArray> words = line.split(' ');
-        line = "v " + words[1] + ' ' + words[2] + ' ' + QByteArray::number(words[3].toFloat() + by, 'f', 6);
-    }
-    QFile out(file);
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
-    out.write(lines.join('\n'));
-}
-
-// The vertices the level's faces use.
-std::vector<bool> UsedVertices(const SubdivLevel &level)
-{
-    std::vector<bool> used(level.m_iVertexCount);
-    for (unsigned f = 0; f < level.m_iFaceCount; ++f)
-        for (unsigned c = 0; c < level.Corners(); ++c)
-            used[level.FaceVertexIndex(f, c)] = true;
-    return used;
-}
-
-// Each vertex a face uses raised `by` in z from where it was, and no vertex moved sideways (a
-// vertex paired with another's line would); the vertices no face uses where they were.
-void ExpectRaised(const std::vector<General::Vector> &now, const std::vector<General::Vector> &was,
-                  const std::vector<bool> &used, float by)
-{
-    ASSERT_EQ(now.size(), was.size());
-    int raised = 0;
-    for (size_t v = 0; v < now.size(); ++v) {
-        const General::Vector expected = used[v] ? was[v] + General::Vector(0, 0, by) : was[v];
-        EXPECT_LT((now[v] - expected).Length(), 1e-4f) << "vertex " << v << (used[v] ? ", used" : ", unused");
-        raised += used[v] && (now[v] - was[v]).Length() > 1e-4f;
-    }
-    EXPECT_EQ(raised, std::count(used.begin(), used.end(), true));
-    EXPECT_GT(raised, 0);
-}
-
 struct AfterDelete {
     const char *name;
     bool partialBeside;  // the upper left quarter subdivided alone, the level imported onto level 0
@@ -346,15 +377,8 @@ TEST_P(LayerAfterDeleteTest, TheLevelsOwnExportComesBackAsALayer)
     ASSERT_LT(std::count(used.begin(), used.end(), true), std::ptrdiff_t(level.m_iVertexCount))
         << "the delete left no vertex unused";
 
-    const QString file = File(QStringLiteral("level.obj"));
-    ASSERT_NO_FATAL_FAILURE(ExportLevel(file));
-    ASSERT_NO_FATAL_FAILURE(RaiseVertexLines(file, 0.25f));
-    const std::vector<General::Vector> was = Positions(level);
     const int layers = object.LayerCount();
-    ImportAsLayer(file);
-    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
-    ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
-    ASSERT_NO_FATAL_FAILURE(ExpectRaised(Positions(level), was, used, 0.25f));
+    ASSERT_NO_FATAL_FAILURE(ExpectRaisedExportComesBack(object, level, used));
 
     const Shapes imported = LevelPositions(object);
     const QString scene = File(QStringLiteral("raised.tev"));
@@ -420,10 +444,14 @@ TEST_F(LayerImportTest, ARefusalNamesTheLevelWhoseFacesUseAsManyVerticesAsTheFil
     EXPECT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
 }
 
+// Where vertex i of n goes in a list written in another order.
+int SevenApart(int i, int n) { return i * 7 % n; }
+int Backwards(int i, int n) { return n - 1 - i; }
+
 // The file's vertex lines listed in another order (the line of vertex i goes to place
-// i * 7 mod n), every face renumbered to match: the same surface, as another program might
+// `place(i, n)`), every face renumbered to match: the same surface, as another program might
 // write it.
-void ReorderVertexLines(const QString &file)
+void ReorderVertexLines(const QString &file, int (*place)(int i, int n) = SevenApart)
 {
     QFile in(file);
     ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
@@ -438,7 +466,7 @@ void ReorderVertexLines(const QString &file)
     ASSERT_NE(n % 7, 0);
     QList<QByteArray> reordered(n);
     for (int i = 0; i < n; ++i)
-        reordered[i * 7 % n] = vertices[i];
+        reordered[place(i, n)] = vertices[i];
     QList<QByteArray> out;
     bool vertexLinesWritten = false;
     for (const QByteArray &line : lines) {
@@ -456,7 +484,7 @@ void ReorderVertexLines(const QString &file)
         for (const QByteArray &corner : line.mid(2).trimmed().split(' ')) {
             const int slash = int(corner.indexOf('/'));
             const int vertex = (slash < 0 ? corner : corner.left(slash)).toInt() - 1;
-            face += ' ' + QByteArray::number(vertex * 7 % n + 1) + (slash < 0 ? QByteArray() : corner.mid(slash));
+            face += ' ' + QByteArray::number(place(vertex, n) + 1) + (slash < 0 ? QByteArray() : corner.mid(slash));
         }
         out << face;
     }
@@ -498,14 +526,7 @@ TEST_P(LayerReorderedTest, AFileWhoseFacesAreNotTheLevelsIsRefusedAndTheLevelSta
     const int layers = object.LayerCount();
     const QString name = object.GetObjectName();
 
-    ImportAsLayer(reordered);
-    EXPECT_EQ(object.LayerCount(), layers);
-    EXPECT_EQ(Moved(LevelPositions(object), before), 0.0f);
-    EXPECT_EQ(StatusLine(),
-              QStringLiteral("ERROR: The faces of the imported mesh are not those of level 0 of %1!").arg(name));
-    EXPECT_EQ(m_window->GetStatusState(), 2);
-    ASSERT_EQ(Recorder().messages.size(), 1) << StatusLine().toStdString();
-    const QString box = Recorder().messages[0];
+    const QString box = RefusedForItsFaces(object, reordered);
     for (const QString &part : {QDir::toNativeSeparators(reordered), QStringLiteral("Its face 1 is no face of level 0 of ") + name,
                                 QStringLiteral("File > Export Levels")})
         EXPECT_TRUE(box.contains(part)) << part.toStdString() << " not in: " << box.toStdString();
@@ -519,6 +540,153 @@ TEST_P(LayerReorderedTest, AFileWhoseFacesAreNotTheLevelsIsRefusedAndTheLevelSta
 INSTANTIATE_TEST_SUITE_P(Grids, LayerReorderedTest,
                          testing::Values(Reordered{"WholeGrid", false}, Reordered{"AfterACornerDelete", true}),
                          [](const testing::TestParamInfo<Reordered> &info) { return std::string(info.param.name); });
+
+// The file's face lines ("f ..."), in the order written, changed by `edit`; lines it adds are
+// written at the end.
+void EditFaceLines(const QString &file, const std::function<void(QList<QByteArray> &faces)> &edit)
+{
+    QFile in(file);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Text));
+    QList<QByteArray> lines = in.readAll().split('\n');
+    in.close();
+    QList<QByteArray> faces;
+    for (const QByteArray &line : lines)
+        if (line.startsWith("f "))
+            faces << line;
+    const qsizetype count = faces.size();
+    edit(faces);
+    qsizetype next = 0;
+    for (QByteArray &line : lines)
+        if (line.startsWith("f "))
+            line = faces[next++];
+    while (lines.size() && lines.back().isEmpty())
+        lines.pop_back();
+    for (qsizetype extra = count; extra < faces.size(); ++extra)
+        lines << faces[extra];
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    out.write(lines.join('\n') + '\n');
+}
+
+// A face line's corners in another order: read from its second corner on, or turned back.
+QByteArray FromSecondCorner(const QByteArray &face)
+{
+    QList<QByteArray> corners = face.mid(2).trimmed().split(' ');
+    corners.append(corners.takeFirst());
+    return "f " + corners.join(' ');
+}
+QByteArray TurnedBack(const QByteArray &face)
+{
+    QList<QByteArray> corners = face.mid(2).trimmed().split(' ');
+    std::reverse(corners.begin(), corners.end());
+    return "f " + corners.join(' ');
+}
+
+// A 6 x 6 grid whose last face is written twice opens with 37 faces; its own Export Levels,
+// raised 0.25 outside the program, comes back as a layer that raises every vertex 0.25.
+TEST_F(LayerImportTest, TheExportOfALevelThatHoldsAFaceTwiceComesBack)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    const QString grid = File(QStringLiteral("doubled.obj"));
+    WriteGrid(grid, 6, 0.0f);
+    ASSERT_NO_FATAL_FAILURE(EditFaceLines(grid, [](QList<QByteArray> &faces) { faces << faces.back(); }));
+    ConsoleLines([&] { Controller().OpenFile(false, grid, 0); });
+    FindFirstObject();
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_EQ(object.m_iFaceCount, 37u);
+
+    ASSERT_NO_FATAL_FAILURE(ExpectRaisedExportComesBack(object, object, UsedVertices(object)));
+}
+
+// A 6 x 6 grid whose first row is written as triangles (a mixed mesh, each quad held as two
+// triangles from its first corner). Its file with a triangle and a quad written from their
+// second corners (the same faces, the same turn) comes back as a layer that moves nothing;
+// with face line 22 (a quad) turned back, it is refused in red, and the box names face 22, as
+// the file counts its face lines from 1.
+TEST_F(LayerImportTest, AMixedMeshTakesAFaceFromAnotherCornerAndNamesAChangedOneByItsLine)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    const QString grid = File(QStringLiteral("mixed.obj"));
+    WriteGrid(grid, 6, 0.0f, 2.0f, [](int, int j) { return j == 0; });
+    ConsoleLines([&] { Controller().OpenFile(false, grid, 0); });
+    FindFirstObject();
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_EQ(object.m_eType, Mesh::typeTriangular);
+    ASSERT_EQ(object.m_iFaceCount, 72u);
+    const QString name = object.GetObjectName();
+    const Shapes before = LevelPositions(object);
+    const int layers = object.LayerCount();
+
+    const QString turned = File(QStringLiteral("mixed_turned.obj"));
+    ASSERT_TRUE(QFile::copy(grid, turned));
+    ASSERT_NO_FATAL_FAILURE(EditFaceLines(turned, [](QList<QByteArray> &faces) {
+        faces[2] = FromSecondCorner(faces[2]);
+        faces[21] = FromSecondCorner(faces[21]);
+    }));
+    ImportAsLayer(turned);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+    EXPECT_LT(Moved(LevelPositions(object), before), 1e-5f);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(object.LayerCount(), layers);
+
+    const QString changed = File(QStringLiteral("mixed_changed.obj"));
+    ASSERT_TRUE(QFile::copy(grid, changed));
+    ASSERT_NO_FATAL_FAILURE(
+        EditFaceLines(changed, [](QList<QByteArray> &faces) { faces[21] = TurnedBack(faces[21]); }));
+    const QString box = RefusedForItsFaces(object, changed);
+    EXPECT_TRUE(box.contains(QStringLiteral("Its face 22 is no face of level 0 of ") + name)) << box.toStdString();
+}
+
+// The 8 x 8 grid's own export, its vertex list written backwards (faces renumbered to match)
+// and raised 0.01: the faces are the level's (the grid turned half round maps onto itself),
+// so it is taken, but told on yellow with how far its vertices land, naming Ctrl+Z and Match
+// By UV Position; Ctrl+Z takes it away. The export raised 0.25 with a vertex pulled 1.5 out
+// of the grid, a sculpt, is taken on the plain line.
+TEST_F(LayerImportTest, AFileListedBackwardsIsToldOnYellowWithHowFarItsVerticesLand)
+{
+    REQUIRE_WINDOW_GL();
+    Object &object = OpenGrid();
+    const QString file = File(QStringLiteral("grid.obj"));
+    ASSERT_NO_FATAL_FAILURE(ExportLevel(file));
+    const Shapes before = LevelPositions(object);
+    const int layers = object.LayerCount();
+
+    const QString sculpted = File(QStringLiteral("sculpted.obj"));
+    ASSERT_TRUE(QFile::copy(file, sculpted));
+    ASSERT_NO_FATAL_FAILURE(RaiseVertexLines(sculpted, 0.25f));
+    MoveVertexLine(sculpted, 40, 1.5f);
+    ImportAsLayer(sculpted);
+    ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+    EXPECT_EQ(StatusLine(), QStringLiteral("Imported sculpted.obj as the layer %1 on level 0 of %2.")
+                                .arg(object.GetActiveLayer()->GetName(), object.GetObjectName()));
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(object.LayerCount(), layers);
+
+    const QString backwards = File(QStringLiteral("backwards.obj"));
+    ASSERT_TRUE(QFile::copy(file, backwards));
+    ASSERT_NO_FATAL_FAILURE(ReorderVertexLines(backwards, Backwards));
+    ASSERT_NO_FATAL_FAILURE(RaiseVertexLines(backwards, 0.01f));
+    ImportAsLayer(backwards);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 1) << StatusLine().toStdString();
+    const QString said = StatusLine();
+    // The corners trade places across the grid's diagonal, 2.83 long.
+    for (const QString &part :
+         {QStringLiteral("Imported backwards.obj as the layer %1 on level 0 of %2. But half of its vertices land ")
+              .arg(object.GetActiveLayer()->GetName(), object.GetObjectName()),
+          QStringLiteral("up to 2.83, where the level is 2.83 across"), QStringLiteral("Ctrl+Z takes the layer away"),
+          QStringLiteral("Match By UV Position")})
+        EXPECT_TRUE(said.contains(part)) << part.toStdString() << " not in: " << said.toStdString();
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(object.LayerCount(), layers);
+    EXPECT_LT(Moved(LevelPositions(object), before), 1e-5f);
+}
 
 // A level 1 over the upper left quarter of an 8 x 8 grid, four base faces beside it deleted,
 // level 1 shown: File > Export Levels writes a group for level 0's faces shown beside it and
