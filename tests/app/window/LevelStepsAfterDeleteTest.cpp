@@ -476,7 +476,8 @@ protected:
             if (said.contains(QStringLiteral("Edit > Unremove All brings them back"))) {
                 ways.push_back("unremove");
                 Menu("Edit", "Unremove All");
-                ASSERT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+                ASSERT_TRUE(StatusLine().startsWith(QStringLiteral("Unremoved the removed faces of mesh")))
+                    << StatusLine().toStdString();
             } else if (said.contains(QStringLiteral("Display > Show All (U)"))) {
                 ways.push_back("subdivide");
                 FollowTheWayOn(mesh);
@@ -494,6 +495,13 @@ protected:
         ASSERT_EQ(Active(mesh), 0) << walked;
         EXPECT_EQ(Shown(mesh), 62u) << walked;
         EXPECT_EQ(Exported(), std::vector<unsigned>{62u});
+        // Nothing is left removed, and Unremove All says so.
+        Menu("Edit", "Unremove All");
+        EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Nothing unremoved: no face of the active level or of the "
+                                                           "levels below it is removed.")))
+            << StatusLine().toStdString();
+        EXPECT_EQ(m_window->GetStatusState(), 1);
+        EXPECT_EQ(mesh.m_iFaceCount, 62u);
         EXPECT_EQ(Logged().count(QStringLiteral("Assertion failed")), 0);
     }
 };
