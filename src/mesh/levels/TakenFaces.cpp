@@ -18,14 +18,12 @@ unsigned TakenOnBase(const SubdivLevel &base)
     // A base in its own order with faces held follows them with its total.
     if (!base.m_aFaceMap.HasItems() && base.m_iFaceCount)
         return 0;
-    std::optional<unsigned> waiting = FacesInFiles(base);
-    if (!waiting) {
-        // Files that cannot be read: the parked faces are still the base's, and faces removed
-        // before they went may be any of the others.
-        if (base.m_cParked.IsEmpty() || base.m_cParked.RemovedBefore())
-            return 0;
-        waiting = base.m_cParked.Count();
-    }
+    // Parked over files that held no removed face, the files hold the parked faces alone: no
+    // need to read them at each count. Files that cannot be read may hold any face.
+    const bool parkedAlone = !base.m_cParked.IsEmpty() && !base.m_cParked.RemovedBefore();
+    const std::optional<unsigned> waiting = parkedAlone ? base.m_cParked.Count() : FacesInFiles(base);
+    if (!waiting)
+        return 0;
     const unsigned kept = unsigned(std::min<uint64_t>(uint64_t(base.m_iFaceCount) + *waiting, base.m_iTotalFaceCount));
     return base.m_iTotalFaceCount - kept;
 }
