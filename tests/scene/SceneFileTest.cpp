@@ -4,6 +4,7 @@
 #include "foundation/Memory.h"
 #include "foundation/Stream.h"
 #include "mesh/levels/LevelParents.h"
+#include "mesh/levels/TakenFaces.h"
 #include "mesh/surface/Material.h"
 #include "platform/DiskSpace.h"
 #include "platform/ZipArchive.h"
@@ -721,6 +722,54 @@ TEST_F(SceneFile, PartialLevelsWithDeletesOpenWhole)
     EXPECT_EQ(grid->GetLevel(1)->m_iFaceCount, 140u);
     for (SubdivLevel *level = grid; level; level = level->m_pNext)
         EXPECT_EQ(UnknownParents(*level), QString()) << level->GetLevelIndex();
+}
+
+// The same scene counts the faces its deletes left on every level whatever the person does
+// with them: base faces removed to the base's files stay its faces, levels moved to the hard
+// drive keep theirs in their files, and a save of that opens alike. In memory the base holds
+// every face it has, and each finer level has the children of those.
+TEST_F(SceneFile, PartialLevelsWithDeletesCountTheFacesLeftInEveryState)
+{
+    const QString fixture = QStringLiteral(TEVRIN_TEST_DATA "/scenes/partial-levels-with-deletes.tev");
+    ASSERT_TRUE(m_scene->Load(fixture, false, false));
+    const unsigned left = m_scene->m_pObjects->m_iFaceCount;
+    ASSERT_LT(left, m_scene->m_pObjects->m_iTotalFaceCount) << "the deletes keep the base's numbers";
+    const struct {
+        const char *name;
+        bool removed, onDrive, reopened;
+    } cases[] = {{"in memory", false, false, false},
+                 {"base faces removed", true, false, false},
+                 {"on the drive", false, true, false},
+                 {"base faces removed, on the drive", true, true, false},
+                 {"base faces removed, on the drive, saved and opened", true, true, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        FreshScene();
+        ASSERT_TRUE(m_scene->Load(fixture, false, false));
+        Object *grid = m_scene->m_pObjects;
+        if (c.removed) {
+            // Three faces of the base shown beside level 1, as Remove Hidden takes them.
+            General::Store<unsigned int> list("removed base faces");
+            for (unsigned f = 0; f < grid->m_iFaceCount && list.GetItemCount() < 3; ++f)
+                if (grid->IsFaceVisible(f))
+                    list.Add(f);
+            ASSERT_TRUE(grid->RemoveFaces(list, false));
+            ASSERT_EQ(grid->m_iFaceCount, left - 3);
+        }
+        if (c.onDrive) {
+            ASSERT_TRUE(grid->MoveLevelsToDisk());
+            ASSERT_TRUE(grid->LevelsParked());
+        }
+        if (c.reopened) {
+            ASSERT_TRUE(m_scene->Save(Path("counted.tev"), true));
+            FreshScene();
+            ASSERT_TRUE(m_scene->Load(Path("counted.tev"), false, false));
+            grid = m_scene->m_pObjects;
+        }
+        ASSERT_EQ(grid->LevelCount(), 2);
+        EXPECT_EQ(FacesLeft(*grid), left);
+        EXPECT_EQ(FacesLeft(*grid->GetLevel(1)), 4 * left);
+    }
 }
 
 }  // namespace

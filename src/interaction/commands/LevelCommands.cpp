@@ -133,10 +133,11 @@ void UnremoveAll(Interface &controller, Scene &scene)
         SubdivLevel *active = ActiveLevel(*object);
         // Faces removed on a level below leave holes in the levels above, which hold no face
         // of theirs to show: with none removed from the active level, those come back. Levels
-        // kept on the drive keep every face not shown in their files: those stay there.
-        const bool below = !active->m_bFacesRemoved && !object->m_bLevelsOnDisk;
+        // on the drive are read back for the command, and parked again after it; one whose
+        // parked faces could not come back keeps them in its files, and they stay there.
+        const bool below = !KeepsFacesInFiles(*active);
         for (SubdivLevel *level = active; level; level = below ? level->m_pPrev : nullptr) {
-            if (level != active && !level->m_bFacesRemoved)
+            if (level != active && (!level->m_bFacesRemoved || !level->m_cParked.IsEmpty()))
                 continue;
             const unsigned held = level->m_iFaceCount;
             if (level->RestoreFaces(list, true, true, nullptr, true))

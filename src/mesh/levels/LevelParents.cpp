@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <optional>
 #include <type_traits>
 #include <utility>
 #include <unordered_set>
@@ -210,14 +211,22 @@ unsigned ShowUncoveredFaces(SubdivLevel &level)
     return shown;
 }
 
-bool KeepsFacesInFiles(const SubdivLevel &level)
+std::optional<unsigned> FacesInFiles(const SubdivLevel &level)
 {
+    if (!level.m_bFacesRemoved)
+        return 0u;
     const std::vector<unsigned> swapped = SwappedFaces(level);
-    if (level.m_bFacesRemoved && swapped.empty())
-        return true;  // files that cannot be read may hold any face
+    if (swapped.empty())
+        return std::nullopt;  // files that cannot be read may hold any face
     const std::vector<unsigned> held = Globals(level.m_aFaceMap, level.m_iFaceCount);
     const std::unordered_set<unsigned> heldSet(held.begin(), held.end());
-    return std::any_of(swapped.begin(), swapped.end(), [&](unsigned global) { return !heldSet.count(global); });
+    return unsigned(std::count_if(swapped.begin(), swapped.end(), [&](unsigned global) { return !heldSet.count(global); }));
+}
+
+bool KeepsFacesInFiles(const SubdivLevel &level)
+{
+    const std::optional<unsigned> waiting = FacesInFiles(level);
+    return level.m_bFacesRemoved && (!waiting || *waiting);
 }
 
 unsigned HideUnderFinerShown(SubdivLevel &level, unsigned first)

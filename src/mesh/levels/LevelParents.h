@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class SubdivLevel;
 
 // Empty when every face the level holds has its parent below: held there and sharing a corner
@@ -29,6 +31,11 @@ unsigned CountWholeLevelAsHeld(SubdivLevel &level);
 // with its mark; how many. A face with a child record in memory, worked or not, or under a face
 // shown on a coarser level, is left alone.
 unsigned ShowUncoveredFaces(SubdivLevel &level);
+
+// How many faces the level's swap files keep that the level does not hold: those removed and
+// those parked while the levels are on the drive. None when no face of it went to the files;
+// nothing when the files cannot be read.
+std::optional<unsigned> FacesInFiles(const SubdivLevel &level);
 
 // Whether the level's swap files keep a face the level does not hold: one that Unremove All
 // brings back.

@@ -468,14 +468,14 @@ bool StepUp(Object &object, unsigned *stayed)
     return true;
 }
 
-// The highest level below `level` that some faces were removed from, while the levels are in
-// memory (on the drive every level keeps the faces it does not show in its files).
-const SubdivLevel *RemovedBelow(const Object &object, const SubdivLevel &level)
+// The highest level below `level` that some faces were removed from. A step reads the levels
+// on the drive back first, so their files keep only what was removed; a level whose parked
+// faces could not come back tells by the mark it had when they went.
+const SubdivLevel *RemovedBelow(const SubdivLevel &level)
 {
-    if (object.m_bLevelsOnDisk)
-        return nullptr;
     for (const SubdivLevel *below = level.m_pPrev; below; below = below->m_pPrev)
-        if (below->m_bFacesRemoved && KeepsFacesInFiles(*below))
+        if (below->m_cParked.IsEmpty() ? below->m_bFacesRemoved && KeepsFacesInFiles(*below)
+                                       : below->m_cParked.RemovedBefore())
             return below;
     return nullptr;
 }
@@ -508,7 +508,7 @@ bool StepDown(Object &object)
             Refuse(refusal + Tr(" Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.")
                                  .arg(level->GetLevelIndex())
                                  .arg(object.GetObjectName()));
-        else if (const SubdivLevel *removed = RemovedBelow(object, *level))
+        else if (const SubdivLevel *removed = RemovedBelow(*level))
             // Their finer faces have nothing to show beside: the faces come back first.
             Refuse(refusal + Tr(" Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.")
                                  .arg(removed->GetLevelIndex())

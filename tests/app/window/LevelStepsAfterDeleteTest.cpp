@@ -9,6 +9,7 @@
 #include "BrushFixtures.h"
 #include "gui/properties/ObjectFigures.h"
 #include "mesh/levels/SubdivLevel.h"
+#include "mesh/levels/TakenFaces.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
 #include "support/FileAnswers.h"
@@ -377,6 +378,167 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  Qt::Key_PageUp, "Stepped mesh up; its active level is 1.", 0}),
     [](const testing::TestParamInfo<StepCase> &info) { return std::string(info.param.name); });
+
+// The shapes of levels a person makes over part of the 8 x 8 grid, with two base faces deleted
+// beside them, each counted in memory, on the hard drive and after a save and an open: every
+// level counts the faces it has (62, 248, 992), and Page Down, each refusal's way followed as
+// it is named, reaches level 0 without making a level more; each level stepped from, exported
+// whole, holds the faces it counted.
+enum class Shape { kOneOverPart, kPartOfPart, kBaseRemoved };
+enum class Where { kMemory, kDrive, kReopened };
+
+struct ShapeCase {
+    const char *name;
+    Shape shape;
+    Where where;
+};
+
+void PrintTo(const ShapeCase &c, std::ostream *out) { *out << c.name; }
+
+class LevelShapeCases : public LevelStepsAfterDeleteTest, public testing::WithParamInterface<ShapeCase> {
+protected:
+    static unsigned Expected(int level) { return 62u << (2 * level); }
+
+    // A level 1 over the top half, a level 2 over its top row, two base faces deleted; with
+    // `removed` base faces shown beside and level-2 faces hidden and taken by Remove Hidden.
+    void MakeShape(Object &mesh, Shape shape)
+    {
+        Key(Qt::Key_V);
+        Rect(-0.05f, -0.05f, 1.05f, 0.51f);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        if (shape != Shape::kOneOverPart) {
+            Rect(-0.05f, -0.05f, 1.05f, 0.07f);
+            Key(Qt::Key_D, Qt::ShiftModifier);
+            Key(Qt::Key_D, Qt::ControlModifier);
+        }
+        ASSERT_EQ(mesh.LevelCount(), shape == Shape::kOneOverPart ? 2 : 3);
+        ASSERT_EQ(mesh.GetLevel(1)->m_iFaceCount, 128u);
+        Rect(0.74f, 0.86f, 1.05f, 1.05f);
+        Key(Qt::Key_Delete);
+        ASSERT_EQ(mesh.m_iFaceCount, 62u) << StatusLine().toStdString();
+        if (shape != Shape::kBaseRemoved)
+            return;
+        ASSERT_EQ(mesh.GetLevel(2)->m_iFaceCount, 64u);
+        Rect(-0.05f, 0.74f, 0.26f, 0.88f);
+        Key(Qt::Key_H);
+        Rect(-0.05f, -0.05f, 0.2f, 0.035f);
+        Key(Qt::Key_H);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        Menu("Edit", "Remove Hidden");
+        ASSERT_EQ(StatusLine().left(StatusLine().indexOf(QLatin1Char('.')) + 1),
+                  QStringLiteral("Removed the hidden faces of mesh, on the levels below the one shown too."));
+        ASSERT_TRUE(mesh.m_bFacesRemoved);
+        ASSERT_LT(mesh.m_iFaceCount, 62u);
+        ASSERT_LT(mesh.GetLevel(2)->m_iFaceCount, 64u);
+    }
+
+    // Every level counts the faces it has, by FacesLeft and in the Object List.
+    void ExpectCounts(const Object &mesh, const char *when)
+    {
+        for (int i = 0; i < mesh.LevelCount(); ++i) {
+            EXPECT_EQ(FacesLeft(*mesh.GetLevel(i)), Expected(i)) << "level " << i << " " << when;
+            EXPECT_EQ(GUI::LevelFiguresOf(*mesh.GetLevel(i)).polygons, Expected(i)) << "level " << i << " " << when;
+        }
+    }
+
+    // The faces of each level shown, as Export Levels writes them.
+    std::vector<unsigned> Exported()
+    {
+        Key(Qt::Key_A, Qt::ControlModifier);
+        m_modals.save = File(QStringLiteral("levels.obj"));
+        QFile::remove(m_modals.save);
+        Menu("File", "Export Levels");
+        Key(Qt::Key_D, Qt::ControlModifier);
+        return GroupFaces(m_modals.save);
+    }
+
+    static int Active(const Object &mesh) { return mesh.m_pActiveLevel ? mesh.m_pActiveLevel->GetLevelIndex() : 0; }
+
+    // Page Down again and again, each refusal's way followed as named, down to level 0.
+    void WalkDown(const Object &mesh)
+    {
+        const int levels = mesh.LevelCount();
+        std::vector<std::string> ways;
+        for (int round = 0; round < 16 && Active(mesh) > 0; ++round) {
+            const int from = Active(mesh);
+            const std::vector<unsigned> exported = Exported();
+            Key(Qt::Key_PageDown);
+            const QString said = StatusLine();
+            if (said.startsWith(QStringLiteral("Stepped mesh down"))) {
+                ways.push_back("step");
+                EXPECT_EQ(Active(mesh), from - 1);
+                EXPECT_EQ(exported, std::vector<unsigned>{Expected(from)}) << "level " << from << " exported whole";
+                ExpectCounts(mesh, "on the way down");
+                continue;
+            }
+            ASSERT_EQ(m_window->GetStatusState(), 2) << said.toStdString();
+            if (said.contains(QStringLiteral("Edit > Unremove All brings them back"))) {
+                ways.push_back("unremove");
+                Menu("Edit", "Unremove All");
+                ASSERT_TRUE(StatusLine().startsWith(QStringLiteral("Unremoved the removed faces of mesh")))
+                    << StatusLine().toStdString();
+            } else if (said.contains(QStringLiteral("Display > Show All (U)"))) {
+                ways.push_back("subdivide");
+                FollowTheWayOn(mesh);
+            } else if (said.contains(QStringLiteral("Edit > Deselect All (Ctrl+D) first"))) {
+                ways.push_back("deselect");
+                Key(Qt::Key_D, Qt::ControlModifier);
+            } else {
+                FAIL() << "a refusal that names no way: " << said.toStdString();
+            }
+            ASSERT_LE(mesh.LevelCount(), levels) << "a way named made a new level: " << said.toStdString();
+        }
+        std::string walked;
+        for (const std::string &way : ways)
+            walked += way + " ";
+        ASSERT_EQ(Active(mesh), 0) << walked;
+        EXPECT_EQ(Shown(mesh), 62u) << walked;
+        EXPECT_EQ(Exported(), std::vector<unsigned>{62u});
+        // Nothing is left removed, and Unremove All says so.
+        Menu("Edit", "Unremove All");
+        EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Nothing unremoved: no face of the active level or of the "
+                                                           "levels below it is removed.")))
+            << StatusLine().toStdString();
+        EXPECT_EQ(m_window->GetStatusState(), 1);
+        EXPECT_EQ(mesh.m_iFaceCount, 62u);
+        EXPECT_EQ(Logged().count(QStringLiteral("Assertion failed")), 0);
+    }
+};
+
+TEST_P(LevelShapeCases, EveryLevelCountsItsFacesAndPageDownReachesLevelZero)
+{
+    REQUIRE_WINDOW_GL();
+    const ShapeCase &c = GetParam();
+    Object *mesh = &OpenMesh(false);
+    ASSERT_NO_FATAL_FAILURE(MakeShape(*mesh, c.shape));
+    ExpectCounts(*mesh, "in memory");
+    if (c.where != Where::kMemory) {
+        MoveLevelsData();
+        ASSERT_TRUE(mesh->m_bLevelsOnDisk) << StatusLine().toStdString();
+        ExpectCounts(*mesh, "on the drive");
+    }
+    if (c.where == Where::kReopened) {
+        Save(File(QStringLiteral("shape.tev")));
+        mesh = Open(File(QStringLiteral("shape.tev")));
+        FindFirstObject();
+        ExpectCounts(*mesh, "after the open");
+    }
+    ASSERT_NO_FATAL_FAILURE(WalkDown(*mesh));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LevelShapeCases,
+    testing::Values(ShapeCase{"OneOverPartInMemory", Shape::kOneOverPart, Where::kMemory},
+                    ShapeCase{"OneOverPartOnTheDrive", Shape::kOneOverPart, Where::kDrive},
+                    ShapeCase{"OneOverPartReopened", Shape::kOneOverPart, Where::kReopened},
+                    ShapeCase{"PartOfPartInMemory", Shape::kPartOfPart, Where::kMemory},
+                    ShapeCase{"PartOfPartOnTheDrive", Shape::kPartOfPart, Where::kDrive},
+                    ShapeCase{"PartOfPartReopened", Shape::kPartOfPart, Where::kReopened},
+                    ShapeCase{"BaseRemovedInMemory", Shape::kBaseRemoved, Where::kMemory},
+                    ShapeCase{"BaseRemovedOnTheDrive", Shape::kBaseRemoved, Where::kDrive},
+                    ShapeCase{"BaseRemovedReopened", Shape::kBaseRemoved, Where::kReopened}),
+    [](const testing::TestParamInfo<ShapeCase> &info) { return std::string(info.param.name); });
 
 // A scene saved with partial levels and deletes on every level: Page Down names the way on,
 // which, followed, steps down to level 0 with every level counting the faces it has, after a
