@@ -260,6 +260,10 @@ void DeleteFaces(Interface &controller, Scene &scene)
                 partial << object->GetObjectName();
             return true;
         });
+    // A lock keeps the object's faces, and the object itself, as they are.
+    const std::vector<Object *> locked = TakeLocked(targets.objects);
+    if (!locked.empty() && targets.objects.empty() && refused.isEmpty() && partial.isEmpty())
+        return SayLocked("Nothing deleted", locked);
     if (!partial.isEmpty())
         refused.prepend(Tr(kPartialOnDisk) + QLatin1Char(' ') + partial.join(QStringLiteral(", ")));
     const QString refusal = refused.join(QLatin1Char(' '));
