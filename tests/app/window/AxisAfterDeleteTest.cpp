@@ -428,8 +428,8 @@ TEST_F(AxisAfterDeleteTest, AScenesLevelOneTableIsReadOnlyWhenItFitsAndOlderScen
     }
 }
 
-// A refused Ctrl+V changes no axis: on a grid with none, the next Delete speaks of none going;
-// on a grid with one, a stroke with the tangent mirror still mirrors after it.
+// A refused Ctrl+V changes no axis: on a grid with none, the next Delete speaks of none going
+// (nor with a table that pairs no face); on a grid with one, a stroke with the tangent mirror still mirrors after it.
 TEST_F(AxisAfterDeleteTest, ARefusedCtrlVLeavesTheAxisAsItWas)
 {
     REQUIRE_WINDOW_GL();
@@ -438,11 +438,19 @@ TEST_F(AxisAfterDeleteTest, ARefusedCtrlVLeavesTheAxisAsItWas)
     const std::pair<std::string, int> refused = SetAxis(grid, apart);
     EXPECT_TRUE(QString::fromStdString(refused.first).startsWith(QLatin1String("Symmetry not found."))) << refused.first;
     EXPECT_EQ(refused.second, 2);
-    ASSERT_EQ(Select(grid, kCases[0].deleted), 2);
-    Key(Qt::Key_Delete);
-    EXPECT_EQ(StatusLine().toStdString(), "Deleted the selected faces of mesh.");
-    Key(Qt::Key_Z, Qt::ControlModifier);
-    ASSERT_EQ(grid.m_iFaceCount, 64u);
+    // Nor does it when the grid holds a table that pairs no face, as a scene saved after a
+    // refused Ctrl+V by an earlier version does.
+    for (const bool tableOfNone : {false, true}) {
+        if (tableOfNone) {
+            ASSERT_TRUE(grid.m_aObjectSymmetry.SetItemCount(grid.m_iTotalFaceCount, false));
+            grid.m_aObjectSymmetry.Fill(0xFFFFFFFFu);
+        }
+        ASSERT_EQ(Select(grid, kCases[0].deleted), 2);
+        Key(Qt::Key_Delete);
+        EXPECT_EQ(StatusLine().toStdString(), "Deleted the selected faces of mesh.") << tableOfNone;
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(grid.m_iFaceCount, 64u);
+    }
 
     EXPECT_EQ(SetAxis(grid, kCases[0].axis), std::pair(std::string("Symmetry initialized."), 0));
     EXPECT_EQ(SetAxis(grid, apart).second, 2);
