@@ -1,7 +1,8 @@
 // A lock holds against every command that changes faces or levels: run from the window's keys
 // and menus on a locked grid beside an unlocked one, each changes the unlocked grid only and
 // names only it; the locked grid writes the very bytes it wrote before. With both grids
-// locked, each says in red that they are locked and changes neither.
+// locked, each says in red that they are locked and changes neither. Imports into a locked
+// grid are refused before a file is asked for.
 #include "LevelsOnDiskTest.h"
 
 #include "foundation/Stream.h"
@@ -9,6 +10,7 @@
 #include "mesh/object/Object.h"
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "scene/Scene.h"
+#include "support/FileAnswers.h"
 
 #include <QFile>
 
@@ -176,6 +178,33 @@ TEST_P(LockHoldsCases, WithEveryGridLockedTheCommandSaysSoInRed)
     const QString names = first.GetObjectName() + QStringLiteral(", ") + second.GetObjectName();
     EXPECT_EQ(said.toStdString(), QString::fromLatin1(c.refused).arg(names).toStdString());
     EXPECT_EQ(state, 2);
+}
+
+// File > Import As Layer and Import UV into the locked active grid: each says in red that it
+// is locked and asks for no file; the grid writes the bytes it wrote before.
+TEST_F(LockHoldsTest, ImportsIntoALockedObjectAreRefused)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Lock(false);
+    Object &grid = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_TRUE(grid.m_bLocked);
+    Controller().SetActiveObject(&grid);
+    testsupport::FileAnswers answers;
+    answers.import = File(QStringLiteral("grid0.obj"));
+    answers.accept = true;
+    UseModals(answers);
+    const QByteArray before = Bytes(grid);
+    for (const auto &[entry, lead] : {std::pair("Import As Layer", "No layer imported"),
+                                      std::pair("Import UV", "No texture coordinates imported")}) {
+        SCOPED_TRACE(entry);
+        Menu("File", entry);
+        EXPECT_EQ(StatusLine(), QStringLiteral("%1: %2 is locked (Edit > Unlock All unlocks it).")
+                                    .arg(QLatin1String(lead), grid.GetObjectName()));
+        EXPECT_EQ(m_window->GetStatusState(), 2);
+        EXPECT_TRUE(answers.ran.isEmpty()) << answers.ran.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(Bytes(grid), before);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, LockHoldsCases, testing::ValuesIn(kCases),
