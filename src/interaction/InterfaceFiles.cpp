@@ -283,6 +283,11 @@ void Interface::OpenFile(bool import, const QString &fileName, int mode)
         Status("ERROR: An active object is needed for this operation!", 2);
         return;
     }
+    // A layer or texture coordinates would change a locked object.
+    if (mode != 0 && m_pActiveObject->m_bLocked) {
+        Commands::SayLocked(mode == 1 ? "No layer imported" : "No texture coordinates imported", {m_pActiveObject});
+        return;
+    }
     if (mode == 2 && m_pActiveObject->m_pActiveLevel && m_pActiveObject->m_pActiveLevel->GetLevelIndex() != 0) {
         Status("ERROR: This operation can be used only on level 0 meshes!", 2);
         return;

@@ -124,9 +124,8 @@ TEST_F(Symmetry, FacesThatShareNoEdgeGiveNoTable)
         ++far;
     EXPECT_FALSE(level->InitSymmetry(0, far));
     EXPECT_FALSE(level->InitSymmetry(0, level->m_iFaceCount));
-    ASSERT_EQ(level->m_aObjectSymmetry.GetItemCount(), level->m_iFaceCount);
-    for (unsigned entry : level->m_aObjectSymmetry)
-        EXPECT_EQ(entry, kNone);
+    // No table of none: a level with an axis table is taken for one with an axis.
+    EXPECT_FALSE(level->m_aObjectSymmetry.HasItems());
 }
 
 TEST_F(Symmetry, HalvesThatDifferAreShownAndLeaveNoHalfBuiltTable)
@@ -136,13 +135,14 @@ TEST_F(Symmetry, HalvesThatDifferAreShownAndLeaveNoHalfBuiltTable)
         {Vector(-2, 0, 0), Vector(-1, 0, 0), Vector(0, 0, 0), Vector(1, 0, 0), Vector(2, 0, 0), Vector(3, 0, 0),
          Vector(-2, 1, 0), Vector(-1, 1, 0), Vector(0, 1, 0), Vector(1, 1, 0), Vector(2, 1, 0), Vector(3, 1, 0)},
         {{0, 1, 7, 6}, {1, 2, 8, 7}, {2, 3, 9, 8}, {3, 4, 10, 9}, {4, 5, 11, 10}}));
-    // A symmetric table from an earlier set-up must not survive in part.
+    // The table of an earlier set-up stays whole: the refused one leaves no part of itself.
     ASSERT_TRUE(level->m_aObjectSymmetry.SetItemCount(5, false));
     level->m_aObjectSymmetry.Fill(7);
     const int ends = Recorder().progressEnds;
     EXPECT_FALSE(level->InitSymmetry(1, 2));
+    ASSERT_EQ(level->m_aObjectSymmetry.GetItemCount(), 5u);
     for (unsigned entry : level->m_aObjectSymmetry)
-        EXPECT_EQ(entry, kNone);
+        EXPECT_EQ(entry, 7u);
     // A (face 0) has an open edge where D (face 3) has E: both are shown and logged.
     EXPECT_EQ(m_selector.m_pMesh, level.get());
     EXPECT_EQ(m_selector.m_aFaces, (std::vector<unsigned>{0, 3}));

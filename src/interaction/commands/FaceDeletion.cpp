@@ -225,11 +225,13 @@ bool ClearEmptiedTopLevels(Object &object)
     return changed;
 }
 
-// Whether a level of the object holds a topological axis table.
+// Whether a level of the object holds a topological axis: a table that pairs some face (a
+// scene written after a refused Ctrl+V may hold one that pairs none).
 bool HasAxis(const Object &object)
 {
     for (const SubdivLevel *level = &object; level; level = level->m_pNext)
-        if (level->m_aObjectSymmetry.HasItems())
+        if (std::any_of(level->m_aObjectSymmetry.begin(), level->m_aObjectSymmetry.end(),
+                        [](unsigned entry) { return entry != 0xFFFFFFFFu; }))
             return true;
     return false;
 }
@@ -260,6 +262,10 @@ void DeleteFaces(Interface &controller, Scene &scene)
                 partial << object->GetObjectName();
             return true;
         });
+    // A lock keeps the object's faces, and the object itself, as they are.
+    const std::vector<Object *> locked = TakeLocked(targets.objects);
+    if (!locked.empty() && targets.objects.empty() && refused.isEmpty() && partial.isEmpty())
+        return SayLocked("Nothing deleted", locked);
     if (!partial.isEmpty())
         refused.prepend(Tr(kPartialOnDisk) + QLatin1Char(' ') + partial.join(QStringLiteral(", ")));
     const QString refusal = refused.join(QLatin1Char(' '));

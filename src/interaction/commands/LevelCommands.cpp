@@ -74,9 +74,13 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
     const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("removefaces list");
     bool shown = false, any = false;
+    std::vector<Object *> locked;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
-        if (object->m_bLocked)
+        if (object->m_bLocked) {
+            if (object->HasSelectedFaces())
+                locked.push_back(object);
             continue;
+        }
         ForEachLevel(*object, [&](SubdivLevel &level) {
             if (!HasShownSelection(level))
                 return;
@@ -99,7 +103,9 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
             level.m_iSelectedFaces = 0;
         });
     }
-    if (!any)
+    if (!any && !locked.empty())
+        SayLocked("Nothing removed", locked);
+    else if (!any)
         Status("Nothing removed: no face is selected.", 1);
     // Whatever level took the removal, the object's levels tell that it acted.
     const std::vector<Object *> removed = ChangedObjects(scene, objectsBefore);
@@ -165,6 +171,7 @@ void UnremoveSets(Interface &controller, Scene &scene)
     const LevelShape before = ShapeOfLevels(scene);
     const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("unremovefaces list");
+    std::vector<Object *> locked;
     for (SelectionSet *set = scene.m_pSelectionSets; set; set = set->m_pNext) {
         if (!set->m_bActive)
             continue;
@@ -173,6 +180,11 @@ void UnremoveSets(Interface &controller, Scene &scene)
             Object *object = level ? level->GetObject() : nullptr;
             if (!object || ActiveLevel(*object) != level)
                 continue;
+            if (object->m_bLocked) {
+                if (std::find(locked.begin(), locked.end(), object) == locked.end())
+                    locked.push_back(object);
+                continue;
+            }
             list.Clear();
             General::Map &map = level->m_aFaceMap;
             map.Sort(General::Map::kBySecond);
@@ -198,6 +210,8 @@ void UnremoveSets(Interface &controller, Scene &scene)
     }
     const std::vector<Object *> restored = ChangedObjects(scene, objectsBefore);
     RemovalEpilogue(controller, scene, before);
+    if (restored.empty() && !locked.empty())
+        return SayLocked("Nothing unremoved", locked);
     SayUnremoved(said, restored, "Unremoved the removed faces of %1 on its active level.",
                  "Nothing unremoved: no face of an active selection set is removed from the active level.");
 }
@@ -210,11 +224,17 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
     const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("removehiddenfaces list");
     bool any = false, lower = false;
+    std::vector<Object *> locked;
     // The active level and the levels below it: a face a lower level shows beside a level made
     // over part is hidden as the person sees it. The faces a finer level covers are hidden too,
     // but not from the person: only those Show All would show count.
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
         SubdivLevel *active = ActiveLevel(*object);
+        if (object->m_bLocked) {
+            if (active->m_iHiddenFaces)
+                locked.push_back(object);
+            continue;
+        }
         for (SubdivLevel *level = active; level; level = level->m_pPrev) {
             if (!level->m_iHiddenFaces)
                 continue;
@@ -231,7 +251,9 @@ void RemoveHiddenFaces(Interface &controller, Scene &scene)
             }
         }
     }
-    if (!any)
+    if (!any && !locked.empty())
+        SayLocked("Nothing removed", locked);
+    else if (!any)
         Status("Nothing removed: no face is hidden.", 1);
     const std::vector<Object *> removed = ChangedObjects(scene, objectsBefore);
     ClearHistoryIfChanged(scene, before);
@@ -257,10 +279,6 @@ bool HoldsDeletedFaces(const Object &object)
 // What the move did, said after it; empty when it moved nothing and said why.
 QString MoveLevelsData(Object &object)
 {
-    if (object.m_bLocked) {
-        Status("Levels cannot be moved for locked object!", 2);
-        return QString();
-    }
     const QString name = object.GetObjectName();
     const QString text =
         object.m_bLevelsOnDisk
@@ -341,9 +359,12 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
         const EventHandler::ShownOnly objectsOwn(handlers);
         onPress("Delete highest level", [&controller](Scene &scene) {
             Log("Removing highest level\n");
-            const Targets targets = FindTargets(controller, scene);
+            Targets targets = FindTargets(controller, scene);
             if (targets.objects.empty())
                 SayNoTarget("No level deleted");
+            if (const std::vector<Object *> locked = TakeLocked(targets.objects);
+                !locked.empty() && targets.objects.empty())
+                return SayLocked("No level deleted", locked);
             const BeforeCommand said;
             const LevelShape before = ShapeOfLevels(scene);
             QStringList done;
@@ -370,6 +391,8 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             Status("ERROR: This operation needs an active and a selected object!", 2);
             return;
         }
+        if (active->m_bLocked)
+            return SayLocked("No layer made", {active});
         active->ImportLayer(*source, 0, true, 0.001f);
         Interface::Redraw();
     });
@@ -379,13 +402,15 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     // returns what it did to the object, said on the plain background after it; empty when it
     // said its own words, or did nothing.
     using Step = std::function<QString(Object &)>;
-    // `none` leads the status line when no object is reached.
+    // `none` leads the status line when no object is reached. A step is not run on a locked
+    // object: when it changed no other, the status line says `locked` in red, or else names
+    // the locked objects after `none`.
     const auto onRelease = [&handlers, &controller](const char *name, const char *none, bool subdivisionOptions,
-                                                    Step step,
+                                                    Step step, const char *locked = nullptr,
                                                     EventHandler::Reach reach = EventHandler::Reach::kInstalling) {
         handlers.SetBody(
             name,
-            [&controller, name, none, subdivisionOptions, step](int event) -> Function * {
+            [&controller, name, none, subdivisionOptions, step, locked](int event) -> Function * {
             Scene *scene = Scene::GetCurrent();
             if (event == eventMenuOption && std::strcmp(name, "Subdivide faces") == 0) {
                 InteractionHost().ShowSubdivisionOptions();
@@ -393,9 +418,10 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             }
             if (!scene || !OnRelease(event))
                 return nullptr;
-            const Targets targets = FindTargets(controller, *scene);
+            Targets targets = FindTargets(controller, *scene);
             if (targets.objects.empty())
                 SayNoTarget(none);
+            const std::vector<Object *> passed = TakeLocked(targets.objects);
             if (subdivisionOptions)
                 CopySubdivisionOptions();
             const BeforeCommand said;
@@ -407,6 +433,10 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             LevelEpilogue(controller, *scene, before);
             if (!done.isEmpty())
                 SayDone(said, done.join(QLatin1Char(' ')));
+            else if (!passed.empty() && locked)
+                Status(locked, 2);
+            else if (!passed.empty())
+                SayLocked(none, passed);
             return nullptr;
             },
             reach, EventHandler::Acts::kOnRelease);
@@ -414,10 +444,6 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     // As "Delete highest level": each object's own calls read its levels back.
     const EventHandler::ShownOnly objectsOwn(handlers);
     onRelease("Subdivide faces", "Nothing subdivided", true, [&controller](Object &object) {
-        if (object.m_bLocked) {
-            Status("Cannot subdivide locked object!", 2);
-            return QString();
-        }
         int made = 0;
         const bool subdivided = object.Subdivide(&made);
         controller.SelectObject(nullptr, false);
@@ -425,7 +451,7 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             return QString();
         // The level made, which the one shown may stay below.
         return Tr("Subdivided %1 to level %2.").arg(object.GetObjectName()).arg(made);
-    });
+    }, "Cannot subdivide locked object!");
     for (const bool up : {true, false}) {
         onRelease(up ? "Level up faces" : "Level down faces", up ? "Cannot step up" : "Cannot step down", true,
                   [&controller, up](Object &object) {
@@ -447,7 +473,7 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     // The gate's own handle: it moves the levels itself, and says when they cannot come back.
     onRelease("Move Levels Data", "No levels moved", false, [](Object &object) {
         return MoveLevelsData(object);
-    }, EventHandler::Reach::kShownOnly);
+    }, "Levels cannot be moved for locked object!", EventHandler::Reach::kShownOnly);
 }
 
 }  // namespace Commands

@@ -153,11 +153,17 @@ void Commands::InstallSymmetryCommands(EventHandler &handlers, Interface &owner)
         if (!Commands::OnPress(event) || !scene || scene->GetObjectCount() == 0)
             return nullptr;
         const Commands::BeforeCommand said;
-        std::vector<Object *> changed;
+        std::vector<Object *> changed, locked;
         for (int i = 0; i < scene->GetObjectCount(); ++i) {
             Object *object = scene->GetObject(i);
-            if (object->GetHighestLevel()->RecreateUVs(false))
+            if (object->m_bLocked)
+                locked.push_back(object);
+            else if (object->GetHighestLevel()->RecreateUVs(false))
                 changed.push_back(object);
+        }
+        if (changed.empty() && !locked.empty() && size_t(scene->GetObjectCount()) == locked.size()) {
+            Commands::SayLocked("Recreate Level UVs", locked);
+            return nullptr;
         }
         // A level that has no level below, or has its coordinates whole, keeps them: the
         // history and the scene's state stay as they were.

@@ -110,7 +110,8 @@ bool SetTopologicalSymmetry(Scene &scene)
         if (level->m_eType == Mesh::typeTriangular) {
             if (InitFromTriangles(*level, unpaired)) {
                 SaySet(*level, unpaired,
-                       "Since this is not a full quad mesh you have to repeat this on the second subdivision level.");
+                       "Since this is not a full quad mesh you have to repeat this on the second subdivision level "
+                       "(level 1).");
                 return true;
             }
         } else if (InitFromQuads(*level, unpaired)) {

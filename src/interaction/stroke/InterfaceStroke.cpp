@@ -73,12 +73,35 @@ void SayWhenNotMirrored(SubdivLevel *level)
         1);
 }
 
-// Whether the level has the topological axis and the face none the less has no mirror: it
-// lies on a piece of the mesh apart from the one the axis was set on.
+// Whether the level has the topological axis and the face none the less has no mirror.
 bool FaceHasNoMirror(const SubdivLevel *level, int32_t face)
 {
     return level && face >= 0 && level->IsSymmetryComplete() && unsigned(face) < level->m_iFaceCount &&
            level->m_aSymmetry[unsigned(face)] == 0xFFFFFFFFu;
+}
+
+// Why a face has no mirror: the axis pairs it with a face this level does not hold (made over
+// part of the level below, or removed), or it lies on a piece apart from the one the axis was
+// set on.
+QString WhyNoMirror(const SubdivLevel &level, unsigned face)
+{
+    unsigned global = face;
+    for (const General::IntPair &pair : level.m_aFaceMap)
+        if (unsigned(pair.first) == face)
+            global = unsigned(pair.second);
+    unsigned corner = 0;
+    bool side = false;
+    const Object *object = level.m_pObject;
+    if (object && global < level.m_iTotalFaceCount &&
+        object->GetSymmetricFace(level.GetLevelIndex(), global, corner, side) != 0xFFFFFFFFu)
+        return QCoreApplication::translate("Interface",
+                                           "Not mirrored over faces of %1 whose mirrors level %2 does not hold: it "
+                                           "was made over part of the level below, or those faces were removed.")
+            .arg(level.GetObjectName())
+            .arg(level.GetLevelIndex());
+    return QCoreApplication::translate("Interface", "Not mirrored over faces of %1 with no mirror: its topological axis "
+                                                    "pairs the faces of the piece it was set on only.")
+        .arg(level.GetObjectName());
 }
 }  // namespace
 
@@ -273,12 +296,7 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
             if (i == 0 && preferences.mirrorCount == -1 && !m_bToldUnmirrored &&
                 FaceHasNoMirror(level, applied->m_iFace)) {
                 m_bToldUnmirrored = true;
-                General::Shell().SetStatusMessage(
-                    QCoreApplication::translate("Interface",
-                                                "Not mirrored over faces of %1 with no mirror: its topological axis "
-                                                "pairs the faces of the piece it was set on only.")
-                        .arg(level->GetObjectName()),
-                    1);
+                General::Shell().SetStatusMessage(WhyNoMirror(*level, unsigned(applied->m_iFace)), 1);
             }
             if (size * strength != 0.0f && operation->AddPoint(applied, size, strength, noOffset)) {
                 const AABB &touched = operation->GetDirtyBox();

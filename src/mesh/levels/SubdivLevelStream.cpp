@@ -18,6 +18,8 @@
 #include <QFile>
 
 #include <cerrno>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -65,6 +67,42 @@ bool MapFits(const General::Map &map, unsigned held, unsigned total)
     for (const General::IntPair &pair : map)
         if (pair.first < 0 || unsigned(pair.first) >= held || pair.second < 0 || unsigned(pair.second) >= total)
             return false;
+    return true;
+}
+
+// The axis table in vector form: a head (tag, face count, 0), then the entries three to a
+// vector, the last filled with "no mirror". An empty or unfitting table packs to nothing.
+constexpr uint32_t kAxisTag = 0x53495841;  // "AXIS"
+
+bool PackAxisTable(const General::Store<unsigned int> &table, unsigned faces, General::Store<General::Vector> &packed)
+{
+    if (!table.HasItems() || table.GetItemCount() != faces)
+        return true;
+    const uint64_t vectors = 1 + (uint64_t(faces) + 2) / 3;
+    if (vectors > 0xFFFFFFFFu || !packed.SetItemCount(unsigned(vectors), false))
+        return false;
+    auto *words = reinterpret_cast<uint32_t *>(packed.begin());
+    std::fill(words, words + vectors * 3, 0xFFFFFFFFu);
+    words[0] = kAxisTag;
+    words[1] = faces;
+    words[2] = 0;
+    std::memcpy(words + 3, table.begin(), uint64_t(faces) * 4);
+    return true;
+}
+
+// The table back from its vector form, taken only when its head names this level's face count
+// and the vectors hold exactly that many entries.
+bool UnpackAxisTable(const General::Store<General::Vector> &packed, unsigned faces, General::Store<unsigned int> &table)
+{
+    const auto *words = reinterpret_cast<const uint32_t *>(packed.begin());
+    if (words[0] != kAxisTag || words[1] != faces || words[2] != 0 ||
+        packed.GetItemCount() != 1 + (uint64_t(faces) + 2) / 3)
+        return false;
+    if (!table.SetItemCount(faces, false)) {
+        table.Clear();
+        return false;
+    }
+    std::memcpy(table.begin(), words + 3, uint64_t(faces) * 4);
     return true;
 }
 
@@ -203,14 +241,22 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
     if (v >= 50)
         s.Serialize(m_iCreatedFaces);
     if (v >= 55) {
-        General::Store<General::Vector> obsolete("subdiv obsolete");
+        // A level above the base carries its topological axis table in this array, which
+        // readers that know no such table read and drop: it is empty for every other level.
+        General::Store<General::Vector> axis("subdiv obsolete");
+        if (storing && m_pPrev && !PackAxisTable(m_aObjectSymmetry, m_iTotalFaceCount, axis))
+            return refuse("no memory for the axis table");
         if (v < 102) {
             unsigned count = 0;
             s.Serialize(count);
             if (!Skip(s, uint64_t(count) * 12))
                 return refuse("short record");
-        } else if (!s.SerializeArray(obsolete)) {
+        } else if (!s.SerializeArray(axis)) {
             return refuse("short record");
+        } else if (!storing && m_pPrev && axis.HasItems() &&
+                   !UnpackAxisTable(axis, m_iTotalFaceCount, m_aObjectSymmetry)) {
+            // A table that does not fit the level pairs no face: the level reads without it.
+            Log("Level %d: an axis table that does not fit its %u faces is dropped\n", depth, m_iTotalFaceCount);
         }
     }
     if (v >= 59)

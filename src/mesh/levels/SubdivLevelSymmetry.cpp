@@ -20,7 +20,7 @@ constexpr uint32_t kSide = 0x80000000;
 // The table InitSymmetry made by level index, renamed by the faces' global numbers over the
 // level's total: numbers no face holds name no mirror. A whole level, or one without a map,
 // holds its faces at their global numbers.
-bool NameMirrorsGlobally(SubdivLevel &level)
+bool NameMirrorsGlobally(SubdivLevel &level, General::Store<unsigned int> &table)
 {
     if (level.m_bFull || !level.m_aFaceMap.HasItems())
         return true;
@@ -28,19 +28,17 @@ bool NameMirrorsGlobally(SubdivLevel &level)
     map.Sort(General::Map::kByFirst);
     General::Store<unsigned int> global("object symmetry");
     const unsigned k = level.Corners();
-    if (!TV_CHECK(map.GetItemCount() == level.m_iFaceCount) || !global.SetItemCount(level.m_iTotalFaceCount, false)) {
-        level.m_aObjectSymmetry.Clear();
+    if (!TV_CHECK(map.GetItemCount() == level.m_iFaceCount) || !global.SetItemCount(level.m_iTotalFaceCount, false))
         return false;
-    }
     global.Fill(kNoMirror);
     for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
-        const unsigned m = level.m_aObjectSymmetry[f], mirror = (m & ~kSide) / k;
+        const unsigned m = table[f], mirror = (m & ~kSide) / k;
         const unsigned g = unsigned(map[f].second);
         if (m == kNoMirror || !TV_CHECK(g < level.m_iTotalFaceCount && mirror < level.m_iFaceCount))
             continue;
         global[g] = (m & kSide) + unsigned(map[mirror].second) * k + (m & ~kSide) % k;
     }
-    level.m_aObjectSymmetry.Take(global);
+    table.Take(global);
     return true;
 }
 
@@ -53,16 +51,12 @@ bool SubdivLevel::InitSymmetry(unsigned first, unsigned second, unsigned *unpair
     // whatever it was. The numbers a delete took are no faces to mirror.
     if (m_iFaceCount != FacesLeft(*this) || first >= m_iFaceCount || second >= m_iFaceCount)
         return false;
-    if (!m_aObjectSymmetry.SetItemCount(m_iFaceCount, false)) {
-        m_aObjectSymmetry.Clear();
+    // The new table is made apart: a refusal leaves the level's table, and the axis it
+    // holds, as they were.
+    General::Store<unsigned int> entry("object symmetry");
+    if (!entry.SetItemCount(m_iFaceCount, false))
         return false;
-    }
-    General::Store<unsigned int> &entry = m_aObjectSymmetry;
     entry.Fill(kNoMirror);
-    // Every level's own table was made from the pairs this replaces: each is made again
-    // from the new ones when next asked for.
-    for (SubdivLevel *level = m_pObject ? static_cast<SubdivLevel *>(m_pObject) : this; level; level = level->m_pNext)
-        level->m_aSymmetry.Clear();
 
     const unsigned k = Corners();
     auto adjacent = [&](unsigned face, unsigned slot) {
@@ -105,10 +99,8 @@ bool SubdivLevel::InitSymmetry(unsigned first, unsigned second, unsigned *unpair
     entry[first] = kSide + second * k + s;
     entry[second] = first * k + s;
     unsigned paired = first == second ? 1 : 2;
-    if (stack.Add({int(first * k + unsigned(e0)), int(second * k + unsigned(e1))}) < 0) {
-        entry.Fill(kNoMirror);
+    if (stack.Add({int(first * k + unsigned(e0)), int(second * k + unsigned(e1))}) < 0)
         return false;
-    }
 
     General::ProgressRun progress(QStringLiteral("initializing symmetry..."), m_iFaceCount, 100);
     General::Store<unsigned int> mismatch("unknown");
@@ -153,10 +145,8 @@ bool SubdivLevel::InitSymmetry(unsigned first, unsigned second, unsigned *unpair
             entry[n] = kSide + m * k + sum;
             entry[m] = n * k + sum;
             paired += n == m ? 1 : 2;
-            if (stack.Add({int(n * k + ne), int(m * k + me)}) < 0) {
-                entry.Fill(kNoMirror);
+            if (stack.Add({int(n * k + ne), int(m * k + me)}) < 0)
                 return false;
-            }
         }
     }
 
@@ -168,15 +158,19 @@ bool SubdivLevel::InitSymmetry(unsigned first, unsigned second, unsigned *unpair
             }
         }
         MeshEdits::Get().SelectFaces(*this, mismatch);
-        // Half a table would pair some faces and not others: none is paired instead.
-        entry.Fill(kNoMirror);
+        // Half a table would pair some faces and not others: the one before stays.
         return false;
     }
     // On a mesh in pieces the walk pairs the picked piece only: the others get no mirror.
     if (unpaired)
         *unpaired = m_iFaceCount - std::min(paired, m_iFaceCount);
-    if (!NameMirrorsGlobally(*this))
+    if (!NameMirrorsGlobally(*this, entry))
         return false;
+    m_aObjectSymmetry.Take(entry);
+    // Every level's own table was made from the pairs this replaced: each is made again
+    // from the new ones when next asked for.
+    for (SubdivLevel *level = m_pObject ? static_cast<SubdivLevel *>(m_pObject) : this; level; level = level->m_pNext)
+        level->m_aSymmetry.Clear();
     m_aSymmetryValues[0] = axis == 0 ? 1.0f : 0.0f;
     m_aSymmetryValues[1] = axis == 1 ? 1.0f : 0.0f;
     m_aSymmetryValues[2] = axis == 2 ? 1.0f : 0.0f;

@@ -3,7 +3,9 @@
 // leaves level 0 holding every face the delete left; Ctrl+V sets the axis there, a stroke with
 // the tangent mirror mirrors, and a save opens with it. On a mesh a delete cut in two pieces,
 // Ctrl+V pairs the faces of the piece picked and says the others have no mirror, and a stroke
-// over those says each time that it went unmirrored.
+// over those says each time that it went unmirrored. A triangle mesh keeps the axis of its
+// level 0 and that of its level 1 through a save and an open, and a scene written before the
+// level 1 table was kept opens with the axis of level 0.
 #include "LevelsOnDiskTest.h"
 
 #include "BrushFixtures.h"
@@ -15,8 +17,12 @@
 #include "support/FileAnswers.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTextStream>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -54,6 +60,30 @@ const AxisCase kCases[] = {
      [](const Vector &c) { return c.y > 0.5f; },
      [](const Vector &c) { return c.z > 0.5f && Near(std::fabs(c.x), 0.185395f) && Near(c.y, -0.55731f); }, 0.45f},
 };
+
+// An 8 x 8 grid two units wide of 128 triangles, each cell cut along a diagonal that mirrors
+// the cell's across x = 0.
+void WriteMirroredTriangles(const QString &file)
+{
+    constexpr int n = 8;
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Text));
+    QTextStream text(&out);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            text << "v " << (float(i) / float(n) - 0.5f) * 2.0f << ' ' << (float(j) / float(n) - 0.5f) * 2.0f << " 0\n";
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i + 1, b = a + 1, c = a + n + 2, d = a + n + 1;
+            if (i < n / 2)
+                text << "f " << a << ' ' << b << ' ' << d << "\nf " << b << ' ' << c << ' ' << d << '\n';
+            else
+                text << "f " << a << ' ' << b << ' ' << c << "\nf " << a << ' ' << c << ' ' << d << '\n';
+        }
+}
+
+const char *const kTriangleAxis = "Symmetry initialized. Since this is not a full quad mesh you have to repeat this "
+                                  "on the second subdivision level (level 1).";
 
 const char *const kPickedPiece =
     "Symmetry initialized on the picked piece of mesh; its other pieces have no mirror.";
@@ -157,6 +187,66 @@ protected:
         return {};
     }
 
+    // Ctrl+D, then the lowest two faces of `level` with an edge on x = 0 selected: one each
+    // side of the axis; how many.
+    int SelectBesideAxis(SubdivLevel &level)
+    {
+        const auto centreY = [&](unsigned f) {
+            float y = 0;
+            for (unsigned c = 0; c < level.Corners(); ++c)
+                y += level.CornerPosition(f, c).y / float(level.Corners());
+            return y;
+        };
+        const auto onAxis = [&](unsigned f) {
+            int corners = 0;
+            for (unsigned c = 0; c < level.Corners(); ++c)
+                corners += std::fabs(level.CornerPosition(f, c).x) < 1e-4f;
+            return level.IsFaceVisible(f) && corners == 2;
+        };
+        float lowest = 1e9f;
+        for (unsigned f = 0; f < level.m_iFaceCount; ++f)
+            if (onAxis(f))
+                lowest = std::min(lowest, centreY(f));
+        Key(Qt::Key_D, Qt::ControlModifier);
+        int picked = 0;
+        level.WithFaces([&](auto &records) {
+            for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+                const bool on = onAxis(f) && Near(centreY(f), lowest);
+                LevelBits::SetSelected(records[f], on);
+                picked += on;
+            }
+        });
+        level.RecountMarks();
+        return picked;
+    }
+    // The mirrored triangles opened; the two triangles beside the axis, then every face taken
+    // to level 1 and its two faces beside the axis: Ctrl+V on each, with their words.
+    Object &TrianglesWithBothAxes()
+    {
+        Build();
+        const QString obj = File(QStringLiteral("triangles.obj"));
+        WriteMirroredTriangles(obj);
+        ConsoleLines([&] { Controller().OpenFile(true, obj, 0); });
+        FindFirstObject();
+        Object &mesh = *Scene::GetCurrent()->m_pObjects;
+        SetBothAxes(mesh);
+        return mesh;
+    }
+    void SetBothAxes(Object &mesh)
+    {
+        ASSERT_EQ(mesh.m_iFaceCount, 128u);
+        ASSERT_EQ(SelectBesideAxis(mesh), 2);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(StatusLine().toStdString(), kTriangleAxis);
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_D, Qt::ShiftModifier);
+        ASSERT_EQ(mesh.LevelCount(), 2);
+        ASSERT_EQ(SelectBesideAxis(*mesh.GetLevel(1)), 2);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(StatusLine().toStdString(), "Symmetry initialized.");
+        Key(Qt::Key_D, Qt::ControlModifier);
+    }
+
     testsupport::FileAnswers m_modals;
 };
 
@@ -240,5 +330,153 @@ TEST_F(AxisAfterDeleteTest, OnAMeshInPiecesTheAxisPairsThePiecePickedAndStrokesE
     }
 }
 
-}  // namespace apptest
+// The Ctrl+V on the triangles of level 0 asks for level 1 by its number; with the axis set
+// on both levels, a stroke with the tangent mirror mirrors on level 1 before a save and after
+// an open, with no Ctrl+V between.
+TEST_F(AxisAfterDeleteTest, ATriangleMeshKeepsTheAxisOfLevelsZeroAndOneThroughSaveAndOpen)
+{
+    REQUIRE_WINDOW_GL();
+    Object &mesh = TrianglesWithBothAxes();
+    EXPECT_EQ(MirroredStroke(*mesh.GetLevel(1), 0.5f), "");
 
+    Save(File(QStringLiteral("triangles.tev")));
+    Object &opened = *Open(File(QStringLiteral("triangles.tev")));
+    FindFirstObject();
+    ASSERT_EQ(opened.LevelCount(), 2);
+    EXPECT_EQ(MirroredStroke(*opened.GetLevel(1), 0.5f), "") << "after the open";
+}
+
+// The scene saved above with its level 1 table changed in the file: as a scene written
+// before that table was kept (an empty array in its place) it opens with the axis of level 0,
+// and so does one whose table names another face count; a table longer than the file is
+// refused whole.
+TEST_F(AxisAfterDeleteTest, AScenesLevelOneTableIsReadOnlyWhenItFitsAndOlderScenesOpenWithTheirAxis)
+{
+    REQUIRE_WINDOW_GL();
+    TrianglesWithBothAxes();
+    const QString saved = File(QStringLiteral("triangles.tev"));
+    Save(saved);
+    QFile in(saved);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+    const QByteArray bytes = in.readAll();
+    // The table's array: a count of 12-byte items, the head ("AXIS", the face count, 0), then
+    // the entries three to an item.
+    const qsizetype head = bytes.indexOf(QByteArray("AXIS"));
+    ASSERT_GT(head, 4);
+    const qsizetype at = head - 4;
+    const auto word = [&](qsizetype i) {
+        uint32_t w = 0;
+        std::memcpy(&w, bytes.constData() + i, 4);
+        return w;
+    };
+    ASSERT_EQ(word(head + 4), 384u) << "level 1's faces";
+    ASSERT_EQ(word(at), 1u + 128u);
+    const auto setWord = [](QByteArray &b, qsizetype i, uint32_t w) { std::memcpy(b.data() + i, &w, 4); };
+
+    struct Case {
+        const char *name;
+        std::function<QByteArray()> edit;
+        bool opens, levelOneTable;
+    };
+    const Case cases[] = {
+        {"as saved", [&] { return bytes; }, true, true},
+        {"written before", [&] {
+             QByteArray b = bytes;
+             b.remove(at + 4, qsizetype(word(at)) * 12);
+             setWord(b, at, 0);
+             return b;
+         }, true, false},
+        {"another face count", [&] {
+             QByteArray b = bytes;
+             setWord(b, head + 4, 383);
+             return b;
+         }, true, false},
+        {"longer than the file", [&] {
+             QByteArray b = bytes;
+             setWord(b, at, 0x7FFFFFFF);
+             return b;
+         }, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = File(QStringLiteral("edited.tev"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(c.edit());
+        out.close();
+        // The stroke before left the scene unsaved: each open's question is answered with
+        // Don't save.
+        Recorder().answers = {1};
+        Open(saved);
+        ASSERT_EQ(Scene::GetCurrent()->m_sFileName, saved);
+        Recorder().answers = {1};
+        Object *opened = Open(file);
+        FindFirstObject();
+        // A refused file leaves the scene that was open.
+        ASSERT_EQ(Scene::GetCurrent()->m_sFileName, c.opens ? file : saved);
+        if (!c.opens)
+            continue;
+        ASSERT_EQ(opened->LevelCount(), 2);
+        EXPECT_EQ(opened->m_aObjectSymmetry.GetItemCount(), 128u) << "level 0's axis";
+        EXPECT_EQ(opened->GetLevel(1)->m_aObjectSymmetry.GetItemCount(), c.levelOneTable ? 384u : 0u);
+        // Level 0's axis mirrors there.
+        Key(Qt::Key_A, Qt::ControlModifier);
+        Key(Qt::Key_PageDown);
+        Key(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(opened->m_pActiveLevel, static_cast<SubdivLevel *>(opened));
+        EXPECT_EQ(MirroredStroke(*opened, 0.5f), "");
+    }
+}
+
+// A refused Ctrl+V changes no axis: on a grid with none, the next Delete speaks of none going
+// (nor with a table that pairs no face); on a grid with one, a stroke with the tangent mirror still mirrors after it.
+TEST_F(AxisAfterDeleteTest, ARefusedCtrlVLeavesTheAxisAsItWas)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = OpenMesh(false);
+    const Where apart = [](const Vector &c) { return Near(c.y, -0.875f) && Near(std::fabs(c.x), 0.875f); };
+    const std::pair<std::string, int> refused = SetAxis(grid, apart);
+    EXPECT_TRUE(QString::fromStdString(refused.first).startsWith(QLatin1String("Symmetry not found."))) << refused.first;
+    EXPECT_EQ(refused.second, 2);
+    // Nor does it when the grid holds a table that pairs no face, as a scene saved after a
+    // refused Ctrl+V by an earlier version does.
+    for (const bool tableOfNone : {false, true}) {
+        if (tableOfNone) {
+            ASSERT_TRUE(grid.m_aObjectSymmetry.SetItemCount(grid.m_iTotalFaceCount, false));
+            grid.m_aObjectSymmetry.Fill(0xFFFFFFFFu);
+        }
+        ASSERT_EQ(Select(grid, kCases[0].deleted), 2);
+        Key(Qt::Key_Delete);
+        EXPECT_EQ(StatusLine().toStdString(), "Deleted the selected faces of mesh.") << tableOfNone;
+        Key(Qt::Key_Z, Qt::ControlModifier);
+        ASSERT_EQ(grid.m_iFaceCount, 64u);
+    }
+
+    EXPECT_EQ(SetAxis(grid, kCases[0].axis), std::pair(std::string("Symmetry initialized."), 0));
+    EXPECT_EQ(SetAxis(grid, apart).second, 2);
+    EXPECT_EQ(MirroredStroke(grid, 0.9f), "") << "after the refused Ctrl+V";
+}
+
+// On a level made over the upper right of a grid in one piece, a stroke with the tangent
+// mirror goes unmirrored because the level holds no faces where the mirrors lie: its words
+// say that, on yellow, and not that the mesh is in pieces.
+TEST_F(AxisAfterDeleteTest, AStrokeOnALevelMadeOverPartSaysItsMirrorsAreNotOnTheLevel)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = OpenMesh(false);
+    EXPECT_EQ(SetAxis(grid, kCases[0].axis), std::pair(std::string("Symmetry initialized."), 0));
+    ASSERT_GT(Select(grid, [](const Vector &c) { return c.x > 0 && c.y > 0.5f; }), 0);
+    Menu("Mesh", "Subdivide Selection");
+    Key(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(grid.LevelCount(), 2);
+    ASSERT_EQ(grid.m_pActiveLevel, grid.GetLevel(1));
+    Controller().ApplyTrayItem(Brush::Find(QStringLiteral("Soft")), true);
+    Key(Qt::Key_T, Qt::AltModifier);
+    Stroke(At(0.6f, 0.1f), At(0.85f, 0.1f));
+    EXPECT_EQ(StatusLine().toStdString(), "Not mirrored over faces of mesh whose mirrors level 1 does not hold: it was "
+                                          "made over part of the level below, or those faces were removed.");
+    EXPECT_EQ(m_window->GetStatusState(), 1);
+    Key(Qt::Key_O, Qt::AltModifier);
+}
+
+}  // namespace apptest

@@ -7,7 +7,8 @@
 // chooses the seed; TEVRIN_WALK_ROUND starts at that round of it (the rounds before are drawn,
 // not taken); TEVRIN_WALK_TRACE prints each step as it goes, with the status line it left.
 // After each step nothing the controller keeps may name a level or object the scene no longer
-// holds, no internal
+// holds, a locked object must hold the levels and faces it held (unless the step was an undo,
+// a redo, a new scene or an open), no internal
 // check may have failed, every level in memory must count as frozen the faces whose freeze is
 // set, the object information panels must show the active level, the
 // highest level and the faces shown that the scene holds, and a saved scene must open again
@@ -55,6 +56,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -390,6 +392,11 @@ const std::vector<Weighted> kRandom = {
     {1, Menu("Mesh", "Step Level Down")},
     {1, Menu("Mesh", "Step Level Up")},
     {2, Menu("Mesh", "Move Levels Data", 0)},
+    // A lock must hold against every command above; unlocked as often as locked, so that the
+    // walk spends most of its steps on objects the commands may change.
+    {1, Key("Shift+F", Qt::Key_F, Qt::ShiftModifier)},
+    {1, Menu("Edit", "Invert Locked")},
+    {2, Key("Ctrl+Shift+F", Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier)},
     {1, NewScene()},
     {2, SaveOpen()},
     {1, kExportSelection},
@@ -636,9 +643,43 @@ protected:
         Controller().m_cPicker.Clear();
     }
 
+    // Each locked object's levels as a command could change them: the faces each holds of its
+    // whole, whether some were removed, the active level and where the levels live.
+    static std::map<const Object *, std::string> LockedShapes()
+    {
+        std::map<const Object *, std::string> shapes;
+        for (const Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject) {
+            if (!object->m_bLocked)
+                continue;
+            std::string &shape = shapes[object];
+            for (int i = 0; i < object->LevelCount(); ++i) {
+                const SubdivLevel *level = object->GetLevel(i);
+                shape += std::to_string(level->m_iFaceCount) + "/" + std::to_string(level->m_iTotalFaceCount) +
+                         (level->m_bFacesRemoved ? " removed; " : "; ");
+            }
+            shape += "active " + std::to_string(object->m_pActiveLevel ? object->m_pActiveLevel->GetLevelIndex() : 0) +
+                     (object->m_bLevelsOnDisk ? ", on the drive" : "");
+        }
+        return shapes;
+    }
+    // Whether the step is a command a lock holds against: not a new scene, an open, an undo
+    // or redo (the history passes over the lock), or a loss of files.
+    static bool LockHolds(const Step &step)
+    {
+        switch (step.kind) {
+        case Kind::kNewScene: case Kind::kSaveOpen: case Kind::kOpen: case Kind::kLoseFiles: case Kind::kBake:
+            return false;
+        case Kind::kKey:
+            return step.key != Qt::Key_Z;
+        default:
+            return true;
+        }
+    }
+
     // Takes one step and paints; false with a failure when something names what is gone.
     bool Take(const Step &step)
     {
+        const std::map<const Object *, std::string> locked = LockHolds(step) ? LockedShapes() : decltype(LockedShapes())();
         Trail() += "  " + Describe(step) + "\n";
         static const bool trace = std::getenv("TEVRIN_WALK_TRACE") != nullptr;
         if (trace) {
@@ -804,6 +845,20 @@ protected:
                           << "); steps:\n"
                           << Trail();
             return false;
+        }
+        for (const auto &[object, shape] : locked) {
+            const std::map<const Object *, std::string> now = LockedShapes();
+            bool held = false;
+            for (const Object *o = Scene::GetCurrent()->m_pObjects; o; o = o->m_pNextObject)
+                held = held || o == object;
+            // Unlocked by the step, it may change.
+            if (held && !object->m_bLocked)
+                continue;
+            if (!held || now.at(object) != shape) {
+                ADD_FAILURE() << "the last step changed a locked object: " << shape << " became "
+                              << (held ? now.at(object) : std::string("nothing")) << "; steps:\n" << Trail();
+                return false;
+            }
         }
         if (Recorder().AssertionFailures() > 0) {
             // The check's own words are in the program's log, gone with the walk's home.
