@@ -133,9 +133,16 @@ void UnremoveAll(Interface &controller, Scene &scene)
     const ObjectShapes objectsBefore = ShapesOfObjects(scene);
     General::Store<unsigned int> list("unremovefaces list");
     bool lower = false;
+    std::vector<Object *> locked;  // those that hold removed faces the lock keeps removed
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
-        if (object->m_bLocked)
+        if (object->m_bLocked) {
+            for (const SubdivLevel *level = ActiveLevel(*object); level; level = level->m_pPrev)
+                if (level->m_bFacesRemoved) {
+                    locked.push_back(object);
+                    break;
+                }
             continue;
+        }
         SubdivLevel *active = ActiveLevel(*object);
         // Faces removed on a level below leave holes in the levels above, which hold no face
         // of theirs to show: with none removed from the active level, those come back. Levels
@@ -158,6 +165,8 @@ void UnremoveAll(Interface &controller, Scene &scene)
     }
     const std::vector<Object *> restored = ChangedObjects(scene, objectsBefore);
     RemovalEpilogue(controller, scene, before);
+    if (restored.empty() && !locked.empty())
+        return SayLocked("Nothing unremoved", locked);
     SayUnremoved(said, restored,
                  lower ? "Unremoved the removed faces of %1, on the levels below the one shown too."
                        : "Unremoved the removed faces of %1 on its active level.",

@@ -100,7 +100,7 @@ const LockCase kCases[] = {
      "Deleted the selected faces of %1.", "Nothing deleted: %1 are locked (Edit > Unlock All unlocks them)."},
     {"UnremoveAll", [](LockHoldsTest &t) { t.SelectUpper(); t.Menu("Edit", "Remove Selected"); }, {},
      [](LockHoldsTest &t) { t.Menu("Edit", "Unremove All"); }, "Unremoved the removed faces of %1 on its active level.",
-     nullptr},
+     "Nothing unremoved: %1 are locked (Edit > Unlock All unlocks them)."},
     {"Subdivide", {}, [](LockHoldsTest &t) { t.SelectAll(); }, [](LockHoldsTest &t) { t.Subdivide(); },
      "Subdivided %1 to level 1.", "Cannot subdivide locked object!"},
     {"StepLevelDown", [](LockHoldsTest &t) { t.SelectAll(); t.Subdivide(); t.Deselect(); },
