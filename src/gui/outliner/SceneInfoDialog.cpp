@@ -85,9 +85,9 @@ bool SaySetsSelected(const std::vector<SelectionSet *> &sets, bool cleared)
     return false;
 }
 
-// What a click on rows of meshes or their levels (with sets, perhaps) selected: every face
-// shown selected after it, named by the rows, so that the words of an earlier pick never stay.
-void SayRowsSelected(const Scene &scene, const std::vector<Object *> &objects, const std::vector<SelectionSet *> &sets)
+// What a click on rows of meshes or their levels selected: every face shown selected after
+// it, named by the rows' meshes, so that the words of an earlier pick never stay.
+void SayRowsSelected(const Scene &scene, const std::vector<Object *> &objects)
 {
     uint64_t faces = 0;
     for (const Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
@@ -96,8 +96,6 @@ void SayRowsSelected(const Scene &scene, const std::vector<Object *> &objects, c
     QStringList names;
     for (const Object *object : objects)
         names << object->GetObjectName();
-    for (const SelectionSet *set : sets)
-        names << SceneInfoDialog::tr("the selection set %1").arg(set->m_sSetName);
     const QString what = names.join(QStringLiteral(", "));
     General::Shell().SetStatusMessage(faces == 1 ? SceneInfoDialog::tr("Selected 1 face of %1.").arg(what)
                                                  : SceneInfoDialog::tr("Selected %1 faces of %2.")
@@ -512,8 +510,8 @@ void SceneInfoDialog::OnSelect()
         Interface::Redraw();
         if (levels.empty())
             m_bSetPickCleared = SaySetsSelected(sets, hadSelection) && selectedBefore;
-        else
-            SayRowsSelected(*scene, objects, sets);
+        else if (sets.empty())  // with a set's row, the set selected its mesh whole: its words stay
+            SayRowsSelected(*scene, objects);
     }
 
     // Curve rows start editing their curve when the view edits curves (also the current curve
