@@ -125,6 +125,10 @@ public:
     static void CurveContextMenu(General::NURBSCurve *curve, const QPoint &position);
     // Asks for the object's new name; an empty or cancelled answer keeps the old one.
     static void RenameGeometry(Object *object);
+    // Gives the object the name (end spaces dropped); refused in red when one of its layers
+    // bears it, as the rows of the mesh and its layers would read alike. False when the name
+    // stays.
+    static bool RenameObject(Object &object, const QString &wanted);
     // The number a new material takes: one past the highest in the list, so numbers stay
     // unique after deletions.
     static int NextMaterialNumber();
@@ -159,11 +163,9 @@ public:
                                  bool execute);
     // Ends the stroke's or drag's operation: executes, records it as a new action, deletes it.
     void FinishOperation();
-    // The stroke's operation is dropped, unrecorded, once the sample that asked for it has
-    // returned; the rest of the drag samples nothing.
-    void AbandonStroke() { m_bStrokeAbandoned = true; }
     // At a stroke's end: a stroke whose samples all fell on faces outside the level strokes
-    // work on says so on yellow, and how to reach those faces.
+    // work on says so on yellow, and how to reach those faces; so does one begun beside every
+    // mesh that never reached one.
     void SayStrokeOffLevel();
     // Empties the undo and redo histories (records of one scene never replay on another, nor
     // on levels or faces that changed); false when the controller has none. It is a change
@@ -293,7 +295,7 @@ public:
     // whether any sample reached that one: a stroke that reached none says where it was.
     SubdivLevel *m_pStrokeOffLevel = nullptr;
     bool m_bStrokeOnLevel = false;
-    bool m_bStrokeAbandoned = false;
+    bool m_bStrokeAwaitsMesh = false;  // begun beside every mesh, its brush needing a hit
     float m_fPreviousX = 0.0f;        // the pointer at the last smoothed sample
     float m_fPreviousY = 0.0f;
     float m_fTangentX = 0.0f;         // the curved path's direction at its end

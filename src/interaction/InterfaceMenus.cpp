@@ -4,6 +4,7 @@
 // change the scene directly.
 #include "interaction/Interface.h"
 
+#include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "foundation/curves/NURBSCurve.h"
 #include "interaction/commands/SelectionSetCommands.h"
@@ -243,13 +244,30 @@ void Interface::CurveContextMenu(General::NURBSCurve *curve, const QPoint &posit
     }
 }
 
+bool Interface::RenameObject(Object &object, const QString &wanted)
+{
+    const QString name = wanted.trimmed();
+    if (name.isEmpty() || name == object.GetObjectName())
+        return false;
+    if (object.FreeLayerName(name) != name) {
+        const QString refusal =
+            Tr("Nothing renamed: %1 holds a layer named %2; a mesh and its layers take names of their own.")
+                .arg(object.GetObjectName(), name);
+        Log("%s\n", qPrintable(refusal));
+        General::Shell().SetStatusMessage(refusal, 2);
+        return false;
+    }
+    object.SetObjectName(name);
+    return true;
+}
+
 void Interface::RenameGeometry(Object *object)
 {
     if (!object)
         return;
     QString name;
     if (AskName(object->General::Node::GetName(), name))
-        object->SetObjectName(name);
+        RenameObject(*object, name);
     InteractionHost().RefreshLayers();
     InteractionHost().ShowInProperties(QStringLiteral("Geometry"), nullptr);
     InteractionHost().RefreshObjectList();

@@ -109,12 +109,13 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         }
     }
     if (!first) {
-        // The status line says so behind the box, which leads with why the file gave
-        // nothing when the importer could say.
-        General::Shell().SetStatusMessage(QStringLiteral("import failed."), 2);
-        General::Shell().CriticalMessage(
-            error.isEmpty() ? QStringLiteral("Not enough memory to import the file %1, or it does not exist.").arg(file)
-                            : error);
+        // The status line keeps why the file gave nothing, in red, once the box that tells it
+        // closes.
+        const QString why = error.isEmpty()
+                                ? QStringLiteral("Not enough memory to import the file %1, or it does not exist.").arg(file)
+                                : error;
+        General::Shell().SetStatusMessage(why, 2);
+        General::Shell().CriticalMessage(why);
         return nullptr;
     }
     // Only now that the file is read may the scene it replaces go.

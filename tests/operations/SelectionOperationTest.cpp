@@ -28,10 +28,8 @@ public:
         ++actions;
         return operation.Execute();
     }
-    void AbandonStroke() override { ++abandoned; }
 
     int actions = 0;
-    int abandoned = 0;
 };
 
 class Selection : public BrushTestBase {
@@ -218,29 +216,45 @@ TEST_F(Selection, StrokeUndoesAndRedoesThroughTheHistory)
     EXPECT_EQ(m_object->m_iSelectedFaces, afterCount);
 }
 
-// A stroke that meets no mesh changes no face and records nothing: it tells that it met none,
-// for its tool to clear the selection when it was a click. A drag that begins beside the mesh
-// and reaches it adds what it reaches, as one that begins on it does.
+// A stroke that meets no mesh changes no face and records nothing, with the face brush and the
+// object brush alike: it tells that it met none, for its tool to clear the selection when it
+// was a click. A drag that begins beside the mesh and reaches it adds what it reaches, as one
+// that begins on it does.
 TEST_F(Selection, AStrokeOffEveryMeshKeepsTheSelectionButADragFromBesideGathers)
 {
-    SelectFace(*m_object, F(2, 2));
-    {
-        SelectFaceOperation miss(&m_tool, &m_segment, 0);
-        EXPECT_FALSE(miss.AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
-        EXPECT_FALSE(miss.AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
-        EXPECT_TRUE(miss.MetNoMesh());
-        EXPECT_FALSE(miss.Execute());
-        EXPECT_EQ(Selected(), std::set<unsigned>{F(2, 2)});
-        EXPECT_TRUE(miss.GetTargets().empty());
+    std::set<unsigned> everyFace;
+    for (unsigned f = 0; f < kN * kN; ++f)
+        everyFace.insert(f);
+    for (const bool objects : {false, true}) {
+        SCOPED_TRACE(objects ? "object brush" : "face brush");
+        const auto make = [&]() -> std::unique_ptr<SelectFaceOperation> {
+            if (objects)
+                return std::make_unique<SelectObjectOperation>(&m_tool, &m_segment, 0);
+            return std::make_unique<SelectFaceOperation>(&m_tool, &m_segment, 0);
+        };
+        m_object->WithFaces([](auto &records) {
+            for (auto &record : records)
+                record.m_iIndices[1] &= ~MeshFlags::kBit31;
+        });
+        m_object->m_iSelectedFaces = 0;
+        SelectFace(*m_object, F(2, 2));
+        {
+            const auto miss = make();
+            EXPECT_FALSE(miss->AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
+            EXPECT_FALSE(miss->AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
+            EXPECT_TRUE(miss->MetNoMesh());
+            EXPECT_FALSE(miss->Execute());
+            EXPECT_EQ(Selected(), std::set<unsigned>{F(2, 2)});
+            EXPECT_TRUE(miss->GetTargets().empty());
+        }
+        const auto drag = make();
+        EXPECT_FALSE(drag->AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
+        ASSERT_TRUE(Dab(*drag, 6, 6, 0.6f));
+        EXPECT_TRUE(drag->AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
+        EXPECT_FALSE(drag->MetNoMesh());
+        drag->Execute();
+        EXPECT_EQ(Selected(), (objects ? everyFace : std::set<unsigned>{F(2, 2), F(6, 6)}));
     }
-    SelectFaceOperation drag(&m_tool, &m_segment, 0);
-    EXPECT_FALSE(drag.AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
-    ASSERT_TRUE(Dab(drag, 6, 6, 0.6f));
-    EXPECT_TRUE(drag.AddPoint(nullptr, 1.0f, 1.0f, Vector(0, 0, 0)));
-    EXPECT_FALSE(drag.MetNoMesh());
-    drag.Execute();
-    EXPECT_EQ(Selected(), (std::set<unsigned>{F(2, 2), F(6, 6)}));
-    EXPECT_EQ(m_host.abandoned, 0);
 }
 
 TEST_F(Selection, TouchingOneTriangleSelectsItsWholePolygon)

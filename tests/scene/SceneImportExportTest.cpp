@@ -104,10 +104,10 @@ TEST_F(SceneFiles, AFailedReplacingImportLeavesTheSceneAsItWas)
         EXPECT_FALSE(m_scene->Import(file, false, false, true));
         EXPECT_EQ(Objects().size(), 1u) << file.toStdString();
         ASSERT_EQ(Recorder().messages.size(), 1);
-        // The box leads with the real cause, and the status line does not stay on "importing...".
+        // The box leads with the real cause, and the status line says it in red, not "importing...".
         EXPECT_FALSE(Recorder().messages[0].startsWith("Not enough memory")) << Recorder().messages[0].toStdString();
         ASSERT_FALSE(Recorder().statusMessages.isEmpty());
-        EXPECT_EQ(Recorder().statusMessages.last(), "import failed.");
+        EXPECT_EQ(Recorder().statusMessages.last(), Recorder().messages[0]);
         EXPECT_EQ(Recorder().statusStates.back(), 2);
         if (file.endsWith("bad.obj"))
             EXPECT_TRUE(Recorder().messages[0].contains("line 3", Qt::CaseInsensitive)) << Recorder().messages[0].toStdString();

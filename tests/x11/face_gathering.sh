@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Faces tool gathers faces with real X events: two left drags over separate bands of a
 # flat grid, each coming in from beside its edge, leave both bands selected, a Ctrl drag over
-# the first takes it away and leaves the second, a drag wholly beside the grid keeps the
-# selection, and only a click beside the grid clears it.
+# the first takes it away and leaves the second, a drag wholly beside the grid and a Ctrl or
+# Shift click beside it keep the selection, and only a plain click beside the grid clears it.
 # Usage: face_gathering.sh TEVRIN DATA_FOLDER
 
 source "$(dirname "$(realpath "$0")")/grid_session.sh" "$@"
@@ -58,6 +58,16 @@ xdotool sleep 0.2 mouseup 1
 xs_wait_log "$from" '^Handler Draw \(' 10 || fail "no \"Draw\" for the drag beside the grid"
 shot kept
 differs unselected kept "$mx" "$bottom" || fail "a drag beside the grid let the selection go"
+
+# A Ctrl+click (takes away) and a Shift+click (toggles) beside the grid have nothing there to
+# change: the selection stays.
+for held in "ctrl:Draw inverse" "shift:Temporary smooth"; do
+    from=$(xs_log_lines)
+    xdotool mousemove $((gx - 40)) "$middle" keydown "${held%%:*}" sleep 0.2 click 1 sleep 0.2 keyup "${held%%:*}"
+    xs_wait_log "$from" "^Handler ${held#*:} \\(" 10 || fail "no \"${held#*:}\" for the ${held%%:*}+click beside the grid"
+    shot "kept_${held%%:*}"
+    differs unselected "kept_${held%%:*}" "$mx" "$bottom" || fail "a ${held%%:*}+click beside the grid let the selection go"
+done
 
 from=$(xs_log_lines)
 xdotool mousemove $((gx - 40)) "$middle" sleep 0.2 click 1

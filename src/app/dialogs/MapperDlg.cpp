@@ -504,8 +504,11 @@ void MapperDlg::StartMapping()
         Log("Map extraction was cancelled\n");
         ShowOutcome(false, tr("Cancelled"), tr("Map extraction was cancelled"));
     } else if (ok) {
-        // Flat maps and maps that mostly missed are a success the person must hear about.
+        // Flat maps and maps that mostly missed are a success the person must hear about:
+        // their warning box leaves its words on yellow, not on the red of a failure.
         ShowOutcome(notices, tr("Finished"), finished);
+        if (notices)
+            General::Shell().SetStatusMessage(finished, 1);
     } else {
         // The reason is what the person can act on: a search distance, a file, the memory.
         ShowOutcome(true, tr("Error"),

@@ -93,6 +93,8 @@ void AppCurveOperationHost::EndCurveStroke()
         return;
     controller->m_fPressure = m_fSavedPressure;
     controller->m_bRedrawDuringAction = m_bSavedRedraw;
+    // A curve that met no mesh says so itself; no later stroke's end repeats it.
+    controller->m_bStrokeAwaitsMesh = false;
     m_bStroking = false;
     Interface::Redraw();
 }

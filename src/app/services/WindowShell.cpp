@@ -123,7 +123,8 @@ QString WindowShell::GetStatusMessage(int &state) const
 
 void WindowShell::SayFailureOf(const QString &box)
 {
-    // Every failure a box tells of (a save, an export, an open, any command's) is the road to
+    // Every failure a box tells of (a save, an export, an open, an unknown format, a wrong
+    // extension, any command's, in a warning box or a critical one) is the road to
     // red: the status line keeps the box's words, in the colour of a failure, once it closes,
     // unless the command already said its failure there in red in words of its own (the box
     // then holds the longer story). An earlier box's red words give way.
@@ -145,13 +146,14 @@ void WindowShell::CriticalMessage(const QString &text)
 
 void WindowShell::ShowMessage(MessageKind kind, const QString &title, const QString &text)
 {
-    if (kind == kCritical)
-        SayFailureOf(text);
     if (m_bHolding && kind == kWarning) {
         if (!m_lHeld.contains(text))
             m_lHeld << text;
         return;
     }
+    // A warning box tells of a failure as a critical one does.
+    if (kind != kInformation)
+        SayFailureOf(text);
     // The splash stays on top of every window: it must not hide what a person is to read.
     Splash::Finish(nullptr);
     if (s_pModal)

@@ -226,9 +226,8 @@ void QTvLayerListItem::setData(int column, int role, const QVariant &value)
             LayerCommands::RenameLayer(*object, *m_pLayer, name);
             return;
         }
-        if (name == object->General::Node::GetName() || name.isEmpty())
+        if (!Interface::RenameObject(*object, name))
             return;
-        object->SetObjectName(name);
         if (PropertiesDialog *properties = PropertiesDialog::First())
             properties->ShowNode(QStringLiteral("Geometry"), object);
         InteractionHost().RefreshObjectList();

@@ -85,6 +85,24 @@ bool SaySetsSelected(const std::vector<SelectionSet *> &sets, bool cleared)
     return false;
 }
 
+// What a click on rows of meshes or their levels selected: every face shown selected after
+// it, named by the rows' meshes, so that the words of an earlier pick never stay.
+void SayRowsSelected(const Scene &scene, const std::vector<Object *> &objects)
+{
+    uint64_t faces = 0;
+    for (const Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
+        for (const SubdivLevel *level = object; level; level = level->m_pNext)
+            faces += CountShownSelection(*level);
+    QStringList names;
+    for (const Object *object : objects)
+        names << object->GetObjectName();
+    const QString what = names.join(QStringLiteral(", "));
+    General::Shell().SetStatusMessage(faces == 1 ? SceneInfoDialog::tr("Selected 1 face of %1.").arg(what)
+                                                 : SceneInfoDialog::tr("Selected %1 faces of %2.")
+                                                       .arg(QString::number(faces), what),
+                                      faces ? 0 : 1);
+}
+
 // The list's tree. The list's event filter hands every key of the tree to the controller; a
 // key the tree did not use would go on to the main window the list is docked in, which
 // hands it to the controller a second time. Every key ends here: each acts once. The tree
@@ -492,6 +510,8 @@ void SceneInfoDialog::OnSelect()
         Interface::Redraw();
         if (levels.empty())
             m_bSetPickCleared = SaySetsSelected(sets, hadSelection) && selectedBefore;
+        else if (sets.empty())  // with a set's row, the set selected its mesh whole: its words stay
+            SayRowsSelected(*scene, objects);
     }
 
     // Curve rows start editing their curve when the view edits curves (also the current curve

@@ -192,8 +192,10 @@ bool Interface::BeginStroke(Picker *source, SubdivLevel *level)
     }
 
     if (operation) {
-        if (operation->NeedsHit() && !level)
+        if (operation->NeedsHit() && !level) {
+            m_bStrokeAwaitsMesh = true;  // the stroke starts where the drag first reaches a mesh
             return refuse(nullptr);
+        }
         if (!operation->WorksOnAnyLevel())
             m_pStrokeLevel = ActiveLevelOf(level ? level->m_pObject : nullptr);
         operation->SetStroke(m_pCurrentTool, std::make_unique<Operations::StrokeSegment>());
@@ -213,13 +215,19 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
     if (begin) {
         ++m_iStrokesBegun;
         m_bToldUnmirrored = false;
+        m_bStrokeAwaitsMesh = false;
     }
     for (int i = 0; i < count && !m_bStrokeMetMesh; ++i)
         m_bStrokeMetMesh = LevelOf(source.GetPick(i)) != nullptr;
+    int first = 0;
+    while (first < count && source.GetPick(first)->m_bFrozen)
+        ++first;
+    // A stroke begun beside every mesh starts at the first sample that reaches one.
+    if (m_bStrokeAwaitsMesh && first < count && LevelOf(source.GetPick(first)) && source.GetPick(0)->m_iTag == 0) {
+        m_bStrokeAwaitsMesh = false;
+        begin = true;
+    }
     if (begin) {
-        int first = 0;
-        while (first < count && source.GetPick(first)->m_bFrozen)
-            ++first;
         m_aStartPositions.assign(size_t(count), General::Vector(0, 0, 0));
         for (int i = first; i < count; ++i)
             m_aStartPositions[size_t(i)] = source.GetPick(i)->GetWorldPosition();
@@ -309,11 +317,6 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
         }
     }
 
-    if (std::exchange(m_bStrokeAbandoned, false)) {
-        m_pCurrentOperation.reset();
-        m_pStrokeLevel = nullptr;
-    }
-
     if (!tool || tool->m_bPlainRedraw) {
         Redraw();
         return;
@@ -327,6 +330,13 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
 
 void Interface::SayStrokeOffLevel()
 {
+    if (std::exchange(m_bStrokeAwaitsMesh, false)) {
+        General::Shell().SetStatusMessage(
+            QCoreApplication::translate(
+                "Interface", "Nothing changed: the stroke never reached a mesh. A stroke starts where it meets one."),
+            1);
+        return;
+    }
     const SubdivLevel *off = std::exchange(m_pStrokeOffLevel, nullptr);
     const bool reached = std::exchange(m_bStrokeOnLevel, false);
     if (reached || !off || !m_pStrokeLevel || off->m_pObject != m_pStrokeLevel->m_pObject)

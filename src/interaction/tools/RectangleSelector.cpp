@@ -29,7 +29,9 @@ void RectangleSelector::OnBegin(float x, float y)
     m_fStartX = x;
     m_fStartY = y;
     m_bFaces = type == Operations::kSelectFace;
-    m_bReplaces = DrawsRectangles(controller->m_pCurrentTool) && controller->m_cPicker.GetPickCount() == 0;
+    // Only a plain rectangle replaces: one that takes away or toggles changes what it covers alone.
+    m_bReplaces = m_iMode == 0 && DrawsRectangles(controller->m_pCurrentTool) &&
+                  controller->m_cPicker.GetPickCount() == 0;
     m_cClick.Begin(x, y);
 }
 
@@ -46,10 +48,9 @@ void RectangleSelector::OnEnd(float x, float y)
     const float top = std::min(m_fStartY, y), bottom = std::max(m_fStartY, y);
     m_cClick.Move(x, y);
     // Only a plain click beside the mesh clears; one that takes away or toggles has nothing there.
-    if (m_bReplaces && m_cClick.IsClick()) {
-        if (m_iMode == 0)
-            ClearSelectionByClick(*scene);
-    } else
+    if (m_bReplaces && m_cClick.IsClick())
+        ClearSelectionByClick(*scene);
+    else
         scene->SelectFacesInRectangle(!m_bFaces, m_iMode, left, top, right, bottom, m_bReplaces);
     m_fStartX = -1.0f;
     Interface::Redraw();

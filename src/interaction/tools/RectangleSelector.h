@@ -1,8 +1,9 @@
 #pragma once
 // The rubber band: selects the faces (or, with the object-selection brush, the objects)
 // inside the rectangle dragged in the view. With any other brush the gesture does nothing.
-// Where the draw button draws rectangles, one begun beside every mesh replaces the selection
-// when it holds a face; a click there clears it; one that holds no face changes nothing.
+// Where the draw button draws rectangles, a plain one begun beside every mesh replaces the
+// selection when it holds a face and a plain click there clears it; one that takes away or
+// toggles changes only the faces it covers; one that holds no face changes nothing.
 
 #include "interaction/handlers/Function.h"
 #include "interaction/tools/SelectionClick.h"
@@ -27,7 +28,7 @@ private:
     float m_fStartX = -1.0f;
     float m_fStartY = 0.0f;
     bool m_bFaces = false;     // started with the face-selection brush
-    bool m_bReplaces = false;  // drawn with the draw button from beside every mesh
+    bool m_bReplaces = false;  // a plain one drawn with the draw button from beside every mesh
     SelectionClick m_cClick;
     int m_iMode;
 };

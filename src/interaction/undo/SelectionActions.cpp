@@ -16,11 +16,6 @@ public:
     {
         return Interface::ExecuteOperation(&operation, Interface::UndoStack(), true, 0, false);
     }
-    void AbandonStroke() override
-    {
-        if (Interface *controller = Interface::Get())
-            controller->AbandonStroke();
-    }
     bool ClearHistory() override { return Interface::ClearHistory(); }
 };
 

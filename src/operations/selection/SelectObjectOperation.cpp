@@ -2,8 +2,6 @@
 
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
-#include "operations/selection/SelectionHost.h"
-#include "scene/Scene.h"
 
 namespace Operations {
 
@@ -14,12 +12,10 @@ SelectObjectOperation::SelectObjectOperation(Brush *tool, StrokeSegment *segment
 
 bool SelectObjectOperation::AddPoint(PickInfo *pick, float size, float strength, const General::Vector &offset)
 {
-    if (!pick && !m_iTestedCorners) {
-        if (Scene *scene = Scene::GetCurrent())
-            scene->ClearSelection();
-        SelectionHost::Get().AbandonStroke();
-        return false;
-    }
+    // A sample beside every mesh changes nothing: the stroke may reach one yet, and a click of
+    // it clears the selection (its tool's step).
+    if (!pick)
+        return SelectFaceOperation::AddPoint(pick, size, strength, offset);
     const bool accepted = SelectFaceOperation::AddPoint(pick, size, strength, offset);
     // A later miss in the same stroke keeps the selection.
     m_iTestedCorners = 4;

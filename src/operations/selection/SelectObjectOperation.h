@@ -1,7 +1,8 @@
 #pragma once
 // Selecting whole objects with the face brush: touching an object selects (mode 0),
 // toggles (1) or deselects (2) every visible face of every level of it. Every level it
-// changes is a target of its own, so undo gives back every level's faces.
+// changes is a target of its own, so undo gives back every level's faces. A stroke that
+// meets no mesh changes nothing, as a face-selection stroke.
 
 #include "operations/selection/SelectFaceOperation.h"
 

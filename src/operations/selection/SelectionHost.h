@@ -1,8 +1,8 @@
 #pragma once
 // What the selection operations (and the other edits that the mesh model starts) need of
-// the interaction layer: running or recording an edit as one user action in the undo history, and ending a stroke whose first sample missed every
-// mesh. The interaction layer installs its implementation; until then an action is
-// executed outside the history and a missed stroke just ends. Tests install recording ones.
+// the interaction layer: running or recording an edit as one user action in the undo
+// history. The interaction layer installs its implementation; until then an action is
+// executed outside the history. Tests install recording ones.
 
 #include "foundation/Installable.h"
 
@@ -19,9 +19,6 @@ public:
     virtual bool RunAction(Operation &operation) = 0;
     // Records an edit that is already made as a new user action.
     virtual bool RecordAction(Operation &operation) = 0;
-    // The current stroke ends without a record: the draw button counts as released and the
-    // stroke's operation is dropped once the sample that asked for it has returned.
-    virtual void AbandonStroke() = 0;
     // Empties the undo and redo histories; false when none was emptied.
     virtual bool ClearHistory() = 0;
 };
@@ -31,7 +28,6 @@ class SelectionHost::Quiet : public SelectionHost {
 public:
     bool RunAction(Operation &operation) override;
     bool RecordAction(Operation &) override { return true; }
-    void AbandonStroke() override {}
     bool ClearHistory() override { return false; }
 };
 

@@ -1,7 +1,7 @@
-// The face selection tool (V) gathers faces as a person drags over them: each drag adds the
-// faces under it to the selection, also one that starts beside the mesh and comes onto it, a
-// Ctrl drag takes them away again, a drag that reaches no face keeps the selection, and only
-// a click that misses every mesh clears it, as a step that Ctrl+Z takes back.
+// The selection tools gather faces as a person drags over them: each drag adds the faces under
+// it to the selection, also one that starts beside the mesh and comes onto it, a Ctrl drag
+// takes them away again, a gesture that reaches no face keeps the selection, and only a click
+// that misses every mesh clears it, as a step that Ctrl+Z takes back.
 #include "LevelCommandsTest.h"
 
 #include "foundation/OperationBuffer.h"
@@ -10,6 +10,7 @@
 #include "interaction/Interface.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
+#include "scene/Brush.h"
 #include "scene/Scene.h"
 #include "viewport/view/SceneView.h"
 
@@ -35,11 +36,15 @@ protected:
         };
         if (modifiers & Qt::ControlModifier)
             QTest::keyPress(m_window.get(), Qt::Key_Control, modifiers);
+        if (modifiers & Qt::ShiftModifier)
+            QTest::keyPress(m_window.get(), Qt::Key_Shift, modifiers);
         send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
         send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
         for (int step = 1; step <= 8; ++step)
             send(QEvent::MouseMove, from + (to - from) * step / 8, Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        if (modifiers & Qt::ShiftModifier)
+            QTest::keyRelease(m_window.get(), Qt::Key_Shift, modifiers & ~Qt::ShiftModifier);
         if (modifiers & Qt::ControlModifier)
             QTest::keyRelease(m_window.get(), Qt::Key_Control, Qt::NoModifier);
         QApplication::processEvents();
@@ -106,58 +111,124 @@ TEST_F(FaceGatheringTest, DragsGatherTheRestOfALevelMadeOverPart)
     EXPECT_TRUE(SelectedAt(second));
 }
 
-// After a gathering, in either Selection Mode of the tool: a drag wholly beside the grid, as a
-// sweep that slips past its edge makes, keeps the selection, records nothing and says nothing;
-// a Ctrl+click beside it changes nothing; a click beside it (press and release a pixel apart)
-// clears it as a step, saying how many faces it let go, and Ctrl+Z brings them back.
-TEST_F(FaceGatheringTest, ADragBesideTheMeshKeepsTheSelectionAndOnlyAClickClearsIt)
+// Every gesture of both selection tools, in both Selection Modes, with nothing, Ctrl (takes
+// away) or Shift (toggles) held, after a band of the grid was gathered. A gesture that reaches
+// no face (a click, a short or a long drag beside the grid) keeps the selection, records
+// nothing and says nothing, except a plain click, which clears it as a step, saying how many
+// faces it let go; Ctrl+Z brings them back. A drag from beside the grid onto it changes only
+// what it reaches: Ctrl over unselected faces takes nothing away.
+TEST_F(FaceGatheringTest, AGestureThatReachesNoFaceChangesNothingAndOnlyAClickClears)
 {
     REQUIRE_WINDOW_GL();
     BuildGrids(1);
-    Key(Qt::Key_V);
-    for (const int rectangles : {0, 1}) {
-        SCOPED_TRACE(rectangles ? "Rectangle" : "Paint");
-        // The page is built again for each choice: its box is found each time.
+    const unsigned all = Grid().m_iFaceCount;
+    const QPoint band = At(0.5, 0.2);
+    const auto setMode = [&](int rectangles) {
+        // The page is built again for each tool: its box is found each time.
         auto *page = PropertiesPage<GUI::BrushProperties>("Brush");
         ASSERT_NE(page, nullptr);
         auto *mode = page->findChild<QComboBox *>(QStringLiteral("SelectionMode"));
         ASSERT_NE(mode, nullptr);
         mode->setCurrentIndex(rectangles);
         emit mode->activated(rectangles);
-        FindFirstObject();
-        Key(Qt::Key_D, Qt::ControlModifier);
-        // Painted along a band, or a rectangle begun on the grid, which adds.
-        if (rectangles)
-            DragHeld(At(0.2, 0.1), At(0.8, 0.3), Qt::NoModifier);
-        else
+    };
+    // What a drag from beside the grid onto its unselected lower part leaves.
+    enum Onto { kAdds, kKeeps, kReplaces, kWhole, kNone, kTurned };
+    struct Tool {
+        const char *name;
+        int rectangles;
+        Onto plain, ctrl, shift;
+    };
+    const Tool tools[] = {
+        {"Faces", 0, kAdds, kKeeps, kAdds},
+        {"Faces", 1, kReplaces, kKeeps, kAdds},
+        // The object brush acts from a face not yet in its state: under Ctrl, a selected one.
+        {"Objects", 0, kWhole, kKeeps, kTurned},
+        {"Objects", 1, kWhole, kNone, kWhole},
+    };
+    const QPoint below(m_grid.left() - 20, m_grid.bottom() + 12);
+    struct Miss {
+        const char *name;
+        QPoint from, to;
+        bool click;
+    };
+    const Miss misses[] = {
+        {"press and release", QPoint(3, 3), QPoint(3, 3), true},
+        {"click a pixel apart", QPoint(3, 3), QPoint(4, 4), true},
+        {"short drag", below, below + QPoint(12, 0), false},
+        {"long drag below", below, QPoint(m_grid.right() + 20, m_grid.bottom() + 12), false},
+        {"drag down", below, below + QPoint(0, 30), false},
+    };
+    for (const Tool &tool : tools) {
+        SCOPED_TRACE(QStringLiteral("%1 tool, %2").arg(tool.name, tool.rectangles ? "Rectangle" : "Paint").toStdString());
+        for (const Qt::KeyboardModifiers held : {Qt::KeyboardModifiers(Qt::NoModifier),
+                                                 Qt::KeyboardModifiers(Qt::ControlModifier),
+                                                 Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+            SCOPED_TRACE(held == Qt::NoModifier ? "plain" : held == Qt::ControlModifier ? "Ctrl" : "Shift");
+            // A band gathered with the Faces tool painting.
+            Key(Qt::Key_V);
+            setMode(0);
+            FindFirstObject();
+            Key(Qt::Key_D, Qt::ControlModifier);
             DragHeld(At(0.3, 0.2), At(0.7, 0.2), Qt::NoModifier);
-        const unsigned gathered = Grid().m_iSelectedFaces;
-        ASSERT_GT(gathered, 0u);
-        ASSERT_LT(gathered, Grid().m_iFaceCount);
-        const uint64_t depth = Interface::UndoStack()->Tell();
-        Tevrin::SetStatusMessage(0, QString());
+            const unsigned gathered = Grid().m_iSelectedFaces;
+            ASSERT_GT(gathered, 0u);
+            ASSERT_LT(gathered, all / 2);
+            Controller().ApplyTrayItem(Brush::Find(QLatin1String(tool.name)), true);
+            setMode(tool.rectangles);
+            const uint64_t depth = Interface::UndoStack()->Tell();
 
-        const QPoint below(m_grid.left() - 20, m_grid.bottom() + 12);
-        for (const QPoint to : {QPoint(m_grid.right() + 20, m_grid.bottom() + 12), below + QPoint(0, 30)}) {
-            DragHeld(below, to, Qt::NoModifier);
-            EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "a drag beside the grid let the selection go";
-            EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "a drag that changed nothing is a step";
-            EXPECT_EQ(m_window->GetStatusMessage(), QString());
+            for (const Miss &miss : misses) {
+                SCOPED_TRACE(miss.name);
+                Tevrin::SetStatusMessage(0, QString());
+                DragHeld(miss.from, miss.to, held);
+                if (miss.click && held == Qt::NoModifier) {
+                    EXPECT_EQ(Grid().m_iSelectedFaces, 0u) << "a click beside the grid kept the selection";
+                    EXPECT_EQ(m_window->GetStatusMessage(),
+                              QStringLiteral("Cleared the selection of %1 faces; Ctrl+Z brings them back.")
+                                  .arg(gathered));
+                    EXPECT_EQ(m_window->GetStatusState(), 0);
+                    Key(Qt::Key_Z, Qt::ControlModifier);
+                } else {
+                    EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "a gesture beside the grid changed the selection";
+                    EXPECT_EQ(m_window->GetStatusMessage(), QString());
+                }
+                EXPECT_EQ(Grid().m_iSelectedFaces, gathered);
+                EXPECT_EQ(Interface::UndoStack()->Tell(), depth);
+            }
+
+            // From beside the grid's lower left onto its unselected lower part.
+            DragHeld(QPoint(m_grid.left() - 20, At(0, 0.7).y()), At(0.5, 0.9), held);
+            const Onto onto = held == Qt::NoModifier ? tool.plain : held == Qt::ControlModifier ? tool.ctrl : tool.shift;
+            const unsigned now = Grid().m_iSelectedFaces;
+            switch (onto) {
+            case kAdds:
+                EXPECT_GT(now, gathered);
+                EXPECT_TRUE(SelectedAt(band)) << "the drag let the band go";
+                break;
+            case kKeeps:
+                EXPECT_EQ(now, gathered) << "a Ctrl drag over unselected faces took selected ones away";
+                break;
+            case kReplaces:
+                EXPECT_GT(now, 0u);
+                EXPECT_FALSE(SelectedAt(band)) << "a rectangle begun beside the grid kept the band";
+                break;
+            case kWhole:
+                EXPECT_EQ(now, all);
+                break;
+            case kNone:
+                EXPECT_EQ(now, 0u);
+                break;
+            case kTurned:
+                EXPECT_EQ(now, all - gathered);
+                break;
+            }
+            // However many steps it took, Ctrl+Z gives the band back.
+            for (int step = 0; step < 4 && Interface::UndoStack()->Tell() > depth; ++step)
+                Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(Interface::UndoStack()->Tell(), depth);
+            EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "Ctrl+Z did not bring the band back";
         }
-
-        // Ctrl takes away: beside the grid there is nothing to take.
-        DragHeld(QPoint(3, 3), QPoint(4, 4), Qt::ControlModifier);
-        EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "a Ctrl+click beside the grid let the selection go";
-        EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "a Ctrl+click that changed nothing is a step";
-
-        DragHeld(QPoint(3, 3), QPoint(4, 4), Qt::NoModifier);
-        EXPECT_EQ(Grid().m_iSelectedFaces, 0u) << "a click beside the grid kept the selection";
-        EXPECT_EQ(m_window->GetStatusMessage(),
-                  QStringLiteral("Cleared the selection of %1 faces; Ctrl+Z brings them back.").arg(gathered));
-        EXPECT_EQ(m_window->GetStatusState(), 0);
-        Key(Qt::Key_Z, Qt::ControlModifier);
-        EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "Ctrl+Z did not bring the selection back";
-        EXPECT_EQ(Interface::UndoStack()->Tell(), depth);
     }
 }
 

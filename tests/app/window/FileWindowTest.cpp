@@ -74,10 +74,12 @@ TEST_F(FileWindowTest, SaveAsAndOpenNameTheWindowAndJoinTheRecentFiles)
     m_window->GetRecentFiles().Clear();
 }
 
-// A save, an export and an open that fail each tell why in a box and leave the box's words on
-// the status line, red. The folder written to cannot be written because its parent is a
-// regular file (the tests run as root, who may write into any folder). The failed save and
-// export leave the scene unsaved, so Exit still asks; the refused open leaves it as it was.
+// A save, an export, an open and an import that fail each tell why in a box, of the critical
+// or the warning kind, and leave the box's words on the status line, red, in place of an
+// earlier command's: a folder that cannot be written (its parent is a regular file; the tests
+// run as root, who may write into any folder), a file that is no scene, a file of an unknown
+// format and an .obj that holds a letter or a picture. The failed save and export leave the
+// scene unsaved, so Exit still asks; the refusals leave it as it was.
 TEST_F(FileWindowTest, ASaveAnExportAndAnOpenThatFailSaySoInRed)
 {
     REQUIRE_WINDOW_GL();
@@ -86,7 +88,13 @@ TEST_F(FileWindowTest, ASaveAnExportAndAnOpenThatFailSaySoInRed)
     controller.RunCommand("Select all");
     m_modals.accept = true;
     const QString blocker = File(QStringLiteral("a file")), zeros = File(QStringLiteral("zeros.tev"));
-    for (const auto &[path, bytes] : {std::pair{blocker, QByteArray("not a folder")}, std::pair{zeros, QByteArray(64, '\0')}}) {
+    const QString stl = File(QStringLiteral("part.stl")), letter = File(QStringLiteral("letter.obj")),
+                  picture = File(QStringLiteral("picture.obj"));
+    for (const auto &[path, bytes] :
+         {std::pair{blocker, QByteArray("not a folder")}, std::pair{zeros, QByteArray(64, '\0')},
+          std::pair{stl, QByteArray("solid part\nendsolid part\n")},
+          std::pair{letter, QByteArray("Dear reader,\nthese lines are a letter, not a mesh.\n")},
+          std::pair{picture, QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x10\0\0\0\x10\x08\x02", 24)}}) {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         ASSERT_EQ(file.write(bytes), bytes.size());
@@ -94,29 +102,36 @@ TEST_F(FileWindowTest, ASaveAnExportAndAnOpenThatFailSaySoInRed)
     m_window->GetScene()->Unsaved().Mark();
     const struct {
         const char *command;
-        QString save, open;
+        QString save, open, import;
     } kCases[] = {
-        {"Save scene as", blocker + QStringLiteral("/scene"), QString()},
-        {"Export faces", blocker + QStringLiteral("/faces.obj"), QString()},
-        {"Open", QString(), zeros},
+        {"Save scene as", blocker + QStringLiteral("/scene"), QString(), QString()},
+        {"Export faces", blocker + QStringLiteral("/faces.obj"), QString(), QString()},
+        {"Open", QString(), zeros, QString()},
+        {"Import", QString(), QString(), stl},
+        {"Import", QString(), QString(), letter},
+        {"Import", QString(), QString(), picture},
     };
     for (const auto &c : kCases) {
-        SCOPED_TRACE(c.command);
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.command), c.save + c.open + c.import).toStdString());
         Recorder().Clear();
-        Tevrin::SetStatusMessage(0, QString());
+        Tevrin::SetStatusMessage(0, QStringLiteral("done."));
         m_modals.save = c.save;
         m_modals.open = c.open;
+        m_modals.import = c.import;
         // The open asks nothing first: the failed save and export left changes to save.
         if (!c.open.isEmpty())
             m_window->GetScene()->MatchesFile();
         controller.RunCommand(c.command);
-        ASSERT_EQ(Recorder().messages.size(), 1) << qPrintable(Recorder().messages.join(QLatin1Char('|')));
-        const QString box = Recorder().messages.front();
+        // One box, critical or of another kind (recorded as "title: words").
+        const QStringList boxes = Recorder().messages + Recorder().boxes;
+        ASSERT_EQ(boxes.size(), 1) << qPrintable(boxes.join(QLatin1Char('|')));
+        const QString box =
+            Recorder().messages.isEmpty() ? Recorder().boxes.front().section(QStringLiteral(": "), 1) : boxes.front();
         EXPECT_EQ(m_window->GetStatusState(), 2) << qPrintable(m_window->GetStatusMessage());
         EXPECT_EQ(QString(m_window->GetStatusMessage()).replace(QLatin1Char('\n'), QLatin1Char(' ')),
                   QString(box).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         EXPECT_EQ(m_window->GetScene()->GetObjectCount(), 1);
-        if (c.open.isEmpty())
+        if (!c.save.isEmpty())
             EXPECT_TRUE(m_window->GetScene()->Unsaved().Marked()) << "the scene reads as saved";
     }
     EXPECT_TRUE(QFileInfo(blocker).isFile());

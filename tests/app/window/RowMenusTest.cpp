@@ -182,5 +182,97 @@ TEST_F(RowMenusTest, ALayerRowOpensTheLayersMenuInBothLists)
     EXPECT_EQ(static_cast<GUI::QTvLayerListItem *>(layerTree->selectedItems().front())->GetLayer(), first);
 }
 
+// A set of a few faces picked, then the grid's row, then the set's again, each by a right click:
+// the status line tells each time what is selected now, never the words of the earlier pick.
+TEST_F(RowMenusTest, TheWordsOfAPickedRowFollowTheSelection)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    UseModals(m_naming);
+    const QString grid = Grid().GetObjectName();
+    Key(Qt::Key_V);
+    Rectangle(m_grid.topLeft() - QPoint(12, 12), QPoint(m_grid.right() + 12, m_grid.top() + m_grid.height() / 8));
+    const unsigned few = Grid().m_iSelectedFaces;
+    ASSERT_GT(few, 0u);
+    CreateSet(QStringLiteral("Left tube"));
+    Key(Qt::Key_D, Qt::ControlModifier);
+    const struct {
+        const char *type;
+        QString name;
+        unsigned faces;
+        QString words;
+    } kPicks[] = {
+        {"SelectionSet", QStringLiteral("Left tube"), few,
+         QStringLiteral("Selected %1 faces of the selection set Left tube.").arg(few)},
+        {"Geometry", grid, Grid().m_iFaceCount, QStringLiteral("Selected %1 faces of %2.").arg(Grid().m_iFaceCount).arg(grid)},
+        {"SelectionSet", QStringLiteral("Left tube"), few,
+         QStringLiteral("Selected %1 faces of the selection set Left tube.").arg(few)},
+    };
+    for (const auto &pick : kPicks) {
+        SCOPED_TRACE(pick.name.toStdString());
+        QTreeWidget *tree = ObjectList();
+        QTreeWidgetItem *row = Row(tree, pick.type, pick.name);
+        ASSERT_NE(row, nullptr);
+        RightClick(tree, row);
+        EXPECT_EQ(Grid().m_iSelectedFaces, pick.faces);
+        EXPECT_EQ(m_window->GetStatusMessage(), pick.words);
+        EXPECT_EQ(m_window->GetStatusState(), 0);
+    }
+}
+
+// A mesh cannot take the name one of its layers bears, by Rename Object on its row's menu nor
+// by an edit of its row in the Layers list: refused in red, as a layer cannot take the mesh's
+// name. A free name is taken, without its end spaces.
+TEST_F(RowMenusTest, AMeshCannotTakeTheNameOfOneOfItsLayers)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    UseModals(m_naming);
+    Menu("Windows", "Layers");
+    GUI::LayerList *layers = GUI::LayerList::First();
+    ASSERT_NE(layers, nullptr);
+    layers->UpdateLayers(true);
+    layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+    ASSERT_EQ(Grid().LayerCount(), 1);
+    const QString layer = Grid().GetFirstLayer()->GetName();
+    const auto byMenu = [&](const QString &typed) {
+        m_naming.typed = typed;
+        QTreeWidget *tree = ObjectList();
+        QTreeWidgetItem *row = Row(tree, "Geometry", Grid().GetObjectName());
+        ASSERT_NE(row, nullptr);
+        tree->scrollToItem(row);
+        const QPoint at = tree->visualItemRect(row).center();
+        ChooseFromMenu("Rename Object", [&] {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &request);
+        });
+    };
+    const auto byLayersList = [&](const QString &typed) {
+        layers->UpdateLayers(true);
+        const QList<QTreeWidgetItem *> rows = layers->GetTree()->findItems(
+            Grid().GetObjectName(), Qt::MatchExactly | Qt::MatchRecursive, GUI::QTvLayerList::kName);
+        ASSERT_EQ(rows.size(), 1);
+        rows.front()->setData(GUI::QTvLayerList::kName, Qt::EditRole, typed);
+        QApplication::processEvents();
+    };
+    const QString refusal = QStringLiteral("Nothing renamed: %1 holds a layer named %2; a mesh and its layers take "
+                                           "names of their own.");
+    for (const bool menu : {true, false}) {
+        SCOPED_TRACE(menu ? "Rename Object" : "the Layers list");
+        const auto rename = [&](const QString &typed) { menu ? byMenu(typed) : byLayersList(typed); };
+        for (const QString &typed : {layer, layer + QStringLiteral("  ")}) {
+            const QString before = Grid().GetObjectName();
+            Tevrin::SetStatusMessage(0, QStringLiteral("done."));
+            ASSERT_NO_FATAL_FAILURE(rename(typed));
+            EXPECT_EQ(Grid().GetObjectName(), before);
+            EXPECT_EQ(m_window->GetStatusMessage(), refusal.arg(before, layer));
+            EXPECT_EQ(m_window->GetStatusState(), 2);
+        }
+        const QString free = menu ? QStringLiteral("Tube") : QStringLiteral("Knot");
+        ASSERT_NO_FATAL_FAILURE(rename(QStringLiteral(" ") + free + QStringLiteral(" ")));
+        EXPECT_EQ(Grid().GetObjectName(), free);
+    }
+}
+
 }  // namespace
 }  // namespace apptest

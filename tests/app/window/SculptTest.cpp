@@ -5,6 +5,7 @@
 
 #include "app/services/AppInteractionServices.h"
 #include "app/settings/Preferences.h"
+#include "foundation/OperationBuffer.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/editors/TextSlider.h"
 #include "gui/layers/LayerList.h"
@@ -622,4 +623,48 @@ TEST_F(SculptTest, ASelectionStrokeStartedOffTheMeshSelectsWhatItReachesAndAClic
     m_end = m_start;
     Stroke();
     EXPECT_EQ(selected(), 0u);
+}
+
+// A stroke begun a few pixels beside the tube and drawn across it sculpts from where it first
+// reaches the surface, as one Ctrl+Z takes back; one that never reaches it changes nothing,
+// records nothing and says on yellow that a stroke starts where it meets a mesh.
+TEST_F(SculptTest, AStrokeBegunBesideTheMeshSculptsFromWhereItReachesIt)
+{
+    REQUIRE_WINDOW_GL();
+    Vector hit(0, 0, 0);
+    // Leftwards from the stroke's start, the first pixel off the tube's outer edge, and a few more.
+    QPoint beside = m_start;
+    while (beside.x() > 4 && HitAt(beside, hit))
+        beside.rx() -= 1;
+    ASSERT_GT(beside.x(), 8) << "the tube's edge is not in the view";
+    beside.rx() -= 4;
+    ASSERT_FALSE(HitAt(beside, hit));
+    const std::vector<Vector> before = Positions(*m_level);
+    const std::vector<char> beforeBytes = VertexBytes(*m_level);
+    const uint64_t depth = Interface::UndoStack()->Tell();
+    Tevrin::SetStatusMessage(0, QString());
+
+    m_end = m_start;
+    m_start = beside;
+    Stroke();
+    const std::vector<unsigned> moved = Moved(*m_level, before);
+    EXPECT_GT(moved.size(), 3u) << "the stroke begun beside the tube sculpted nothing";
+    EXPECT_GT(Interface::UndoStack()->Tell(), depth) << "the stroke is no step";
+    EXPECT_NE(m_window->GetStatusState(), 1) << qPrintable(m_window->GetStatusMessage());
+    QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(VertexBytes(*m_level) == beforeBytes) << "Ctrl+Z left the stroke's change";
+
+    // Wholly beside the tube: a click, then a drag away from it.
+    for (const QPoint to : {beside, beside - QPoint(16, 0)}) {
+        const uint64_t now = Interface::UndoStack()->Tell();
+        Tevrin::SetStatusMessage(0, QString());
+        m_start = beside;
+        m_end = to;
+        Stroke();
+        EXPECT_TRUE(VertexBytes(*m_level) == beforeBytes);
+        EXPECT_EQ(Interface::UndoStack()->Tell(), now);
+        EXPECT_EQ(m_window->GetStatusMessage(),
+                  QStringLiteral("Nothing changed: the stroke never reached a mesh. A stroke starts where it meets one."));
+        EXPECT_EQ(m_window->GetStatusState(), 1);
+    }
 }
