@@ -32,8 +32,8 @@ std::vector<unsigned> Globals(const General::Map &map, unsigned held)
     return globals;
 }
 
-// The global faces the level's swap files keep, sorted.
-std::vector<unsigned> SwappedFaces(const SubdivLevel &level)
+// The global faces the level's swap files keep, sorted unless `sorted` is false.
+std::vector<unsigned> SwappedFaces(const SubdivLevel &level, bool sorted = true)
 {
     std::vector<unsigned> faces;
     if (!level.m_bFacesRemoved || level.m_sSwapBase.isEmpty())
@@ -42,8 +42,9 @@ std::vector<unsigned> SwappedFaces(const SubdivLevel &level)
     const qint64 record = level.Corners() == 4 ? qint64(sizeof(Quad)) : qint64(sizeof(Triangle));
     General::Map index(0, "level parents swapped");
     if (!LevelSwapFiles::ReadIndex(LevelSwapFiles::Path(level.m_sSwapBase, LevelSwapFiles::kFaceIndex),
-                                   unsigned(std::min<qint64>(bytes / record, kNone)), index))
+                                   unsigned(std::min<qint64>(bytes / record, kNone)), index, sorted))
         return faces;
+    faces.reserve(index.GetItemCount());
     for (const General::IntPair &pair : index)
         faces.push_back(unsigned(pair.first));
     return faces;
@@ -215,12 +216,24 @@ std::optional<unsigned> FacesInFiles(const SubdivLevel &level)
 {
     if (!level.m_bFacesRemoved)
         return 0u;
-    const std::vector<unsigned> swapped = SwappedFaces(level);
+    // Counted at every refresh of the object list and at each step, on the largest meshes: one
+    // bit a face number and the index as it lies in the file, with no set or sort to build.
+    const std::vector<unsigned> swapped = SwappedFaces(level, false);
     if (swapped.empty())
         return std::nullopt;  // files that cannot be read may hold any face
-    const std::vector<unsigned> held = Globals(level.m_aFaceMap, level.m_iFaceCount);
-    const std::unordered_set<unsigned> heldSet(held.begin(), held.end());
-    return unsigned(std::count_if(swapped.begin(), swapped.end(), [&](unsigned global) { return !heldSet.count(global); }));
+    std::vector<bool> counted(level.m_iTotalFaceCount, false);
+    for (const unsigned global : Globals(level.m_aFaceMap, level.m_iFaceCount))
+        if (global < counted.size())
+            counted[global] = true;
+    unsigned waiting = 0;
+    for (const unsigned global : swapped)
+        if (global >= counted.size())
+            ++waiting;
+        else if (!counted[global]) {
+            counted[global] = true;  // a face the index names twice waits once
+            ++waiting;
+        }
+    return waiting;
 }
 
 bool KeepsFacesInFiles(const SubdivLevel &level)

@@ -123,7 +123,7 @@ bool LevelSwapFiles::Make(const QString &base)
     return true;
 }
 
-bool LevelSwapFiles::ReadIndex(const QString &path, unsigned recordCount, General::Map &map)
+bool LevelSwapFiles::ReadIndex(const QString &path, unsigned recordCount, General::Map &map, bool sorted)
 {
     map.SetItemCount(0, false);
     QFile file(path);
@@ -140,7 +140,8 @@ bool LevelSwapFiles::ReadIndex(const QString &path, unsigned recordCount, Genera
         if (map[i].second >= 0 && unsigned(map[i].second) < recordCount)
             map[kept++] = map[i];
     map.SetItemCount(kept, true);
-    map.Sort(General::Map::kByFirst);
+    if (sorted)
+        map.Sort(General::Map::kByFirst);
     return true;
 }
 

@@ -49,10 +49,10 @@ public:
     // failure is noted (TakeWriteFailure) and none of the files is left.
     static bool Make(const QString &base);
 
-    // Reads an index file into `map` (pairs of global index and record number) sorted by
-    // global index. Pairs naming a record at or past `recordCount` are dropped. A missing
+    // Reads an index file into `map` (pairs of global index and record number), sorted by
+    // global index unless `sorted` is false (a count needs no order). Pairs naming a record at or past `recordCount` are dropped. A missing
     // file reads as empty; false when the memory for the map is refused.
-    static bool ReadIndex(const QString &path, unsigned recordCount, General::Map &map);
+    static bool ReadIndex(const QString &path, unsigned recordCount, General::Map &map, bool sorted = true);
     // Appends pairs to an index file in one write; on failure the file is cut back to its
     // former length and the result is false.
     static bool AppendIndex(const QString &path, const General::Store<General::IntPair> &pairs);

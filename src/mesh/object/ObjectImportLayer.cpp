@@ -2,6 +2,7 @@
 // between its positions and the object's become the layer's offsets.
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
+#include "mesh/levels/LevelParents.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
 #include "mesh/object/MeshEdits.h"
@@ -426,6 +427,14 @@ QString VertexIdRefusal(Object &target, Object &imported)
     const QString object = target.GetObjectName();
     const GlobalOrder targetOrder(level), sourceOrder(source);
     const VertexIdPairing pairing(targetOrder, sourceOrder, level, source);
+    // Export Levels writes the faces removed from a level too, which the level holds no more:
+    // its own export comes back once they do.
+    const QString removed = level.m_bFacesRemoved && KeepsFacesInFiles(level)
+                                ? Tr(" Faces of level %1 of %2 were removed, and Export Levels writes them too: Edit > "
+                                     "Unremove All brings them back, and the file is taken then.")
+                                      .arg(level.GetLevelIndex())
+                                      .arg(object)
+                                : QString();
     if (level.m_iVertexCount != source.m_iVertexCount && !pairing.PassesOverUnused()) {
         // The levels the import itself would pair the file with, by the same rule.
         QStringList levels;
@@ -445,7 +454,8 @@ QString VertexIdRefusal(Object &target, Object &imported)
             .arg(level.m_iVertexCount)
             .arg(used == level.m_iVertexCount ? QString() : Tr(" (its faces use %1)").arg(used))
             .arg(levels.isEmpty() ? Tr("No level of %1 holds as many.").arg(object)
-                                  : Tr("It can be paired with level %1 of %2.").arg(levels.join(QStringLiteral(", ")), object));
+                                  : Tr("It can be paired with level %1 of %2.").arg(levels.join(QStringLiteral(", ")), object)) +
+               removed;
     }
     if (!pairing.PairsAll(source))
         return Tr("Its %1 vertices have ids that level %2 of %3 (%4 vertices) does not hold.")
@@ -470,7 +480,8 @@ QString VertexIdRefusal(Object &target, Object &imported)
                   "level's, or its faces are others. Export the level with File > Export Levels, edit that file "
                   "keeping the order of its vertices and faces, and import it again; or, when it carries the level's "
                   "UV coordinates, import it with Match By UV Position.")
-            .arg(what);
+                   .arg(what) +
+               removed;
     }
     return {};
 }

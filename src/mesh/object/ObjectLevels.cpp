@@ -518,6 +518,11 @@ bool StepDown(Object &object)
             Refuse(refusal + Tr(" Only part of level %1 is selected: Edit > Deselect All (Ctrl+D) first to step the "
                                 "whole level down.")
                                  .arg(level->GetLevelIndex()));
+        else if (level->m_iFaceCount == whole && level->m_iHiddenFaces)
+            // The level holds every face: the hidden ones are all that keep it from stepping.
+            Refuse(refusal + Tr(" Faces of level %1 of %2 are hidden: Display > Show All (U) shows them.")
+                                 .arg(level->GetLevelIndex())
+                                 .arg(object.GetObjectName()));
         else
             // Faces of the levels below show beside it, or were hidden: shown, each Subdivide
             // Selection takes them one level up.

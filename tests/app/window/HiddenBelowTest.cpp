@@ -138,6 +138,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, RemoveHiddenCases,
 // Delete Highest Level with level 2 shown, made over part of a level made over part: refused in
 // red with the way down named, which followed lets it delete level 2; then level 1, made whole
 // on the way, shown and highest: the same with its own way.
+// A whole level 1 with faces hidden holds every face: Page Down names Show All alone, and
+// steps down once they show.
+TEST_F(HiddenBelowTest, PageDownOverAWholeLevelWithHiddenFacesNamesShowAll)
+{
+    REQUIRE_WINDOW_GL();
+    Build();
+    const QString file = File(QStringLiteral("grid.obj"));
+    WriteGrid(file, 8, 0.0f);
+    ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
+    FindFirstObject();
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    Press(Qt::Key_V);
+    Press(Qt::Key_A, Qt::ControlModifier);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(object.LevelCount(), 2);
+    Rect(0.3f, 0.3f, 0.45f, 0.45f);
+    Press(Qt::Key_H);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_GT(object.GetLevel(1)->m_iHiddenFaces, 0u);
+
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(StatusLine(), QStringLiteral("You need to level down fully to mixed levels! Faces of level 1 of %1 are "
+                                           "hidden: Display > Show All (U) shows them.")
+                                .arg(object.GetObjectName()));
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+    Press(Qt::Key_U);
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+    EXPECT_EQ(object.m_pActiveLevel ? object.m_pActiveLevel->GetLevelIndex() : 0, 0);
+}
+
 TEST_F(HiddenBelowTest, DeleteHighestLevelNamesTheWayDownItWaitsFor)
 {
     REQUIRE_WINDOW_GL();

@@ -582,6 +582,35 @@ QByteArray TurnedBack(const QByteArray &face)
     return "f " + corners.join(' ');
 }
 
+// An 8 x 8 grid with faces hidden and removed: its own Export Levels writes the removed faces
+// too, which the level holds no more. The box names Unremove All, and after it the same file
+// comes back as a layer.
+TEST_F(LayerImportTest, TheExportOfALevelWithRemovedFacesNamesUnremoveAllAndComesBackAfterIt)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = OpenGrid();
+    Press(Qt::Key_V);
+    Rect(0.3f, 0.3f, 0.45f, 0.45f);
+    Press(Qt::Key_H);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    Menu("Edit", "Remove Hidden");
+    ASSERT_LT(grid.m_iFaceCount, 64u) << StatusLine().toStdString();
+    const QString file = File(QStringLiteral("removed.obj"));
+    ASSERT_NO_FATAL_FAILURE(ExportLevel(file));
+
+    const QString box = RefusedForItsFaces(grid, file);
+    EXPECT_TRUE(box.contains(QStringLiteral("Faces of level 0 of %1 were removed, and Export Levels writes them too: "
+                                            "Edit > Unremove All brings them back, and the file is taken then.")
+                                 .arg(grid.GetObjectName())))
+        << box.toStdString();
+    Menu("Edit", "Unremove All");
+    ASSERT_EQ(grid.m_iFaceCount, 64u) << StatusLine().toStdString();
+    const int layers = grid.LayerCount();
+    ImportAsLayer(file);
+    EXPECT_EQ(grid.LayerCount(), layers + 1) << StatusLine().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+}
+
 // A 6 x 6 grid whose last face is written twice opens with 37 faces; its own Export Levels,
 // raised 0.25 outside the program, comes back as a layer that raises every vertex 0.25.
 TEST_F(LayerImportTest, TheExportOfALevelThatHoldsAFaceTwiceComesBack)
