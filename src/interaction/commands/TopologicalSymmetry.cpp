@@ -97,6 +97,7 @@ void SaySet(const SubdivLevel &level, unsigned unpaired, const char *more)
 
 bool SetTopologicalSymmetry(Scene &scene)
 {
+    const SubdivLevel *tried = nullptr;
     for (int i = 0; i < scene.GetObjectCount(); ++i) {
         Object *object = scene.GetObject(i);
         SubdivLevel *level = object->m_pActiveLevel ? object->m_pActiveLevel : object;
@@ -107,6 +108,8 @@ bool SetTopologicalSymmetry(Scene &scene)
             return false;
         }
         unsigned unpaired = 0;
+        // A walk that met faces whose halves differ selects them, for the person to see where.
+        tried = level;
         if (level->m_eType == Mesh::typeTriangular) {
             if (InitFromTriangles(*level, unpaired)) {
                 SaySet(*level, unpaired,
@@ -119,9 +122,13 @@ bool SetTopologicalSymmetry(Scene &scene)
             return true;
         }
     }
-    Commands::Status("Symmetry not found. Select two adjacent faces which are on opposite sides of the topological axis and "
-           "try again.",
-           2);
+    const QString refusal = Commands::Tr("Symmetry not found. Select two adjacent faces which are on opposite sides of "
+                                         "the topological axis and try again.");
+    General::Shell().SetStatusMessage(
+        tried && SelectedCount(*tried) != 2
+            ? refusal + Commands::Tr(" The faces where its halves differ are now selected too.")
+            : refusal,
+        2);
     Interface::Redraw();
     return false;
 }

@@ -428,6 +428,24 @@ TEST_F(AxisAfterDeleteTest, AScenesLevelOneTableIsReadOnlyWhenItFitsAndOlderScen
     }
 }
 
+// Ctrl+V on two faces side by side right of the axis pairs the grid across their edge, where
+// its halves differ: refused, the faces where they differ selected beside the two, and the
+// words say so.
+TEST_F(AxisAfterDeleteTest, ARefusedCtrlVSaysItSelectedTheFacesWhereTheHalvesDiffer)
+{
+    REQUIRE_WINDOW_GL();
+    Object &grid = OpenMesh(false);
+    const Where right = [](const Vector &c) { return Near(c.y, -0.875f) && (Near(c.x, 0.125f) || Near(c.x, 0.375f)); };
+    ASSERT_EQ(Select(grid, right), 2);
+    Key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+    EXPECT_GT(grid.m_iSelectedFaces, 2u);
+    EXPECT_EQ(StatusLine(), QStringLiteral("Symmetry not found. Select two adjacent faces which are on opposite sides of "
+                                           "the topological axis and try again. The faces where its halves differ are "
+                                           "now selected too."));
+    EXPECT_EQ(grid.m_aObjectSymmetry.GetItemCount(), 0u);
+}
+
 // A refused Ctrl+V changes no axis: on a grid with none, the next Delete speaks of none going
 // (nor with a table that pairs no face); on a grid with one, a stroke with the tangent mirror still mirrors after it.
 TEST_F(AxisAfterDeleteTest, ARefusedCtrlVLeavesTheAxisAsItWas)
