@@ -7,6 +7,7 @@
 #include "foundation/Stream.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
+#include "mesh/levels/AxisTableCheck.h"
 #include "mesh/levels/LevelParents.h"
 #include "mesh/levels/RepeatedVertexNumbers.h"
 #include "mesh/object/LevelsInMemory.h"
@@ -700,6 +701,19 @@ bool Object::Serialize(Stream &stream)
         return false;
     if (v >= 80)
         stream.Transfer(m_aSymmetryValues, sizeof(m_aSymmetryValues));
+    // A table whose pairs do not point both ways would mirror onto faces that are no mirrors:
+    // the scene opens without it, as if no axis had been set.
+    for (SubdivLevel *level = this; !storing && level; level = level->m_pNext)
+        if (level->m_aObjectSymmetry.HasItems() && !AxisTablePairs(level->m_aObjectSymmetry, level->Corners())) {
+            level->m_aObjectSymmetry.Clear();
+            level->m_aSymmetry.Clear();
+            const QString note = Tr("The mirror axis of level %1 of %2 was damaged in the file and is dropped: Ctrl+V "
+                                    "sets it again.")
+                                     .arg(level->GetLevelIndex())
+                                     .arg(m_sName);
+            Log("%s\n", note.toUtf8().constData());
+            stream.AddNote(note);
+        }
     bool onDisk = m_bLevelsOnDisk;
     if (v >= 124)
         stream.Serialize(onDisk);

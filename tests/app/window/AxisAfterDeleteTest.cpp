@@ -5,7 +5,8 @@
 // Ctrl+V pairs the faces of the piece picked and says the others have no mirror, and a stroke
 // over those says each time that it went unmirrored. A triangle mesh keeps the axis of its
 // level 0 and that of its level 1 through a save and an open, and a scene written before the
-// level 1 table was kept opens with the axis of level 0.
+// level 1 table was kept opens with the axis of level 0; one whose level 1 table was damaged
+// opens without it and says so.
 #include "LevelsOnDiskTest.h"
 
 #include "BrushFixtures.h"
@@ -232,6 +233,14 @@ protected:
         SetBothAxes(mesh);
         return mesh;
     }
+    // The triangles with both axes set, saved as `saved`: the file's bytes.
+    QByteArray SavedTriangles(const QString &saved)
+    {
+        TrianglesWithBothAxes();
+        Save(saved);
+        QFile in(saved);
+        return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    }
     void SetBothAxes(Object &mesh)
     {
         ASSERT_EQ(mesh.m_iFaceCount, 128u);
@@ -353,12 +362,9 @@ TEST_F(AxisAfterDeleteTest, ATriangleMeshKeepsTheAxisOfLevelsZeroAndOneThroughSa
 TEST_F(AxisAfterDeleteTest, AScenesLevelOneTableIsReadOnlyWhenItFitsAndOlderScenesOpenWithTheirAxis)
 {
     REQUIRE_WINDOW_GL();
-    TrianglesWithBothAxes();
     const QString saved = File(QStringLiteral("triangles.tev"));
-    Save(saved);
-    QFile in(saved);
-    ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-    const QByteArray bytes = in.readAll();
+    const QByteArray bytes = SavedTriangles(saved);
+    ASSERT_FALSE(bytes.isEmpty());
     // The table's array: a count of 12-byte items, the head ("AXIS", the face count, 0), then
     // the entries three to an item.
     const qsizetype head = bytes.indexOf(QByteArray("AXIS"));
@@ -426,6 +432,76 @@ TEST_F(AxisAfterDeleteTest, AScenesLevelOneTableIsReadOnlyWhenItFitsAndOlderScen
         ASSERT_EQ(opened->m_pActiveLevel, static_cast<SubdivLevel *>(opened));
         EXPECT_EQ(MirroredStroke(*opened, 0.5f), "");
     }
+}
+
+// The scene's level 1 table damaged in the file: its entries rotated, one naming a face past
+// the level, a pair that points one way. Each opens without that table, as a scene whose axis
+// was never set on level 1, and says so; Ctrl+V sets it again, and a stroke then mirrors.
+TEST_F(AxisAfterDeleteTest, ADamagedLevelOneTableIsDroppedAndTold)
+{
+    REQUIRE_WINDOW_GL();
+    const QString saved = File(QStringLiteral("triangles.tev"));
+    const QByteArray bytes = SavedTriangles(saved);
+    ASSERT_FALSE(bytes.isEmpty());
+    const qsizetype entries = bytes.indexOf(QByteArray("AXIS")) + 12;
+    ASSERT_GT(entries, 12);
+    constexpr unsigned kFaces = 384, kNone = 0xFFFFFFFF;
+    const auto entry = [&](const QByteArray &b, unsigned i) {
+        uint32_t w = 0;
+        std::memcpy(&w, b.constData() + entries + 4 * qsizetype(i), 4);
+        return w;
+    };
+    const auto setEntry = [&](QByteArray &b, unsigned i, uint32_t w) {
+        std::memcpy(b.data() + entries + 4 * qsizetype(i), &w, 4);
+    };
+    // A face paired with another, and that other.
+    unsigned paired = 0;
+    while (paired < kFaces && (entry(bytes, paired) == kNone || (entry(bytes, paired) & 0x7FFFFFFF) / 4 == paired))
+        ++paired;
+    ASSERT_LT(paired, kFaces);
+    const unsigned partner = (entry(bytes, paired) & 0x7FFFFFFF) / 4;
+
+    const struct {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    } cases[] = {
+        {"entries rotated by 16",
+         [&](QByteArray &b) {
+             for (unsigned i = 0; i < kFaces; ++i)
+                 setEntry(b, i, entry(bytes, (i + 16) % kFaces));
+         }},
+        {"an entry past the level", [&](QByteArray &b) { setEntry(b, paired, kFaces * 4 + 1); }},
+        {"a pair that points one way", [&](QByteArray &b) { setEntry(b, partner, kNone); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray damaged = bytes;
+        c.damage(damaged);
+        ASSERT_NE(damaged, bytes);
+        const QString file = File(QStringLiteral("damaged.tev"));
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(damaged);
+        out.close();
+        Recorder().answers = {1};
+        Object *opened = Open(file);
+        FindFirstObject();
+        ASSERT_EQ(Scene::GetCurrent()->m_sFileName, file);
+        EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Opened with repairs: The mirror axis of level 1 of mesh "
+                                                           "was damaged in the file and is dropped: Ctrl+V sets it "
+                                                           "again.")))
+            << StatusLine().toStdString();
+        EXPECT_EQ(m_window->GetStatusState(), 0);
+        ASSERT_EQ(opened->LevelCount(), 2);
+        EXPECT_EQ(opened->m_aObjectSymmetry.GetItemCount(), 128u) << "level 0's axis stays";
+        EXPECT_EQ(opened->GetLevel(1)->m_aObjectSymmetry.GetItemCount(), 0u);
+        ASSERT_EQ(SelectBesideAxis(*opened->GetLevel(1)), 2);
+        Key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(StatusLine().toStdString(), "Symmetry initialized.");
+        Key(Qt::Key_D, Qt::ControlModifier);
+        EXPECT_EQ(MirroredStroke(*opened->GetLevel(1), 0.5f), "");
+    }
+    EXPECT_EQ(Logged().count(QStringLiteral("Assertion failed")), 0);
 }
 
 // Ctrl+V on two faces side by side right of the axis pairs the grid across their edge, where
