@@ -1,6 +1,7 @@
 #include "gui/properties/ObjectFigures.h"
 
 #include "mesh/levels/TakenFaces.h"
+#include "mesh/object/HiddenByPerson.h"
 #include "mesh/object/Object.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ LevelFigures LevelFiguresOf(const SubdivLevel &level)
     LevelFigures figures;
     figures.polygons = FacesLeft(level);
     figures.inRam = level.m_iFaceCount;
-    figures.hidden = level.m_iHiddenFaces;
+    // What Show All shows: the faces a finer level covers are no hidden ones of the person's.
+    figures.hidden = HiddenByPerson(level);
     figures.vertices = level.m_iVertexCount;
     figures.mib = double(level.GetMemorySize()) / 1048576.0;
     return figures;

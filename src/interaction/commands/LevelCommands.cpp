@@ -75,6 +75,8 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
     General::Store<unsigned int> list("removefaces list");
     bool shown = false, any = false;
     std::vector<Object *> locked;
+    QStringList stayed;  // the selected faces a level below the active one keeps
+    unsigned keptFaces = 0;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
         if (object->m_bLocked) {
             if (object->HasSelectedFaces())
@@ -86,6 +88,12 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
                 return;
             any = true;
             if (&level != ActiveLevel(*object)) {
+                const unsigned kept = CountShownSelection(level);
+                keptFaces += kept;
+                stayed << Tr(kept == 1 ? "%1 selected face of level %2 of %3" : "%1 selected faces of level %2 of %3")
+                              .arg(kept)
+                              .arg(level.GetLevelIndex())
+                              .arg(object->GetObjectName());
                 if (!shown)
                     Status("Only faces on the active level can be removed", 2);
                 shown = true;
@@ -110,8 +118,17 @@ void RemoveSelectedFaces(Interface &controller, Scene &scene)
     // Whatever level took the removal, the object's levels tell that it acted.
     const std::vector<Object *> removed = ChangedObjects(scene, objectsBefore);
     RemovalEpilogue(controller, scene, before);
-    if (!removed.empty())
-        SayDone(said, Tr("Removed the selected faces of %1.").arg(Names(removed)));
+    if (removed.empty())
+        return;
+    // Faces shown beside the active level are not its own: the words say that they stay and
+    // how they reach it.
+    QString text = Tr("Removed the selected faces of %1.").arg(Names(removed));
+    if (!stayed.isEmpty())
+        text += Tr(" %1 %2: only faces of the active level are removed; Mesh > Subdivide Selection (Shift+D) takes "
+                   "them a level up, where they can be selected and removed.")
+                    .arg(stayed.join(QStringLiteral(", ")),
+                         keptFaces == 1 ? Tr("stays") : Tr("stay"));
+    SayDone(said, text);
 }
 
 // What an Unremove did: the objects that took faces back, on the plain background (and the

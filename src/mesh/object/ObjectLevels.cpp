@@ -2,6 +2,7 @@
 // removing the top level, moving levels to disk and back.
 #include "foundation/Memory.h"
 #include "foundation/ShellServices.h"
+#include "mesh/object/HiddenByPerson.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/levels/CompletedLevel.h"
 #include "mesh/levels/LevelParents.h"
@@ -9,6 +10,7 @@
 #include "mesh/levels/TakenFaces.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
+#include "mesh/object/MeshHost.h"
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/object/Object.h"
 #include "mesh/object/ShownSelection.h"
@@ -480,6 +482,72 @@ const SubdivLevel *RemovedBelow(const SubdivLevel &level)
     return nullptr;
 }
 
+// Why Page Down leaves a level where it is (empty when it steps), and the steps that end in a
+// Page Down that goes.
+struct Way {
+    QString why;
+    QString steps;
+};
+
+// Faces of a level at or below `level` a person hid.
+bool HiddenAtOrBelow(const SubdivLevel &level)
+{
+    for (const SubdivLevel *l = &level; l; l = l->m_pPrev)
+        if (HiddenByPerson(*l))
+            return true;
+    return false;
+}
+
+// One rule for Page Down's refusal and Delete Highest Level's, given the faces the step would
+// take. With other objects in the scene the steps select and show the faces of this object
+// alone: Select All and Show All would reach the others, and Subdivide Selection takes every
+// object with selected faces.
+Way WayDown(const Object &object, SubdivLevel &level, unsigned listed)
+{
+    const QString name = object.GetObjectName();
+    const int index = level.GetLevelIndex();
+    const bool alone = MeshHost::Get().GetObjectCount() <= 1;
+    const QString stepDown = Tr("Edit > Deselect All (Ctrl+D) and Page Down (Mesh > Step Level Down)");
+    const unsigned whole = FacesLeft(level);
+    if (listed == whole)
+        return {QString(), stepDown};
+    const QString unremoved = Tr("Edit > Unremove All, then %1").arg(stepDown);
+    const SubdivLevel &below = *level.m_pPrev;
+    // Every face below covered, yet the level holds part of its own: those were removed and
+    // wait in its files, and the way down is to bring them back.
+    if (level.m_bFacesRemoved && level.m_iFaceCount < whole && below.m_iHiddenFaces == below.m_iFaceCount)
+        return {Tr("Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.").arg(index).arg(name),
+                unremoved};
+    // Their finer faces have nothing to show beside: the faces come back first.
+    if (const SubdivLevel *removed = RemovedBelow(level))
+        return {Tr("Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.")
+                    .arg(removed->GetLevelIndex())
+                    .arg(name),
+                unremoved};
+    // The level is whole and shown: only the selection makes the step a partial one.
+    if (level.m_iSelectedFaces && ShownFaces(level) == whole)
+        return {Tr("Only part of level %1 is selected: Edit > Deselect All (Ctrl+D) first to step the whole level "
+                   "down.")
+                    .arg(index),
+                stepDown};
+    const QString show = alone ? Tr("Display > Show All (U)")
+                               : Tr("pick %1's row in the Object List and Display > Show Selected (Ctrl+U)").arg(name);
+    // The level holds every face: the hidden ones are all that keep it from stepping.
+    if (level.m_iFaceCount == whole && level.m_iHiddenFaces)
+        return {Tr("Faces of level %1 of %2 are hidden: %3 shows them.").arg(index).arg(name, show),
+                Tr("%1, then %2").arg(show, stepDown)};
+    // Faces of the levels below show beside it, or were hidden: shown, each Subdivide
+    // Selection takes them one level up.
+    const QString lift =
+        alone ? Tr("Display > Show All (U), then Edit > Select All (Ctrl+A) and Mesh > Subdivide Selection (Shift+D) "
+                   "while faces of a lower level show, then Edit > Deselect All (Ctrl+D) and Page Down")
+              : Tr("pick %1's row in the Object List, which selects the faces of %1 alone%2; then, while faces of a "
+                   "lower level of %1 show, Mesh > Subdivide Selection (Shift+D), Edit > Deselect All (Ctrl+D) and "
+                   "pick the row again; then Edit > Deselect All (Ctrl+D) and Page Down")
+                    .arg(name, HiddenAtOrBelow(level) ? Tr(", and Display > Show Selected (Ctrl+U)") : QString());
+    return {Tr("Level %1 of %2 holds part of its faces: %3.").arg(index).arg(name, lift), lift};
+}
+
 // Stepping the selected (or the active) level down to the level below.
 bool StepDown(Object &object)
 {
@@ -494,43 +562,12 @@ bool StepDown(Object &object)
     if (!ListFaces(*level, list, false) || NothingShown(object, *level, list, "down"))
         return false;
     // The faces a delete took count no more: the level steps down once it shows every face left.
-    const unsigned whole = FacesLeft(*level);
-    if (list.GetItemCount() != whole) {
+    if (const Way way = WayDown(object, *level, list.GetItemCount()); !way.why.isEmpty()) {
         // Without a selection the list marked every shown face selected for the step: a
         // refused step leaves them as the person had them.
         if (!selection)
             Unselect(*level, list);
-        // Every face below covered, yet the level holds part of its own: those were removed
-        // and wait in its files, and the way down is to bring them back.
-        const SubdivLevel &below = *level->m_pPrev;
-        const QString refusal = Tr("You need to level down fully to mixed levels!");
-        if (level->m_bFacesRemoved && level->m_iFaceCount < whole && below.m_iHiddenFaces == below.m_iFaceCount)
-            Refuse(refusal + Tr(" Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.")
-                                 .arg(level->GetLevelIndex())
-                                 .arg(object.GetObjectName()));
-        else if (const SubdivLevel *removed = RemovedBelow(*level))
-            // Their finer faces have nothing to show beside: the faces come back first.
-            Refuse(refusal + Tr(" Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.")
-                                 .arg(removed->GetLevelIndex())
-                                 .arg(object.GetObjectName()));
-        else if (selection && ShownFaces(*level) == whole)
-            // The level is whole and shown: only the selection makes the step a partial one.
-            Refuse(refusal + Tr(" Only part of level %1 is selected: Edit > Deselect All (Ctrl+D) first to step the "
-                                "whole level down.")
-                                 .arg(level->GetLevelIndex()));
-        else if (level->m_iFaceCount == whole && level->m_iHiddenFaces)
-            // The level holds every face: the hidden ones are all that keep it from stepping.
-            Refuse(refusal + Tr(" Faces of level %1 of %2 are hidden: Display > Show All (U) shows them.")
-                                 .arg(level->GetLevelIndex())
-                                 .arg(object.GetObjectName()));
-        else
-            // Faces of the levels below show beside it, or were hidden: shown, each Subdivide
-            // Selection takes them one level up.
-            Refuse(refusal + Tr(" Level %1 of %2 holds part of its faces: Display > Show All (U), then Edit > "
-                                "Select All (Ctrl+A) and Mesh > Subdivide Selection (Shift+D) while faces of a lower "
-                                "level show, then Edit > Deselect All (Ctrl+D) and Page Down.")
-                                 .arg(level->GetLevelIndex())
-                                 .arg(object.GetObjectName()));
+        Refuse(Tr("You need to level down fully to mixed levels! %1").arg(way.why));
         return false;
     }
     LevelSwapFiles::TakeWriteFailure();  // what failed before is not this step's reason
@@ -653,24 +690,21 @@ bool Object::RemoveHighestLevel()
         return false;
     }
     if (top == (m_pActiveLevel ? m_pActiveLevel : this)) {
-        // The way down as Page Down would take it: a level holding part of its faces goes whole first.
-        const bool whole = top->m_iFaceCount == FacesLeft(*top) && !top->m_iHiddenFaces;
+        // The way down as Page Down names it: followed, the level steps down and none is made.
+        General::Store<unsigned int> list("object remove level facelist");
+        const bool selection = top->m_iSelectedFaces != 0;
+        const bool listed = ListFaces(*top, list, false);
+        const Way way = WayDown(*this, *top, listed ? list.GetItemCount() : 0);
+        if (listed && !selection)
+            Unselect(*top, list);
         Refuse(Tr("You cannot remove the active level! Level %1 of %2, the highest, is the level shown: step down "
                   "first with %3, then delete it.")
                    .arg(top->GetLevelIndex())
                    .arg(GetObjectName())
-                   .arg(whole ? Tr("Edit > Deselect All (Ctrl+D) and Page Down (Mesh > Step Level Down)")
-                              : Tr("Display > Show All (U), Edit > Select All (Ctrl+A) and Mesh > Subdivide Selection "
-                                   "(Shift+D) while faces of a lower level show, then Edit > Deselect All (Ctrl+D) and "
-                                   "Page Down")));
+                   .arg(way.steps));
         return false;
     }
-    const bool hidden = top->WithFaces([&](auto &faces) {
-        for (unsigned f = 0; f < std::min(top->m_iFaceCount, faces.GetItemCount()); ++f)
-            if (IsActive(faces[f]) && IsMapped(faces[f]) && !IsVisible(faces[f]))
-                return true;
-        return false;
-    });
+    const bool hidden = HiddenByPerson(*top) != 0;
     if (hidden) {
         Refuse("Error: The highest level cannot be deleted because one or more of its faces are hidden.\n"
                "Please unhide these faces, step down, and try again.");

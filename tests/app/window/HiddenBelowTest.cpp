@@ -185,9 +185,9 @@ TEST_F(HiddenBelowTest, DeleteHighestLevelNamesTheWayDownItWaitsFor)
         Menu("Mesh", "Delete Highest Level");
         EXPECT_EQ(StatusLine(),
                   refusal.arg(top).arg(name).arg(
-                      part ? QStringLiteral("Display > Show All (U), Edit > Select All (Ctrl+A) and Mesh > Subdivide "
-                                            "Selection (Shift+D) while faces of a lower level show, then Edit > "
-                                            "Deselect All (Ctrl+D) and Page Down")
+                      part ? QStringLiteral("Display > Show All (U), then Edit > Select All (Ctrl+A) and Mesh > "
+                                            "Subdivide Selection (Shift+D) while faces of a lower level show, then "
+                                            "Edit > Deselect All (Ctrl+D) and Page Down")
                            : QStringLiteral("Edit > Deselect All (Ctrl+D) and Page Down (Mesh > Step Level Down)")))
             << StatusLine().toStdString();
         EXPECT_EQ(m_window->GetStatusState(), 2);
