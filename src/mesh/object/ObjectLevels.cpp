@@ -530,8 +530,9 @@ Way WayDown(const Object &object, SubdivLevel &level, unsigned listed)
                    "down.")
                     .arg(index),
                 stepDown};
-    const QString show = alone ? Tr("Display > Show All (U)")
-                               : Tr("pick %1's row in the Object List and Display > Show Selected (Ctrl+U)").arg(name);
+    const QString show =
+        alone ? Tr("Display > Show All (U)")
+              : Tr("Display > Show Selected (Ctrl+U) with %1's row picked in the Object List").arg(name);
     // The level holds every face: the hidden ones are all that keep it from stepping.
     if (level.m_iFaceCount == whole && level.m_iHiddenFaces)
         return {Tr("Faces of level %1 of %2 are hidden: %3 shows them.").arg(index).arg(name, show),

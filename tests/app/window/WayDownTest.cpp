@@ -134,6 +134,19 @@ protected:
         return QStringLiteral("no column");
     }
 
+    // Two grids, every face of the second hidden, nothing selected: the first.
+    Object &TwoGridsTheSecondHidden()
+    {
+        BuildGrids(2);
+        Object &mesh = *Scene::GetCurrent()->m_pObjects;
+        Press(Qt::Key_V);
+        // Nothing of a way named on the first may show them.
+        PickRow(*mesh.m_pNextObject);
+        Press(Qt::Key_H);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        return mesh;
+    }
+
     Object &OpenGrid(int n)
     {
         Build();
@@ -154,15 +167,9 @@ protected:
 TEST_F(WayDownTest, TheWayNamedBesideAnotherMeshReachesTheMeshItNamesAlone)
 {
     REQUIRE_WINDOW_GL();
-    BuildGrids(2);
-    Object &mesh = *Scene::GetCurrent()->m_pObjects;
+    Object &mesh = TwoGridsTheSecondHidden();
     Object &other = *mesh.m_pNextObject;
     const QString name = mesh.GetObjectName();
-    Press(Qt::Key_V);
-    // The other grid's faces hidden, every one: nothing of the way may show them.
-    PickRow(other);
-    Press(Qt::Key_H);
-    Press(Qt::Key_D, Qt::ControlModifier);
     ASSERT_EQ(ShownOn(other), 0u) << StatusLine().toStdString();
     Rect(-0.02f, -0.02f, 0.5f, 0.5f);
     Press(Qt::Key_D, Qt::ShiftModifier);
@@ -206,6 +213,40 @@ TEST_F(WayDownTest, TheWayNamedBesideAnotherMeshReachesTheMeshItNamesAlone)
     EXPECT_EQ(ShownOn(mesh), mesh.m_iFaceCount);
     ExpectSameMesh(StateOf(other), before);
     EXPECT_EQ(Logged().count(QStringLiteral("Assertion failed")), 0);
+}
+
+// Two grids, the first one subdivided whole with faces of its level 1 hidden, every face of the
+// second hidden: Page Down names Show Selected with the first grid's row picked, which shows its
+// faces alone; followed, the first grid steps down and the second keeps its faces hidden.
+TEST_F(WayDownTest, TheHiddenFacesNamedBesideAnotherMeshAreShownOnTheMeshNamedAlone)
+{
+    REQUIRE_WINDOW_GL();
+    Object &mesh = TwoGridsTheSecondHidden();
+    Object &other = *mesh.m_pNextObject;
+    const QString name = mesh.GetObjectName();
+    ASSERT_EQ(ShownOn(other), 0u) << StatusLine().toStdString();
+    PickRow(mesh);
+    Menu("Mesh", "Subdivide Selection");
+    Press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(Active(mesh), 1);
+    ASSERT_EQ(other.LevelCount(), 1);
+    Rect(0.3f, 0.3f, 0.6f, 0.6f);
+    Press(Qt::Key_H);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_LT(ShownOn(*mesh.GetLevel(1)), mesh.GetLevel(1)->m_iFaceCount);
+    const MeshState before = StateOf(other);
+
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(StatusLine(), QStringLiteral("You need to level down fully to mixed levels! Faces of level 1 of %1 are "
+                                           "hidden: Display > Show Selected (Ctrl+U) with %1's row picked in the "
+                                           "Object List shows them.")
+                                .arg(name));
+    PickRow(mesh);
+    Menu("Display", "Show Selected");
+    Press(Qt::Key_D, Qt::ControlModifier);
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(Active(mesh), 0) << StatusLine().toStdString();
+    ExpectSameMesh(StateOf(other), before);
 }
 
 // A level 1 over the whole of an 8 x 8 grid, kept from stepping down by faces removed from it,
