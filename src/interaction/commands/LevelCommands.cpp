@@ -151,7 +151,13 @@ void UnremoveAll(Interface &controller, Scene &scene)
     General::Store<unsigned int> list("unremovefaces list");
     bool lower = false;
     std::vector<Object *> locked;  // those that hold removed faces the lock keeps removed
+    // A selection (picked rows, selected faces) names the objects whose faces come back, as
+    // the other object commands take it; with none, every object's do.
+    const bool picked = scene.HasSelectedFaces() || !controller.m_lSelection.isEmpty();
+    const std::vector<Object *> targets = picked ? FindTargets(controller, scene).objects : std::vector<Object *>();
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject) {
+        if (picked && std::find(targets.begin(), targets.end(), object) == targets.end())
+            continue;
         if (object->m_bLocked) {
             for (const SubdivLevel *level = ActiveLevel(*object); level; level = level->m_pPrev)
                 if (level->m_bFacesRemoved) {
@@ -184,6 +190,11 @@ void UnremoveAll(Interface &controller, Scene &scene)
     RemovalEpilogue(controller, scene, before);
     if (restored.empty() && !locked.empty())
         return SayLocked("Nothing unremoved", locked);
+    if (restored.empty() && picked)
+        return SayDone(said,
+                       Tr("Nothing unremoved: no face of the active level of %1 or of the levels below it is removed.")
+                           .arg(Names(targets)),
+                       1);
     SayUnremoved(said, restored,
                  lower ? "Unremoved the removed faces of %1, on the levels below the one shown too."
                        : "Unremoved the removed faces of %1 on its active level.",

@@ -498,6 +498,22 @@ bool HiddenAtOrBelow(const SubdivLevel &level)
     return false;
 }
 
+// Whether another unlocked object holds removed faces on its active level or below: Unremove All
+// with nothing selected would bring those back too.
+bool OthersHoldRemoved(const Object &object)
+{
+    const MeshHost &host = MeshHost::Get();
+    for (int i = 0; i < host.GetObjectCount(); ++i) {
+        const Object *other = host.GetObjectAt(i);
+        if (!other || other == &object || other->m_bLocked)
+            continue;
+        for (const SubdivLevel *l = other->m_pActiveLevel ? other->m_pActiveLevel : other; l; l = l->m_pPrev)
+            if (l->m_bFacesRemoved)
+                return true;
+    }
+    return false;
+}
+
 // One rule for Page Down's refusal and Delete Highest Level's, given the faces the step would
 // take. With other objects in the scene the steps select and show the faces of this object
 // alone: Select All and Show All would reach the others, and Subdivide Selection takes every
@@ -511,18 +527,24 @@ Way WayDown(const Object &object, SubdivLevel &level, unsigned listed)
     const unsigned whole = FacesLeft(level);
     if (listed == whole)
         return {QString(), stepDown};
-    const QString unremoved = Tr("Edit > Unremove All, then %1").arg(stepDown);
+    // Where another mesh holds removed faces too, the row picked keeps Unremove All to this one.
+    const bool others = OthersHoldRemoved(object);
+    const QString unremove =
+        others ? Tr("Edit > Unremove All with %1's row picked in the Object List").arg(name) : Tr("Edit > Unremove All");
+    const QString unremoved = others ? Tr("pick %1's row in the Object List, then Edit > Unremove All, then %2")
+                                           .arg(name, stepDown)
+                                     : Tr("Edit > Unremove All, then %1").arg(stepDown);
     const SubdivLevel &below = *level.m_pPrev;
     // Every face below covered, yet the level holds part of its own: those were removed and
     // wait in its files, and the way down is to bring them back.
     if (level.m_bFacesRemoved && level.m_iFaceCount < whole && below.m_iHiddenFaces == below.m_iFaceCount)
-        return {Tr("Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.").arg(index).arg(name),
+        return {Tr("Faces of level %1 of %2 were removed: %3 brings them back.").arg(index).arg(name, unremove),
                 unremoved};
     // Their finer faces have nothing to show beside: the faces come back first.
     if (const SubdivLevel *removed = RemovedBelow(level))
-        return {Tr("Faces of level %1 of %2 were removed: Edit > Unremove All brings them back.")
+        return {Tr("Faces of level %1 of %2 were removed: %3 brings them back.")
                     .arg(removed->GetLevelIndex())
-                    .arg(name),
+                    .arg(name, unremove),
                 unremoved};
     // The level is whole and shown: only the selection makes the step a partial one.
     if (level.m_iSelectedFaces && ShownFaces(level) == whole)

@@ -4,6 +4,7 @@
 #include "LevelCommandsTest.h"
 
 #include "app/window/Tevrin.h"
+#include "foundation/Stream.h"
 #include "interaction/Interface.h"
 #include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/levels/SubdivLevel.h"
@@ -168,6 +169,19 @@ public:
         ConsoleLines([&] { Controller().OpenFile(false, file, 0); });
         Interface::Redraw();
         return Scene::GetCurrent()->m_pObjects;
+    }
+
+    // The object's record as a save writes it.
+    QByteArray Bytes(Object &object)
+    {
+        const QString file = File(QStringLiteral("object.bytes"));
+        {
+            Stream stream(file, true);
+            EXPECT_TRUE(object.Serialize(stream) && stream.Flush());
+        }
+        QFile in(file);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        return in.readAll();
     }
 
     // Each level of the first object with its levels in memory (moved back when on disk).

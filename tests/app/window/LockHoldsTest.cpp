@@ -5,14 +5,11 @@
 // grid are refused before a file is asked for.
 #include "LevelsOnDiskTest.h"
 
-#include "foundation/Stream.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "scene/Scene.h"
 #include "support/FileAnswers.h"
-
-#include <QFile>
 
 #include <functional>
 #include <string>
@@ -44,18 +41,6 @@ public:
     void Deselect() { Key(Qt::Key_D, Qt::ControlModifier); }
     void Subdivide() { Key(Qt::Key_D, Qt::ShiftModifier); }
 
-    // The object's record as a save writes it.
-    QByteArray Bytes(Object &object)
-    {
-        const QString file = File(QStringLiteral("object.bytes"));
-        {
-            Stream stream(file, true);
-            EXPECT_TRUE(object.Serialize(stream) && stream.Flush());
-        }
-        QFile in(file);
-        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
-        return in.readAll();
-    }
 
 protected:
     // Shift+F on the first grid's faces selected, or on every face: it locks the grids they

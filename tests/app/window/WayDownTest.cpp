@@ -1,7 +1,8 @@
 // The ways Page Down and Delete Highest Level name, followed as written: beside another mesh
 // they reach the faces of the mesh they name alone, and Delete Highest Level's way deletes the
 // level without making one. Remove Selected over faces of two levels says which stay, and the
-// Object List's Hidden column counts the faces Show All would show, on the drive too.
+// Object List's Hidden column counts the faces Show All would show, on the drive too. Unremove
+// All's way beside another mesh with removed faces leaves that mesh as it was.
 #include "LevelsOnDiskTest.h"
 
 #include "gui/outliner/OutlinerItem.h"
@@ -247,6 +248,72 @@ TEST_F(WayDownTest, TheHiddenFacesNamedBesideAnotherMeshAreShownOnTheMeshNamedAl
     Press(Qt::Key_PageDown);
     EXPECT_EQ(Active(mesh), 0) << StatusLine().toStdString();
     ExpectSameMesh(StateOf(other), before);
+}
+
+// Two grids, faces removed from the first one's level 1 and from the second: Page Down and
+// Delete Highest Level on the first name Unremove All with its row picked. Followed as named,
+// the first grid steps down whole and the second writes the bytes it wrote before; Unremove All
+// with nothing selected then brings back the second one's faces.
+TEST_F(WayDownTest, UnremoveAllsWayBesideAnotherMeshWithRemovedFacesLeavesThatMeshAsItWas)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(2);
+    Object &mesh = *Scene::GetCurrent()->m_pObjects;
+    Object &other = *mesh.m_pNextObject;
+    const QString name = mesh.GetObjectName();
+    Press(Qt::Key_V);
+    PickRow(mesh);
+    Press(Qt::Key_D, Qt::ShiftModifier);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(Active(mesh), 1);
+    ASSERT_EQ(other.LevelCount(), 1);
+    const unsigned whole = mesh.GetLevel(1)->m_iFaceCount, otherWhole = other.m_iFaceCount;
+    Rect(0.3f, 0.3f, 0.6f, 0.6f);
+    Menu("Edit", "Remove Selected");
+    ASSERT_LT(mesh.GetLevel(1)->m_iFaceCount, whole) << StatusLine().toStdString();
+    Rect(1.5f, 0.3f, 1.9f, 0.6f);
+    ASSERT_GT(SelectedOn(other), 0u) << "the rectangle missed the second grid";
+    ASSERT_EQ(SelectedOn(*mesh.GetLevel(1)), 0u);
+    Menu("Edit", "Remove Selected");
+    ASSERT_LT(other.m_iFaceCount, otherWhole) << StatusLine().toStdString();
+    // The first grid active and under the pointer: the level commands take it alone.
+    PickRow(mesh);
+    Press(Qt::Key_D, Qt::ControlModifier);
+    MoveTo(At(0.5f, 0.5f));
+    const QByteArray otherBefore = Bytes(other);
+
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(StatusLine().toStdString(),
+              QStringLiteral("You need to level down fully to mixed levels! Faces of level 1 of %1 were removed: Edit "
+                             "> Unremove All with %1's row picked in the Object List brings them back.")
+                  .arg(name)
+                  .toStdString());
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+    Menu("Mesh", "Delete Highest Level");
+    EXPECT_EQ(StatusLine().toStdString(),
+              QStringLiteral("You cannot remove the active level! Level 1 of %1, the highest, is the level shown: step "
+                             "down first with pick %1's row in the Object List, then Edit > Unremove All, then Edit > "
+                             "Deselect All (Ctrl+D) and Page Down (Mesh > Step Level Down), then delete it.")
+                  .arg(name)
+                  .toStdString());
+
+    PickRow(mesh);
+    Menu("Edit", "Unremove All");
+    EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Unremoved the removed faces of %1 on its active level.")
+                                            .arg(name)))
+        << StatusLine().toStdString();
+    Press(Qt::Key_D, Qt::ControlModifier);
+    Press(Qt::Key_PageDown);
+    EXPECT_EQ(Active(mesh), 0) << StatusLine().toStdString();
+    EXPECT_EQ(mesh.GetLevel(1)->m_iFaceCount, whole);
+    EXPECT_EQ(Bytes(other), otherBefore) << "the way changed the other grid";
+
+    Menu("Edit", "Unremove All");
+    EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Unremoved the removed faces of %1 on its active level.")
+                                            .arg(other.GetObjectName())))
+        << StatusLine().toStdString();
+    EXPECT_EQ(other.m_iFaceCount, otherWhole);
+    EXPECT_EQ(Logged().count(QStringLiteral("Assertion failed")), 0);
 }
 
 // A level 1 over the whole of an 8 x 8 grid, kept from stepping down by faces removed from it,
