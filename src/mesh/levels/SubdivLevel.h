@@ -259,6 +259,7 @@ public:
     bool m_bLinksDisagree = false; // the last subdivision met faces whose links disagree with their corners
     bool m_bParentsUnknown = false; // the last subdivision was asked for faces the level below does not hold
     bool m_bCornersUnheld = false;  // the last positions met faces below naming vertices not held (said in red)
+    bool m_bAxisDropped = false;    // the last read dropped an axis table that did not fit the level (the object says so)
 
 private:
     // Names the swap files and creates them empty unless the level has them; false, the level

@@ -253,10 +253,12 @@ bool SubdivLevel::SerializeFields(Stream &s, int depth)
                 return refuse("short record");
         } else if (!s.SerializeArray(axis)) {
             return refuse("short record");
-        } else if (!storing && m_pPrev && axis.HasItems() &&
-                   !UnpackAxisTable(axis, m_iTotalFaceCount, m_aObjectSymmetry)) {
-            // A table that does not fit the level pairs no face: the level reads without it.
-            Log("Level %d: an axis table that does not fit its %u faces is dropped\n", depth, m_iTotalFaceCount);
+        } else if (!storing) {
+            // A table that does not fit the level pairs no face: the level reads without it,
+            // and the object, which knows its name, says so.
+            m_bAxisDropped = m_pPrev && axis.HasItems() && !UnpackAxisTable(axis, m_iTotalFaceCount, m_aObjectSymmetry);
+            if (m_bAxisDropped)
+                Log("Level %d: an axis table that does not fit its %u faces is dropped\n", depth, m_iTotalFaceCount);
         }
     }
     if (v >= 59)

@@ -701,10 +701,19 @@ bool Object::Serialize(Stream &stream)
         return false;
     if (v >= 80)
         stream.Transfer(m_aSymmetryValues, sizeof(m_aSymmetryValues));
-    // A table whose pairs do not point both ways would mirror onto faces that are no mirrors:
-    // the scene opens without it, as if no axis had been set.
-    for (SubdivLevel *level = this; !storing && level; level = level->m_pNext)
-        if (level->m_aObjectSymmetry.HasItems() && !AxisTablePairs(level->m_aObjectSymmetry, level->Corners())) {
+    // A table whose pairs do not point both ways would mirror onto faces that are no mirrors,
+    // and one whose length does not fit its level pairs none: the scene opens without it, as if
+    // no axis had been set. Without the level data (the undo history's outline) the face
+    // counts are not the file's.
+    const bool counted = !OutlineStream::Leaves(stream, OutlineStream::LeftOut::kLevelData);
+    for (SubdivLevel *level = this; !storing && level; level = level->m_pNext) {
+        const General::Store<unsigned int> &table = level->m_aObjectSymmetry;
+        const bool damaged =
+            level->m_bAxisDropped ||
+            (table.HasItems() && ((counted && table.GetItemCount() != level->m_iTotalFaceCount) ||
+                                  !AxisTablePairs(table, level->Corners())));
+        level->m_bAxisDropped = false;
+        if (damaged) {
             level->m_aObjectSymmetry.Clear();
             level->m_aSymmetry.Clear();
             const QString note = Tr("The mirror axis of level %1 of %2 was damaged in the file and is dropped: Ctrl+V "
@@ -714,6 +723,7 @@ bool Object::Serialize(Stream &stream)
             Log("%s\n", note.toUtf8().constData());
             stream.AddNote(note);
         }
+    }
     bool onDisk = m_bLevelsOnDisk;
     if (v >= 124)
         stream.Serialize(onDisk);

@@ -5,8 +5,8 @@
 // Ctrl+V pairs the faces of the piece picked and says the others have no mirror, and a stroke
 // over those says each time that it went unmirrored. A triangle mesh keeps the axis of its
 // level 0 and that of its level 1 through a save and an open, and a scene written before the
-// level 1 table was kept opens with the axis of level 0; one whose level 1 table was damaged
-// opens without it and says so.
+// level 1 table was kept opens with the axis of level 0; one whose table of level 0 or 1 was
+// damaged opens without it and says so.
 #include "LevelsOnDiskTest.h"
 
 #include "BrushFixtures.h"
@@ -29,6 +29,7 @@
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace apptest {
@@ -435,9 +436,11 @@ TEST_F(AxisAfterDeleteTest, AScenesLevelOneTableIsReadOnlyWhenItFitsAndOlderScen
 }
 
 // The scene's level 1 table damaged in the file: its entries rotated, one naming a face past
-// the level, a pair that points one way. Each opens without that table, as a scene whose axis
-// was never set on level 1, and says so; Ctrl+V sets it again, and a stroke then mirrors.
-TEST_F(AxisAfterDeleteTest, ADamagedLevelOneTableIsDroppedAndTold)
+// the level, a pair that points one way, a length that does not fit the level; and level 0's,
+// a pair that points one way or one entry too many. Each opens without that table, as a scene
+// whose axis was never set on that level, keeps the other level's, and says so; on level 1,
+// Ctrl+V sets it again, and a stroke then mirrors.
+TEST_F(AxisAfterDeleteTest, ADamagedTableIsDroppedAndTold)
 {
     REQUIRE_WINDOW_GL();
     const QString saved = File(QStringLiteral("triangles.tev"));
@@ -445,33 +448,56 @@ TEST_F(AxisAfterDeleteTest, ADamagedLevelOneTableIsDroppedAndTold)
     ASSERT_FALSE(bytes.isEmpty());
     const qsizetype entries = bytes.indexOf(QByteArray("AXIS")) + 12;
     ASSERT_GT(entries, 12);
-    constexpr unsigned kFaces = 384, kNone = 0xFFFFFFFF;
-    const auto entry = [&](const QByteArray &b, unsigned i) {
+    constexpr unsigned kFaces = 384, kBaseFaces = 128, kNone = 0xFFFFFFFF;
+    // Level 0's table, found by its entries: its count, then the entries.
+    const Object &mesh = *Scene::GetCurrent()->m_pObjects;
+    ASSERT_EQ(mesh.m_aObjectSymmetry.GetItemCount(), kBaseFaces);
+    const QByteArray baseTable(reinterpret_cast<const char *>(mesh.m_aObjectSymmetry.begin()), kBaseFaces * 4);
+    const qsizetype baseEntries = bytes.indexOf(baseTable);
+    ASSERT_GT(baseEntries, 4);
+    ASSERT_EQ(bytes.lastIndexOf(baseTable), baseEntries);
+    const auto word = [](const QByteArray &b, qsizetype at) {
         uint32_t w = 0;
-        std::memcpy(&w, b.constData() + entries + 4 * qsizetype(i), 4);
+        std::memcpy(&w, b.constData() + at, 4);
         return w;
     };
-    const auto setEntry = [&](QByteArray &b, unsigned i, uint32_t w) {
-        std::memcpy(b.data() + entries + 4 * qsizetype(i), &w, 4);
+    const auto setWord = [](QByteArray &b, qsizetype at, uint32_t w) { std::memcpy(b.data() + at, &w, 4); };
+    ASSERT_EQ(word(bytes, baseEntries - 4), kBaseFaces);
+    const auto entry = [&](const QByteArray &b, unsigned i) { return word(b, entries + 4 * qsizetype(i)); };
+    const auto setEntry = [&](QByteArray &b, unsigned i, uint32_t w) { setWord(b, entries + 4 * qsizetype(i), w); };
+    // A face paired with another, and that other, in a table of `faces` entries of `corners`.
+    const auto partnerIn = [&](qsizetype at, unsigned faces, unsigned corners) {
+        for (unsigned f = 0; f < faces; ++f)
+            if (const uint32_t w = word(bytes, at + 4 * qsizetype(f)); w != kNone && (w & 0x7FFFFFFF) / corners != f)
+                return std::pair(f, (w & 0x7FFFFFFF) / corners);
+        return std::pair(faces, faces);
     };
-    // A face paired with another, and that other.
-    unsigned paired = 0;
-    while (paired < kFaces && (entry(bytes, paired) == kNone || (entry(bytes, paired) & 0x7FFFFFFF) / 4 == paired))
-        ++paired;
+    const unsigned paired = partnerIn(entries, kFaces, 4).first, partner = partnerIn(entries, kFaces, 4).second;
     ASSERT_LT(paired, kFaces);
-    const unsigned partner = (entry(bytes, paired) & 0x7FFFFFFF) / 4;
+    const unsigned basePartner = partnerIn(baseEntries, kBaseFaces, 3).second;
+    ASSERT_LT(basePartner, kBaseFaces);
 
     const struct {
         const char *name;
+        int level;  // whose table is damaged
         std::function<void(QByteArray &)> damage;
     } cases[] = {
-        {"entries rotated by 16",
+        {"entries rotated by 16", 1,
          [&](QByteArray &b) {
              for (unsigned i = 0; i < kFaces; ++i)
                  setEntry(b, i, entry(bytes, (i + 16) % kFaces));
          }},
-        {"an entry past the level", [&](QByteArray &b) { setEntry(b, paired, kFaces * 4 + 1); }},
-        {"a pair that points one way", [&](QByteArray &b) { setEntry(b, partner, kNone); }},
+        {"an entry past the level", 1, [&](QByteArray &b) { setEntry(b, paired, kFaces * 4 + 1); }},
+        {"a pair that points one way", 1, [&](QByteArray &b) { setEntry(b, partner, kNone); }},
+        {"a length that does not fit the level", 1, [&](QByteArray &b) { setWord(b, entries - 8, kFaces - 1); }},
+        {"level 0: a pair that points one way", 0,
+         [&](QByteArray &b) { setWord(b, baseEntries + 4 * qsizetype(basePartner), kNone); }},
+        // Its pairs still point both ways: only the length tells.
+        {"level 0: one entry too many", 0,
+         [&](QByteArray &b) {
+             setWord(b, baseEntries - 4, kBaseFaces + 1);
+             b.insert(baseEntries + 4 * qsizetype(kBaseFaces), QByteArray(4, char(0xFF)));
+         }},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -487,14 +513,17 @@ TEST_F(AxisAfterDeleteTest, ADamagedLevelOneTableIsDroppedAndTold)
         Object *opened = Open(file);
         FindFirstObject();
         ASSERT_EQ(Scene::GetCurrent()->m_sFileName, file);
-        EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Opened with repairs: The mirror axis of level 1 of mesh "
+        EXPECT_TRUE(StatusLine().startsWith(QStringLiteral("Opened with repairs: The mirror axis of level %1 of mesh "
                                                            "was damaged in the file and is dropped: Ctrl+V sets it "
-                                                           "again.")))
+                                                           "again.")
+                                                .arg(c.level)))
             << StatusLine().toStdString();
         EXPECT_EQ(m_window->GetStatusState(), 0);
         ASSERT_EQ(opened->LevelCount(), 2);
-        EXPECT_EQ(opened->m_aObjectSymmetry.GetItemCount(), 128u) << "level 0's axis stays";
-        EXPECT_EQ(opened->GetLevel(1)->m_aObjectSymmetry.GetItemCount(), 0u);
+        EXPECT_EQ(opened->m_aObjectSymmetry.GetItemCount(), c.level == 0 ? 0u : kBaseFaces);
+        EXPECT_EQ(opened->GetLevel(1)->m_aObjectSymmetry.GetItemCount(), c.level == 1 ? 0u : kFaces);
+        if (c.level == 0)
+            continue;
         ASSERT_EQ(SelectBesideAxis(*opened->GetLevel(1)), 2);
         Key(Qt::Key_V, Qt::ControlModifier);
         EXPECT_EQ(StatusLine().toStdString(), "Symmetry initialized.");
