@@ -873,7 +873,9 @@ class LayerMeshKindsTest : public LayerImportTest, public testing::WithParamInte
 // Every kind of mesh takes back its own level: Ctrl+A, File > Export Levels, every vertex of
 // the file raised 0.01 outside the program, Import As Layer by vertex id. The layer raises
 // each vertex a face of the level uses by 0.01 and moves no vertex sideways; Ctrl+Z puts the
-// level back, Shift+Z raises it again, and a save and reopen keeps the raise.
+// level back, Shift+Z raises it again, and a save and reopen keeps the raise. Beside a level
+// over part, every level is checked through Export Levels after each step: the levels the
+// file did not name stay as they were.
 TEST_P(LayerMeshKindsTest, TheLevelsOwnExportRaisedComesBackAsALayer)
 {
     REQUIRE_WINDOW_GL();
@@ -926,25 +928,49 @@ TEST_P(LayerMeshKindsTest, TheLevelsOwnExportRaisedComesBackAsALayer)
     const int layers = object.LayerCount();
 
     const QString file = File(QStringLiteral("level.obj"));
-    m_modals.save = file;
+    // File > Export Levels, as a person checks every level, which reads the lower levels as a
+    // step down leaves them; the levels of the object shown after it. The faces stay selected
+    // from the first export on, so that Ctrl+Z reaches the import.
+    const auto exported = [&](const QString &to) {
+        m_modals.save = to;
+        ConsoleLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Export Levels")}); });
+        return LevelPositions(*Scene::GetCurrent()->m_pObjects);
+    };
     Press(Qt::Key_A, Qt::ControlModifier);
-    ConsoleLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Export Levels")}); });
-    Press(Qt::Key_D, Qt::ControlModifier);
+    const Shapes before = exported(file);
+    // Every level as it was, and the level shown raised 0.01 where its faces are.
+    Shapes raised = before;
+    for (size_t v = 0; v < raised[size_t(level.GetLevelIndex())].size(); ++v)
+        if (used[v])
+            raised[size_t(level.GetLevelIndex())][v] += General::Vector(0, 0, 0.01f);
+    const QString again = File(QStringLiteral("again.obj"));
+    const bool partial = c.made == Made::kUnderALevelOverPart || c.made == Made::kALevelOverPart;
+
     ASSERT_NO_FATAL_FAILURE(RaiseVertexLines(file, 0.01f));
     ImportAsLayer(file);
     EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
     ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
     EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
     ASSERT_NO_FATAL_FAILURE(ExpectRaised(Positions(level), was, used, 0.01f));
+    if (partial)
+        EXPECT_LT(Moved(exported(again), raised), 1e-5f) << "a level the file did not name moved";
 
     Press(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(object.LayerCount(), layers);
     EXPECT_LT(Farthest({Positions(level)}, {was}), 1e-5f) << "the undo left the level raised";
+    if (partial)
+        EXPECT_LT(Moved(exported(again), before), 1e-5f) << "the undo left a level changed";
     Press(Qt::Key_Z, Qt::ShiftModifier);
     ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
     ASSERT_NO_FATAL_FAILURE(ExpectRaised(Positions(level), was, used, 0.01f));
+    if (partial)
+        EXPECT_LT(Moved(exported(again), raised), 1e-5f) << "the redo moved a level the file did not name";
 
     ASSERT_NE(ReopenedKeeping(layers + 1), nullptr);
+    if (partial) {
+        Press(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_LT(Moved(exported(again), raised), 1e-5f) << "the reopened scene lost the raise";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
