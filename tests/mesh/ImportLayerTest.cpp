@@ -288,6 +288,22 @@ TEST_F(ImportLayer, FacesArePairedAsPolygonsWhateverCornerTheyStartFrom)
     doubled->m_pQuads[doubled->m_iFaceCount] = doubled->m_pQuads[doubled->m_iFaceCount - 1];
     ++doubled->m_iFaceCount;
     ++doubled->m_iPolygonCount;
+    // The fans written as their triangles, each a face of its own, as Export Levels writes a
+    // mixed level; `turned` (when not -1) turned back.
+    const auto asTriangles = [&](int turned) {
+        auto copy = std::make_unique<Object>(static_cast<const Mesh &>(*fans));
+        copy->SetObjectName("file");
+        for (unsigned t = 0; t < copy->m_iFaceCount; ++t)
+            copy->m_pTriangles[t].m_iIndices[2] &= ~MeshFlags::kBit31;
+        copy->m_iPolygonCount = copy->m_iFaceCount;
+        if (turned >= 0) {
+            uint32_t(&corners)[3] = copy->m_pTriangles[unsigned(turned)].m_iIndices;
+            const uint32_t second = corners[1] & MeshFlags::kIndexMask, third = corners[2] & MeshFlags::kIndexMask;
+            corners[1] = (corners[1] & ~MeshFlags::kIndexMask) | third;
+            corners[2] = (corners[2] & ~MeshFlags::kIndexMask) | second;
+        }
+        return copy;
+    };
     struct Case {
         const char *what;
         Object &level;
@@ -295,6 +311,9 @@ TEST_F(ImportLayer, FacesArePairedAsPolygonsWhateverCornerTheyStartFrom)
         QString refusal;  // empty when taken
     };
     const std::vector<Case> cases = {
+        {"fans written as their triangles", *fans, [&] { return asTriangles(-1); }, {}},
+        {"fans written as their triangles, one turned back", *fans, [&] { return asTriangles(10); },
+         QStringLiteral("Its face 11 is no face of level 0 of fans (it joins the file's vertices ")},
         {"a quad the level holds twice", *doubled,
          [&] { return std::make_unique<Object>(static_cast<const Mesh &>(*doubled)); }, {}},
         {"a quad from its second corner", *quads, [&] { return WithPolygon(*quads, 5, fromSecond); }, {}},

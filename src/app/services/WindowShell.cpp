@@ -76,6 +76,9 @@ void WindowShell::SetBusyCursor(bool busy)
     // for it (a subdivision) must not hand it on to the next one that does (an import, a
     // bake): the request ends with the outermost command, and none is pending when one starts.
     const bool outermost = busy ? m_iCommands++ == 0 : --m_iCommands == 0;
+    // Red words on the line as a command starts are an earlier command's: a box of this one replaces them.
+    if (outermost && busy)
+        m_sRedBefore = m_rWindow.GetStatusState() == 2 ? m_rWindow.GetStatusMessage() : QString();
     // A script that drives the program waits for each step to end before its next key.
     if (outermost && CommandSwitches::s_bTest)
         Log(busy ? "Step started\n" : "Step done\n");
@@ -127,9 +130,11 @@ void WindowShell::SayFailureOf(const QString &box)
     // extension, any command's, in a warning box or a critical one) is the road to
     // red: the status line keeps the box's words, in the colour of a failure, once it closes,
     // unless the command already said its failure there in red in words of its own (the box
-    // then holds the longer story). An earlier box's red words give way.
+    // then holds the longer story). An earlier box's red words give way, and so do those of an
+    // earlier command.
     OnGuiThread([this, box] {
-        if (m_rWindow.GetStatusState() == 2 && m_rWindow.GetStatusMessage() != m_sBoxWords)
+        const QString shown = m_rWindow.GetStatusMessage();
+        if (m_rWindow.GetStatusState() == 2 && shown != m_sBoxWords && shown != m_sRedBefore)
             return;
         m_sBoxWords = box;
         Tevrin::SetStatusMessage(2, box);

@@ -63,5 +63,6 @@ private:
     bool m_bHolding = false;
     QStringList m_lHeld;
     QString m_sBoxWords;  // the words SayFailureOf last put on the status line
+    QString m_sRedBefore;  // the red words on the status line as the last command started
     static inline General::ShellServices *s_pModal = nullptr;
 };

@@ -50,12 +50,14 @@ SettingsLoad LoadSettings(const SettingsParts &parts)
     SettingsLoad result;
     if (!Benchmarking() && parts.preferences) {
         const QString &folder = parts.preferences->SettingFiles;
-        if (!IsWritableFolder(folder))
+        if (!IsWritableFolder(folder)) {
+            NoteUnwritableFolder(folder);
             General::Shell().ShowMessage(
                 General::ShellServices::kWarning, QString::fromLatin1(General::ProgramTitle()),
                 QCoreApplication::translate("Settings", "The settings folder %1 cannot be written: the settings, "
                                                         "hotkeys and trays of this run will not be saved.")
                     .arg(folder));
+        }
         for (const char *name : {"settings.sav", "recent.sav", "hotkeys.txt", "ui.sav", "ImageBrowser.txt"})
             RemoveStaleTempFiles(folder, SavePrefixOf(QString::fromLatin1(name)));
         const QString path = parts.preferences->SettingFiles + QStringLiteral("/settings.sav");

@@ -1,5 +1,7 @@
 #include "app/settings/SettingsWriter.h"
 
+#include "app/settings/Preferences.h"
+
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
@@ -37,6 +39,11 @@ QSet<QString> &LeftInPlace()
     static QSet<QString> files;
     return files;
 }
+QString &UnwritableFolder()
+{
+    static QString folder;
+    return folder;
+}
 }  // namespace
 
 void TellRefused(const QString &path, const QString &text, bool leftInPlace)
@@ -47,6 +54,22 @@ void TellRefused(const QString &path, const QString &text, bool leftInPlace)
     General::Shell().ShowMessage(General::ShellServices::kWarning, QString::fromLatin1(General::ProgramTitle()), text);
 }
 
-bool WasLeftInPlace(const QString &path) { return LeftInPlace().contains(path); }
+bool WasLeftInPlace(const QString &path)
+{
+    if (LeftInPlace().contains(path))
+        return true;
+    const QString &folder = UnwritableFolder();
+    if (folder.isEmpty() || path.isEmpty())
+        return false;
+    const QString parent = QFileInfo(path).absolutePath();
+    const QString told = QFileInfo(folder).absoluteFilePath();
+    return (parent == told || parent.startsWith(told + QLatin1Char('/'))) && !IsWritableFolder(parent);
+}
 
-void ForgetRefused() { LeftInPlace().clear(); }
+void NoteUnwritableFolder(const QString &folder) { UnwritableFolder() = folder; }
+
+void ForgetRefused()
+{
+    LeftInPlace().clear();
+    UnwritableFolder().clear();
+}

@@ -22,6 +22,10 @@ bool WriteReplacing(const QString &path, const std::function<void()> &beforeRepl
 // a device, a folder, one too large) is then neither written nor named again by a save of
 // this run.
 void TellRefused(const QString &path, const QString &text, bool leftInPlace);
+// Whether a save of this run passes over `path` in silence: a file refused where it is, or one
+// in a settings folder the start told cannot be written, while it still cannot.
 bool WasLeftInPlace(const QString &path);
+// The start told the person that `folder` cannot be written.
+void NoteUnwritableFolder(const QString &folder);
 // A new run (a new main window) starts with no file refused.
 void ForgetRefused();

@@ -581,6 +581,8 @@ bool Tevrin::SaveHotkeys() const
     if (!m_bHotkeysRead || !m_pInterface)
         return false;
     const QString path = WindowSettings::Current().settingFolder + QStringLiteral("/hotkeys.txt");
+    if (WasLeftInPlace(path))
+        return false;
     if (HotkeysFile::Write(m_pInterface->m_cEventHandler, path))
         return true;
     TellRefused(path, Tr("%1 could not be written; the keys of this run are not saved.").arg(path), false);
@@ -647,11 +649,14 @@ void Tevrin::closeEvent(QCloseEvent *event)
     if (m_pInterface && m_pInterface->m_pCurrentTool && m_pInterface->m_pCurrentTool->m_iType == kSketchTool)
         m_pInterface->m_pCurrentTool->m_iType = 1;
     Console("Saving settings...\n");
+    // What the saves of the settings folder refuse is told in one box.
+    m_pServices->m_cShell.HoldWarnings();
     WindowPlacement placement = PlacementOf(*this);
     SaveSettings(SettingsParts{m_pPreferences.get(), &placement, m_pView ? &m_pView->m_cToggles : nullptr},
                  m_cRecentFiles);
     Console("Saving hotkeys...\n");
     SaveHotkeys();
+    m_pServices->m_cShell.ReleaseWarnings();
     m_aClosingLayout = saveState();
     QMainWindow::closeEvent(event);
 }

@@ -214,14 +214,11 @@ void LayerLevel::ApplyToMesh(float factor)
             return;
         const VertexData &record = m_aData[r];
         Vertex &vertex = m_pLevel->m_pVertices[local];
+        // The offsets are the layer's, on its own level: its vertices keep their stroke numbers,
+        // so that no step down or export carries them onto the levels below, which Undo of
+        // the layer could not give back.
         m_pLevel->SetVertexPosition(local, vertex.m_vPosition + record.m_vOffset * (record.m_fWeight * factor));
-        // Through the stroke's restore record while a stroke holds the vertex: its stamp field
-        // then names that record.
-        m_pLevel->VertexStrokeID(local) = int32_t(m_pLevel->m_iPropagationStamp);
     });
-    // Rewriting stroke numbers can part vertices from their pre-stroke copies, which picks test.
-    if (m_pLevel->m_pOctree)
-        m_pLevel->m_pOctree->InvalidateFaceCopies();
 }
 
 void LayerLevel::ApplyWeightsToMask()

@@ -467,19 +467,26 @@ QString VertexIdRefusal(Object &target, Object &imported)
     if (!faces.measured)
         return Tr("Not enough memory to complete this operation.");
     if (faces.differs) {
-        const QString what = faces.fileFace >= 0 ? Tr("Its face %1 is no face of level %2 of %3")
-                                                        .arg(faces.fileFace + 1)
-                                                        .arg(level.GetLevelIndex())
-                                                        .arg(object)
-                                                  : Tr("It holds %1 faces and level %2 of %3 holds %4")
-                                                        .arg(faces.fileFaces)
-                                                        .arg(level.GetLevelIndex())
-                                                        .arg(object)
-                                                        .arg(faces.levelFaces);
-        return Tr("%1: vertices are paired by their order, and its vertices are listed in another order than the "
-                  "level's, or its faces are others. Export the level with File > Export Levels, edit that file "
-                  "keeping the order of its vertices and faces, and import it again; or, when it carries the level's "
-                  "UV coordinates, import it with Match By UV Position.")
+        QStringList corners;
+        for (const unsigned vertex : faces.fileCorners)
+            corners << QString::number(vertex + 1);
+        const QString what =
+            faces.fileFace >= 0
+                ? Tr("Its face %1 is no face of level %2 of %3%4")
+                      .arg(faces.fileFace + 1)
+                      .arg(level.GetLevelIndex())
+                      .arg(object)
+                      .arg(corners.isEmpty() ? QString()
+                                             : Tr(" (it joins the file's vertices %1)").arg(corners.join(QStringLiteral(", "))))
+                : Tr("It holds %1 faces and level %2 of %3 holds %4")
+                      .arg(faces.fileFaces)
+                      .arg(level.GetLevelIndex())
+                      .arg(object)
+                      .arg(faces.levelFaces);
+        return Tr("%1: vertices are paired by their order, so a file is taken when it lists the level's vertices in "
+                  "the order File > Export Levels writes them and holds the level's faces, each polygon as one face "
+                  "or as the triangles the level keeps it as; its vertices are listed in another order, or its faces "
+                  "are others. When it carries the level's UV coordinates, import it with Match By UV Position.")
                    .arg(what) +
                removed;
     }

@@ -14,9 +14,10 @@ namespace {
 class Polygons {
 public:
     // `vertexOf` reads a corner as the vertex it stands for (UINT_MAX for none); with
-    // `workedOnly`, a level's faces outside its worked region are left out.
+    // `workedOnly`, a level's faces outside its worked region are left out; with `split`, each
+    // triangle of a fan is a polygon of its own.
     template <class VertexOf>
-    Polygons(const Mesh &mesh, bool workedOnly, VertexOf &&vertexOf)
+    Polygons(const Mesh &mesh, bool workedOnly, bool split, VertexOf &&vertexOf)
     {
         General::Store<unsigned int> polygonOf("paired faces polygons");
         unsigned polygons = 0;
@@ -33,7 +34,7 @@ public:
             for (unsigned f = 0; f < count; ++f) {
                 // The first face of a polygon holds every corner it names; each further
                 // triangle of a fan adds its last.
-                const bool first = f == 0 || polygonOf[f - 1] != polygonOf[f];
+                const bool first = split || f == 0 || polygonOf[f - 1] != polygonOf[f];
                 if (first) {
                     Close();
                     taken = !marked || LevelBits::IsActive(records[f]);
@@ -74,15 +75,10 @@ bool Before(std::span<const unsigned> a, std::span<const unsigned> b)
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
-}  // namespace
-
-FaceDifference CompareFaces(const Mesh &level, const Mesh &file, const std::vector<int> &levelVertexOf)
+// The file's polygons against the level's, each to be met as often as the level holds it.
+FaceDifference Compare(const Polygons &faces, const Polygons &read)
 {
     FaceDifference result;
-    const Polygons faces(level, true, [](unsigned vertex) { return vertex; });
-    const Polygons read(file, false, [&](unsigned vertex) {
-        return vertex < levelVertexOf.size() && levelVertexOf[vertex] >= 0 ? unsigned(levelVertexOf[vertex]) : UINT_MAX;
-    });
     if (!faces.Read() || !read.Read()) {
         result.measured = false;
         return result;
@@ -112,4 +108,40 @@ FaceDifference CompareFaces(const Mesh &level, const Mesh &file, const std::vect
     }
     result.differs = result.differs || result.fileFaces != result.levelFaces;
     return result;
+}
+
+// `difference` with the corners of the file's face it names, as the file numbers them.
+FaceDifference Named(FaceDifference difference, const Mesh &file)
+{
+    if (difference.fileFace < 0)
+        return difference;
+    const Polygons polygons(file, false, false, [](unsigned vertex) { return vertex; });
+    if (polygons.Read() && size_t(difference.fileFace) < polygons.Count()) {
+        const std::span<const unsigned> corners = polygons[size_t(difference.fileFace)];
+        difference.fileCorners.assign(corners.begin(), corners.end());
+    }
+    return difference;
+}
+
+}  // namespace
+
+FaceDifference CompareFaces(const Mesh &level, const Mesh &file, const std::vector<int> &levelVertexOf)
+{
+    auto own = [](unsigned vertex) { return vertex; };
+    auto paired = [&](unsigned vertex) {
+        return vertex < levelVertexOf.size() && levelVertexOf[vertex] >= 0 ? unsigned(levelVertexOf[vertex]) : UINT_MAX;
+    };
+    const FaceDifference whole = Compare(Polygons(level, true, false, own), Polygons(file, false, false, paired));
+    if (!whole.measured || !whole.differs)
+        return whole;
+    if (level.m_eType != Mesh::typeTriangular && file.m_eType != Mesh::typeTriangular)
+        return Named(whole, file);
+    // A level of mixed polygons keeps each as a fan of triangles, and its files hold each
+    // polygon either as one face or as the triangles of that fan.
+    const FaceDifference fans = Compare(Polygons(level, true, true, own), Polygons(file, false, true, paired));
+    if (fans.measured && !fans.differs)
+        return fans;
+    // A file of triangles alone is told in triangles, as its lines are.
+    const bool fileOfTriangles = fans.measured && whole.levelFaces < fans.levelFaces && whole.fileFaces == fans.fileFaces;
+    return Named(fileOfTriangles ? fans : whole, file);
 }

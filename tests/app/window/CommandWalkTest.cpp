@@ -1,4 +1,5 @@
-// A walk of commands through the running window over small grids: keys, menu entries,
+// A walk of commands through the running window over small grids: keys, menu entries, the
+// Layers window's menu, the Object List's row menus and the base row's padlock,
 // rectangles, strokes, level steps, deletes, undo and redo, with pointer moves over the mesh
 // between them and a paint of the brush cursor after each. It starts from written sequences
 // that make and destroy levels under the pointer, each a test of its own; then draws steps
@@ -7,8 +8,8 @@
 // chooses the seed; TEVRIN_WALK_ROUND starts at that round of it (the rounds before are drawn,
 // not taken); TEVRIN_WALK_TRACE prints each step as it goes, with the status line it left.
 // After each step nothing the controller keeps may name a level or object the scene no longer
-// holds, a locked object must hold the levels and faces it held (unless the step was an undo,
-// a redo, a new scene or an open), no internal
+// holds, a locked object must hold what it held: its levels and faces, its vertices, masks and
+// layers (unless the step was an undo, a redo, a new scene or an open), no internal
 // check may have failed, every level in memory must count as frozen the faces whose freeze is
 // set, the object information panels must show the active level, the
 // highest level and the faces shown that the scene holds, and a saved scene must open again
@@ -24,12 +25,17 @@
 #include "gui/editors/PathSelector.h"
 #include "gui/layers/LayerList.h"
 #include "gui/layers/QTvLayerList.h"
+#include "gui/outliner/OutlinerItem.h"
+#include "gui/outliner/SceneInfoDialog.h"
 #include "gui/properties/ObjectInfo.h"
 #include "gui/common/DragRunner.h"
 #include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
 #include "mesh/levels/LevelSwapFiles.h"
 #include "mesh/levels/TakenFaces.h"
+#include "interaction/InteractionServices.h"
+#include "mesh/object/Layer3D.h"
+#include "mesh/object/LayerLevel.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/Object.h"
 #include "mesh/subdivision/LevelFaceBits.h"
@@ -47,14 +53,20 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTextStream>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <random>
 #include <map>
 #include <optional>
@@ -78,7 +90,7 @@ namespace {
 
 enum class Kind {
     kMove, kRectangle, kStroke, kKey, kMenu, kNewScene, kSaveOpen, kExport, kCurveStroke, kTool, kNewLayer, kBake, kOpen,
-    kLoseFiles, kPickSet, kAxis
+    kLoseFiles, kPickSet, kAxis, kLayersMenu, kRowMenu, kBasePadlock
 };
 
 // The base meshes a walk starts from: flat quads (with or without texture coordinates),
@@ -150,6 +162,21 @@ Step Axis(float y) { return {Kind::kAxis, 0, y, 0, 0, 0, {}, nullptr, nullptr, -
 
 // A click on the last selection set's row in the Object List, which selects the set's faces.
 Step PickSet() { return {Kind::kPickSet, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "pick the set's row"}; }
+
+// The Layers window's row at `row` picked (the base row first, then the layers), and the entry
+// of its menu at `entry` run (both fractions of the rows and of the entries offered).
+Step LayersMenu(float row = 0, float entry = 0)
+{
+    return {Kind::kLayersMenu, row, entry, 0, 0, 0, {}, nullptr, nullptr, -1, "layers menu"};
+}
+// A right click on the Object List's row at `row` (of the meshes, their levels and layers, and
+// the selection sets) and the entry of the menu it opens at `entry`, chosen as a person does.
+Step RowMenu(float row = 0, float entry = 0)
+{
+    return {Kind::kRowMenu, row, entry, 0, 0, 0, {}, nullptr, nullptr, -1, "row menu"};
+}
+// A click on the padlock of the Layers window's base row.
+Step BasePadlock() { return {Kind::kBasePadlock, 0, 0, 0, 0, 0, {}, nullptr, nullptr, -1, "base row's padlock"}; }
 
 const Step kFaces = Key("V", Qt::Key_V);
 const Step kSubdivide = Key("Shift+D", Qt::Key_D, Qt::ShiftModifier);
@@ -396,6 +423,9 @@ const std::vector<Weighted> kRandom = {
     // walk spends most of its steps on objects the commands may change.
     {1, Key("Shift+F", Qt::Key_F, Qt::ShiftModifier)},
     {1, Menu("Edit", "Invert Locked")},
+    {2, LayersMenu()},
+    {2, RowMenu()},
+    {1, BasePadlock()},
     {2, Key("Ctrl+Shift+F", Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier)},
     {1, NewScene()},
     {2, SaveOpen()},
@@ -504,6 +534,10 @@ std::string Describe(const Step &step)
         break;
     case Kind::kAxis:
         std::snprintf(text, sizeof text, "%s %.2f", step.name, double(step.ay));
+        break;
+    case Kind::kLayersMenu:
+    case Kind::kRowMenu:
+        std::snprintf(text, sizeof text, "%s, row %.2f, entry %.2f", step.name, double(step.ax), double(step.ay));
         break;
     case Kind::kRectangle:
     case Kind::kStroke:
@@ -643,24 +677,84 @@ protected:
         Controller().m_cPicker.Clear();
     }
 
-    // Each locked object's levels as a command could change them: the faces each holds of its
-    // whole, whether some were removed, the active level and where the levels live.
-    static std::map<const Object *, std::string> LockedShapes()
+    // What a lock keeps of an object, part by part: the faces each level holds of its whole,
+    // whether some were removed, the active level and where the levels live; each level's
+    // vertices and masks; each layer's name, strength, level and records.
+    struct LockedRecord {
+        std::string name;
+        std::map<std::string, std::string> parts;
+    };
+    static std::map<const Object *, LockedRecord> LockedRecords()
     {
-        std::map<const Object *, std::string> shapes;
+        // A digest of bytes, enough to tell a change.
+        const auto digest = [](const void *bytes, size_t size, uint64_t hash = 14695981039346656037ull) {
+            for (size_t i = 0; i < size; ++i)
+                hash = (hash ^ static_cast<const unsigned char *>(bytes)[i]) * 1099511628211ull;
+            return hash;
+        };
+        std::map<const Object *, LockedRecord> records;
         for (const Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject) {
             if (!object->m_bLocked)
                 continue;
-            std::string &shape = shapes[object];
+            LockedRecord &record = records[object];
+            record.name = object->GetObjectName().toStdString();
+            std::string &shape = record.parts["faces and levels"];
             for (int i = 0; i < object->LevelCount(); ++i) {
                 const SubdivLevel *level = object->GetLevel(i);
                 shape += std::to_string(level->m_iFaceCount) + "/" + std::to_string(level->m_iTotalFaceCount) +
                          (level->m_bFacesRemoved ? " removed; " : "; ");
+                uint64_t positions = 14695981039346656037ull, masks = positions;
+                for (unsigned v = 0; v < level->m_iVertexCount; ++v) {
+                    positions = digest(&level->m_pVertices[v].m_vPosition, sizeof(General::Vector), positions);
+                    masks = digest(&level->m_pVertices[v].m_cMask, 1, masks);
+                }
+                const std::string at = "level " + std::to_string(i);
+                record.parts[at + " vertices"] = std::to_string(level->m_iVertexCount) + ":" + std::to_string(positions);
+                record.parts[at + " masks"] = std::to_string(masks);
             }
             shape += "active " + std::to_string(object->m_pActiveLevel ? object->m_pActiveLevel->GetLevelIndex() : 0) +
                      (object->m_bLevelsOnDisk ? ", on the drive" : "");
+            std::string &layers = record.parts["layers"];
+            for (const Layer3D *layer = object->GetFirstLayer(); layer; layer = layer->GetNextInTree()) {
+                uint64_t data = 14695981039346656037ull;
+                for (const SubdivLevel *level = object; level; level = level->m_pNext)
+                    if (const LayerLevel *at = layer->GetLevel(level))
+                        for (const LayerLevel::VertexData &vertex : at->m_aData)
+                            data = digest(&vertex, sizeof vertex, data);
+                char text[96];
+                std::snprintf(text, sizeof text, " strength %.4f, level %d, records %llx; ", double(layer->GetStrength()),
+                              layer->GetLevelIndex(), static_cast<unsigned long long>(data));
+                layers += layer->GetName().toStdString() + text;
+            }
         }
-        return shapes;
+        return records;
+    }
+    // Empty when every object locked before the step (and still locked) holds what it held;
+    // else which object and which of its parts changed.
+    static std::string LockBroken(const std::map<const Object *, LockedRecord> &before, const std::string &step)
+    {
+        const std::map<const Object *, LockedRecord> now = LockedRecords();
+        for (const auto &[object, record] : before) {
+            bool held = false;
+            for (const Object *o = Scene::GetCurrent()->m_pObjects; o; o = o->m_pNextObject)
+                held = held || o == object;
+            // Unlocked by the step, it may change.
+            if (held && !object->m_bLocked)
+                continue;
+            if (!held)
+                return "the last step (" + step + ") took away the locked object " + record.name;
+            std::string changed;
+            for (const auto &[part, value] : record.parts) {
+                const auto found = now.at(object).parts.find(part);
+                const std::string after = found == now.at(object).parts.end() ? std::string() : found->second;
+                if (after != value)
+                    changed += "\n  " + part + ": " + (value.empty() ? "none" : value) + " became " +
+                               (after.empty() ? "none" : after);
+            }
+            if (!changed.empty())
+                return "the last step (" + step + ") changed the locked object " + record.name + ":" + changed;
+        }
+        return {};
     }
     // Whether the step is a command a lock holds against: not a new scene, an open, an undo
     // or redo (the history passes over the lock), or a loss of files.
@@ -679,7 +773,7 @@ protected:
     // Takes one step and paints; false with a failure when something names what is gone.
     bool Take(const Step &step)
     {
-        const std::map<const Object *, std::string> locked = LockHolds(step) ? LockedShapes() : decltype(LockedShapes())();
+        const std::map<const Object *, LockedRecord> locked = LockHolds(step) ? LockedRecords() : decltype(LockedRecords())();
         Trail() += "  " + Describe(step) + "\n";
         static const bool trace = std::getenv("TEVRIN_WALK_TRACE") != nullptr;
         if (trace) {
@@ -789,6 +883,15 @@ protected:
             if (!ClickRow("SelectionSet"))
                 ADD_FAILURE() << "no selection set's row to pick";
             break;
+        case Kind::kLayersMenu:
+            RunLayersMenu(step.ax, step.ay);
+            break;
+        case Kind::kRowMenu:
+            RunRowMenu(step.ax, step.ay);
+            break;
+        case Kind::kBasePadlock:
+            ClickBasePadlock();
+            break;
         case Kind::kAxis:
             // Ctrl+D, the pair picked as a rectangle would pick it, then Ctrl+V.
             LevelCommandsTest::Key(Qt::Key_D, Qt::ControlModifier);
@@ -846,19 +949,9 @@ protected:
                           << Trail();
             return false;
         }
-        for (const auto &[object, shape] : locked) {
-            const std::map<const Object *, std::string> now = LockedShapes();
-            bool held = false;
-            for (const Object *o = Scene::GetCurrent()->m_pObjects; o; o = o->m_pNextObject)
-                held = held || o == object;
-            // Unlocked by the step, it may change.
-            if (held && !object->m_bLocked)
-                continue;
-            if (!held || now.at(object) != shape) {
-                ADD_FAILURE() << "the last step changed a locked object: " << shape << " became "
-                              << (held ? now.at(object) : std::string("nothing")) << "; steps:\n" << Trail();
-                return false;
-            }
+        if (const std::string broken = LockBroken(locked, Describe(step)); !broken.empty()) {
+            ADD_FAILURE() << broken << "\nsteps:\n" << Trail();
+            return false;
         }
         if (Recorder().AssertionFailures() > 0) {
             // The check's own words are in the program's log, gone with the walk's home.
@@ -1126,6 +1219,132 @@ protected:
         }
         QTest::mouseClick(dialog.m_pStart, Qt::LeftButton);
         dialog.close();
+        QApplication::processEvents();
+    }
+
+    // The place a fraction `at` (drawn from a little outside 0..1) takes among `count` things.
+    static size_t Place(float at, size_t count)
+    {
+        return std::min(count - 1, size_t(std::max(0.0f, at) * float(count)));
+    }
+    // Adds what a step chose to its line of the trail (and to the trace).
+    static void Chose(const std::string &what)
+    {
+        if (!Trail().empty() && Trail().back() == '\n')
+            Trail().pop_back();
+        Trail() += ": " + what + "\n";
+        if (std::getenv("TEVRIN_WALK_TRACE"))
+            std::fprintf(stderr, "walk:   chose %s\n", what.c_str());
+    }
+    // The Layers window's row at `row` picked, then its menu's entry at `entry` run as the menu
+    // runs the entry chosen from it.
+    void RunLayersMenu(float row, float entry)
+    {
+        GUI::LayerList *layers = GUI::LayerList::First();
+        if (!layers) {
+            Chose("no Layers window");
+            return;
+        }
+        GUI::QTvLayerList *tree = layers->GetTree();
+        std::vector<QTreeWidgetItem *> rows;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            rows.push_back(*it);
+        std::string chosen;
+        if (!rows.empty()) {
+            QTreeWidgetItem *picked = rows[Place(row, rows.size())];
+            tree->setCurrentItem(picked);
+            chosen = "row " + picked->text(GUI::QTvLayerList::kName).toStdString() + ", ";
+        }
+        std::unique_ptr<QMenu> menu(layers->BuildMenu(layers));
+        std::vector<QAction *> entries;
+        const std::function<void(QMenu &, const std::string &)> gather = [&](QMenu &from, const std::string &path) {
+            for (QAction *action : from.actions()) {
+                if (action->menu())
+                    gather(*action->menu(), path + action->text().toStdString() + " > ");
+                else if (!action->isSeparator() && action->isEnabled() && action->data().isValid())
+                    entries.push_back(action);
+            }
+        };
+        gather(*menu, {});
+        if (entries.empty()) {
+            Chose(chosen + "no entry offered");
+            return;
+        }
+        QAction *action = entries[Place(entry, entries.size())];
+        const auto *parent = qobject_cast<QMenu *>(action->parent());
+        Chose(chosen + (parent && parent != menu.get() ? parent->title().toStdString() + " > " : std::string()) +
+              action->text().toStdString());
+        const int id = action->data().toInt();
+        menu.reset();
+        layers->RunMenuCommand(id);
+        QApplication::processEvents();
+    }
+    // A right click on the Object List's row at `row` among the rows of meshes, levels, layers
+    // and selection sets; the entry at `entry` of the menu it opens is chosen with the keys.
+    void RunRowMenu(float row, float entry)
+    {
+        if (!GUI::SceneInfoDialog::First())
+            RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+        InteractionHost().RefreshObjectList();
+        QApplication::processEvents();
+        GUI::SceneInfoDialog *list = GUI::SceneInfoDialog::First();
+        if (!list) {
+            Chose("no Object List");
+            return;
+        }
+        QTreeWidget *tree = list->GetTree();
+        std::vector<QTreeWidgetItem *> rows;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+            const QString type = static_cast<GUI::OutlinerItem *>(*it)->GetType();
+            if (type.startsWith(QLatin1String("Geometry")) || type == QLatin1String("Layer") ||
+                type == QLatin1String("SelectionSet"))
+                rows.push_back(*it);
+        }
+        if (rows.empty()) {
+            Chose("no row of a mesh, layer or set");
+            return;
+        }
+        QTreeWidgetItem *picked = rows[Place(row, rows.size())];
+        std::string chosen = static_cast<GUI::OutlinerItem *>(picked)->GetType().toStdString() + " row " +
+                             picked->text(0).toStdString() + ", ";
+        QTimer::singleShot(0, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu) {
+                chosen += "no menu";
+                return;
+            }
+            std::vector<QAction *> entries;
+            for (QAction *action : menu->actions())
+                if (!action->isSeparator() && action->isEnabled() && !action->menu())
+                    entries.push_back(action);
+            if (entries.empty()) {
+                chosen += "no entry offered";
+                QTest::keyClick(menu, Qt::Key_Escape);
+                return;
+            }
+            QAction *action = entries[Place(entry, entries.size())];
+            chosen += action->text().toStdString();
+            menu->setActiveAction(action);
+            QTest::keyClick(menu, Qt::Key_Return);
+        });
+        RightClickRow(tree, picked);
+        Chose(chosen);
+    }
+    // A click on the padlock of the Layers window's base row.
+    void ClickBasePadlock()
+    {
+        GUI::LayerList *layers = GUI::LayerList::First();
+        GUI::QTvLayerListItem *row = layers ? layers->FindRow(nullptr) : nullptr;
+        auto *padlock =
+            row ? qobject_cast<QToolButton *>(layers->GetTree()->itemWidget(row, GUI::QTvLayerList::kLocked)) : nullptr;
+        if (!padlock) {
+            Chose("no base row with a padlock");
+            return;
+        }
+        const Object *object = layers->GetObject();
+        Chose(object ? object->GetObjectName().toStdString() + (object->m_bLocked ? ", locked" : ", unlocked")
+                     : std::string("no object"));
+        QTest::mouseClick(padlock, Qt::LeftButton);
         QApplication::processEvents();
     }
 

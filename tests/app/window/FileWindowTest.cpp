@@ -137,6 +137,38 @@ TEST_F(FileWindowTest, ASaveAnExportAndAnOpenThatFailSaySoInRed)
     EXPECT_TRUE(QFileInfo(blocker).isFile());
 }
 
+// Export Selection with nothing selected is refused in red; an import of a file of an unknown
+// format after it fails in a box, whose words then hold the line in red, not the refusal before.
+TEST_F(FileWindowTest, ABoxsWordsReplaceAnEarlierCommandsRedLine)
+{
+    REQUIRE_WINDOW_GL();
+    Interface &controller = OpenTorus(6, 4);
+    const QString stl = File(QStringLiteral("part.stl"));
+    {
+        QFile file(stl);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("solid part\nendsolid part\n");
+    }
+    Recorder().Clear();
+    m_modals.accept = true;
+    m_modals.save = File(QStringLiteral("faces.obj"));
+    controller.RunCommand("Export faces");
+    ASSERT_EQ(m_window->GetStatusState(), 2);
+    ASSERT_TRUE(m_window->GetStatusMessage().startsWith(QStringLiteral("ERROR: Nothing is selected!")))
+        << qPrintable(m_window->GetStatusMessage());
+    ASSERT_TRUE(Recorder().messages.isEmpty() && Recorder().boxes.isEmpty());
+
+    m_modals.import = stl;
+    controller.RunCommand("Import");
+    const QStringList boxes = Recorder().messages + Recorder().boxes;
+    ASSERT_EQ(boxes.size(), 1) << qPrintable(boxes.join(QLatin1Char('|')));
+    const QString box =
+        Recorder().messages.isEmpty() ? Recorder().boxes.front().section(QStringLiteral(": "), 1) : boxes.front();
+    EXPECT_EQ(m_window->GetStatusState(), 2);
+    EXPECT_EQ(QString(m_window->GetStatusMessage()).replace(QLatin1Char('\n'), QLatin1Char(' ')),
+              QString(box).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+}
+
 TEST_F(FileWindowTest, FullScreenTogglesWithMaximisedAndTextureBakeShowsItsWindow)
 {
     REQUIRE_WINDOW_GL();

@@ -243,6 +243,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(ExpectRaised(Positions(level), was, used, 0.25f));
     }
 
+    // The scene saved and opened again: its first object, which must hold `layers` layers and
+    // every level where it was; null when it did not come back.
+    Object *ReopenedKeeping(int layers)
+    {
+        const Shapes before = LevelPositions(*Scene::GetCurrent()->m_pObjects);
+        const QString scene = File(QStringLiteral("raised.tev"));
+        Save(scene);
+        Object *reopened = HasFatalFailure() ? nullptr : Open(scene);
+        EXPECT_NE(reopened, nullptr);
+        if (reopened) {
+            EXPECT_EQ(reopened->LayerCount(), layers);
+            EXPECT_LT(Farthest(LevelPositions(*reopened), before), 1e-5f);
+        }
+        return reopened;
+    }
+
     testsupport::FileAnswers m_modals;
 };
 
@@ -380,13 +396,8 @@ TEST_P(LayerAfterDeleteTest, TheLevelsOwnExportComesBackAsALayer)
     const int layers = object.LayerCount();
     ASSERT_NO_FATAL_FAILURE(ExpectRaisedExportComesBack(object, level, used));
 
-    const Shapes imported = LevelPositions(object);
-    const QString scene = File(QStringLiteral("raised.tev"));
-    ASSERT_NO_FATAL_FAILURE(Save(scene));
-    Object *reopened = Open(scene);
+    Object *reopened = ReopenedKeeping(layers + 1);
     ASSERT_NE(reopened, nullptr);
-    EXPECT_EQ(reopened->LayerCount(), layers + 1);
-    EXPECT_LT(Farthest(LevelPositions(*reopened), imported), 1e-5f);
 
     // A grid of 5 x 5 pairs with no level of it.
     const QString otherFile = File(QStringLiteral("other.obj"));
@@ -812,6 +823,173 @@ TEST_F(LayerImportTest, NewLayersTakeFreeNamesAcrossASaveAndReopen)
     EXPECT_EQ(names.size(), 8);
     EXPECT_EQ(names.size(), QSet<QString>(names.begin(), names.end()).size()) << names.join(", ").toStdString();
 }
+
+// How a kind of mesh is made ready before its level is exported.
+enum class Made { kOpened, kUnderALevelOverPart, kALevelOverPart, kAfterUnremoveAll };
+
+struct MeshKind {
+    const char *name;
+    std::function<void(const QString &file)> write;  // the base mesh's OBJ
+    Made made = Made::kOpened;
+};
+
+void PrintTo(const MeshKind &c, std::ostream *out) { *out << c.name; }
+
+// A 6 x 6 grid, the cells for which `split` holds written as two triangles.
+std::function<void(const QString &)> Grid6(std::function<bool(int, int)> split = {})
+{
+    return [split](const QString &file) { WriteGrid(file, 6, 0.0f, 2.0f, split); };
+}
+bool FirstRow(int, int j) { return j == 0; }
+
+// The mixed grid whose middle 2 x 2 cells are one polygon of 8 corners.
+void WriteGridWithOctagon(const QString &file)
+{
+    WriteGrid(file, 6, 0.0f, 2.0f, FirstRow);
+    const auto at = [](int i, int j) { return QByteArray::number(j * 7 + i + 1); };
+    QFile grid(file);
+    ASSERT_TRUE(grid.open(QIODevice::ReadOnly | QIODevice::Text));
+    QByteArray kept;
+    int left = 0;
+    for (const QByteArray &line : grid.readAll().split('\n')) {
+        bool inside = false;
+        for (const int j : {2, 3})
+            for (const int i : {2, 3})
+                inside = inside || line == "f " + at(i, j) + ' ' + at(i + 1, j) + ' ' + at(i + 1, j + 1) + ' ' + at(i, j + 1);
+        left += inside;
+        if (!inside && !line.isEmpty())
+            kept += line + '\n';
+    }
+    grid.close();
+    ASSERT_EQ(left, 4);
+    kept += "f " + at(2, 2) + ' ' + at(3, 2) + ' ' + at(4, 2) + ' ' + at(4, 3) + ' ' + at(4, 4) + ' ' + at(3, 4) + ' ' +
+            at(2, 4) + ' ' + at(2, 3) + '\n';
+    ASSERT_TRUE(grid.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+    grid.write(kept);
+}
+
+class LayerMeshKindsTest : public LayerImportTest, public testing::WithParamInterface<MeshKind> {};
+
+// Every kind of mesh takes back its own level: Ctrl+A, File > Export Levels, every vertex of
+// the file raised 0.01 outside the program, Import As Layer by vertex id. The layer raises
+// each vertex a face of the level uses by 0.01 and moves no vertex sideways; Ctrl+Z puts the
+// level back, Shift+Z raises it again, and a save and reopen keeps the raise. Beside a level
+// over part, every level is checked through Export Levels after each step: the levels the
+// file did not name stay as they were.
+TEST_P(LayerMeshKindsTest, TheLevelsOwnExportRaisedComesBackAsALayer)
+{
+    REQUIRE_WINDOW_GL();
+    const MeshKind &c = GetParam();
+    Build();
+    const QString base = File(QStringLiteral("base.obj"));
+    ASSERT_NO_FATAL_FAILURE(c.write(base));
+    ConsoleLines([&] { Controller().OpenFile(false, base, 0); });
+    ASSERT_EQ(Scene::GetCurrent()->GetObjectCount(), 1);
+    FindFirstObject();
+    Object &object = *Scene::GetCurrent()->m_pObjects;
+    switch (c.made) {
+    case Made::kOpened:
+        break;
+    case Made::kUnderALevelOverPart:
+    case Made::kALevelOverPart:
+        // Level 1 whole (a mixed base is subdivided whole), level 2 over its upper left quarter.
+        Press(Qt::Key_V);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        Rect(-0.02f, -0.02f, 0.5f, 0.5f);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(object.LevelCount(), 3) << StatusLine().toStdString();
+        ASSERT_FALSE(object.GetLevel(2)->m_bFull) << StatusLine().toStdString();
+        if (c.made == Made::kUnderALevelOverPart)
+            ASSERT_TRUE(object.ChangeLevel(1, false));
+        break;
+    case Made::kAfterUnremoveAll:
+        // Faces are removed from level 2 on of a mixed base.
+        Press(Qt::Key_V);
+        Press(Qt::Key_A, Qt::ControlModifier);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(object.LevelCount(), 3) << StatusLine().toStdString();
+        Rect(0.3f, 0.3f, 0.7f, 0.45f);
+        ASSERT_GT(object.GetLevel(2)->m_iSelectedFaces, 0u);
+        Menu("Edit", "Remove Selected");
+        ASSERT_TRUE(object.GetLevel(2)->m_bFacesRemoved) << StatusLine().toStdString();
+        Menu("Edit", "Unremove All");
+        ASSERT_FALSE(object.GetLevel(2)->m_bFacesRemoved) << StatusLine().toStdString();
+        Press(Qt::Key_D, Qt::ControlModifier);
+        break;
+    }
+    SubdivLevel &level = object.m_pActiveLevel ? *object.m_pActiveLevel : object;
+    const std::vector<bool> used = UsedVertices(level);
+    const std::vector<General::Vector> was = Positions(level);
+    const int layers = object.LayerCount();
+
+    const QString file = File(QStringLiteral("level.obj"));
+    // File > Export Levels, as a person checks every level, which reads the lower levels as a
+    // step down leaves them; the levels of the object shown after it. The faces stay selected
+    // from the first export on, so that Ctrl+Z reaches the import.
+    const auto exported = [&](const QString &to) {
+        m_modals.save = to;
+        ConsoleLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Export Levels")}); });
+        return LevelPositions(*Scene::GetCurrent()->m_pObjects);
+    };
+    Press(Qt::Key_A, Qt::ControlModifier);
+    const Shapes before = exported(file);
+    // Every level as it was, and the level shown raised 0.01 where its faces are.
+    Shapes raised = before;
+    for (size_t v = 0; v < raised[size_t(level.GetLevelIndex())].size(); ++v)
+        if (used[v])
+            raised[size_t(level.GetLevelIndex())][v] += General::Vector(0, 0, 0.01f);
+    const QString again = File(QStringLiteral("again.obj"));
+    const bool partial = c.made == Made::kUnderALevelOverPart || c.made == Made::kALevelOverPart;
+
+    ASSERT_NO_FATAL_FAILURE(RaiseVertexLines(file, 0.01f));
+    ImportAsLayer(file);
+    EXPECT_TRUE(Recorder().messages.isEmpty()) << Recorder().messages.join('\n').toStdString();
+    ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 0) << StatusLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectRaised(Positions(level), was, used, 0.01f));
+    if (partial)
+        EXPECT_LT(Moved(exported(again), raised), 1e-5f) << "a level the file did not name moved";
+
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(object.LayerCount(), layers);
+    EXPECT_LT(Farthest({Positions(level)}, {was}), 1e-5f) << "the undo left the level raised";
+    if (partial)
+        EXPECT_LT(Moved(exported(again), before), 1e-5f) << "the undo left a level changed";
+    Press(Qt::Key_Z, Qt::ShiftModifier);
+    ASSERT_EQ(object.LayerCount(), layers + 1) << StatusLine().toStdString();
+    ASSERT_NO_FATAL_FAILURE(ExpectRaised(Positions(level), was, used, 0.01f));
+    if (partial)
+        EXPECT_LT(Moved(exported(again), raised), 1e-5f) << "the redo moved a level the file did not name";
+
+    ASSERT_NE(ReopenedKeeping(layers + 1), nullptr);
+    if (partial) {
+        Press(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_LT(Moved(exported(again), raised), 1e-5f) << "the reopened scene lost the raise";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, LayerMeshKindsTest,
+    testing::Values(MeshKind{"Quads", Grid6()}, MeshKind{"Triangles", Grid6([](int, int) { return true; })},
+                    MeshKind{"Mixed", Grid6(FirstRow)}, MeshKind{"MixedWithAnOctagon", WriteGridWithOctagon},
+                    MeshKind{"MixedWithAFaceTwice",
+                             [](const QString &file) {
+                                 WriteGrid(file, 6, 0.0f, 2.0f, FirstRow);
+                                 EditFaceLines(file, [](QList<QByteArray> &faces) { faces << faces.back(); });
+                             }},
+                    MeshKind{"MixedUnderALevelOverPart", Grid6(FirstRow), Made::kUnderALevelOverPart},
+                    MeshKind{"MixedLevelOverPart", Grid6(FirstRow), Made::kALevelOverPart},
+                    MeshKind{"MixedAfterUnremoveAll", Grid6(FirstRow), Made::kAfterUnremoveAll},
+                    MeshKind{"MixedFileOfAnotherProgram",
+                             [](const QString &file) {
+                                 ASSERT_TRUE(QFile::copy(QStringLiteral(TEVRIN_TEST_DATA "/obj/assimp_mixed.obj"), file));
+                             }}),
+    [](const testing::TestParamInfo<MeshKind> &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Grids, LayerAfterDeleteTest,
                          testing::Values(AfterDelete{"WholeLevel1", false}, AfterDelete{"BesideAPartialLevel", true}),

@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QContextMenuEvent>
 #include <QTest>
 #include <QTextStream>
 #include <QTimer>
@@ -201,6 +202,17 @@ QWidget *LevelCommandsTest::ClickRow(const char *type)
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at);
     QApplication::processEvents();
     return QApplication::focusWidget() ? QApplication::focusWidget() : m_window.get();
+}
+
+void LevelCommandsTest::RightClickRow(QTreeWidget *tree, QTreeWidgetItem *row)
+{
+    tree->scrollToItem(row);
+    const QPoint at = tree->visualItemRect(row).center();
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &request);
+    QApplication::processEvents();
 }
 
 QString LevelCommandsTest::StaleReferences()

@@ -12,6 +12,9 @@
 
 #include <functional>
 
+class QTreeWidget;
+class QTreeWidgetItem;
+
 class SceneView;
 class Interface;
 
@@ -53,6 +56,9 @@ protected:
     // "SelectionSet"), as a person does, the list opened from the Windows menu when none is;
     // the widget the keys then go to, or null without such a row.
     QWidget *ClickRow(const char *type);
+    // A right click on a list's row as the platform gives it: the button's press and release,
+    // then the request for a menu there (a menu it opens runs until closed).
+    static void RightClickRow(QTreeWidget *tree, QTreeWidgetItem *row);
 
     // Empty when the controller's picks, hit, stroke level, selection list and active
     // object name only what the scene holds; else what names something gone.

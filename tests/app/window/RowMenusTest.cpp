@@ -68,8 +68,6 @@ protected:
     // the request for a menu there. The texts of the menu it opened (closed by Escape).
     static QStringList RightClick(QTreeWidget *tree, QTreeWidgetItem *row)
     {
-        tree->scrollToItem(row);
-        const QPoint at = tree->visualItemRect(row).center();
         QStringList texts;
         QTimer::singleShot(0, [&] {
             auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
@@ -80,11 +78,7 @@ protected:
                     texts << action->text();
             QTest::keyClick(menu, Qt::Key_Escape);
         });
-        QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
-        QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
-        QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(tree->viewport(), &request);
-        QApplication::processEvents();
+        RightClickRow(tree, row);
         return texts;
     }
     // The rows the Object List shows selected, as it stands.

@@ -185,4 +185,39 @@ TEST_F(SettingsRefusalTest, ALayoutThatEndedAStartIsNotTriedAgain)
     QFile::remove(layout + QStringLiteral(".kept"));
 }
 
+// A settings folder that cannot be written (a link to a folder of the kernel's, where no file
+// can be made, not even by root): the start says so in one box whose words stay on the red
+// line, with no plain word after them; Exit writes nothing there and shows no box, as it has
+// nothing new to say.
+TEST_F(SettingsRefusalTest, AnUnwritableSettingsFolderIsToldOnceAndExitAddsNoBox)
+{
+    REQUIRE_WINDOW_GL();
+    FindFiles();
+    const QString folder = QFileInfo(m_files[0]).absolutePath();
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/fdinfo"), folder));
+
+    Recorder().Clear();
+    ConsoleLines([this] { m_window = std::make_unique<Tevrin>(); });
+    m_window->LoadLayout(m_files[3]);
+    Settle();
+    const QStringList boxes = Recorder().boxes + Recorder().messages;
+    ASSERT_EQ(boxes.size(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.front().contains(QStringLiteral("The settings folder %1 cannot be written").arg(folder)))
+        << boxes.front().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 2) << m_window->GetStatusMessage().toStdString();
+    EXPECT_TRUE(boxes.front().contains(m_window->GetStatusMessage())) << m_window->GetStatusMessage().toStdString();
+
+    Recorder().Clear();
+    ConsoleLines([this] {
+        m_window->Quit();
+        m_window->SaveLayout(m_files[3]);
+        m_window.reset();
+    });
+    EXPECT_TRUE(Recorder().boxes.isEmpty() && Recorder().messages.isEmpty())
+        << (Recorder().boxes + Recorder().messages).join('\n').toStdString();
+    ASSERT_TRUE(QFile::remove(folder));
+    ASSERT_TRUE(QDir().mkpath(folder));
+}
+
 }  // namespace
