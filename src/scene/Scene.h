@@ -28,6 +28,7 @@ class SelectionSet;
 class Stream;
 class SubdivLevel;
 struct SceneFileExtras;
+struct FaceEdit;
 namespace General {
 class Matrix;
 class NURBSCurve;
@@ -160,7 +161,7 @@ public:
     // Selects (mode 0), toggles (1) or deselects (2) the visible faces whose centres the
     // active camera shows inside the rectangle (view coordinates 0 to 1); with wholeLevel
     // one face inside gives its value to every visible face of its level. `replace`: the
-    // selection is cleared first (a step of its own). A rectangle that holds no face changes
+    // rest of the selection goes in the same edit. A rectangle that holds no face changes
     // nothing and gives false.
     bool SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1, float x2, float y2,
                                 bool replace = false);
@@ -221,6 +222,9 @@ public:
 
 private:
     UnsavedChanges m_cUnsaved;
+
+    // Turns off every selected face of every level, in the edit's own targets.
+    void AddDeselection(FaceEdit &edit) const;
 
     // The chains, and the nodes of this scene; with keepDefaults the first light stays
     // and the default cameras are made again.

@@ -203,20 +203,25 @@ void Scene::SelectSetFaces(SelectionSet *set)
     set->m_bActive = true;
 }
 
+void Scene::AddDeselection(FaceEdit &edit) const
+{
+    for (Object *object = m_pObjects; object; object = object->m_pNextObject)
+        for (SubdivLevel *level = object; level; level = level->m_pNext) {
+            if (!level->m_iSelectedFaces)
+                continue;
+            FaceEdit::Target &target = edit.AddTarget(level);
+            target.faces.reserve(level->m_iFaceCount);
+            for (unsigned face = 0; face < level->m_iFaceCount; ++face)
+                target.faces.emplace_back(face, false);
+        }
+}
+
 void Scene::SelectOnly(const std::vector<SubdivLevel *> &levels, const std::vector<SelectionSet *> &sets)
 {
     FaceEdit edit;
     try {
         // Everything off first; the later targets win for the faces they name.
-        for (Object *object = m_pObjects; object; object = object->m_pNextObject)
-            for (SubdivLevel *level = object; level; level = level->m_pNext) {
-                if (!level->m_iSelectedFaces)
-                    continue;
-                FaceEdit::Target &target = edit.AddTarget(level);
-                target.faces.reserve(level->m_iFaceCount);
-                for (unsigned face = 0; face < level->m_iFaceCount; ++face)
-                    target.faces.emplace_back(face, false);
-            }
+        AddDeselection(edit);
         for (SubdivLevel *level : levels) {
             FaceEdit::Target &target = edit.AddTarget(level);
             for (unsigned face = 0; face < level->m_iFaceCount; ++face)
@@ -331,13 +336,18 @@ bool Scene::SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1
         }
         return found;
     };
+    // A replacing rectangle turns the rest off in the same edit: one step, which Ctrl+Z takes
+    // back to the selection before it.
     FaceEdit edit;
+    if (replace)
+        AddDeselection(edit);
     if (faces(edit) == 0)
         return false;
     if (replace) {
-        ClearSelection();
-        edit = FaceEdit();
-        faces(edit);
+        for (Object *object = m_pObjects; object; object = object->m_pNextObject)
+            MeshHost::Get().SelectObject(object, false);
+        for (SelectionSet *set = m_pSelectionSets; set; set = set->m_pNext)
+            set->m_bActive = false;
     }
     SceneHost().ExecuteSelection(edit);
     return true;
