@@ -58,6 +58,14 @@ public:
     // The object's position; for an object outside the chain, its remembered position.
     int GetObjectIndex(const Object *object) const;
     int GetObjectCount() const;
+    // Meshes bear distinct names, and none a name of one of its own layers. `wanted` read
+    // when no object but `own` bears it and no layer of `own` does, else the first free of
+    // "wanted (2)", "wanted (3)", ...
+    QString FreeObjectName(const QString &wanted, const Object *own = nullptr) const;
+    // Reads every object's name and gives an object whose name an object before it, or one of
+    // its layers, bears a free one (a file may hold two of a name, an import repeat one); one
+    // sentence per renamed object, saying which.
+    QStringList MakeObjectNamesDistinct();
 
     // --- packed mesh ids --------------------------------------------------------
     // -1 for null.

@@ -58,6 +58,20 @@ protected:
         }
         return nullptr;
     }
+    // Rename Object on the menu of the object's row in the Object List, the person typing `typed`.
+    void RenameObject(const Object &object, const QString &typed)
+    {
+        m_naming.typed = typed;
+        QTreeWidget *tree = ObjectList();
+        QTreeWidgetItem *row = Row(tree, "Geometry", object.GetObjectName());
+        ASSERT_NE(row, nullptr);
+        tree->scrollToItem(row);
+        const QPoint at = tree->visualItemRect(row).center();
+        ChooseFromMenu("Rename Object", [&] {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &request);
+        });
+    }
     // Create > Selection Set of the faces selected, the person typing `name`.
     void CreateSet(const QString &name)
     {
@@ -235,18 +249,7 @@ TEST_F(RowMenusTest, AMeshCannotTakeTheNameOfOneOfItsLayers)
     layers->RunMenuCommand(GUI::LayerList::kNewLayer);
     ASSERT_EQ(Grid().LayerCount(), 1);
     const QString layer = Grid().GetFirstLayer()->GetName();
-    const auto byMenu = [&](const QString &typed) {
-        m_naming.typed = typed;
-        QTreeWidget *tree = ObjectList();
-        QTreeWidgetItem *row = Row(tree, "Geometry", Grid().GetObjectName());
-        ASSERT_NE(row, nullptr);
-        tree->scrollToItem(row);
-        const QPoint at = tree->visualItemRect(row).center();
-        ChooseFromMenu("Rename Object", [&] {
-            QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(tree->viewport(), &request);
-        });
-    };
+    const auto byMenu = [&](const QString &typed) { RenameObject(Grid(), typed); };
     const auto byLayersList = [&](const QString &typed) {
         layers->UpdateLayers(true);
         const QList<QTreeWidgetItem *> rows = layers->GetTree()->findItems(
@@ -272,6 +275,30 @@ TEST_F(RowMenusTest, AMeshCannotTakeTheNameOfOneOfItsLayers)
         ASSERT_NO_FATAL_FAILURE(rename(QStringLiteral(" ") + free + QStringLiteral(" ")));
         EXPECT_EQ(Grid().GetObjectName(), free);
     }
+}
+
+// Nor another mesh's name, however it is typed: refused in red, both names kept; a name no
+// mesh bears is taken.
+TEST_F(RowMenusTest, AMeshCannotTakeAnotherMeshsName)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(2);
+    UseModals(m_naming);
+    Object &first = Grid(), &second = *first.m_pNextObject;
+    const QString taken = first.GetObjectName();
+    const QString own = second.GetObjectName();
+    ASSERT_NE(taken, own);
+    for (const QString &typed : {taken, QStringLiteral("  ") + taken + QStringLiteral(" ")}) {
+        Tevrin::SetStatusMessage(0, QStringLiteral("done."));
+        ASSERT_NO_FATAL_FAILURE(RenameObject(second, typed));
+        EXPECT_EQ(second.GetObjectName(), own);
+        EXPECT_EQ(first.GetObjectName(), taken);
+        EXPECT_EQ(m_window->GetStatusMessage(),
+                  QStringLiteral("Nothing renamed: another mesh is named %1 already.").arg(taken));
+        EXPECT_EQ(m_window->GetStatusState(), 2);
+    }
+    ASSERT_NO_FATAL_FAILURE(RenameObject(second, taken + QStringLiteral(" (2)")));
+    EXPECT_EQ(second.GetObjectName(), taken + QStringLiteral(" (2)"));
 }
 
 }  // namespace
