@@ -162,10 +162,11 @@ public:
     static bool ExecuteOperation(Operations::Operation *operation, OperationBuffer *stack, bool clearOther, char kind,
                                  bool execute);
     // Ends the stroke's or drag's operation: executes, records it as a new action, deletes it.
+    // The operation of a stroke that never met a mesh is dropped unrecorded.
     void FinishOperation();
     // At a stroke's end: a stroke whose samples all fell on faces outside the level strokes
-    // work on says so on yellow, and how to reach those faces; so does one begun beside every
-    // mesh that never reached one.
+    // work on says so on yellow, and how to reach those faces; so does one that never reached
+    // a mesh, whatever its brush.
     void SayStrokeOffLevel();
     // Empties the undo and redo histories (records of one scene never replay on another, nor
     // on levels or faces that changed); false when the controller has none. It is a change
@@ -296,6 +297,7 @@ public:
     SubdivLevel *m_pStrokeOffLevel = nullptr;
     bool m_bStrokeOnLevel = false;
     bool m_bStrokeAwaitsMesh = false;  // begun beside every mesh, its brush needing a hit
+    bool m_bStrokeBesideMesh = false;  // its brush needing none, no sample of it has met a mesh yet
     float m_fPreviousX = 0.0f;        // the pointer at the last smoothed sample
     float m_fPreviousY = 0.0f;
     float m_fTangentX = 0.0f;         // the curved path's direction at its end

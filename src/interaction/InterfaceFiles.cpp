@@ -313,6 +313,7 @@ void Interface::OpenFile(bool import, const QString &fileName, int mode)
     if (!import && AskSaveModified(Tr("Load Scene")))
         return;
     const Commands::BeforeCommand before;
+    const int objectsBefore = scene->GetObjectCount();
     m_lSelection.clear();
     ImportChoice choice;
     // Written with a few digits, a mesh of kilometres matches its corners as one of millimetres.
@@ -363,8 +364,12 @@ void Interface::OpenFile(bool import, const QString &fileName, int mode)
     }
     if (anyOpened && !import)
         InteractionHost().ResetSaveReminder();
-    if (mode == 0 && scene->GetObjectCount() == 1)
-        SetActiveObject(scene->m_pObjects);
+    // The Layers list shows the active object's layers: an opened scene's first mesh, or the
+    // first an import brought.
+    if (mode == 0 && scene->m_pObjects) {
+        Object *brought = import ? scene->GetObject(objectsBefore) : nullptr;
+        SetActiveObject(brought ? brought : scene->m_pObjects);
+    }
     if (mode == 1)
         InteractionHost().RefreshLayers();
     if (scene->m_pActiveCamera && InteractionHost().HasView()) {

@@ -5,6 +5,7 @@
 #include "interaction/Interface.h"
 
 #include "foundation/Diagnostics.h"
+#include "foundation/DistinctNames.h"
 #include "foundation/ShellServices.h"
 #include "foundation/curves/NURBSCurve.h"
 #include "interaction/commands/SelectionSetCommands.h"
@@ -246,13 +247,16 @@ void Interface::CurveContextMenu(General::NURBSCurve *curve, const QPoint &posit
 
 bool Interface::RenameObject(Object &object, const QString &wanted)
 {
-    const QString name = wanted.trimmed();
+    const QString name = General::ReadName(wanted);
     if (name.isEmpty() || name == object.GetObjectName())
         return false;
-    if (object.FreeLayerName(name) != name) {
+    const Scene *scene = Scene::GetCurrent();
+    const bool layer = object.FreeLayerName(name) != name;
+    if (layer || (scene && scene->FreeObjectName(name, &object) != name)) {
         const QString refusal =
-            Tr("Nothing renamed: %1 holds a layer named %2; a mesh and its layers take names of their own.")
-                .arg(object.GetObjectName(), name);
+            layer ? Tr("Nothing renamed: %1 holds a layer named %2; a mesh and its layers take names of their own.")
+                      .arg(object.GetObjectName(), name)
+                : Tr("Nothing renamed: another mesh is named %1 already.").arg(name);
         Log("%s\n", qPrintable(refusal));
         General::Shell().SetStatusMessage(refusal, 2);
         return false;

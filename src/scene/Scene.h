@@ -28,6 +28,7 @@ class SelectionSet;
 class Stream;
 class SubdivLevel;
 struct SceneFileExtras;
+struct FaceEdit;
 namespace General {
 class Matrix;
 class NURBSCurve;
@@ -57,6 +58,14 @@ public:
     // The object's position; for an object outside the chain, its remembered position.
     int GetObjectIndex(const Object *object) const;
     int GetObjectCount() const;
+    // Meshes bear distinct names, and none a name of one of its own layers. `wanted` read
+    // when no object but `own` bears it and no layer of `own` does, else the first free of
+    // "wanted (2)", "wanted (3)", ...
+    QString FreeObjectName(const QString &wanted, const Object *own = nullptr) const;
+    // Reads every object's name and gives an object whose name an object before it, or one of
+    // its layers, bears a free one (a file may hold two of a name, an import repeat one); one
+    // sentence per renamed object, saying which.
+    QStringList MakeObjectNamesDistinct();
 
     // --- packed mesh ids --------------------------------------------------------
     // -1 for null.
@@ -160,7 +169,7 @@ public:
     // Selects (mode 0), toggles (1) or deselects (2) the visible faces whose centres the
     // active camera shows inside the rectangle (view coordinates 0 to 1); with wholeLevel
     // one face inside gives its value to every visible face of its level. `replace`: the
-    // selection is cleared first (a step of its own). A rectangle that holds no face changes
+    // rest of the selection goes in the same edit. A rectangle that holds no face changes
     // nothing and gives false.
     bool SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1, float x2, float y2,
                                 bool replace = false);
@@ -221,6 +230,9 @@ public:
 
 private:
     UnsavedChanges m_cUnsaved;
+
+    // Turns off every selected face of every level, in the edit's own targets.
+    void AddDeselection(FaceEdit &edit) const;
 
     // The chains, and the nodes of this scene; with keepDefaults the first light stays
     // and the default cameras are made again.

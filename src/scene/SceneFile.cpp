@@ -317,6 +317,7 @@ bool Scene::LoadPlain(const QString &sceneName, const QString &file, bool merge,
     if (merge) {
         Merge(*scratch);
         scratch.reset();
+        notes << MakeObjectNamesDistinct();
         SceneHost().SetViewCamera(m_pActiveCamera);
         Surface::Material *first = materials.First();
         for (Object *o = m_pObjects; o; o = o->m_pNextObject)

@@ -88,6 +88,7 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
 
     Object *first = nullptr;
     QString error, notice;
+    QStringList renamed;  // the new meshes that took a free name, each in a sentence
     std::vector<ObjImporter::GroupFaces> groups;
     {
         std::unique_ptr<Importer> importer;
@@ -145,6 +146,7 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         BuildOctrees(first);
         const bool hadObjects = m_pObjects != nullptr;
         AddObject(first);
+        renamed = MakeObjectNamesDistinct();
         // The file's named groups become selection sets of their faces.
         for (const ObjImporter::GroupFaces &group : groups) {
             SelectionSet *set = CreateSelectionSet(group.name, false);
@@ -175,10 +177,12 @@ Object *Scene::Import(const QString &file, bool addToScene, bool bio, bool prepa
         m_cUnsaved.Mark();
     else if (prepare)
         MatchesFile();
-    if (notice.isEmpty())
-        Status("done.");
+    if (!notice.isEmpty())
+        General::Shell().SetStatusMessage((QStringList{notice} + renamed).join(QLatin1Char(' ')), 1);
+    else if (!renamed.isEmpty())
+        General::Shell().SetStatusMessage(renamed.join(QLatin1Char(' ')), 0);
     else
-        General::Shell().SetStatusMessage(notice, 1);
+        Status("done.");
     return first;
 }
 

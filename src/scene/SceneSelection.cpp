@@ -1,3 +1,4 @@
+#include "foundation/DistinctNames.h"
 #include "foundation/ShellServices.h"
 #include "foundation/math/Matrix.h"
 #include "mesh/core/MeshRecords.h"
@@ -61,32 +62,28 @@ bool HasShowMarks(const SubdivLevel &level, unsigned face)
 
 SelectionSet *Scene::FindSelectionSet(const QString &name) const
 {
-    const QString read = name.trimmed();
+    const QString read = General::ReadName(name);
     for (SelectionSet *set = m_pSelectionSets; set; set = set->m_pNext)
-        if (set->m_sSetName.trimmed() == read)
+        if (General::ReadName(set->m_sSetName) == read)
             return set;
     return nullptr;
 }
 
 QString Scene::FreeSelectionSetName(const QString &wanted, const SelectionSet *own) const
 {
-    const QString base = wanted.trimmed();
-    QString name = base;
-    for (int n = 1;; ++n) {
+    return General::FreeName(wanted, General::FreeNameShape::kUnderscored, [this, own](const QString &name) {
         const SelectionSet *holder = FindSelectionSet(name);
-        if (!holder || holder == own)
-            return name;
-        name = QStringLiteral("%1_%2").arg(base).arg(n);
-    }
+        return holder && holder != own;
+    });
 }
 
 QString Scene::ReturningSetName(const QString &name) const
 {
     const QString free = FreeSelectionSetName(name);
-    if (free != name.trimmed())
+    if (free != General::ReadName(name))
         General::Shell().SetStatusMessage(
             QCoreApplication::translate("Scene", "The selection set %1 came back as %2: another set is named %1.")
-                .arg(name.trimmed(), free),
+                .arg(General::ReadName(name), free),
             1);
     return free;
 }
@@ -95,17 +92,14 @@ QStringList Scene::MakeSetNamesDistinct()
 {
     QStringList told;
     for (SelectionSet *set = m_pSelectionSets; set; set = set->m_pNext) {
-        const QString name = set->m_sSetName.trimmed();
+        const QString name = General::ReadName(set->m_sSetName);
         // Only the sets before this one have their final names: the first of a name keeps it.
-        QString free = name;
-        for (int n = 1;; ++n) {
-            bool taken = false;
-            for (const SelectionSet *earlier = m_pSelectionSets; earlier != set && !taken; earlier = earlier->m_pNext)
-                taken = earlier->m_sSetName == free;
-            if (!taken)
-                break;
-            free = QStringLiteral("%1_%2").arg(name).arg(n);
-        }
+        const QString free = General::FreeName(name, General::FreeNameShape::kUnderscored, [&](const QString &n) {
+            for (const SelectionSet *earlier = m_pSelectionSets; earlier != set; earlier = earlier->m_pNext)
+                if (earlier->m_sSetName == n)
+                    return true;
+            return false;
+        });
         set->m_sSetName = free;
         if (free != name)
             told << QCoreApplication::translate("Scene", "The selection set %1 is now %2: another set is named %1.")
@@ -203,20 +197,25 @@ void Scene::SelectSetFaces(SelectionSet *set)
     set->m_bActive = true;
 }
 
+void Scene::AddDeselection(FaceEdit &edit) const
+{
+    for (Object *object = m_pObjects; object; object = object->m_pNextObject)
+        for (SubdivLevel *level = object; level; level = level->m_pNext) {
+            if (!level->m_iSelectedFaces)
+                continue;
+            FaceEdit::Target &target = edit.AddTarget(level);
+            target.faces.reserve(level->m_iFaceCount);
+            for (unsigned face = 0; face < level->m_iFaceCount; ++face)
+                target.faces.emplace_back(face, false);
+        }
+}
+
 void Scene::SelectOnly(const std::vector<SubdivLevel *> &levels, const std::vector<SelectionSet *> &sets)
 {
     FaceEdit edit;
     try {
         // Everything off first; the later targets win for the faces they name.
-        for (Object *object = m_pObjects; object; object = object->m_pNextObject)
-            for (SubdivLevel *level = object; level; level = level->m_pNext) {
-                if (!level->m_iSelectedFaces)
-                    continue;
-                FaceEdit::Target &target = edit.AddTarget(level);
-                target.faces.reserve(level->m_iFaceCount);
-                for (unsigned face = 0; face < level->m_iFaceCount; ++face)
-                    target.faces.emplace_back(face, false);
-            }
+        AddDeselection(edit);
         for (SubdivLevel *level : levels) {
             FaceEdit::Target &target = edit.AddTarget(level);
             for (unsigned face = 0; face < level->m_iFaceCount; ++face)
@@ -331,13 +330,18 @@ bool Scene::SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1
         }
         return found;
     };
+    // A replacing rectangle turns the rest off in the same edit: one step, which Ctrl+Z takes
+    // back to the selection before it.
     FaceEdit edit;
+    if (replace)
+        AddDeselection(edit);
     if (faces(edit) == 0)
         return false;
     if (replace) {
-        ClearSelection();
-        edit = FaceEdit();
-        faces(edit);
+        for (Object *object = m_pObjects; object; object = object->m_pNextObject)
+            MeshHost::Get().SelectObject(object, false);
+        for (SelectionSet *set = m_pSelectionSets; set; set = set->m_pNext)
+            set->m_bActive = false;
     }
     SceneHost().ExecuteSelection(edit);
     return true;

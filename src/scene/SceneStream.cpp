@@ -345,6 +345,8 @@ bool Scene::SerializeRecord(Stream &s, SceneFileExtras &extras)
             if (!object->Serialize(s))
                 return false;
         }
+        for (const QString &note : MakeObjectNamesDistinct())
+            s.AddNote(note);
     }
 
     // The view's toggles are the view's, as its placement is: the outline leaves them out.

@@ -144,6 +144,7 @@ void Interface::StrokeInput(bool begin, int mode)
 bool Interface::BeginStroke(Picker *source, SubdivLevel *level)
 {
     General::Timer::Reset();
+    m_bStrokeBesideMesh = false;
     m_pCurrentOperation = m_pCurrentTool ? CreateBrushOperation(m_pCurrentTool->m_iType) : nullptr;
     Operations::BrushOperation *operation = GetBrushOperation();
     if (!operation)
@@ -233,12 +234,17 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
             m_aStartPositions[size_t(i)] = source.GetPick(i)->GetWorldPosition();
         if (!BeginStroke(&source, first < count ? LevelOf(source.GetPick(first)) : nullptr))
             return;
+        m_bStrokeBesideMesh = GetBrushOperation() != nullptr;
         if (preferences.mirrorCount == -1 && GetBrushOperation())
             SayWhenNotMirrored(first < count ? LevelOf(source.GetPick(first)) : nullptr);
         if (tool)
             Log("Stroke: %d.%d.%d.%d.%d.%d\n", int(tool->m_bFlag1), int(tool->m_bFlag2), int(tool->m_bWindowSpace),
                 int(tool->m_bSmoothStroke), preferences.mirrorCount, int(preferences.orientToStroke));
     }
+
+    // The pointer itself on a mesh, frozen faces too; a mirrored hit alone is no sample.
+    if (count > 0 && source.GetPick(0)->m_iTag == 0 && LevelOf(source.GetPick(0)))
+        m_bStrokeBesideMesh = false;
 
     Operations::BrushOperation *operation = GetBrushOperation();
     if (operation) {
@@ -330,7 +336,8 @@ void Interface::ProcessStroke(Picker &source, bool begin, int mode)
 
 void Interface::SayStrokeOffLevel()
 {
-    if (std::exchange(m_bStrokeAwaitsMesh, false)) {
+    const bool beside = m_pCurrentOperation && m_bStrokeBesideMesh;
+    if (std::exchange(m_bStrokeAwaitsMesh, false) || beside) {
         General::Shell().SetStatusMessage(
             QCoreApplication::translate(
                 "Interface", "Nothing changed: the stroke never reached a mesh. A stroke starts where it meets one."),

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -240,6 +241,8 @@ void Interface::FinishOperation()
     SayStrokeOffLevel();
     // The level a stroke keeps to holds for that stroke only: a command after it may destroy it.
     m_pStrokeLevel = nullptr;
+    if (std::exchange(m_bStrokeBesideMesh, false))
+        m_pCurrentOperation.reset();
     if (!m_pCurrentOperation)
         return;
     NoteSavedState();

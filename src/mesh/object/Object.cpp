@@ -3,6 +3,7 @@
 #include "foundation/OperationBuffer.h"
 #include "foundation/OutlineStream.h"
 #include "foundation/Diagnostics.h"
+#include "foundation/DistinctNames.h"
 #include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
 #include "mesh/object/Layer3D.h"
@@ -395,17 +396,12 @@ Layer3D *Object::CreateLayer(Layer3D *after, Layer3D *source)
 
 QString Object::FreeLayerName(const QString &wanted, const Layer3D *own) const
 {
-    const auto taken = [this, own](const QString &name) {
+    return General::FreeName(wanted, General::FreeNameShape::kBracketed, [this, own](const QString &name) {
         for (const Layer3D *layer = m_pLayers; layer; layer = layer->GetNextInTree())
-            if (layer != own && layer->GetName().trimmed() == name)
+            if (layer != own && General::ReadName(layer->GetName()) == name)
                 return true;
         return false;
-    };
-    const QString base = wanted.trimmed();
-    QString name = base;
-    for (int n = 2; taken(name); ++n)
-        name = QStringLiteral("%1 (%2)").arg(base).arg(n);
-    return name;
+    });
 }
 
 void Object::DeleteLayer(Layer3D *layer)
@@ -680,7 +676,7 @@ bool Object::Serialize(Stream &stream)
                 return false;
         // A file may hold two layers of one name: the later one takes a free name, told.
         for (Layer3D *later = storing ? nullptr : m_pLayers; later; later = later->GetNextInTree()) {
-            const QString name = later->GetName().trimmed();
+            const QString name = General::ReadName(later->GetName());
             later->SetName(name);
             bool taken = false;
             for (const Layer3D *earlier = m_pLayers; earlier != later && !taken; earlier = earlier->GetNextInTree())

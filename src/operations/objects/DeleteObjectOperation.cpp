@@ -1,5 +1,7 @@
 #include "operations/objects/DeleteObjectOperation.h"
 
+#include "foundation/DistinctNames.h"
+#include "foundation/ShellServices.h"
 #include "foundation/Stream.h"
 #include "mesh/core/Octree.h"
 #include "mesh/object/MeshHost.h"
@@ -7,6 +9,8 @@
 #include "scene/Scene.h"
 #include "scene/SceneServices.h"
 #include "scene/SelectionSet.h"
+
+#include <QCoreApplication>
 
 #include <algorithm>
 
@@ -295,6 +299,18 @@ bool DeleteObjectOperation::Execute()
         }
         RestoreSetEntries(restored);
         m_aRemoved.clear();
+        // A mesh named as this one since it went keeps its name: this one takes a free one.
+        for (Object *object : restored) {
+            const QString name = General::ReadName(object->GetObjectName());
+            const QString free = scene->FreeObjectName(name, object);
+            if (free == name)
+                continue;
+            object->SetObjectName(free);
+            General::Shell().SetStatusMessage(
+                QCoreApplication::translate("Scene", "The mesh %1 came back as %2: another mesh is named %1.")
+                    .arg(name, free),
+                1);
+        }
     }
     MeshHost::Get().Redraw();
     return true;

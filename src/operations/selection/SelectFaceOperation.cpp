@@ -203,16 +203,19 @@ bool SelectFaceOperation::Execute()
         m_bToldUnsaved = true;
         return false;
     }
-    // Right after a stroke the faces it turned over are its records, each once.
+    // Right after a stroke the faces it turned over are its records, each once; a stroke
+    // that turned none over (Ctrl over unselected faces) is no step.
     if (Operation::Execute()) {
         m_bToldUnsaved = true;
+        bool turnedAny = false;
         for (const auto &target : m_aTargets) {
             std::vector<unsigned> turned;
             for (const SelectedFaceInfo &record : target->m_pMesh->m_aSelectedFaces)
                 turned.push_back(record.m_iFaceIndex);
+            turnedAny = turnedAny || !turned.empty();
             m_bToldUnsaved = TellUnsaved(*target->m_pMesh, turned) && m_bToldUnsaved;
         }
-        return true;
+        return turnedAny;
     }
     m_bToldUnsaved = true;
     for (const auto &target : m_aTargets) {

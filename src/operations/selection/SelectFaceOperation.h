@@ -39,8 +39,8 @@ public:
     bool MetNoMesh() const { return m_bMissed && !m_iTestedCorners; }
 
     void Serialize(Stream &stream) override;
-    // Right after a stroke: nothing (the faces are changed already), or, when the stroke met
-    // no mesh, nothing at all and false. Otherwise swaps the recorded states with the faces'
+    // Right after a stroke: nothing (the faces are changed already), and false when the stroke
+    // met no mesh or turned no face over. Otherwise swaps the recorded states with the faces'
     // and brings the counts and the object selection in step.
     bool Execute() override;
     int GetType() const override { return kSelectFace; }

@@ -113,10 +113,12 @@ TEST_F(FaceGatheringTest, DragsGatherTheRestOfALevelMadeOverPart)
 
 // Every gesture of both selection tools, in both Selection Modes, with nothing, Ctrl (takes
 // away) or Shift (toggles) held, after a band of the grid was gathered. A gesture that reaches
-// no face (a click, a short or a long drag beside the grid) keeps the selection, records
-// nothing and says nothing, except a plain click, which clears it as a step, saying how many
-// faces it let go; Ctrl+Z brings them back. A drag from beside the grid onto it changes only
-// what it reaches: Ctrl over unselected faces takes nothing away.
+// no face (a click, a short or a long drag beside the grid) keeps the selection and records
+// nothing, except a plain click, which clears it as a step, saying how many faces it let go;
+// Ctrl+Z brings them back. A painting stroke of it says on yellow that it never reached a
+// mesh; a rectangle says nothing. A drag from beside the grid onto it changes only what it
+// reaches, as one step that Ctrl+Z takes back and Shift+Z makes again (a replacing rectangle
+// too); one that changes nothing (Ctrl over unselected faces) is no step and says nothing.
 TEST_F(FaceGatheringTest, AGestureThatReachesNoFaceChangesNothingAndOnlyAClickClears)
 {
     REQUIRE_WINDOW_GL();
@@ -191,13 +193,19 @@ TEST_F(FaceGatheringTest, AGestureThatReachesNoFaceChangesNothingAndOnlyAClickCl
                     Key(Qt::Key_Z, Qt::ControlModifier);
                 } else {
                     EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "a gesture beside the grid changed the selection";
-                    EXPECT_EQ(m_window->GetStatusMessage(), QString());
+                    // Painting, every gesture is a stroke of the brush; in Rectangle mode, a rectangle.
+                    EXPECT_EQ(m_window->GetStatusMessage(),
+                              tool.rectangles ? QString()
+                                              : QStringLiteral("Nothing changed: the stroke never reached a mesh. A "
+                                                               "stroke starts where it meets one."));
+                    EXPECT_EQ(m_window->GetStatusState(), tool.rectangles ? 0 : 1);
                 }
                 EXPECT_EQ(Grid().m_iSelectedFaces, gathered);
                 EXPECT_EQ(Interface::UndoStack()->Tell(), depth);
             }
 
             // From beside the grid's lower left onto its unselected lower part.
+            Tevrin::SetStatusMessage(0, QString());
             DragHeld(QPoint(m_grid.left() - 20, At(0, 0.7).y()), At(0.5, 0.9), held);
             const Onto onto = held == Qt::NoModifier ? tool.plain : held == Qt::ControlModifier ? tool.ctrl : tool.shift;
             const unsigned now = Grid().m_iSelectedFaces;
@@ -223,11 +231,20 @@ TEST_F(FaceGatheringTest, AGestureThatReachesNoFaceChangesNothingAndOnlyAClickCl
                 EXPECT_EQ(now, all - gathered);
                 break;
             }
-            // However many steps it took, Ctrl+Z gives the band back.
-            for (int step = 0; step < 4 && Interface::UndoStack()->Tell() > depth; ++step)
-                Key(Qt::Key_Z, Qt::ControlModifier);
-            EXPECT_EQ(Interface::UndoStack()->Tell(), depth);
+            if (onto == kKeeps) {
+                EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "a gesture that changed nothing is a step";
+                EXPECT_EQ(m_window->GetStatusMessage(), QString());
+                continue;
+            }
+            // One step: a single Ctrl+Z gives the band back, Shift+Z the gesture's selection.
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "the gesture took more than one step";
             EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "Ctrl+Z did not bring the band back";
+            EXPECT_TRUE(SelectedAt(band));
+            Key(Qt::Key_Z, Qt::ShiftModifier);
+            EXPECT_EQ(Grid().m_iSelectedFaces, now) << "Shift+Z did not make the gesture again";
+            Key(Qt::Key_Z, Qt::ControlModifier);
+            EXPECT_EQ(Grid().m_iSelectedFaces, gathered);
         }
     }
 }

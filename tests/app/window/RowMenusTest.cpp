@@ -58,6 +58,25 @@ protected:
         }
         return nullptr;
     }
+    // The entry of the menu of the object's row in the Object List.
+    void ChooseOnObjectRow(const Object &object, const char *entry)
+    {
+        QTreeWidget *tree = ObjectList();
+        QTreeWidgetItem *row = Row(tree, "Geometry", object.GetObjectName());
+        ASSERT_NE(row, nullptr);
+        tree->scrollToItem(row);
+        const QPoint at = tree->visualItemRect(row).center();
+        ChooseFromMenu(entry, [&] {
+            QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+            QApplication::sendEvent(tree->viewport(), &request);
+        });
+    }
+    // Rename Object on the object's row menu, the person typing `typed`.
+    void RenameObject(const Object &object, const QString &typed)
+    {
+        m_naming.typed = typed;
+        ChooseOnObjectRow(object, "Rename Object");
+    }
     // Create > Selection Set of the faces selected, the person typing `name`.
     void CreateSet(const QString &name)
     {
@@ -229,18 +248,7 @@ TEST_F(RowMenusTest, AMeshCannotTakeTheNameOfOneOfItsLayers)
     layers->RunMenuCommand(GUI::LayerList::kNewLayer);
     ASSERT_EQ(Grid().LayerCount(), 1);
     const QString layer = Grid().GetFirstLayer()->GetName();
-    const auto byMenu = [&](const QString &typed) {
-        m_naming.typed = typed;
-        QTreeWidget *tree = ObjectList();
-        QTreeWidgetItem *row = Row(tree, "Geometry", Grid().GetObjectName());
-        ASSERT_NE(row, nullptr);
-        tree->scrollToItem(row);
-        const QPoint at = tree->visualItemRect(row).center();
-        ChooseFromMenu("Rename Object", [&] {
-            QContextMenuEvent request(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
-            QApplication::sendEvent(tree->viewport(), &request);
-        });
-    };
+    const auto byMenu = [&](const QString &typed) { RenameObject(Grid(), typed); };
     const auto byLayersList = [&](const QString &typed) {
         layers->UpdateLayers(true);
         const QList<QTreeWidgetItem *> rows = layers->GetTree()->findItems(
@@ -266,6 +274,55 @@ TEST_F(RowMenusTest, AMeshCannotTakeTheNameOfOneOfItsLayers)
         ASSERT_NO_FATAL_FAILURE(rename(QStringLiteral(" ") + free + QStringLiteral(" ")));
         EXPECT_EQ(Grid().GetObjectName(), free);
     }
+}
+
+// Nor another mesh's name, however it is typed: refused in red, both names kept; a name no
+// mesh bears is taken.
+TEST_F(RowMenusTest, AMeshCannotTakeAnotherMeshsName)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(2);
+    UseModals(m_naming);
+    Object &first = Grid(), &second = *first.m_pNextObject;
+    const QString taken = first.GetObjectName();
+    const QString own = second.GetObjectName();
+    ASSERT_NE(taken, own);
+    for (const QString &typed : {taken, QStringLiteral("  ") + taken + QStringLiteral(" ")}) {
+        Tevrin::SetStatusMessage(0, QStringLiteral("done."));
+        ASSERT_NO_FATAL_FAILURE(RenameObject(second, typed));
+        EXPECT_EQ(second.GetObjectName(), own);
+        EXPECT_EQ(first.GetObjectName(), taken);
+        EXPECT_EQ(m_window->GetStatusMessage(),
+                  QStringLiteral("Nothing renamed: another mesh is named %1 already.").arg(taken));
+        EXPECT_EQ(m_window->GetStatusState(), 2);
+    }
+    ASSERT_NO_FATAL_FAILURE(RenameObject(second, taken + QStringLiteral(" (2)")));
+    EXPECT_EQ(second.GetObjectName(), taken + QStringLiteral(" (2)"));
+}
+
+// A deleted mesh whose name another took meanwhile comes back under a free name, which the
+// status line names on yellow; the other keeps the name.
+TEST_F(RowMenusTest, AMeshAnUndoBringsBackUnderATakenNameTakesAFreeOne)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(2);
+    UseModals(m_naming);
+    Scene &scene = *Scene::GetCurrent();
+    const QString name = Grid().GetObjectName();
+    ASSERT_NO_FATAL_FAILURE(ChooseOnObjectRow(Grid(), "Delete Object"));
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    ASSERT_NO_FATAL_FAILURE(RenameObject(Grid(), name));
+    ASSERT_EQ(Grid().GetObjectName(), name);
+    // The right click for Rename Object selected the row's mesh: that step comes off first.
+    for (int step = 0; step < 3 && scene.GetObjectCount() == 1; ++step)
+        Key(Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(scene.GetObjectCount(), 2) << qPrintable(m_window->GetStatusMessage());
+    const QString free = name + QStringLiteral(" (2)");
+    EXPECT_EQ(Grid().GetObjectName(), free) << "the mesh came back under a taken name";
+    EXPECT_EQ(Grid().m_pNextObject->GetObjectName(), name);
+    EXPECT_EQ(m_window->GetStatusMessage(),
+              QStringLiteral("The mesh %1 came back as %2: another mesh is named %1.").arg(name, free));
+    EXPECT_EQ(m_window->GetStatusState(), 1);
 }
 
 }  // namespace

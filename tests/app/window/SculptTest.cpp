@@ -144,6 +144,19 @@ protected:
         }
         FAIL() << "no stroke found over the mesh";
     }
+    // Leftwards from the stroke's start, the first pixel off the tube's outer edge and four
+    // more, with room left of it for a stroke wholly beside the tube.
+    QPoint Beside()
+    {
+        Vector hit(0, 0, 0);
+        QPoint beside = m_start;
+        while (beside.x() > 4 && HitAt(beside, hit))
+            beside.rx() -= 1;
+        EXPECT_GT(beside.x(), 24) << "the tube's edge is not in the view";
+        beside.rx() -= 4;
+        EXPECT_FALSE(HitAt(beside, hit));
+        return beside;
+    }
     // `pen`, when given, sends a pen's tablet event ahead of each mouse event, as a pen does.
     void Stroke(const std::function<void(QPoint at)> &pen = {})
     {
@@ -631,14 +644,8 @@ TEST_F(SculptTest, ASelectionStrokeStartedOffTheMeshSelectsWhatItReachesAndAClic
 TEST_F(SculptTest, AStrokeBegunBesideTheMeshSculptsFromWhereItReachesIt)
 {
     REQUIRE_WINDOW_GL();
-    Vector hit(0, 0, 0);
-    // Leftwards from the stroke's start, the first pixel off the tube's outer edge, and a few more.
-    QPoint beside = m_start;
-    while (beside.x() > 4 && HitAt(beside, hit))
-        beside.rx() -= 1;
-    ASSERT_GT(beside.x(), 8) << "the tube's edge is not in the view";
-    beside.rx() -= 4;
-    ASSERT_FALSE(HitAt(beside, hit));
+    QPoint beside;
+    ASSERT_NO_FATAL_FAILURE(beside = Beside());
     const std::vector<Vector> before = Positions(*m_level);
     const std::vector<char> beforeBytes = VertexBytes(*m_level);
     const uint64_t depth = Interface::UndoStack()->Tell();
@@ -666,5 +673,53 @@ TEST_F(SculptTest, AStrokeBegunBesideTheMeshSculptsFromWhereItReachesIt)
         EXPECT_EQ(m_window->GetStatusMessage(),
                   QStringLiteral("Nothing changed: the stroke never reached a mesh. A stroke starts where it meets one."));
         EXPECT_EQ(m_window->GetStatusState(), 1);
+    }
+}
+
+// Every kind of tool, whether its stroke waits for a hit or not: a stroke wholly beside the
+// tube changes nothing, writes no step and says so on yellow; the same stroke drawn onto the
+// tube is one step, which Ctrl+Z takes back.
+TEST_F(SculptTest, AStrokeOfAnyToolThatNeverMeetsAMeshSaysSoAndWritesNoStep)
+{
+    REQUIRE_WINDOW_GL();
+    QPoint beside;
+    ASSERT_NO_FATAL_FAILURE(beside = Beside());
+    const QPoint onto = m_start;
+    // Soft waits for a hit; Freeze, Move, Faces and Objects act from where they are.
+    for (const char *name : {"Soft", "Freeze", "Move", "Faces", "Objects"}) {
+        SCOPED_TRACE(name);
+        UseBrush(name);
+        Controller().m_pCurrentTool->SetSize(2.0f);
+        // The selection tools paint, as the others do, rather than draw rectangles.
+        if (std::strcmp(name, "Faces") == 0 || std::strcmp(name, "Objects") == 0)
+            ChooseOnBrushPage("SelectionMode", 0);
+        const std::vector<char> bytes = VertexBytes(*m_level);
+        const unsigned selected = m_level->m_iSelectedFaces, frozen = m_level->m_iFrozenFaces;
+        const uint64_t depth = Interface::UndoStack()->Tell();
+        Tevrin::SetStatusMessage(0, QString());
+        m_start = beside;
+        m_end = beside - QPoint(16, 0);
+        Stroke();
+        EXPECT_TRUE(VertexBytes(*m_level) == bytes);
+        EXPECT_EQ(m_level->m_iSelectedFaces, selected);
+        EXPECT_EQ(m_level->m_iFrozenFaces, frozen);
+        EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "a stroke beside the tube is a step";
+        EXPECT_EQ(m_window->GetStatusMessage(),
+                  QStringLiteral("Nothing changed: the stroke never reached a mesh. A stroke starts where it meets one."));
+        EXPECT_EQ(m_window->GetStatusState(), 1);
+
+        Tevrin::SetStatusMessage(0, QString());
+        m_end = onto;
+        Stroke();
+        EXPECT_FALSE(VertexBytes(*m_level) == bytes && m_level->m_iSelectedFaces == selected &&
+                     m_level->m_iFrozenFaces == frozen)
+            << "the stroke onto the tube changed nothing";
+        EXPECT_NE(m_window->GetStatusState(), 1) << qPrintable(m_window->GetStatusMessage());
+        ASSERT_GT(Interface::UndoStack()->Tell(), depth) << "the stroke onto the tube is no step";
+        QTest::keyClick(m_window.get(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "the stroke took more than one step";
+        EXPECT_TRUE(VertexBytes(*m_level) == bytes);
+        EXPECT_EQ(m_level->m_iSelectedFaces, selected);
+        EXPECT_EQ(m_level->m_iFrozenFaces, frozen);
     }
 }

@@ -1,0 +1,157 @@
+// Meshes bear distinct names by every road: an import that repeats a name and an opened file
+// that holds two meshes of one name give the later mesh a free name and say which; a save of
+// that opens again as it was. The Layers list shows the active mesh's layers as soon as a
+// scene opens or a mesh comes in, before any pick.
+#include "LevelCommandsTest.h"
+
+#include "gui/layers/LayerList.h"
+#include "gui/layers/QTvLayerList.h"
+#include "interaction/Interface.h"
+#include "mesh/object/Layer3D.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+#include "support/FileAnswers.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTreeWidgetItemIterator>
+
+namespace apptest {
+namespace {
+
+class MeshNamesTest : public LevelCommandsTest {
+protected:
+    void SetUp() override
+    {
+        LevelCommandsTest::SetUp();
+        if (HasGL())
+            Build();
+        UseModals(m_files);
+    }
+    // A grid whose faces the file groups under `group`, which names the mesh read from it.
+    QString NamedGrid(const char *file, const char *group, float shift)
+    {
+        const QString path = File(QLatin1String(file));
+        WriteGrid(path, 4, shift);
+        QFile grid(path);
+        EXPECT_TRUE(grid.open(QIODevice::ReadOnly));
+        QByteArray text = grid.readAll();
+        grid.close();
+        text.insert(text.indexOf("\nf ") + 1, QByteArray("g ") + group + '\n');
+        EXPECT_TRUE(grid.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        grid.write(text);
+        return path;
+    }
+    static QStringList Names()
+    {
+        QStringList names;
+        for (const Object *object = Scene::GetCurrent()->m_pObjects; object; object = object->m_pNextObject)
+            names << object->GetObjectName();
+        return names;
+    }
+    void Import(const QString &file)
+    {
+        m_files.import = file;
+        ConsoleLines([&] { Menu("File", "Import"); });
+    }
+    void Open(const QString &file)
+    {
+        m_files.open = file;
+        ConsoleLines([&] { Menu("File", "Open"); });
+    }
+    void SaveAs(const QString &file)
+    {
+        m_files.save = file;
+        ConsoleLines([&] { Menu("File", "Save Scene As"); });
+    }
+    // The Layers list's rows as the window shows them, after its pending events.
+    static QStringList LayerRows()
+    {
+        QApplication::processEvents();
+        QStringList rows;
+        for (QTreeWidgetItemIterator it(GUI::LayerList::First()->GetTree()); *it; ++it)
+            rows << (*it)->text(GUI::QTvLayerList::kName);
+        return rows;
+    }
+    // The mesh's row and one row for each of its layers, in any order.
+    static void ExpectRowsOf(const Object &object, const QStringList &rows)
+    {
+        QStringList wanted{object.GetObjectName()};
+        for (const Layer3D *layer = object.GetFirstLayer(); layer; layer = layer->GetNextInTree())
+            wanted << layer->GetName();
+        QStringList sortedRows = rows, sortedWanted = wanted;
+        sortedRows.sort();
+        sortedWanted.sort();
+        EXPECT_EQ(sortedRows, sortedWanted) << qPrintable(rows.join(QLatin1String(", ")));
+    }
+
+    testsupport::FileAnswers m_files;
+};
+
+// The same file imported three times: "Q", "Q (2)", "Q (3)", each import saying which name it
+// took; the Layers list shows the mesh each import brought.
+TEST_F(MeshNamesTest, AnImportThatRepeatsANameTakesAFreeOneAndSaysWhich)
+{
+    REQUIRE_WINDOW_GL();
+    Menu("Windows", "Layers");
+    ASSERT_NE(GUI::LayerList::First(), nullptr);
+    const QString file = NamedGrid("q.obj", "Q", 0.0f);
+    Import(file);
+    ASSERT_EQ(Names(), QStringList{QStringLiteral("Q")});
+    for (const char *free : {"Q (2)", "Q (3)"}) {
+        SCOPED_TRACE(free);
+        Import(file);
+        EXPECT_EQ(Names().last(), QLatin1String(free));
+        EXPECT_TRUE(m_window->GetStatusMessage().contains(
+            QStringLiteral("The mesh Q is now %1: another mesh is named Q.").arg(QLatin1String(free))))
+            << qPrintable(m_window->GetStatusMessage());
+        EXPECT_NE(m_window->GetStatusState(), 2);
+        ExpectRowsOf(*Scene::GetCurrent()->GetObject(Names().size() - 1), LayerRows());
+    }
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("Q"), QStringLiteral("Q (2)"), QStringLiteral("Q (3)")}));
+}
+
+// A file that holds two meshes named Q (as one written before names were kept apart): the
+// second opens as "Q (2)" and the status line says so; saved and opened again, the names
+// stay and nothing is mended. Right after each open the Layers list shows the first mesh and
+// its layers.
+TEST_F(MeshNamesTest, AFileWithTwoMeshesOfOneNameOpensWithDistinctNames)
+{
+    REQUIRE_WINDOW_GL();
+    Menu("Windows", "Layers");
+    GUI::LayerList *layers = GUI::LayerList::First();
+    ASSERT_NE(layers, nullptr);
+    Import(NamedGrid("q.obj", "Q", 0.0f));
+    Import(NamedGrid("r.obj", "R", 2.5f));
+    Object &first = *Scene::GetCurrent()->m_pObjects;
+    ExpectRowsOf(*first.m_pNextObject, LayerRows());
+    Controller().SetActiveObject(&first);
+    layers->RunMenuCommand(GUI::LayerList::kNewLayer);
+    ASSERT_EQ(first.LayerCount(), 1);
+    // Past the program's own roads, as an older version could write it.
+    first.m_pNextObject->SetObjectName(QStringLiteral("Q"));
+    const QString twice = File(QStringLiteral("twice.tev"));
+    SaveAs(twice);
+    ASSERT_TRUE(QFile::exists(twice));
+
+    Menu("File", "New Scene");
+    ASSERT_EQ(LayerRows(), QStringList());
+    Open(twice);
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("Q"), QStringLiteral("Q (2)")}));
+    EXPECT_EQ(m_window->GetStatusMessage(),
+              QStringLiteral("Opened with repairs: The mesh Q is now Q (2): another mesh is named Q."));
+    ASSERT_EQ(Scene::GetCurrent()->m_pObjects->LayerCount(), 1);
+    ExpectRowsOf(*Scene::GetCurrent()->m_pObjects, LayerRows());
+
+    const QString again = File(QStringLiteral("again.tev"));
+    SaveAs(again);
+    Menu("File", "New Scene");
+    Open(again);
+    EXPECT_EQ(Names(), (QStringList{QStringLiteral("Q"), QStringLiteral("Q (2)")}));
+    EXPECT_FALSE(m_window->GetStatusMessage().contains(QStringLiteral("is now")))
+        << qPrintable(m_window->GetStatusMessage());
+    ExpectRowsOf(*Scene::GetCurrent()->m_pObjects, LayerRows());
+}
+
+}  // namespace
+}  // namespace apptest
