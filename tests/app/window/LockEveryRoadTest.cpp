@@ -1,9 +1,10 @@
 // A lock holds by every road: each entry of the main window's menus (submenus too), of the Layers
 // list's menu and of the Object List's row menus, found from the widgets themselves, runs on a
-// scene of two grids, the locked one sculpted in a layer and subdivided, active, beside an
-// unlocked one; what the lock holds of the locked grid (its levels, faces, vertices, masks and
-// layers) stays byte-equal. The Layers list's cells: the transparency of a locked grid's layer
-// is refused, and its padlock is the lock Lock Selected sets, undone and redone as one step.
+// scene of two grids, the locked one sculpted in a layer, subdivided, partly frozen and active,
+// beside an unlocked one; what the lock holds of the locked grid (its levels, faces, vertices,
+// masks, freeze and layers) stays byte-equal. The Layers list's cells: the transparency of a
+// locked grid's layer is refused, and its padlock is the lock Lock Selected sets, undone and
+// redone as one step.
 #include "LevelsOnDiskTest.h"
 
 #include "foundation/Stream.h"
@@ -125,11 +126,14 @@ protected:
         FindFirstObject();
         Stroke(m_grid.center() - QPoint(m_grid.width() / 4, 0), m_grid.center() + QPoint(m_grid.width() / 4, 0));
         ASSERT_NE(Locked().GetFirstLayer(), nullptr);
-        // Shift+F on the first grid's faces.
+        // Every other face of the first grid frozen, so that a change to the freeze either way
+        // shows; then Shift+F on its faces.
         SubdivLevel &level = Locked().m_pActiveLevel ? *Locked().m_pActiveLevel : Locked();
         level.WithFaces([&](auto &records) {
-            for (unsigned f = 0; f < level.m_iFaceCount; ++f)
+            for (unsigned f = 0; f < level.m_iFaceCount; ++f) {
+                records[f].m_iFreeze = f % 2 ? 0xFFFF : 0;
                 LevelBits::SetSelected(records[f], level.IsFaceVisible(f));
+            }
         });
         level.RecountMarks();
         Key(Qt::Key_F, Qt::ShiftModifier);
@@ -147,7 +151,7 @@ protected:
     }
 
     // What a lock holds of the object, as bytes: each level's counts, vertices (position, mask,
-    // freeze) and faces' corners, the active level, and each layer's record.
+    // freeze), faces' corners and freeze levels, the active level, and each layer's record.
     std::string Held(Object &object)
     {
         std::string held;
@@ -164,6 +168,10 @@ protected:
             for (unsigned f = 0; f < level->m_iFaceCount; ++f)
                 for (unsigned c = 0; c < level->Corners(); ++c)
                     put(level->FaceVertexIndex(f, c));
+            level->WithFaces([&](const auto &faces) {
+                for (unsigned f = 0; f < level->m_iFaceCount; ++f)
+                    put(faces[f].m_iFreeze);
+            });
         }
         put(object.m_pActiveLevel ? object.m_pActiveLevel->GetLevelIndex() : 0);
         for (Layer3D *layer = object.GetFirstLayer(); layer; layer = layer->GetNextInTree()) {
