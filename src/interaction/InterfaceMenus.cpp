@@ -10,6 +10,7 @@
 #include "foundation/curves/NURBSCurve.h"
 #include "interaction/commands/SelectionSetCommands.h"
 #include "mesh/core/Mesh.h"
+#include "mesh/object/LockRule.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
 #include "mesh/surface/Material.h"
@@ -323,6 +324,8 @@ void Interface::ObjectContextMenu(Mesh *level, const QPoint &position)
         RenameGeometry(object);
         break;
     case 5: {
+        if (LockRule::Refuses(object, "Nothing deleted"))
+            break;
         // Named before it goes, as the Delete key's delete of an object names it.
         const QString name = object->GetObjectName();
         Operations::DeleteObjectOperation operation({object});

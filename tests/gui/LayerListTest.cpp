@@ -239,7 +239,7 @@ TEST_F(LayerWindow, ShowsTheLayersTopFirstAndTheBaseRowLast)
 }
 
 // Each edit of a layer row is one user action of one layer operation; undo and redo give
-// back every vertex bit for bit. The lock and the base row record nothing.
+// back every vertex bit for bit. A layer's lock records nothing; the base row's lock is one step.
 TEST_F(LayerWindow, EachRowEditIsOneUndoableOperation)
 {
     struct Edit {
@@ -290,9 +290,15 @@ TEST_F(LayerWindow, EachRowEditIsOneUndoableOperation)
     const auto history = History();
     QTest::mouseClick(Editor<QToolButton>(m_a, QTvLayerList::kLocked), Qt::LeftButton);
     EXPECT_TRUE(m_a->IsLocked());
+    EXPECT_EQ(History(), history);
+    // The base row's padlock is the object's lock, as Lock Selected sets it: a step of its own.
     QTest::mouseClick(Editor<QToolButton>(nullptr, QTvLayerList::kLocked), Qt::LeftButton);
     EXPECT_TRUE(m_object->m_bLocked);
-    EXPECT_EQ(History(), history);
+    EXPECT_EQ(History(), std::make_pair(history.first + 1, history.second + 1));
+    Undo();
+    EXPECT_FALSE(m_object->m_bLocked);
+    Redo();
+    EXPECT_TRUE(m_object->m_bLocked);
 }
 
 // Return in the transparency field takes the value and leaves the field: the keys that

@@ -914,7 +914,8 @@ TEST_F(ObjectCommands, MovingLevelsAsksPerObjectAndDeletionRefusesLevelsOnDisk)
     // Enter answers the button the question tells the user to press.
     EXPECT_TRUE(Recorder().boxes[0].contains(QStringLiteral("press OK")));
     EXPECT_EQ(Recorder().defaultLabels[0], QStringLiteral("OK"));
-    EXPECT_TRUE(Recorder().statusMessages.contains(QStringLiteral("Levels cannot be moved for locked object!")));
+    EXPECT_TRUE(Recorder().statusMessages.contains(
+        QStringLiteral("No levels moved: %1 is locked (Edit > Unlock All unlocks it).").arg(m_objects[1]->GetObjectName())));
     Recorder().answers = {0};
     Run("Move Levels Data");
     EXPECT_TRUE(m_objects[0]->m_bLevelsOnDisk);

@@ -77,7 +77,7 @@ int AppFileServices::ChooseFromMenu(const QList<MenuRow> &rows, const QPoint &gl
 {
     QMenu menu(&m_rWindow);
     AddRows(menu, rows);
-    const QAction *chosen = menu.exec(globalPosition);
+    const QAction *chosen = GUI::Modals().ExecMenu(menu, globalPosition);
     return chosen ? chosen->data().toInt() : -1;
 }
 

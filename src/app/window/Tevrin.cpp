@@ -27,6 +27,7 @@
 #include "gui/common/Commands.h"
 #include "gui/common/HelpFiles.h"
 #include "gui/common/HelpTool.h"
+#include "gui/common/ModalDialogs.h"
 #include "gui/dialogs/DialogFactory.h"
 #include "gui/dialogs/SysInfoWindow.h"
 #include "gui/panels/TabPanel.h"
@@ -523,7 +524,7 @@ void Tevrin::OnAbout()
     QFile page(GUI::HelpFile(QStringLiteral("about.html")));
     if (page.open(QIODevice::ReadOnly))
         text->setHtml(QString::fromUtf8(page.readAll()));
-    about.exec();
+    GUI::Modals().Run(about);
 }
 
 void Tevrin::OnShowMenu()

@@ -9,6 +9,7 @@
 #include "interaction/Interface.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LevelsInMemory.h"
+#include "mesh/object/LockRule.h"
 #include "mesh/object/Object.h"
 #include "operations/LayerOperation.h"
 #include "scene/Scene.h"
@@ -24,6 +25,7 @@
 #include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
+#include <iterator>
 #include <tuple>
 
 using Operations::LayerOperation;
@@ -364,6 +366,10 @@ void LayerList::OnReparent(QTreeWidgetItem *item, QTreeWidgetItem *newParent, in
 {
     auto *row = dynamic_cast<QTvLayerListItem *>(item);
     auto *parentRow = dynamic_cast<QTvLayerListItem *>(newParent);
+    if (LockRule::Refuses(m_pObject, "No layer moved")) {
+        UpdateLayers(true);
+        return;
+    }
     // The base row neither moves nor takes sub-layers: the tree shows the layers as they are.
     if (m_pObject && row && parentRow && row->GetLayer() && parentRow->GetLayer())
         LayerCommands::MoveLayer(*m_pObject, row->GetLayer(), parentRow->GetLayer(), index);
@@ -373,7 +379,7 @@ void LayerList::OnReparent(QTreeWidgetItem *item, QTreeWidgetItem *newParent, in
 void LayerList::OnMove(QTreeWidgetItem *item, int index)
 {
     auto *row = dynamic_cast<QTvLayerListItem *>(item);
-    if (m_pObject && row && row->GetLayer())
+    if (m_pObject && row && row->GetLayer() && !LockRule::Refuses(m_pObject, "No layer moved"))
         LayerCommands::MoveLayer(*m_pObject, row->GetLayer(), nullptr, index);
     UpdateLayers(true);
 }
@@ -412,6 +418,12 @@ QMenu *LayerList::BuildMenu(QWidget *parent)
 void LayerList::RunMenuCommand(int id)
 {
     if (!m_pObject || id < 0)
+        return;
+    // Every entry changes the object's layers or its vertices: a locked object refuses them all.
+    static const char *const kRefusals[] = {"No layer added", "No layer deleted", "No layer duplicated",
+                                            "Nothing merged", "Nothing flattened", "No symmetry target set",
+                                            "Nothing mirrored", "Nothing flipped"};
+    if (size_t(id % 256) < std::size(kRefusals) && LockRule::Refuses(m_pObject, kRefusals[id % 256]))
         return;
     // The layer menu's commands go over every vertex of the levels: those on the hard drive
     // come back whole first, as for the window's commands.

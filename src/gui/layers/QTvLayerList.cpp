@@ -1,12 +1,17 @@
 #include "gui/layers/QTvLayerList.h"
 
+#include "foundation/ShellServices.h"
 #include "foundation/images/Pictures.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "gui/layers/LayerCommands.h"
 #include "gui/layers/LayerList.h"
 #include "gui/layers/QLayerListDelegate.h"
 #include "interaction/Interface.h"
+#include "interaction/commands/LockToggle.h"
 #include "mesh/object/Layer3D.h"
+#include "mesh/object/LevelsInMemory.h"
+#include "mesh/object/LockRule.h"
+#include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
 #include "operations/LayerOperation.h"
 #include "scene/Scene.h"
@@ -267,7 +272,18 @@ void QTvLayerListItem::setData(int column, int role, const QVariant &value)
             m_pLayer->SetLocked(locked);
             return;
         }
-        object->m_bLocked = locked;
+        Scene *scene = Scene::GetCurrent();
+        if (object->m_bLocked == locked || !scene)
+            return;
+        // The object's lock, as Edit > Lock Selected sets it: one undoable step, which drops the
+        // selection of its levels (those on the drive come back for it).
+        const LevelsInMemory whole(object);
+        if (!whole.CheckWhole()) {
+            m_pOwner->RequestRebuild();
+            return;
+        }
+        General::Shell().SetStatusMessage(Commands::ToggleLocks(*scene, {object}), 0);
+        MeshHost::Get().RefreshObjectInfo();
         if (PropertiesDialog *properties = PropertiesDialog::First())
             properties->ShowNode(QStringLiteral("Geometry"), object);
         Interface::Redraw();
@@ -293,6 +309,8 @@ bool QTvLayerListItem::ApplyTransparency(float value)
     if (m_pLayer) {
         if (m_pLayer->GetStrength() == value)
             return true;
+        if (LockRule::Refuses(object, "Transparency not set"))
+            return false;
         auto *tree = static_cast<QTvLayerList *>(treeWidget());
         const bool first = !tree || tree->TakeTransparencyActionStart();
         LayerOperation change(object, LayerOperation::kTransparency, m_pLayer, value);

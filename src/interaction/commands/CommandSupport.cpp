@@ -3,6 +3,7 @@
 #include "foundation/ShellServices.h"
 #include "interaction/Interface.h"
 #include "interaction/InteractionServices.h"
+#include "mesh/object/LockRule.h"
 #include "mesh/object/Object.h"
 
 #include <QCoreApplication>
@@ -43,25 +44,9 @@ void SayDone(const BeforeCommand &before, const QString &text, int sayState)
         sayState);
 }
 
-std::vector<Object *> TakeLocked(std::vector<Object *> &objects)
-{
-    std::vector<Object *> locked;
-    std::erase_if(objects, [&locked](Object *object) {
-        if (object->m_bLocked)
-            locked.push_back(object);
-        return object->m_bLocked;
-    });
-    return locked;
-}
+std::vector<Object *> TakeLocked(std::vector<Object *> &objects) { return LockRule::TakeLocked(objects); }
 
-void SayLocked(const char *what, const std::vector<Object *> &locked)
-{
-    General::Shell().SetStatusMessage(
-        (locked.size() == 1 ? Tr("%1: %2 is locked (Edit > Unlock All unlocks it).")
-                            : Tr("%1: %2 are locked (Edit > Unlock All unlocks them)."))
-            .arg(Tr(what), Names(locked)),
-        2);
-}
+void SayLocked(const char *what, const std::vector<Object *> &locked) { LockRule::SayLocked(what, locked); }
 
 void PickTraySlot(const QString &tray, int slot)
 {

@@ -44,11 +44,9 @@ struct BeforeCommand {
 // the command said meanwhile stays on the line. `state` 1 says on yellow that it found nothing.
 void SayDone(const BeforeCommand &before, const QString &text, int state = 0);
 
-// Takes the locked objects out of `objects` and returns them, in order: a lock keeps an
-// object's faces and levels as they are.
+// The lock's rule (LockRule) as the commands name it: the locked objects taken out of
+// `objects`, and the red words of a command, `what` leading, that met only locked ones.
 std::vector<Object *> TakeLocked(std::vector<Object *> &objects);
-// Says in red that the command, `what` leading ("Nothing removed"), met only the locked
-// objects, naming them and the way to unlock them.
 void SayLocked(const char *what, const std::vector<Object *> &locked);
 
 // Picks the item in slot `slot` of the tray, as its slot key does; an empty slot, a missing

@@ -9,6 +9,7 @@
 #include "interaction/commands/CommandSupport.h"
 #include "interaction/commands/FaceDeletion.h"
 #include "interaction/commands/TargetRule.h"
+#include "mesh/object/LockRule.h"
 #include "mesh/object/Object.h"
 #include "operations/selection/PaintFreezeOperation.h"
 #include "operations/selection/SelectFaceOperation.h"
@@ -77,10 +78,12 @@ bool SelectEveryLevel(Scene &scene, bool invert)
     return sized;
 }
 
-// Gives each face of every level of every object the freeze field `value(field)`, as one
-// user action; the objects whose faces it changed. Nothing is recorded when no face changes.
+// Gives each face of every level of every unlocked object the freeze field `value(field)`, as
+// one user action; the objects whose faces it changed. The freeze is a mask the lock holds:
+// `held` gets the locked objects it would have changed. Nothing is recorded when no face
+// changes.
 template <class Value>
-std::vector<Object *> FreezeEveryLevel(Scene &scene, Value &&value)
+std::vector<Object *> FreezeEveryLevel(Scene &scene, std::vector<Object *> &held, Value &&value)
 {
     Operations::PaintFreezeOperation operation;
     std::vector<Object *> changed;
@@ -94,6 +97,11 @@ std::vector<Object *> FreezeEveryLevel(Scene &scene, Value &&value)
         }
         if (!differs)
             return;
+        if (LockRule::Holds(&object)) {
+            if (held.empty() || held.back() != &object)
+                held.push_back(&object);
+            return;
+        }
         if (changed.empty() || changed.back() != &object)
             changed.push_back(&object);
         operation.AddTarget(&level, frozen);
@@ -107,11 +115,12 @@ std::vector<Object *> FreezeEveryLevel(Scene &scene, Value &&value)
     return changed;
 }
 
-// Freezes the selected faces of the objects reached, or every face of them when no face is
-// selected; over a frozen face it unfreezes them instead. Says which, or that nothing changed.
+// Freezes the selected faces of the unlocked objects reached, or every face of them when no
+// face is selected; over a frozen face it unfreezes them instead. Says which, that nothing
+// changed, or (all of them locked) that the lock holds them.
 void FreezeTargets(Interface &controller, Scene &scene)
 {
-    const Targets targets = FindTargets(controller, scene);
+    Targets targets = FindTargets(controller, scene);
     if (targets.objects.empty()) {
         SayNoTarget("Nothing frozen");
         return;
@@ -121,6 +130,10 @@ void FreezeTargets(Interface &controller, Scene &scene)
     const bool overFrozen = hit.mesh && hit.face >= 0 && unsigned(hit.face) < hit.mesh->m_iFaceCount &&
                             FreezeField(*hit.mesh, unsigned(hit.face)) != 0;
     const uint16_t value = overFrozen ? 0 : ExtendFreeze(255);
+    if (const std::vector<Object *> locked = LockRule::TakeLocked(targets.objects); targets.objects.empty()) {
+        LockRule::SayLocked(overFrozen ? "Nothing unfrozen" : "Nothing frozen", locked);
+        return;
+    }
     std::vector<Object *> changed;
     for (Object *object : targets.objects) {
         ForEachLevel(*object, [&](SubdivLevel &level) {
@@ -243,9 +256,12 @@ void InstallFaceCommands(EventHandler &handlers, Interface &controller)
     handlers.SetBody("Invert freeze", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Invert freeze\n");
+            std::vector<Object *> held;
             const std::vector<Object *> changed =
-                FreezeEveryLevel(*scene, [](uint16_t field) { return ExtendFreeze(255u - (field & 0xFFu)); });
-            if (changed.empty())
+                FreezeEveryLevel(*scene, held, [](uint16_t field) { return ExtendFreeze(255u - (field & 0xFFu)); });
+            if (changed.empty() && !held.empty())
+                LockRule::SayLocked("No freeze inverted", held);
+            else if (changed.empty())
                 Status(scene->m_pObjects ? "Nothing to invert: the scene holds no face."
                                          : "Nothing to invert: the scene holds no object.",
                        1);
@@ -257,8 +273,12 @@ void InstallFaceCommands(EventHandler &handlers, Interface &controller)
     handlers.SetBody("Unfreeze all", [](int event) -> Function * {
         if (Scene *scene = Scene::GetCurrent(); scene && OnPress(event)) {
             Log("Unfreeze all\n");
-            const std::vector<Object *> changed = FreezeEveryLevel(*scene, [](uint16_t) { return uint16_t(0); });
-            if (changed.empty())
+            std::vector<Object *> held;
+            const std::vector<Object *> changed =
+                FreezeEveryLevel(*scene, held, [](uint16_t) { return uint16_t(0); });
+            if (changed.empty() && !held.empty())
+                LockRule::SayLocked("Nothing unfrozen", held);
+            else if (changed.empty())
                 Status(scene->m_pObjects ? "Nothing unfrozen: no face is frozen."
                                          : "Nothing unfrozen: the scene holds no object.",
                        1);

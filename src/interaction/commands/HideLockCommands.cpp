@@ -10,6 +10,7 @@
 #include "interaction/Interface.h"
 #include "mesh/object/MeshHost.h"
 #include "interaction/commands/CommandSupport.h"
+#include "interaction/commands/LockToggle.h"
 #include "interaction/commands/TargetRule.h"
 #include "operations/objects/HideFaceOperation.h"
 #include "operations/objects/ObjectStateOperation.h"
@@ -181,6 +182,21 @@ QString LockText(const std::vector<Object *> &objects)
 
 }  // namespace
 
+QString ToggleLocks(Scene &scene, const std::vector<Object *> &objects)
+{
+    Operations::LockObjectOperation lock;
+    Operations::SelectFaceOperation deselect;
+    for (Object *object : objects) {
+        lock.Add(*object, !object->m_bLocked);
+        ForEachLevel(*object, [&](SubdivLevel &level) { DeselectLevel(deselect, level); });
+    }
+    const bool locked = RunAction(lock);
+    if (!deselect.GetTargets().empty())
+        RunAction(deselect, locked ? 1 : 0);
+    ClearWorkingLists(scene);
+    return LockText(objects);
+}
+
 void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
 {
     using Body = std::function<Said(Scene &)>;
@@ -308,17 +324,7 @@ void InstallHideLockCommands(EventHandler &handlers, Interface &controller)
         const Targets targets = FindTargets(controller, scene);
         if (targets.objects.empty())
             return NoTarget(scene, "Nothing locked");
-        Operations::LockObjectOperation lock;
-        Operations::SelectFaceOperation deselect;
-        for (Object *object : targets.objects) {
-            lock.Add(*object, !object->m_bLocked);
-            ForEachLevel(*object, [&](SubdivLevel &level) { DeselectLevel(deselect, level); });
-        }
-        const bool locked = RunAction(lock);
-        if (!deselect.GetTargets().empty())
-            RunAction(deselect, locked ? 1 : 0);
-        ClearWorkingLists(scene);
-        return Acted(LockText(targets.objects));
+        return Acted(ToggleLocks(scene, targets.objects));
     }, [](const Object &object) { return SelectionOnDrive(object, true); });
     const EventHandler::ShownOnly flags(handlers);
     install("Invert locked", false, [](Scene &scene) {

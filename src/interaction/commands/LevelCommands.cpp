@@ -440,14 +440,13 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     // said its own words, or did nothing.
     using Step = std::function<QString(Object &)>;
     // `none` leads the status line when no object is reached. A step is not run on a locked
-    // object: when it changed no other, the status line says `locked` in red, or else names
-    // the locked objects after `none`.
+    // object: when it changed no other, the status line names the locked objects after `none`.
     const auto onRelease = [&handlers, &controller](const char *name, const char *none, bool subdivisionOptions,
-                                                    Step step, const char *locked = nullptr,
+                                                    Step step,
                                                     EventHandler::Reach reach = EventHandler::Reach::kInstalling) {
         handlers.SetBody(
             name,
-            [&controller, name, none, subdivisionOptions, step, locked](int event) -> Function * {
+            [&controller, name, none, subdivisionOptions, step](int event) -> Function * {
             Scene *scene = Scene::GetCurrent();
             if (event == eventMenuOption && std::strcmp(name, "Subdivide faces") == 0) {
                 InteractionHost().ShowSubdivisionOptions();
@@ -470,8 +469,6 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             LevelEpilogue(controller, *scene, before);
             if (!done.isEmpty())
                 SayDone(said, done.join(QLatin1Char(' ')));
-            else if (!passed.empty() && locked)
-                Status(locked, 2);
             else if (!passed.empty())
                 SayLocked(none, passed);
             return nullptr;
@@ -488,7 +485,7 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
             return QString();
         // The level made, which the one shown may stay below.
         return Tr("Subdivided %1 to level %2.").arg(object.GetObjectName()).arg(made);
-    }, "Cannot subdivide locked object!");
+    });
     for (const bool up : {true, false}) {
         onRelease(up ? "Level up faces" : "Level down faces", up ? "Cannot step up" : "Cannot step down", true,
                   [&controller, up](Object &object) {
@@ -510,7 +507,7 @@ void InstallLevelCommands(EventHandler &handlers, Interface &controller)
     // The gate's own handle: it moves the levels itself, and says when they cannot come back.
     onRelease("Move Levels Data", "No levels moved", false, [](Object &object) {
         return MoveLevelsData(object);
-    }, "Levels cannot be moved for locked object!", EventHandler::Reach::kShownOnly);
+    }, EventHandler::Reach::kShownOnly);
 }
 
 }  // namespace Commands

@@ -11,6 +11,7 @@
 #include "mesh/core/Placement.h"
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Layer3D.h"
+#include "mesh/object/LockRule.h"
 #include "mesh/object/Object.h"
 #include "operations/brushes/BrushOperation.h"
 #include "operations/brushes/StrokeSegment.h"
@@ -184,9 +185,8 @@ bool Interface::BeginStroke(Picker *source, SubdivLevel *level)
         Object *object = ObjectOf(pick);
         // Every pick lies on a locked object, which the brush passes over: the person is told
         // why nothing changes. The stroke goes on, for an unlocked object it may reach.
-        if (object && object->m_bLocked && operation && operation->m_bObjectLockCheck)
-            General::Shell().SetStatusMessage(
-                QStringLiteral("Could not edit %1: the object is locked.").arg(object->GetObjectName()), 2);
+        if (LockRule::Holds(object) && operation && operation->m_bObjectLockCheck)
+            LockRule::SayLocked("Could not edit", {object});
         Layer3D *pickLayer = object ? object->GetActiveLayer() : nullptr;
         if (pickLayer && operation && operation->SculptsLayer() && !pickLayer->LockToLevel(LevelOf(pick)))
             return refuse(nullptr);  // the layer said why
@@ -383,6 +383,7 @@ void Interface::Flood(bool fromCamera)
     shell.ProcessEvents();
 
     QString outcome = QStringLiteral("done.");
+    bool refused = false;
     Operations::BrushOperation *operation = GetBrushOperation();
     if (!operation) {
         outcome = QStringLiteral("Nothing flooded: the current tool does not flood.");
@@ -395,11 +396,13 @@ void Interface::Flood(bool fromCamera)
         Log("Flood\n");
         operation->SetMode(m_pCurrentTool && m_pCurrentTool->m_bInvert ? 2 : 0);
         m_cStencil.UpdateProjection(target->m_pObject ? target->m_pObject->GetPlacement() : nullptr);
-        if (!operation->Flood(target, fromCamera))
-            outcome = QStringLiteral("Nothing flooded: the object is locked.");
+        refused = !operation->Flood(target, fromCamera);  // only the lock refuses a level
     }
     FinishOperation();
-    shell.SetStatusMessage(outcome, 0);
+    if (refused)
+        LockRule::SayLocked("Nothing flooded", {target->m_pObject});
+    else
+        shell.SetStatusMessage(outcome, 0);
     if (Camera *camera = ActiveCamera())
         camera->ResetViewRegion(false);
     InteractionHost().RepaintView();

@@ -5,6 +5,7 @@
 #include "foundation/Stream.h"
 #include "mapping/displacement/DisplaceRecord.h"
 #include "mapping/displacement/FloatMap.h"
+#include "mesh/object/LockRule.h"
 #include "mesh/object/MeshHost.h"
 
 #include <QCoreApplication>
@@ -195,7 +196,7 @@ void DisplaceOperation::AttributeChanged(General::Attribute *attribute, int even
 
 void DisplaceOperation::Start()
 {
-    if (m_bRunning || !m_aTargetMesh.GetValue())
+    if (m_bRunning || !m_aTargetMesh.GetValue() || LockRule::Refuses(m_aTargetMesh.GetValue(), "Nothing displaced"))
         return;
     try {
         BuildTileList();

@@ -5,6 +5,7 @@
 #include "mesh/core/PickInfo.h"
 #include "mesh/core/Placement.h"
 #include "mesh/levels/SubdivLevel.h"
+#include "mesh/object/LockRule.h"
 #include "mesh/object/Object.h"
 #include "operations/brushes/BrushServices.h"
 #include "operations/brushes/StrokeSegment.h"
@@ -91,7 +92,7 @@ bool BrushOperation::AddPoint(PickInfo *pick, float size, float strength, const 
         return false;
     Mesh *mesh = pick->m_pMesh;
     Object *object = OwnerOf(mesh);
-    if (m_bObjectLockCheck && object && object->m_bLocked)
+    if (m_bObjectLockCheck && LockRule::Holds(object))
         return false;
     // A side without a history slot would join the stroke to a sample it never had.
     if (pick->m_iTag < -1 || pick->m_iTag > 1)
@@ -150,7 +151,7 @@ bool BrushOperation::Flood(Mesh *mesh, bool fromCamera)
         Placement *placement = object ? mesh->GetPlacement() : nullptr;
         m_vCamera = placement ? placement->GetInverseLocalMatrix().Transform(eye) : eye;
     }
-    if (m_bObjectLockCheck && object && object->m_bLocked)
+    if (m_bObjectLockCheck && LockRule::Holds(object))
         return false;
     m_pLayerLevel = ActiveLayerLevel(mesh);
     SetChanged();

@@ -8,6 +8,7 @@
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/LayerLevel.h"
+#include "mesh/object/LockRule.h"
 #include "mesh/object/Object.h"
 #include "operations/brushes/BrushServices.h"
 #include "operations/normals/NormalUpdater.h"
@@ -52,7 +53,7 @@ bool MoveOperation::AddPoint(PickInfo *pick, float, float, const General::Vector
             pick->m_iTag > 1)
             return false;
         Object *object = OwnerOf(&mesh);
-        if (m_aTargets.empty() && m_bObjectLockCheck && object && object->m_bLocked)
+        if (m_aTargets.empty() && m_bObjectLockCheck && LockRule::Holds(object))
             return false;
         if (Layer3D *layer = object ? object->GetActiveLayer() : nullptr) {
             auto *level = static_cast<SubdivLevel *>(&mesh);

@@ -2,7 +2,7 @@
 // and menus on a locked grid beside an unlocked one, each changes the unlocked grid only and
 // names only it; the locked grid writes the very bytes it wrote before. With both grids
 // locked, each says in red that they are locked and changes neither. Imports into a locked
-// grid are refused before a file is asked for.
+// grid are refused before a file is asked for. Its freeze is held as its faces are.
 #include "LevelsOnDiskTest.h"
 
 #include "mesh/levels/SubdivLevel.h"
@@ -87,7 +87,7 @@ const LockCase kCases[] = {
      [](LockHoldsTest &t) { t.Menu("Edit", "Unremove All"); }, "Unremoved the removed faces of %1 on its active level.",
      "Nothing unremoved: %1 are locked (Edit > Unlock All unlocks them)."},
     {"Subdivide", {}, [](LockHoldsTest &t) { t.SelectAll(); }, [](LockHoldsTest &t) { t.Subdivide(); },
-     "Subdivided %1 to level 1.", "Cannot subdivide locked object!"},
+     "Subdivided %1 to level 1.", "Nothing subdivided: %1 are locked (Edit > Unlock All unlocks them)."},
     {"StepLevelDown", [](LockHoldsTest &t) { t.SelectAll(); t.Subdivide(); t.Deselect(); },
      [](LockHoldsTest &t) { t.SelectAll(); }, [](LockHoldsTest &t) { t.Key(Qt::Key_PageDown); },
      "Stepped %1 down; its active level is 0.", "Cannot step down: %1 are locked (Edit > Unlock All unlocks them)."},
@@ -101,7 +101,16 @@ const LockCase kCases[] = {
      "Deleted level 1 of %1.", "No level deleted: %1 are locked (Edit > Unlock All unlocks them)."},
     {"MoveLevelsData", [](LockHoldsTest &t) { t.SelectAll(); t.Subdivide(); t.Deselect(); },
      [](LockHoldsTest &t) { t.SelectAll(); }, [](LockHoldsTest &t) { t.MoveLevelsData(); },
-     "Moved the levels of %1 to the hard drive.", "Levels cannot be moved for locked object!"},
+     "Moved the levels of %1 to the hard drive.", "No levels moved: %1 are locked (Edit > Unlock All unlocks them)."},
+    // The freeze is a mask the lock holds.
+    {"FreezeSelected", {}, [](LockHoldsTest &t) { t.SelectUpper(); },
+     [](LockHoldsTest &t) { t.Menu("Edit", "Freeze Selected"); }, "Froze the selected faces of %1.",
+     "Nothing frozen: %1 are locked (Edit > Unlock All unlocks them)."},
+    {"InvertFreeze", {}, {}, [](LockHoldsTest &t) { t.Menu("Edit", "Invert Freeze"); }, "Inverted the freeze of %1.",
+     "No freeze inverted: %1 are locked (Edit > Unlock All unlocks them)."},
+    {"UnfreezeAll", [](LockHoldsTest &t) { t.SelectUpper(); t.Menu("Edit", "Freeze Selected"); t.Deselect(); }, {},
+     [](LockHoldsTest &t) { t.Menu("Edit", "Unfreeze All"); }, "Unfroze every face of %1.",
+     "Nothing unfrozen: %1 are locked (Edit > Unlock All unlocks them)."},
 };
 
 void PrintTo(const LockCase &c, std::ostream *out) { *out << c.name; }

@@ -28,11 +28,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPointingDevice>
+#include <QPushButton>
 #include <QTabletEvent>
 #include <QTest>
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 using General::Vector;
 
@@ -281,28 +283,45 @@ TEST_F(SculptTest, ALockedLayerShowsTheRedMessageAndChangesNothing)
     EXPECT_EQ(layer->m_pLockedMesh, m_level);
 }
 
-// A stroke on an object locked by its key changes nothing and says why, naming the object;
-// unlocked, the same stroke sculpts and says nothing of a lock.
-TEST_F(SculptTest, AStrokeOnALockedObjectSaysTheObjectIsLockedAndChangesNothing)
+// A stroke or a flood on an object locked by its key changes nothing and says why in red,
+// naming the object and the way to unlock it; unlocked, the same road sculpts and says
+// nothing of a lock.
+TEST_F(SculptTest, AStrokeOrFloodOnALockedObjectSaysTheObjectIsLockedAndChangesNothing)
 {
     REQUIRE_WINDOW_GL();
-    QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ShiftModifier);
-    ASSERT_TRUE(m_object->m_bLocked);
-    const std::vector<char> before = VertexBytes(*m_level);
-    Stroke();
-    EXPECT_EQ(VertexBytes(*m_level), before);
-    const QString said = m_window->GetStatusMessage();
-    EXPECT_TRUE(said.contains(QLatin1String("locked")) && said.contains(m_object->GetObjectName()))
-        << said.toStdString();
-    EXPECT_EQ(m_window->GetStatusState(), 2);
+    const struct {
+        const char *road, *what;
+        std::function<void()> run;
+    } roads[] = {
+        {"stroke", "Could not edit", [this] { Stroke(); }},
+        {"flood", "Nothing flooded",
+         [this] {
+             auto *flood = BrushPage() ? BrushPage()->findChild<QPushButton *>(QStringLiteral("Flood")) : nullptr;
+             ASSERT_NE(flood, nullptr);
+             QTest::mouseClick(flood, Qt::LeftButton);
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.road);
+        QTest::keyClick(m_window.get(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ShiftModifier);
+        ASSERT_TRUE(m_object->m_bLocked);
+        const std::vector<char> before = VertexBytes(*m_level);
+        road.run();
+        EXPECT_EQ(VertexBytes(*m_level), before);
+        EXPECT_EQ(m_window->GetStatusMessage().toStdString(),
+                  QStringLiteral("%1: %2 is locked (Edit > Unlock All unlocks it).")
+                      .arg(QLatin1String(road.what), m_object->GetObjectName())
+                      .toStdString());
+        EXPECT_EQ(m_window->GetStatusState(), 2);
 
-    QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_FALSE(m_object->m_bLocked);
-    Stroke();
-    EXPECT_NE(VertexBytes(*m_level), before);
-    EXPECT_FALSE(m_window->GetStatusMessage().contains(QLatin1String("locked")))
-        << m_window->GetStatusMessage().toStdString();
+        QTest::keyClick(m_window.get(), Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_FALSE(m_object->m_bLocked);
+        road.run();
+        EXPECT_NE(VertexBytes(*m_level), before);
+        EXPECT_FALSE(m_window->GetStatusMessage().contains(QLatin1String("locked")))
+            << m_window->GetStatusMessage().toStdString();
+    }
 }
 
 // The Layers tab of the East dock follows the imported object: a layer made from its menu
