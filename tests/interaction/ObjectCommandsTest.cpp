@@ -681,6 +681,10 @@ TEST_F(ObjectCommands, RemoveFacesActsOnActiveLevelsAndSaysSoOnce)
     EXPECT_EQ(m_objects[0]->GetLevel(2)->m_iFaceCount, 94u);
     EXPECT_EQ(m_objects[1]->GetLevel(1)->m_iFaceCount, 24u);
     EXPECT_EQ(Recorder().statusMessages.count(QStringLiteral("Only faces on the active level can be removed")), 1);
+    // The second object's faces below its active level stay selected, which would keep Unremove
+    // All to that object: with nothing selected it reaches every object.
+    Deselect(*m_objects[1]->GetLevel(1));
+    Deselect(*m_objects[1]);
     Run("Unremove faces");
     EXPECT_EQ(m_objects[0]->GetLevel(2)->m_iFaceCount, 96u);
 }
