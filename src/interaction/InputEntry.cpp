@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -170,6 +171,15 @@ void Interface::OnInputButton(InputState state, bool press)
     }
     if (press && !onView)
         return;
+    if (onView && width > 0 && height > 0 && HasActiveCamera() &&
+        (std::abs(viewX - m_fMouseX * float(width)) > 0.5f || std::abs(viewY - m_fMouseY * float(height)) > 0.5f)) {
+        // The window never heard the move to here (a busy one gets only the newest of the
+        // moves it missed): it is made now, so that the pick, and a stroke's last sample,
+        // are where the button went down or came up.
+        UpdateMousePosition(viewX, viewY);
+        if (!press && m_cEventHandler.m_pActiveHandler)
+            m_cEventHandler.OnUserEvent(eventMouseMove, m_cEventHandler.m_pActiveHandler->m_sID);
+    }
     m_iModifiers = state.modifiers;
     m_bLeft = state.left;
     m_bMiddle = state.middle;

@@ -200,6 +200,8 @@ public:
     void StrokeInput(bool begin, int mode);
     // One sample from the picks in `source`.
     void ProcessStroke(Picker &source, bool begin, int mode);
+    // Samples the path from the last sample to the pointer where it first reaches a mesh.
+    void SampleEntry(int mode);
     // Makes and checks the stroke's operation; false when the stroke is refused.
     bool BeginStroke(Picker *source, SubdivLevel *level);
     // The current tool over a whole level: the last one with selected faces, else the only
@@ -298,7 +300,8 @@ public:
     bool m_bStrokeOnLevel = false;
     bool m_bStrokeAwaitsMesh = false;  // begun beside every mesh, its brush needing a hit
     bool m_bStrokeBesideMesh = false;  // its brush needing none, no sample of it has met a mesh yet
-    float m_fPreviousX = 0.0f;        // the pointer at the last smoothed sample
+    bool m_bLastSampleOnMesh = false;  // the stroke's last sample had the pointer on a mesh
+    float m_fPreviousX = 0.0f;        // the pointer at the stroke's last sample
     float m_fPreviousY = 0.0f;
     float m_fTangentX = 0.0f;         // the curved path's direction at its end
     float m_fTangentY = 0.0f;

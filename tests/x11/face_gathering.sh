@@ -2,7 +2,8 @@
 # The Faces tool gathers faces with real X events: two left drags over separate bands of a
 # flat grid, each coming in from beside its edge, leave both bands selected, a Ctrl drag over
 # the first takes it away and leaves the second, a drag wholly beside the grid and a Ctrl or
-# Shift click beside it keep the selection, and only a plain click beside the grid clears it.
+# Shift click beside it keep the selection, only a plain click beside the grid clears it, and
+# a drag the busy program hears as one long move gathers from the grid's edge on.
 # Usage: face_gathering.sh TEVRIN DATA_FOLDER
 
 source "$(dirname "$(realpath "$0")")/grid_session.sh" "$@"
@@ -75,4 +76,16 @@ xs_wait_log "$from" '^Handler Draw \(' 10 || fail "no \"Draw\" for the click bes
 shot cleared
 differs unselected cleared "$mx" "$bottom" && fail "a click beside the grid kept the selection"
 
-finish "drags gather faces, a Ctrl drag takes them away, a drag beside keeps them, a click beside clears them"
+# A quick drag while the program is busy reaches it as a press beside the grid and one move far
+# onto it: the faces from the grid's edge on are gathered all the same.
+from=$(xs_log_lines)
+kill -STOP "$XS_PID"
+xdotool mousemove $((gx - 30)) "$top" sleep 0.2 mousedown 1
+for i in 1 2 3 4 5 6 7 8; do xdotool mousemove $((gx - 30 + (gw / 2 + 30) * i / 8)) "$top"; done
+xdotool sleep 0.2 mouseup 1
+kill -CONT "$XS_PID"
+xs_wait_log "$from" '^Handler Draw \(' 10 || fail "no \"Draw\" for the drag heard late"
+shot late
+differs unselected late "$mx" "$top" || fail "a drag heard late passed over the faces between the edge and its end"
+
+finish "drags gather faces, a Ctrl drag takes them away, a drag beside keeps them, a click beside clears them, a late drag gathers from the edge"

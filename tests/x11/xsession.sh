@@ -185,6 +185,10 @@ xs_close_window() {
 xs_finish() {
     if [ "$1" -gt 0 ]; then
         echo "$1 check(s) failed; log and shots in $XS_WORK" >&2
+        # The work folder is gone with the machine that ran it: the log's end goes with the verdict.
+        local log
+        log=$(xs_log_file)
+        [ -f "$log" ] && { echo "--- the end of $log:"; tail -n 40 "$log"; } >&2
         XS_KEEP=1
         exit 1
     fi

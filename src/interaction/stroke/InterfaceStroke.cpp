@@ -21,6 +21,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -33,6 +35,12 @@ Camera *ActiveCamera()
 }
 
 SubdivLevel *LevelOf(const PickInfo *pick) { return pick ? dynamic_cast<SubdivLevel *>(pick->m_pMesh) : nullptr; }
+
+// The pointer itself on a mesh: a mirrored hit alone is not.
+bool OnMesh(Picker &picker)
+{
+    return picker.GetPickCount() > 0 && picker.GetPick(0)->m_iTag == 0 && LevelOf(picker.GetPick(0));
+}
 
 Object *ObjectOf(const PickInfo *pick)
 {
@@ -114,6 +122,7 @@ Operations::BrushOperation *Interface::GetBrushOperation() const
 void Interface::StrokeInput(bool begin, int mode)
 {
     if (begin) {
+        m_bLastSampleOnMesh = OnMesh(m_cPicker);
         ProcessStroke(m_cPicker, true, mode);
         m_fTangentX = m_fDeltaX;
         m_fTangentY = m_fDeltaY;
@@ -122,6 +131,13 @@ void Interface::StrokeInput(bool begin, int mode)
         return;
     }
     if (!m_pCurrentTool || !m_pCurrentTool->m_bSmoothStroke) {
+        // The pointer came onto a mesh since the last sample: the stroke takes it from where
+        // its path crossed the edge, however far apart a busy window's moves arrive.
+        if (!m_bLastSampleOnMesh && OnMesh(m_cPicker))
+            SampleEntry(mode);
+        m_bLastSampleOnMesh = OnMesh(m_cPicker);
+        m_fPreviousX = m_fMouseX;
+        m_fPreviousY = m_fMouseY;
         ProcessStroke(m_cPicker, false, mode);
         return;
     }
@@ -140,6 +156,26 @@ void Interface::StrokeInput(bool begin, int mode)
     m_fTangentY = ty;
     m_fPreviousX = m_fMouseX;
     m_fPreviousY = m_fMouseY;
+}
+
+void Interface::SampleEntry(int mode)
+{
+    InteractionServices &host = InteractionHost();
+    const float width = float(host.GetViewWidth()), height = float(host.GetViewHeight());
+    const float dx = (m_fMouseX - m_fPreviousX) * width, dy = (m_fMouseY - m_fPreviousY) * height;
+    constexpr float kStepPixels = 3.0f;
+    constexpr int kMostSteps = 128;
+    const int steps = std::clamp(int(std::ceil(std::hypot(dx, dy) / kStepPixels)), 1, kMostSteps);
+    for (int k = 1; k < steps; ++k) {
+        const float t = float(k) / float(steps);
+        Picker picker;
+        host.PickInto(picker, (m_fPreviousX + (m_fMouseX - m_fPreviousX) * t) * width,
+                      (m_fPreviousY + (m_fMouseY - m_fPreviousY) * t) * height);
+        if (OnMesh(picker)) {
+            ProcessStroke(picker, false, mode);
+            return;
+        }
+    }
 }
 
 bool Interface::BeginStroke(Picker *source, SubdivLevel *level)

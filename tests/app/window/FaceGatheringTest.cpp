@@ -27,12 +27,17 @@ protected:
     Object &Grid() const { return *Scene::GetCurrent()->m_pObjects; }
     // A left-button drag in the view with `modifiers` held from before the press to after the
     // release, as a person holds Ctrl for it.
+    void Send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held,
+              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QMouseEvent event(type, at, View().mapToGlobal(at), button, held, modifiers);
+        QApplication::sendEvent(&View(), &event);
+        QApplication::processEvents();
+    }
     void DragHeld(QPoint from, QPoint to, Qt::KeyboardModifiers modifiers)
     {
         const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons held) {
-            QMouseEvent event(type, at, View().mapToGlobal(at), button, held, modifiers);
-            QApplication::sendEvent(&View(), &event);
-            QApplication::processEvents();
+            Send(type, at, button, held, modifiers);
         };
         if (modifiers & Qt::ControlModifier)
             QTest::keyPress(m_window.get(), Qt::Key_Control, modifiers);
@@ -87,6 +92,25 @@ TEST_F(FaceGatheringTest, DragsGatherFacesCtrlDragTakesThemAwayAndAMissClears)
 
     DragHeld(QPoint(3, 3), QPoint(3, 3), Qt::NoModifier);
     EXPECT_EQ(Grid().m_iSelectedFaces, 0u) << "a click beside the grid kept the selection";
+}
+
+// A busy window hears only the newest of the moves it missed: a quick drag from beside the
+// grid reaches it as a press with no move before it (the last move heard was over the grid)
+// and one move far onto the grid. The faces from the grid's edge on are gathered all the same.
+TEST_F(FaceGatheringTest, ADragHeardAsOneMoveGathersFromTheEdgeOn)
+{
+    REQUIRE_WINDOW_GL();
+    BuildGrids(1);
+    Key(Qt::Key_V);
+    Send(QEvent::MouseMove, At(0.8, 0.8), Qt::NoButton, Qt::NoButton);
+    const QPoint from(m_grid.left() - 30, At(0, 0.5).y()), to = At(0.6, 0.5);
+    Send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    Send(QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    Send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+    for (const double x : {0.05, 0.3, 0.55})
+        EXPECT_TRUE(SelectedAt(At(x, 0.5))) << "the face at " << x << " of the way across was passed over";
+    EXPECT_FALSE(SelectedAt(At(0.8, 0.8))) << "the stroke began where the pointer was last heard";
+    EXPECT_FALSE(SelectedAt(At(0.3, 0.2)));
 }
 
 // Over the teal rest of a level subdivided over part of the grid: two drags gather both parts
