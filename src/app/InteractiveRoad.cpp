@@ -9,6 +9,7 @@
 #include "app/window/WindowSettings.h"
 #include "foundation/Diagnostics.h"
 #include "foundation/ShellServices.h"
+#include "gui/common/ModalDialogs.h"
 #include "interaction/Interface.h"
 #include "interaction/benchmark/BenchmarkScript.h"
 
@@ -30,8 +31,10 @@ void Refuse(const QString &text)
     // Nobody would close the box of an unattended run.
     const QString platform = QGuiApplication::platformName();
     if (!CommandSwitches::s_bUnattended && platform != QLatin1String("offscreen") &&
-        platform != QLatin1String("minimal"))
-        QMessageBox::critical(nullptr, QString::fromLatin1(General::ProgramTitle()), text);
+        platform != QLatin1String("minimal")) {
+        QMessageBox box(QMessageBox::Critical, QString::fromLatin1(General::ProgramTitle()), text, QMessageBox::Ok);
+        GUI::Modals().Run(box);
+    }
 }
 
 }  // namespace

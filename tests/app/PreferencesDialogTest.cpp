@@ -14,6 +14,7 @@
 #include "gui/layouts/CollapsableFrame.h"
 #include "scene/Scene.h"
 #include "scene/camera/Camera.h"
+#include "support/ModalWatch.h"
 #include "support/RecordingShell.h"
 #include "viewport/view/ViewToggles.h"
 
@@ -438,30 +439,37 @@ TEST(PathPreferences, BothFoldersMustExistAndTakeAFile)
 
 namespace {
 
+// Answers the folder dialog, asked through the modal interface, as the user would: a settings
+// folder typed in, then OK.
+class FolderAnswer : public GUI::ModalDialogs {
+public:
+    bool Run(QDialog &dialog) override
+    {
+        auto *folders = qobject_cast<GUI::PathPreferences *>(&dialog);
+        ++asked;
+        if (!folders)
+            return false;
+        folders->findChild<QLineEdit *>(QStringLiteral("settings"))->setText(settings);
+        folders->OnOK();
+        return folders->result() == QDialog::Accepted;
+    }
+    QString settings;
+    int asked = 0;
+};
+
 TEST(WindowPrompts, AFirstStartShowsTheFolderDialogAndKeepsItsChoice)
 {
     apptest::PrivateHome home;
     QTemporaryDir chosen;
-    bool shown = false;
-    // Answers the modal folder dialog from inside its loop, as the user would.
-    QTimer answer;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<GUI::PathPreferences *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        if (shown) {
-            dialog->reject();  // refused the first answer: end the loop, the test fails below
-            return;
-        }
-        shown = true;
-        dialog->findChild<QLineEdit *>(QStringLiteral("settings"))->setText(chosen.path());
-        dialog->OnOK();
-    });
-    answer.start(10);
+    FolderAnswer answer;
+    answer.settings = chosen.path();
+    GUI::ModalDialogs::Install(&answer);
+    testsupport::ModalWatch watch;
     WindowPrompts prompts;
     Preferences preferences(&prompts);
-    answer.stop();
-    EXPECT_TRUE(shown);
+    GUI::ModalDialogs::Install(nullptr);
+    EXPECT_EQ(answer.asked, 1);
+    EXPECT_TRUE(watch.shown.isEmpty()) << "the folder dialog ran a loop of its own";
     EXPECT_TRUE(Recorder().messages.isEmpty()) << qPrintable(Recorder().messages.join(QLatin1Char('\n')));
     EXPECT_EQ(preferences.SettingFiles, chosen.path());
     QFile paths(Preferences::PathsFile());

@@ -2,14 +2,14 @@
 #include "AppTestFolders.h"
 #include "app/startup/CommandSwitches.h"
 #include "app/welcome/WelcomeDlg.h"
+#include "support/FileAnswers.h"
+#include "support/ModalWatch.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -52,26 +52,23 @@ TEST(Welcome, TheFlagIsOneUserValueAndOnlyTheLow28BitsCount)
 
 // After the test above, which is the first to read the user's settings: their folder is
 // fixed at the first read.
-// An unattended first start shows no window that would wait for a person.
+// An unattended first start shows no window that would wait for a person; an attended one
+// asks it through the modal interface, with no loop of its own.
 TEST(Welcome, AnUnattendedRunShowsNoWelcome)
 {
     apptest::PrivateHome home;
     ASSERT_TRUE(ShouldShowWelcome());
-    bool shown = false;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto *dialog = qobject_cast<WelcomeDlg *>(QApplication::activeModalWidget())) {
-            shown = true;
-            dialog->reject();
-        }
-    });
-    watch.start(10);
+    testsupport::FileAnswers modals;
+    GUI::ModalDialogs::Install(&modals);
+    testsupport::ModalWatch watch;
     CommandSwitches::s_bUnattended = true;
     ShowWelcomeIfWanted(nullptr);
     CommandSwitches::s_bUnattended = false;
-    EXPECT_FALSE(shown);
+    EXPECT_TRUE(modals.ran.isEmpty()) << qPrintable(modals.ran.join(QLatin1Char('|')));
     ShowWelcomeIfWanted(nullptr);
-    EXPECT_TRUE(shown) << "an attended first start shows it";
+    GUI::ModalDialogs::Install(nullptr);
+    EXPECT_EQ(modals.ran.join(QLatin1Char('|')).toStdString(), "Welcome") << "an attended first start shows it";
+    EXPECT_TRUE(watch.shown.isEmpty()) << "the welcome ran a loop of its own";
 }
 
 }  // namespace

@@ -580,7 +580,7 @@ void MapperDlg::SaveSpiderJob()
         return;
     }
     SpiderDlg dialog(highFile, parentWidget());
-    if (dialog.exec() != QDialog::Accepted)
+    if (!Modals().Run(dialog))
         return;
     QString chosenFilter;
     const QString jobFile = Modals().GetSaveFileName(parentWidget(), tr("File to save for spider project"), QString(),

@@ -6,7 +6,6 @@
 #include "app/window/WindowSettings.h"
 #include "foundation/Diagnostics.h"
 #include "gui/common/ModalDialogs.h"
-#include "gui/common/NormalCursor.h"
 #include "gui/dialogs/LogWindow.h"
 #include "gui/dialogs/PropertiesDialog.h"
 #include "interaction/Interface.h"
@@ -172,8 +171,7 @@ void WindowShell::ShowMessage(MessageKind kind, const QString &title, const QStr
                                    : kind == kWarning ? QMessageBox::Warning
                                                       : QMessageBox::Information;
     QMessageBox box(icon, title, text, QMessageBox::Ok, &m_rWindow);
-    const GUI::NormalCursor waiting;
-    box.exec();
+    GUI::Modals().Run(box);
 }
 
 void WindowShell::ReleaseWarnings()

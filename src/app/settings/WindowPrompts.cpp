@@ -20,7 +20,7 @@ void WindowPrompts::ChooseFolders(PreferenceValues &preferences)
 {
     Splash::Finish(nullptr);
     GUI::PathPreferences dialog(m_pParent, preferences.SettingFiles, preferences.DataFolder);
-    if (dialog.exec() == QDialog::Accepted) {
+    if (GUI::Modals().Run(dialog)) {
         preferences.SettingFiles = dialog.GetSettingsFolder();
         preferences.DataFolder = dialog.GetDataFolder();
     }

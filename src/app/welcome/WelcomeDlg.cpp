@@ -3,6 +3,7 @@
 #include "app/startup/CommandSwitches.h"
 #include "foundation/ShellServices.h"
 #include "gui/common/HelpFiles.h"
+#include "gui/common/ModalDialogs.h"
 
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -54,7 +55,7 @@ void ShowWelcomeIfWanted(QWidget *window)
     if (CommandSwitches::s_bBenchmark || CommandSwitches::s_bUnattended || !ShouldShowWelcome())
         return;
     WelcomeDlg dialog(window);
-    dialog.exec();
+    GUI::Modals().Run(dialog);
 }
 
 WelcomeDlg::WelcomeDlg(QWidget *parent) : QDialog(parent)

@@ -1,7 +1,7 @@
 #pragma once
 // The small modal questions asked before an edit: how an imported mesh meets the existing
 // one, the subdivision switches, stamps along a curve, and what a mesh export writes.
-// Each is run with exec(); OK copies the widgets into the result fields and accepts.
+// Each is run through the modal-dialog service; OK copies the widgets into the result fields and accepts.
 
 #include "interaction/InteractionServices.h"
 

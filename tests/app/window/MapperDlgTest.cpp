@@ -9,6 +9,7 @@
 #include "app/startup/CommandLine.h"
 #include "foundation/Memory.h"
 #include "mapping/SpiderJob.h"
+#include "support/ModalWatch.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/editors/FloatSlider.h"
 #include "gui/editors/PathSelector.h"
@@ -66,6 +67,9 @@ public:
         text = name;
         return true;
     }
+    // Our own dialogs answer through `answer`; without it, as Cancel does.
+    bool Run(QDialog &dialog) override { return answer && answer(dialog); }
+    std::function<bool(QDialog &)> answer;
     QString open;
     QString save;
     QString name = QStringLiteral("Rim");
@@ -284,29 +288,30 @@ protected:
         return WindowMaps();
     }
     // Saves a render-farm job from `dialog` into `job` with Save Job, answering the job
-    // window with the two mesh files once it shows (events may run before it does): whether
-    // it showed, with its window title and proposed job title.
+    // window, asked through the modal interface, with the two mesh files: whether it was
+    // asked, with its window title and proposed job title.
     bool SaveJob(GUI::MapperDlg &dialog, const QString &low, const QString &high, const QString &job,
                  QStringList *titles = nullptr)
     {
         m_modals.save = job;
         bool asked = false;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-                if (auto *spider = qobject_cast<GUI::SpiderDlg *>(widget); spider && spider->isVisible() && !asked) {
-                    asked = true;
-                    answer.stop();
-                    if (titles)
-                        *titles = {spider->windowTitle(), spider->m_cTitle->text()};
-                    spider->m_cLowResPath->setText(low);
-                    spider->m_cHighResPath->setText(high);
-                    QTest::mouseClick(spider->okButton, Qt::LeftButton);
-                }
-        });
-        answer.start(20);
+        m_modals.answer = [&](QDialog &shown) {
+            auto *spider = qobject_cast<GUI::SpiderDlg *>(&shown);
+            if (!spider || asked)
+                return false;
+            asked = true;
+            if (titles)
+                *titles = {spider->windowTitle(), spider->m_cTitle->text()};
+            spider->m_cLowResPath->setText(low);
+            spider->m_cHighResPath->setText(high);
+            spider->okButton->click();
+            return spider->result() == QDialog::Accepted;
+        };
         Recorder().Clear();
+        testsupport::ModalWatch watch;
         QTest::mouseClick(dialog.m_pSaveJob, Qt::LeftButton);
+        m_modals.answer = nullptr;
+        EXPECT_TRUE(watch.shown.isEmpty()) << qPrintable(watch.shown.join(QLatin1Char('|'))) << " ran a loop of its own";
         return asked;
     }
     // Saves a render-farm job from `dialog` (its meshes as BIO files, which hold positions
