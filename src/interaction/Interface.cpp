@@ -110,8 +110,11 @@ void Interface::SetActiveObject(Object *object)
 void Interface::SelectObject(Object *object, bool select)
 {
     if (!object) {
-        if (!select)
+        // The Object List's rows show the selection: they let go of what was cleared.
+        if (!select && !m_lSelection.isEmpty()) {
             m_lSelection.clear();
+            InteractionHost().RefreshObjectList();
+        }
         return;
     }
     const bool listed = m_lSelection.contains(object);

@@ -326,7 +326,9 @@ void SceneInfoDialog::Build()
         auto *row = new OutlinerItem(node, parent, name, type, columns);
         if (icon != kNoIcon)
             row->setIcon(0, Icon(icon));
-        if (!wasSelected.isEmpty() && wasSelected.contains(row->GetKey()))
+        // A mesh row is highlighted while its mesh is selected, whatever the list showed
+        // before: picks in the view change the selection without a click here.
+        if (type != QLatin1String("Geometry") && !wasSelected.isEmpty() && wasSelected.contains(row->GetKey()))
             toSelect.push_back(row);
         return row;
     };
@@ -367,6 +369,9 @@ void SceneInfoDialog::Build()
                         add(level, row, QStringLiteral("level_%1").arg(level->GetLevelIndex()),
                             QStringLiteral("GeometryLevel"), kGeometryIcon, Columns(figures));
                     levelRow->SetObject(object);
+                    // A level's row picked stays so while its mesh is selected.
+                    if (!(controller && controller->m_lSelection.contains(object)))
+                        std::erase(toSelect, static_cast<QTreeWidgetItem *>(levelRow));
                 }
                 totals += sum;
                 const QStringList sums = Columns(sum);

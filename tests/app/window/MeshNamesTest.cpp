@@ -1,11 +1,14 @@
 // Meshes bear distinct names by every road: an import that repeats a name and an opened file
 // that holds two meshes of one name give the later mesh a free name and say which; a save of
-// that opens again as it was. The Layers list shows the active mesh's layers as soon as a
+// that opens again as it was. A file of quads and triangles imports as the same mesh into an
+// empty scene and beside another. The Layers list shows the active mesh's layers as soon as a
 // scene opens or a mesh comes in, before any pick.
 #include "LevelCommandsTest.h"
 
 #include "gui/layers/LayerList.h"
 #include "gui/layers/QTvLayerList.h"
+#include "gui/outliner/OutlinerItem.h"
+#include "gui/outliner/SceneInfoDialog.h"
 #include "interaction/Interface.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/object/Object.h"
@@ -14,10 +17,42 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTest>
+#include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
 namespace apptest {
 namespace {
+
+// A strip of five quads under four triangles: nine polygons, fourteen triangles.
+void WriteMixed(const QString &path)
+{
+    QByteArray text;
+    for (int i = 0; i <= 5; ++i)
+        text += QByteArray("v %1 0 0\nv %1 1 0\n").replace("%1", QByteArray::number(i));
+    text += "v 0 2 0\nv 1 2 0\nv 2 2 0\n";
+    for (int i = 0; i < 5; ++i) {
+        const int a = 2 * i + 1;
+        text += QStringLiteral("f %1 %2 %3 %4\n").arg(a).arg(a + 2).arg(a + 3).arg(a + 1).toLatin1();
+    }
+    text += "f 2 4 14\nf 2 14 13\nf 4 6 15\nf 4 15 14\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// The corner counts of the file's face lines, in order.
+QList<int> FaceCorners(const QString &path)
+{
+    QFile file(path);
+    QList<int> corners;
+    if (!file.open(QIODevice::ReadOnly))
+        return corners;
+    for (QByteArray line; !(line = file.readLine()).isEmpty();)
+        if (line.startsWith("f "))
+            corners << int(line.simplified().split(' ').size()) - 1;
+    return corners;
+}
 
 class MeshNamesTest : public LevelCommandsTest {
 protected:
@@ -85,6 +120,29 @@ protected:
         EXPECT_EQ(sortedRows, sortedWanted) << qPrintable(rows.join(QLatin1String(", ")));
     }
 
+    // Picks the mesh's row in the Object List, which selects its faces alone, and exports them.
+    QString ExportAlone(const Object &object, const QString &name)
+    {
+        if (!GUI::SceneInfoDialog::First())
+            RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
+        QApplication::processEvents();
+        QTreeWidget *tree = GUI::SceneInfoDialog::First()->GetTree();
+        QTreeWidgetItem *row = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String("Geometry") &&
+                (*it)->text(0) == object.GetObjectName())
+                row = *it;
+        EXPECT_NE(row, nullptr) << qPrintable(object.GetObjectName());
+        if (!row)
+            return {};
+        tree->scrollToItem(row);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
+        QApplication::processEvents();
+        EXPECT_EQ(object.m_iSelectedFaces, object.m_iFaceCount);
+        m_files.save = File(name);
+        ConsoleLines([&] { Menu("File", "Export Selection"); });
+        return m_files.save;
+    }
     testsupport::FileAnswers m_files;
 };
 
@@ -151,6 +209,32 @@ TEST_F(MeshNamesTest, AFileWithTwoMeshesOfOneNameOpensWithDistinctNames)
     EXPECT_FALSE(m_window->GetStatusMessage().contains(QStringLiteral("is now")))
         << qPrintable(m_window->GetStatusMessage());
     ExpectRowsOf(*Scene::GetCurrent()->m_pObjects, LayerRows());
+}
+
+// A file of quads and triangles comes in as the same mesh whatever the scene holds: imported
+// into the empty scene and again beside a grid, each mesh picked alone exports the polygons
+// the file holds, a quad as a quad.
+TEST_F(MeshNamesTest, AFileOfQuadsAndTrianglesImportsAloneOrBesideAGridAsItsPolygons)
+{
+    REQUIRE_WINDOW_GL();
+    const QString mixed = File(QStringLiteral("mixed.obj")), grid = File(QStringLiteral("grid.obj"));
+    ASSERT_NO_FATAL_FAILURE(WriteMixed(mixed));
+    WriteGrid(grid, 4, 7.0f);
+    // Into the empty scene, then beside the grid imported after it.
+    Import(mixed);
+    Import(grid);
+    Import(mixed);
+    Scene &scene = *Scene::GetCurrent();
+    ASSERT_EQ(scene.GetObjectCount(), 3);
+    const Object &alone = *scene.GetObject(0), &beside = *scene.GetObject(2);
+    EXPECT_EQ(beside.m_eType, alone.m_eType);
+    EXPECT_EQ(beside.m_iFaceCount, alone.m_iFaceCount);
+    EXPECT_EQ(beside.m_iPolygonCount, 9u);
+    EXPECT_EQ(alone.m_iPolygonCount, 9u);
+    EXPECT_EQ(Positions(beside), Positions(alone));
+    const QList<int> written{4, 4, 4, 4, 4, 3, 3, 3, 3};
+    EXPECT_EQ(FaceCorners(ExportAlone(alone, QStringLiteral("alone.obj"))), written);
+    EXPECT_EQ(FaceCorners(ExportAlone(beside, QStringLiteral("beside.obj"))), written);
 }
 
 }  // namespace
