@@ -297,29 +297,36 @@ TEST_F(MainWindowTest, StatusMessagesKeepTheirWholeTextAndColour)
     // It is not cut off unseen: the label ends it in an ellipsis and keeps it for its tooltip.
     EXPECT_TRUE(window.GetStatusLabel()->IsElided());
     EXPECT_EQ(window.GetStatusLabel()->text(), longText);
-    // At a window 1600 pixels wide a refusal longer than the bar leaves is cut, not the face
-    // counts beside it.
+    // At a window 1600 and 1280 pixels wide a refusal longer than the bar leaves wraps onto
+    // more lines and reads whole, the face counts whole beside it; the window keeps its width
+    // and the view gives the lines their height, which a short message gives back.
     window.resize(1600, window.height());
     Tevrin::SetInfoText(QStringLiteral("Visible polys: 4456448  Selected polys: 4456448"));
+    Tevrin::SetStatusMessage(0, QStringLiteral("short"));
+    QApplication::processEvents();
+    const int viewHeight = window.GetView()->height();
     const QString refusal = QStringLiteral(
         "Nothing sculpted: these faces are on level 1; strokes work on level 2. Select them (V, drag) and press "
         "Shift+D, repeated until they reach level 2, or untick Freeze Inactive in Preferences. Then Page Down steps "
         "back down.");
     Tevrin::SetStatusMessage(2, refusal);
-    QApplication::processEvents();
-    ASSERT_EQ(window.width(), 1600);
-    EXPECT_TRUE(window.GetStatusLabel()->IsElided()) << "the text fits: nothing to check at this width";
-    EXPECT_FALSE(window.GetInfoLabel()->IsElided()) << qPrintable(window.GetInfoLabel()->ShownText());
-    // At 1600 and at 1280 pixels the cut refusal reads its leading sentence whole and keeps its end.
     for (const int width : {1600, 1280}) {
         window.resize(width, window.height());
         QApplication::processEvents();
-        const QString shown = window.GetStatusLabel()->ShownText();
-        EXPECT_TRUE(shown.startsWith(QLatin1String(
-            "Nothing sculpted: these faces are on level 1; strokes work on level 2. ")))
-            << width << ": " << qPrintable(shown);
-        EXPECT_TRUE(shown.endsWith(QLatin1String("back down."))) << width << ": " << qPrintable(shown);
+        ASSERT_EQ(window.width(), width);
+        const GUI::ElidedLabel &label = *window.GetStatusLabel();
+        const QStringList lines = label.ShownLines();
+        EXPECT_FALSE(label.IsElided()) << width << ": " << qPrintable(label.ShownText());
+        EXPECT_GT(lines.size(), 1) << width << ": the refusal fits on one line, nothing to check";
+        EXPECT_GE(label.contentsRect().height(), int(lines.size()) * label.fontMetrics().lineSpacing()) << width;
+        EXPECT_LT(window.GetView()->height(), viewHeight) << width;
+        EXPECT_FALSE(window.GetInfoLabel()->IsElided()) << width << ": " << qPrintable(window.GetInfoLabel()->ShownText());
+        EXPECT_EQ(label.palette().color(QPalette::Window), QColor("red"));
     }
+    window.resize(1600, window.height());
+    Tevrin::SetStatusMessage(0, QStringLiteral("short"));
+    QApplication::processEvents();
+    EXPECT_EQ(window.GetView()->height(), viewHeight) << "the short message kept the lines of the long one";
 
     // Through the shell, also from another thread (it arrives through the event loop).
     General::Shell().SetStatusMessage(QStringLiteral("from the shell"), 0);
