@@ -91,6 +91,32 @@ protected:
     QAction m_menu{QStringLiteral("Deselect all")};
 };
 
+// A first start's folders under the test's own: the environment that names them is given back,
+// and the test's recording shell, at the end of the scope. Until a window installs its own,
+// the program has a shell that shows nothing.
+class FirstStartFolders {
+public:
+    FirstStartFolders(const QString &data, const QString &config)
+        : m_data(qgetenv("XDG_DATA_HOME")), m_config(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        General::InstallShell(&m_silent);
+    }
+    ~FirstStartFolders()
+    {
+        General::InstallShell(&Recorder());
+        qputenv("XDG_DATA_HOME", m_data);
+        qputenv("XDG_CONFIG_HOME", m_config);
+    }
+    FirstStartFolders(const FirstStartFolders &) = delete;
+    FirstStartFolders &operator=(const FirstStartFolders &) = delete;
+
+private:
+    QByteArray m_data, m_config;
+    General::ShellServices::Quiet m_silent;
+};
+
 }  // namespace
 
 TEST_F(MainWindowTest, ConstructionBuildsEveryPartInOrderAndSaysSo)
@@ -194,12 +220,7 @@ TEST_F(MainWindowTest, TheFirstStartsFolderDialogSaysWhyItRefusesAFolder)
     QTemporaryDir home, chosen;
     // A folder nobody can write in, the superuser included.
     const QString locked = QStringLiteral("/proc");
-    const QByteArray data = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    // Until the window installs its own, the program has a shell that shows nothing.
-    General::ShellServices::Quiet silent;
-    General::InstallShell(&silent);
+    const FirstStartFolders folders(home.path() + QStringLiteral("/data"), home.path() + QStringLiteral("/config"));
 
     const QStringList answers = {QStringLiteral("/no/such/folder"), locked, chosen.path()};
     int answered = 0;
@@ -224,9 +245,54 @@ TEST_F(MainWindowTest, TheFirstStartsFolderDialogSaysWhyItRefusesAFolder)
     EXPECT_EQ(m_window->GetPreferences()->SettingFiles.toStdString(), chosen.path().toStdString());
 
     ConsoleLines([this] { m_window.reset(); });
-    General::InstallShell(&Recorder());
-    qputenv("XDG_DATA_HOME", data);
-    qputenv("XDG_CONFIG_HOME", config);
+}
+
+// A first start whose proposed settings folder cannot be made (a file stands where its parent
+// would go): the folder dialog says so once and the next OK goes on, as a person or a script
+// pressing OK again would; the start then tells in one box, its words on the red line, that the
+// folder cannot be written, as it does for a folder it cannot write.
+TEST_F(MainWindowTest, AFirstStartWhoseSettingsFolderCannotBeMadeSaysSoOnceAndGoesOn)
+{
+    REQUIRE_WINDOW_GL();
+    QTemporaryDir home;
+    const QString file = home.filePath(QStringLiteral("file"));
+    {
+        QFile blocker(file);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const FirstStartFolders folders(home.filePath(QStringLiteral("data")), file + QStringLiteral("/config"));
+
+    int pressed = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<GUI::PathPreferences *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (pressed == 5) {
+            dialog->reject();  // still refused: end the loop
+            return;
+        }
+        ++pressed;
+        dialog->OnOK();
+    });
+    answer.start(10);
+    WindowPrompts prompts;
+    Recorder().Clear();
+    ConsoleLines([&] { m_window = std::make_unique<Tevrin>(nullptr, Qt::Window, &prompts); });
+    answer.stop();
+    Settle();
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(Recorder().messages, QStringList{QStringLiteral("Settings directory does not exist!")});
+    const QString folder = m_window->GetPreferences()->SettingFiles;
+    EXPECT_TRUE(folder.startsWith(file + QLatin1Char('/'))) << folder.toStdString();
+    ASSERT_EQ(Recorder().boxes.size(), 1) << Recorder().boxes.join('\n').toStdString();
+    EXPECT_TRUE(Recorder().boxes.front().contains(QStringLiteral("The settings folder %1 cannot be written").arg(folder)))
+        << Recorder().boxes.front().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 2) << m_window->GetStatusMessage().toStdString();
+    EXPECT_TRUE(Recorder().boxes.front().contains(m_window->GetStatusMessage()))
+        << m_window->GetStatusMessage().toStdString();
+
+    ConsoleLines([this] { m_window.reset(); });
 }
 
 TEST_F(MainWindowTest, TheHelpMenuOpensTheSystemReport)
