@@ -333,6 +333,7 @@ bool Scene::SelectFacesInRectangle(bool wholeLevel, int mode, float x1, float y1
     // A replacing rectangle turns the rest off in the same edit: one step, which Ctrl+Z takes
     // back to the selection before it.
     FaceEdit edit;
+    edit.wholeObjects = wholeLevel;
     if (replace)
         AddDeselection(edit);
     if (faces(edit) == 0)

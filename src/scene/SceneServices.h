@@ -36,6 +36,8 @@ struct FaceEdit {
         std::vector<std::pair<unsigned, bool>> faces;
     };
     std::vector<Target> targets;
+    // The edit selects whole objects (the Objects tool's rectangle): its undo says so.
+    bool wholeObjects = false;
 
     // A new target for the level, which the following faces go to.
     Target &AddTarget(SubdivLevel *level) { return targets.emplace_back(Target{level, {}}); }

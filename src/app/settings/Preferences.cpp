@@ -167,7 +167,9 @@ void Preferences::SetUpFolders(PreferencesPrompts *prompts, const QString &progr
     QDir().mkpath(SettingFiles);
     if (!IsWritableFolder(SettingFiles))
         SettingFiles = proposed;
-    if (PathsJustSet)
+    // A folder that cannot be written is told by the settings' load, and the next start would
+    // pass over its line: none is written.
+    if (PathsJustSet && IsWritableFolder(SettingFiles))
         AppendToPathsFile();
 
     for (const char *name : {"Stencils", "Stamps", "Shaders"})

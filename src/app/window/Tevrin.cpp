@@ -82,6 +82,9 @@ namespace {
 QString Tr(const char *text) { return QString::fromLatin1(text); }
 
 constexpr int kSketchTool = 25;
+// The most lines a status message takes: room for the longest refusal with the way it names,
+// at the start-up size, while the view keeps most of its height.
+constexpr int kStatusLines = 6;
 
 // The build revision shown with the caption and in the About box.
 constexpr int kRevision = 2608;
@@ -250,9 +253,11 @@ void Tevrin::BuildStatusBar()
     m_pProgressHolder->setFixedWidth(100);
     m_pStatusLabel = new GUI::ElidedLabel(bar);
     m_pStatusLabel->setAutoFillBackground(true);
-    // A long message must not widen the window or move the 3D view: it is cut with an
-    // ellipsis and its tooltip holds it whole.
+    // A long message must not widen the window: it wraps onto more lines while it shows (the
+    // view gives up their height), and only past those is cut with an ellipsis, its tooltip
+    // holding it whole.
     m_pStatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_pStatusLabel->SetMostLines(kStatusLines);
     m_pMemoryLabel = new QLabel(bar);
     m_pMemoryLabel->setMinimumWidth(50);
     m_pInfoLabel = new GUI::ElidedLabel(bar);
@@ -348,7 +353,23 @@ void Tevrin::ShowStatus(int state, QString text)
     }
     label->setText(text);
     m_pWidthShare->Share();
+    FitStatusBar();
     m_sLastStatus = text;
+}
+
+void Tevrin::FitStatusBar()
+{
+    // The bar measures its rows' least height at a layout request, and the window lays the bar
+    // out again only when asked: both at once, so the lines a long message needs show with it,
+    // and a shorter one gives them back to the view.
+    QStatusBar *bar = statusBar();
+    const qsizetype lines = m_pStatusLabel->ShownLines().size();
+    if (std::exchange(m_iStatusLines, lines) == lines)
+        return;
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(bar, &request);
+    bar->updateGeometry();
+    layout()->activate();
 }
 
 void Tevrin::SetInfoText(const QString &text)

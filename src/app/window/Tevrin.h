@@ -194,6 +194,8 @@ protected:
     // Shows the words on the status line in the state's colour, with the note of a close that
     // waits for the running step.
     void ShowStatus(int state, QString text);
+    // Gives the status bar the height of the message's lines when their count changed.
+    void FitStatusBar();
 
 private:
     void BuildStatusBar();
@@ -231,6 +233,7 @@ private:
     int m_iStatusState = 0;
     QString m_sStatusGiven;
     int m_iStatusGivenState = 0;
+    qsizetype m_iStatusLines = 1;  // the message's lines the bar was last fitted to
     QElapsedTimer m_cWindowTimer;
 
     QWidget *m_pProgressHolder = nullptr;

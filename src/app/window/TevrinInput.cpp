@@ -4,6 +4,7 @@
 
 #include "app/window/WindowInput.h"
 #include "app/window/WindowSettings.h"
+#include "gui/status/ElidedLabel.h"
 #include "interaction/InputEntry.h"
 #include "interaction/Interface.h"
 #include "viewport/view/SceneView.h"
@@ -219,6 +220,12 @@ bool Tevrin::eventFilter(QObject *watched, QEvent *event)
             state.modifiers = m_iModifiers;
             controller->OnInputMove(state);
         }
+        break;
+    case QEvent::Resize:
+        // A narrower window wraps the message onto more lines, a wider one onto fewer: the bar
+        // follows once this layout pass is over.
+        if (watched == m_pStatusLabel)
+            QMetaObject::invokeMethod(this, [this] { FitStatusBar(); }, Qt::QueuedConnection);
         break;
     case QEvent::TabletMove:
     case QEvent::TabletPress:

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace GUI {
 
 namespace {
@@ -93,8 +95,11 @@ void PathPreferences::OnOK()
     if (refusal.isEmpty())
         refusal = CheckFolder(GetDataFolder(), tr("Data directory does not exist!"), tr("Data directory cannot be written!"));
     if (!refusal.isEmpty()) {
-        General::Shell().CriticalMessage(refusal);
-        return;
+        const QString told = QStringList{GetSettingsFolder(), GetDataFolder(), refusal}.join(QLatin1Char('\n'));
+        if (std::exchange(m_sTold, told) != told) {
+            General::Shell().CriticalMessage(refusal);
+            return;
+        }
     }
     accept();
 }

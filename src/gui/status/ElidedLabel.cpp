@@ -4,7 +4,10 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <QStyle>
+#include <QTextLayout>
 #include <QToolTip>
+
+#include <algorithm>
 
 namespace GUI {
 
@@ -26,15 +29,20 @@ QString ElidedLabel::ShortPaths(const QString &text)
     return shortened;
 }
 
-QString ElidedLabel::ShownText() const
+void ElidedLabel::SetMostLines(int lines)
+{
+    m_iMostLines = std::max(1, lines);
+    updateGeometry();
+    update();
+}
+
+QString ElidedLabel::Elided(const QString &line, int width) const
 {
     // A message says first what did not happen and last why (a file and what is wrong with
     // it): a long path gives way first, then the middle of what follows its leading sentence,
     // so that sentence reads whole and the end stays in view; a leading sentence too long for
     // that gives way in the middle of the whole.
-    const QString line = OneLine(text());
     const QFontMetrics metrics = fontMetrics();
-    const int width = contentsRect().width();
     if (metrics.horizontalAdvance(line) <= width)
         return line;
     const QString shortened = ShortPaths(line);
@@ -51,6 +59,52 @@ QString ElidedLabel::ShownText() const
     return metrics.elidedText(shortened, Qt::ElideMiddle, width);
 }
 
+QStringList ElidedLabel::Wrapped(const QString &line, int width) const
+{
+    QTextLayout layout(line, font(), this);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    // One line past the most tells a text too long: the rest is not laid out.
+    for (QTextLine next = layout.createLine(); next.isValid() && lines.size() <= m_iMostLines;
+         next = layout.createLine()) {
+        next.setLineWidth(width);
+        lines << line.mid(next.textStart(), next.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+QStringList ElidedLabel::LinesIn(int width) const
+{
+    const QString line = OneLine(text());
+    if (m_iMostLines == 1 || width <= 0 || fontMetrics().horizontalAdvance(line) <= width)
+        return {Elided(line, width)};
+    // Paths read whole while the lines hold them.
+    const QString shortened = ShortPaths(line);
+    for (const QString &candidate : {line, shortened})
+        if (QStringList lines = Wrapped(candidate, width); lines.size() <= m_iMostLines)
+            return lines;
+    // The last line holds the rest, cut as a single line is.
+    QStringList lines = Wrapped(shortened, width).mid(0, m_iMostLines - 1);
+    qsizetype used = 0;
+    for (const QString &whole : lines)
+        used += whole.size();
+    lines << Elided(shortened.mid(used), width);
+    return lines;
+}
+
+QStringList ElidedLabel::ShownLines() const { return LinesIn(contentsRect().width()); }
+
+int ElidedLabel::heightForWidth(int width) const
+{
+    const QMargins margins = contentsMargins();
+    const qsizetype lines = LinesIn(width - margins.left() - margins.right()).size();
+    return OnOneLine(QLabel::sizeHint()).height() + int(lines - 1) * fontMetrics().lineSpacing();
+}
+
 QSize ElidedLabel::OnOneLine(QSize hint) const
 {
     const QString line = OneLine(text());
@@ -62,9 +116,17 @@ QSize ElidedLabel::OnOneLine(QSize hint) const
     return hint + QSize(one.width() - many.width(), one.height() - many.height());
 }
 
-QSize ElidedLabel::sizeHint() const { return OnOneLine(QLabel::sizeHint()); }
+QSize ElidedLabel::sizeHint() const
+{
+    const QSize hint = OnOneLine(QLabel::sizeHint());
+    return m_iMostLines == 1 ? hint : QSize(hint.width(), heightForWidth(width()));
+}
 
-QSize ElidedLabel::minimumSizeHint() const { return OnOneLine(QLabel::minimumSizeHint()); }
+QSize ElidedLabel::minimumSizeHint() const
+{
+    const QSize hint = OnOneLine(QLabel::minimumSizeHint());
+    return m_iMostLines == 1 ? hint : QSize(hint.width(), heightForWidth(width()));
+}
 
 bool ElidedLabel::event(QEvent *event)
 {
@@ -83,8 +145,8 @@ void ElidedLabel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     drawFrame(&painter);
-    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(), ShownText(),
-                          foregroundRole());
+    style()->drawItemText(&painter, contentsRect(), int(alignment()), palette(), isEnabled(),
+                          ShownLines().join(QLatin1Char('\n')), foregroundRole());
 }
 
 }  // namespace GUI

@@ -419,10 +419,12 @@ void Interface::Flood(bool fromCamera)
     shell.ProcessEvents();
 
     QString outcome = QStringLiteral("done.");
+    int state = 0;
     bool refused = false;
     Operations::BrushOperation *operation = GetBrushOperation();
     if (!operation) {
         outcome = QStringLiteral("Nothing flooded: the current tool does not flood.");
+        state = 1;
     } else {
         Layer3D *layer = target->m_pObject ? target->m_pObject->GetActiveLayer() : nullptr;
         if (layer && operation->SculptsLayer() && !layer->LockToLevel(target)) {
@@ -438,7 +440,7 @@ void Interface::Flood(bool fromCamera)
     if (refused)
         LockRule::SayLocked("Nothing flooded", {target->m_pObject});
     else
-        shell.SetStatusMessage(outcome, 0);
+        shell.SetStatusMessage(outcome, state);
     if (Camera *camera = ActiveCamera())
         camera->ResetViewRegion(false);
     InteractionHost().RepaintView();

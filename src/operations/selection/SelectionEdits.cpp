@@ -4,9 +4,10 @@
 #include "mesh/object/Object.h"
 #include "operations/LayerOperation.h"
 #include "operations/objects/HideFaceOperation.h"
-#include "operations/selection/SelectFaceOperation.h"
+#include "operations/selection/SelectObjectOperation.h"
 #include "operations/selection/SelectionHost.h"
 
+#include <memory>
 #include <vector>
 
 namespace Operations {
@@ -78,7 +79,10 @@ Layer3D *SelectionEdits::AddLayer(Object &object, Layer3D *after)
 
 void RunSelectionEdit(const FaceEdit &edit)
 {
-    SelectFaceOperation operation;
+    // Both record the same states; the type names the action for its undo and redo.
+    std::unique_ptr<SelectFaceOperation> made =
+        edit.wholeObjects ? std::make_unique<SelectObjectOperation>() : std::make_unique<SelectFaceOperation>();
+    SelectFaceOperation &operation = *made;
     const auto selected = [](const SubdivLevel &level, unsigned face) { return level.IsFaceSelected(face); };
     for (const LevelChanges &changes : Collapse(edit, selected)) {
         if (changes.order.empty())

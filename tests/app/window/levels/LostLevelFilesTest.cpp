@@ -386,10 +386,10 @@ TEST_F(LostFilesTest, AnExportOfOnlyALostObjectsFacesSaysNothingWouldBeWrittenAn
     EXPECT_TRUE(StatusLine().contains(QLatin1String("Not exported"))) << StatusLine().toStdString();
 }
 
-// A refusal of a lost object's levels, shown in the red status field, is longer than the field:
-// the person still reads which file and what is wrong with it there, and the whole text in
-// the field's tooltip.
-TEST_F(LostFilesTest, ARefusalInTheStatusFieldShowsTheFileAndTheReasonAndItsTooltipTheWhole)
+// A refusal of a lost object's levels, shown in the red status field, is longer than one line
+// of the field: it wraps, and the person reads it whole there, which file and what is wrong
+// with it.
+TEST_F(LostFilesTest, ARefusalInTheStatusFieldShowsWholeWithTheFileAndTheReason)
 {
     REQUIRE_WINDOW_GL();
     ASSERT_NO_FATAL_FAILURE(LoseTheFirstObjectsFiles(1));
@@ -409,15 +409,11 @@ TEST_F(LostFilesTest, ARefusalInTheStatusFieldShowsTheFileAndTheReasonAndItsTool
         const QRegularExpressionMatch named = file.match(told);
         ASSERT_TRUE(named.hasMatch()) << told.toStdString();
         QApplication::processEvents();
-        ASSERT_TRUE(field.IsElided()) << "the text fits: nothing to check at this width";
+        ASSERT_GT(field.ShownLines().size(), 1) << "the text fits on one line: nothing to check at this width";
+        EXPECT_FALSE(field.IsElided()) << field.ShownText().toStdString();
         const QString shown = field.ShownText();
         EXPECT_TRUE(shown.contains(named.captured(0))) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QLatin1String("is missing"))) << shown.toStdString();
-        QToolTip::hideText();
-        QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), field.mapToGlobal(QPoint(5, 5)));
-        QApplication::sendEvent(&field, &help);
-        EXPECT_EQ(QToolTip::text(), told);
-        QToolTip::hideText();
     }
 }
 
@@ -577,9 +573,14 @@ TEST_F(LostFilesTest, AFullDriveAtMoveLevelsDataIsSaidOnOneLineOfTheStatusBar)
     const GUI::ElidedLabel &field = *m_window->GetStatusLabel();
     EXPECT_EQ(field.text(), told);
     const QString shown = field.ShownText();
-    EXPECT_FALSE(shown.contains(QLatin1Char('\n'))) << shown.toStdString();
-    EXPECT_LE(field.fontMetrics().horizontalAdvance(shown), field.contentsRect().width()) << shown.toStdString();
-    EXPECT_LT(field.height(), 2 * field.fontMetrics().lineSpacing()) << "the bar holds one line";
+    const QStringList lines = field.ShownLines();
+    for (const QString &line : lines) {
+        EXPECT_FALSE(line.contains(QLatin1Char('\n'))) << line.toStdString();
+        EXPECT_LE(field.fontMetrics().horizontalAdvance(line.trimmed()), field.contentsRect().width())
+            << line.toStdString();
+    }
+    EXPECT_GE(field.contentsRect().height(), int(lines.size()) * field.fontMetrics().lineSpacing())
+        << "the field holds its lines";
     EXPECT_TRUE(shown.contains(QFileInfo(path).fileName())) << shown.toStdString();
     EXPECT_TRUE(shown.endsWith(reason + QLatin1Char('.'))) << shown.toStdString();
 }

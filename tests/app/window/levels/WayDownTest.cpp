@@ -6,6 +6,7 @@
 #include "LevelsOnDiskTest.h"
 
 #include "gui/outliner/OutlinerItem.h"
+#include "gui/status/ElidedLabel.h"
 #include "gui/outliner/SceneInfoDialog.h"
 #include "interaction/InteractionServices.h"
 #include "mesh/levels/SubdivLevel.h"
@@ -187,15 +188,27 @@ TEST_F(WayDownTest, TheWayNamedBesideAnotherMeshReachesTheMeshItNamesAlone)
                                        "show, Mesh > Subdivide Selection (Shift+D), Edit > Deselect All (Ctrl+D) and "
                                        "pick the row again; then Edit > Deselect All (Ctrl+D) and Page Down")
                             .arg(name);
+    // The way reads whole on the status line at the start-up size, on red, however long.
+    const auto shownWhole = [this](const char *road) {
+        QApplication::processEvents();
+        const GUI::ElidedLabel &label = *m_window->GetStatusLabel();
+        const QStringList lines = label.ShownLines();
+        EXPECT_FALSE(label.IsElided()) << road << ": " << label.ShownText().toStdString();
+        EXPECT_GE(label.contentsRect().height(), int(lines.size()) * label.fontMetrics().lineSpacing())
+            << road << ": " << lines.size() << " lines";
+        EXPECT_EQ(label.palette().color(QPalette::Window), QColor(QStringLiteral("red"))) << road;
+    };
     Menu("Mesh", "Delete Highest Level");
     EXPECT_EQ(StatusLine(), QStringLiteral("You cannot remove the active level! Level 1 of %1, the highest, is the "
                                            "level shown: step down first with %2, then delete it.")
                                 .arg(name, way));
+    shownWhole("Delete Highest Level");
     Press(Qt::Key_PageDown);
     EXPECT_EQ(StatusLine(), QStringLiteral("You need to level down fully to mixed levels! Level 1 of %1 holds part "
                                            "of its faces: %2.")
                                 .arg(name, way));
     EXPECT_EQ(m_window->GetStatusState(), 2);
+    shownWhole("Page Down");
 
     PickRow(mesh);
     Menu("Display", "Show Selected");

@@ -91,6 +91,32 @@ protected:
     QAction m_menu{QStringLiteral("Deselect all")};
 };
 
+// A first start's folders under the test's own: the environment that names them is given back,
+// and the test's recording shell, at the end of the scope. Until a window installs its own,
+// the program has a shell that shows nothing.
+class FirstStartFolders {
+public:
+    FirstStartFolders(const QString &data, const QString &config)
+        : m_data(qgetenv("XDG_DATA_HOME")), m_config(qgetenv("XDG_CONFIG_HOME"))
+    {
+        qputenv("XDG_DATA_HOME", data.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", config.toLocal8Bit());
+        General::InstallShell(&m_silent);
+    }
+    ~FirstStartFolders()
+    {
+        General::InstallShell(&Recorder());
+        qputenv("XDG_DATA_HOME", m_data);
+        qputenv("XDG_CONFIG_HOME", m_config);
+    }
+    FirstStartFolders(const FirstStartFolders &) = delete;
+    FirstStartFolders &operator=(const FirstStartFolders &) = delete;
+
+private:
+    QByteArray m_data, m_config;
+    General::ShellServices::Quiet m_silent;
+};
+
 }  // namespace
 
 TEST_F(MainWindowTest, ConstructionBuildsEveryPartInOrderAndSaysSo)
@@ -194,12 +220,7 @@ TEST_F(MainWindowTest, TheFirstStartsFolderDialogSaysWhyItRefusesAFolder)
     QTemporaryDir home, chosen;
     // A folder nobody can write in, the superuser included.
     const QString locked = QStringLiteral("/proc");
-    const QByteArray data = qgetenv("XDG_DATA_HOME"), config = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/config")).toLocal8Bit());
-    // Until the window installs its own, the program has a shell that shows nothing.
-    General::ShellServices::Quiet silent;
-    General::InstallShell(&silent);
+    const FirstStartFolders folders(home.path() + QStringLiteral("/data"), home.path() + QStringLiteral("/config"));
 
     const QStringList answers = {QStringLiteral("/no/such/folder"), locked, chosen.path()};
     int answered = 0;
@@ -224,9 +245,54 @@ TEST_F(MainWindowTest, TheFirstStartsFolderDialogSaysWhyItRefusesAFolder)
     EXPECT_EQ(m_window->GetPreferences()->SettingFiles.toStdString(), chosen.path().toStdString());
 
     ConsoleLines([this] { m_window.reset(); });
-    General::InstallShell(&Recorder());
-    qputenv("XDG_DATA_HOME", data);
-    qputenv("XDG_CONFIG_HOME", config);
+}
+
+// A first start whose proposed settings folder cannot be made (a file stands where its parent
+// would go): the folder dialog says so once and the next OK goes on, as a person or a script
+// pressing OK again would; the start then tells in one box, its words on the red line, that the
+// folder cannot be written, as it does for a folder it cannot write.
+TEST_F(MainWindowTest, AFirstStartWhoseSettingsFolderCannotBeMadeSaysSoOnceAndGoesOn)
+{
+    REQUIRE_WINDOW_GL();
+    QTemporaryDir home;
+    const QString file = home.filePath(QStringLiteral("file"));
+    {
+        QFile blocker(file);
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    const FirstStartFolders folders(home.filePath(QStringLiteral("data")), file + QStringLiteral("/config"));
+
+    int pressed = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<GUI::PathPreferences *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        if (pressed == 5) {
+            dialog->reject();  // still refused: end the loop
+            return;
+        }
+        ++pressed;
+        dialog->OnOK();
+    });
+    answer.start(10);
+    WindowPrompts prompts;
+    Recorder().Clear();
+    ConsoleLines([&] { m_window = std::make_unique<Tevrin>(nullptr, Qt::Window, &prompts); });
+    answer.stop();
+    Settle();
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(Recorder().messages, QStringList{QStringLiteral("Settings directory does not exist!")});
+    const QString folder = m_window->GetPreferences()->SettingFiles;
+    EXPECT_TRUE(folder.startsWith(file + QLatin1Char('/'))) << folder.toStdString();
+    ASSERT_EQ(Recorder().boxes.size(), 1) << Recorder().boxes.join('\n').toStdString();
+    EXPECT_TRUE(Recorder().boxes.front().contains(QStringLiteral("The settings folder %1 cannot be written").arg(folder)))
+        << Recorder().boxes.front().toStdString();
+    EXPECT_EQ(m_window->GetStatusState(), 2) << m_window->GetStatusMessage().toStdString();
+    EXPECT_TRUE(Recorder().boxes.front().contains(m_window->GetStatusMessage()))
+        << m_window->GetStatusMessage().toStdString();
+
+    ConsoleLines([this] { m_window.reset(); });
 }
 
 TEST_F(MainWindowTest, TheHelpMenuOpensTheSystemReport)
@@ -297,29 +363,36 @@ TEST_F(MainWindowTest, StatusMessagesKeepTheirWholeTextAndColour)
     // It is not cut off unseen: the label ends it in an ellipsis and keeps it for its tooltip.
     EXPECT_TRUE(window.GetStatusLabel()->IsElided());
     EXPECT_EQ(window.GetStatusLabel()->text(), longText);
-    // At a window 1600 pixels wide a refusal longer than the bar leaves is cut, not the face
-    // counts beside it.
+    // At a window 1600 and 1280 pixels wide a refusal longer than the bar leaves wraps onto
+    // more lines and reads whole, the face counts whole beside it; the window keeps its width
+    // and the view gives the lines their height, which a short message gives back.
     window.resize(1600, window.height());
     Tevrin::SetInfoText(QStringLiteral("Visible polys: 4456448  Selected polys: 4456448"));
+    Tevrin::SetStatusMessage(0, QStringLiteral("short"));
+    QApplication::processEvents();
+    const int viewHeight = window.GetView()->height();
     const QString refusal = QStringLiteral(
         "Nothing sculpted: these faces are on level 1; strokes work on level 2. Select them (V, drag) and press "
         "Shift+D, repeated until they reach level 2, or untick Freeze Inactive in Preferences. Then Page Down steps "
         "back down.");
     Tevrin::SetStatusMessage(2, refusal);
-    QApplication::processEvents();
-    ASSERT_EQ(window.width(), 1600);
-    EXPECT_TRUE(window.GetStatusLabel()->IsElided()) << "the text fits: nothing to check at this width";
-    EXPECT_FALSE(window.GetInfoLabel()->IsElided()) << qPrintable(window.GetInfoLabel()->ShownText());
-    // At 1600 and at 1280 pixels the cut refusal reads its leading sentence whole and keeps its end.
     for (const int width : {1600, 1280}) {
         window.resize(width, window.height());
         QApplication::processEvents();
-        const QString shown = window.GetStatusLabel()->ShownText();
-        EXPECT_TRUE(shown.startsWith(QLatin1String(
-            "Nothing sculpted: these faces are on level 1; strokes work on level 2. ")))
-            << width << ": " << qPrintable(shown);
-        EXPECT_TRUE(shown.endsWith(QLatin1String("back down."))) << width << ": " << qPrintable(shown);
+        ASSERT_EQ(window.width(), width);
+        const GUI::ElidedLabel &label = *window.GetStatusLabel();
+        const QStringList lines = label.ShownLines();
+        EXPECT_FALSE(label.IsElided()) << width << ": " << qPrintable(label.ShownText());
+        EXPECT_GT(lines.size(), 1) << width << ": the refusal fits on one line, nothing to check";
+        EXPECT_GE(label.contentsRect().height(), int(lines.size()) * label.fontMetrics().lineSpacing()) << width;
+        EXPECT_LT(window.GetView()->height(), viewHeight) << width;
+        EXPECT_FALSE(window.GetInfoLabel()->IsElided()) << width << ": " << qPrintable(window.GetInfoLabel()->ShownText());
+        EXPECT_EQ(label.palette().color(QPalette::Window), QColor("red"));
     }
+    window.resize(1600, window.height());
+    Tevrin::SetStatusMessage(0, QStringLiteral("short"));
+    QApplication::processEvents();
+    EXPECT_EQ(window.GetView()->height(), viewHeight) << "the short message kept the lines of the long one";
 
     // Through the shell, also from another thread (it arrives through the event loop).
     General::Shell().SetStatusMessage(QStringLiteral("from the shell"), 0);

@@ -260,13 +260,19 @@ TEST_F(FaceGatheringTest, AGestureThatReachesNoFaceChangesNothingAndOnlyAClickCl
                 EXPECT_EQ(m_window->GetStatusMessage(), QString());
                 continue;
             }
-            // One step: a single Ctrl+Z gives the band back, Shift+Z the gesture's selection.
+            // One step: a single Ctrl+Z gives the band back, Shift+Z the gesture's selection;
+            // both name what the tool selects.
+            const QString step = QLatin1String(tool.name) == QLatin1String("Objects")
+                                     ? QStringLiteral("an object selection")
+                                     : QStringLiteral("a face selection");
             Key(Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "the gesture took more than one step";
             EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "Ctrl+Z did not bring the band back";
             EXPECT_TRUE(SelectedAt(band));
+            EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Undid %1.").arg(step));
             Key(Qt::Key_Z, Qt::ShiftModifier);
             EXPECT_EQ(Grid().m_iSelectedFaces, now) << "Shift+Z did not make the gesture again";
+            EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Redid %1.").arg(step));
             Key(Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(Grid().m_iSelectedFaces, gathered);
         }

@@ -324,6 +324,34 @@ TEST_F(SculptTest, AStrokeOrFloodOnALockedObjectSaysTheObjectIsLockedAndChangesN
     }
 }
 
+// Flood with a tool that lays no brush (the Translate tool, its page's Flood button still
+// there) changes nothing and says so on yellow; with a brush it sculpts on the plain background.
+TEST_F(SculptTest, FloodWithAToolThatDoesNotFloodSaysSoOnYellow)
+{
+    REQUIRE_WINDOW_GL();
+    const struct {
+        const char *tool;
+        QString said;
+        int state;
+        bool moves;
+    } kCases[] = {
+        {"Translate", QStringLiteral("Nothing flooded: the current tool does not flood."), 1, false},
+        {"Soft", QStringLiteral("done."), 0, true},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.tool);
+        ASSERT_NO_FATAL_FAILURE(UseBrush(c.tool));
+        auto *flood = BrushPage()->findChild<QPushButton *>(QStringLiteral("Flood"));
+        ASSERT_NE(flood, nullptr);
+        ASSERT_TRUE(flood->isEnabled());
+        const std::vector<char> before = VertexBytes(*m_level);
+        QTest::mouseClick(flood, Qt::LeftButton);
+        EXPECT_EQ(VertexBytes(*m_level) != before, c.moves);
+        EXPECT_EQ(m_window->GetStatusMessage(), c.said);
+        EXPECT_EQ(m_window->GetStatusState(), c.state);
+    }
+}
+
 // The Layers tab of the East dock follows the imported object: a layer made from its menu
 // takes the stroke, the history takes both back, and a cleared scene leaves the tab empty.
 TEST_F(SculptTest, TheLayersDockMakesTheLayerTheStrokeGoesTo)
