@@ -69,12 +69,14 @@ protected:
 
 TEST_F(ApplyLayerSwapTest, SwappedAndHeldVerticesMoveAndComeBack)
 {
+    // Carried down since the faces went: a stamp given to the records would differ from theirs.
+    m_level->m_iStamp = m_level->m_iPropagationStamp = 9;
     m_level->ApplyLayer(m_layer.get(), 1.0f);
     std::vector<Record> moved = ReadRecords(m_path);
     ASSERT_EQ(moved.size(), m_records.size());
     for (size_t r = 0; r < moved.size(); ++r) {
         EXPECT_LT((moved[r].position - m_records[r].position - Vector(0.5f, 0, 0.25f)).Length(), 1e-5f) << r;
-        EXPECT_EQ(moved[r].stamp, int32_t(m_level->m_iPropagationStamp));
+        EXPECT_EQ(moved[r].stamp, m_records[r].stamp) << "the layer would be carried down";
         EXPECT_EQ(moved[r].cc, m_records[r].cc);
     }
     for (unsigned v = 0; v < m_level->m_iVertexCount; ++v)

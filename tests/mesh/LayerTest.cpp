@@ -338,16 +338,18 @@ TEST_F(Layers, ApplyingReachesSwappedVertices)
     Vertex swapped{};
     std::memcpy(&swapped, before.constData(), 16);
     EXPECT_EQ(swapped.m_vPosition, Vector(0, 0, 1));
+    const int32_t stamp = swapped.m_iStrokeID;
 
+    // The vertex keeps its stroke stamp, which no carry down then takes for a stroke's.
     m_pObject->m_iPropagationStamp = 77;
     layer->SetVisible(false);
     const QByteArray hidden = TempDir::Read(vertexFile);
     std::memcpy(&swapped, hidden.constData(), 16);
     EXPECT_EQ(swapped.m_vPosition, Vector(0, 0, 0));
-    EXPECT_EQ(swapped.m_iStrokeID, 77);
+    EXPECT_EQ(swapped.m_iStrokeID, stamp);
 
     layer->SetVisible(true);
-    EXPECT_EQ(TempDir::Read(vertexFile), before.left(12) + hidden.mid(12));
+    EXPECT_EQ(TempDir::Read(vertexFile), before);
 }
 
 namespace {

@@ -14,9 +14,10 @@
 
 namespace {
 
-// Adds the offsets to the vertex records of the level's swap file and gives every swapped
-// vertex the propagation stamp. The records are changed in a copy of the file, which
-// replaces it only once it is complete: the swap file is the only copy of those vertices.
+// Adds the offsets to the vertex records of the level's swap file; each keeps its stroke
+// stamp, so that no step down or export carries the layer onto the level below. The records
+// are changed in a copy of the file, which replaces it only once it is complete: the swap
+// file is the only copy of those vertices.
 // False (nothing changed) when the index cannot be held or the copy cannot be made whole.
 bool ApplyToSwappedVertices(SubdivLevel &level, LayerLevel &data, float factor)
 {
@@ -49,9 +50,7 @@ bool ApplyToSwappedVertices(SubdivLevel &level, LayerLevel &data, float factor)
             const LayerLevel::VertexData &record = data.m_aData[r];
             position += record.m_vOffset * (record.m_fWeight * factor);
         }
-        const int32_t stamp = int32_t(level.m_iPropagationStamp);
         std::memcpy(bytes, &position, sizeof(position));
-        std::memcpy(bytes + sizeof(position), &stamp, sizeof(stamp));
         ok = vertices.Write(unsigned(pair.second), bytes);
     }
     ok = vertices.Close() && ok;
@@ -85,9 +84,8 @@ void SubdivLevel::ApplyLayer(LayerLevel *layerLevel, float factor)
             2);
         return;
     }
+    // The level's stamp stays, as for the import of a layer (Object::ImportLayer).
     layerLevel->ApplyToMesh(factor);
     CalculateNormals(true);
     m_bRecreateBuffers = true;
-    if (m_iStamp == m_iPropagationStamp)
-        ++m_iStamp;
 }

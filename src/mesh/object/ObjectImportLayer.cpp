@@ -410,10 +410,11 @@ bool Object::ImportLayer(Object &imported, int mode, bool isolate, float toleran
     const unsigned count = records.GetItemCount();
     data->m_aData.Take(records);
     data->m_iVertexCount = count;
+    // The level's stamp stays: the offsets are the layer's alone, and a level marked as changed
+    // would be brought in step with the level below at the next export or step, moving border
+    // vertices the file did not name, which Undo of the layer could not give back.
     data->ApplyToMesh(1.0f);
 
-    if (target->m_iPropagationStamp == target->m_iStamp)
-        ++target->m_iStamp;
     hidden.PutBack();
     target->CalculateNormals(false);
     target->BuildOctree();

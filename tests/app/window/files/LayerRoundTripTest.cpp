@@ -5,6 +5,7 @@
 // paired says why in a box; new layers take free names.
 #include "LevelsOnDiskTest.h"
 
+#include "app/dialogs/PreferencesDialog.h"
 #include "gui/common/ModalDialogs.h"
 #include "gui/layers/LayerCommands.h"
 #include "mesh/levels/SubdivLevel.h"
@@ -825,7 +826,7 @@ TEST_F(LayerImportTest, NewLayersTakeFreeNamesAcrossASaveAndReopen)
 }
 
 // How a kind of mesh is made ready before its level is exported.
-enum class Made { kOpened, kUnderALevelOverPart, kALevelOverPart, kAfterUnremoveAll };
+enum class Made { kOpened, kUnderALevelOverPart, kALevelOverPart, kAfterUnremoveAll, kBesideDeletesAndHiddenFaces };
 
 struct MeshKind {
     const char *name;
@@ -921,6 +922,36 @@ TEST_P(LayerMeshKindsTest, TheLevelsOwnExportRaisedComesBackAsALayer)
         ASSERT_FALSE(object.GetLevel(2)->m_bFacesRemoved) << StatusLine().toStdString();
         Press(Qt::Key_D, Qt::ControlModifier);
         break;
+    case Made::kBesideDeletesAndHiddenFaces: {
+        // Level 1 over the upper left quarter, shown; beside it two base faces deleted, two
+        // hidden, and, with Freeze Inactive off, the base faces along it sculpted, which level
+        // 1's border follows only when its positions are next worked out from level 0.
+        Press(Qt::Key_V);
+        Rect(-0.02f, -0.02f, 0.5f, 0.5f);
+        Press(Qt::Key_D, Qt::ShiftModifier);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        ASSERT_EQ(object.LevelCount(), 2) << StatusLine().toStdString();
+        ASSERT_FALSE(object.GetLevel(1)->m_bFull);
+        Rect(2.95f / 6, -0.02f, 4.05f / 6, 2.05f / 6);
+        Press(Qt::Key_Delete);
+        ASSERT_EQ(object.m_iFaceCount, 34u) << StatusLine().toStdString();
+        Rect(-0.02f, 2.95f / 6, 2.05f / 6, 4.05f / 6);
+        Press(Qt::Key_H);
+        Press(Qt::Key_D, Qt::ControlModifier);
+        RunMenu({QStringLiteral("Windows"), QStringLiteral("Preferences")});
+        auto *freeze = GUI::PreferencesDialog::First()->findChild<QCheckBox *>(QStringLiteral("FreezeInactive"));
+        ASSERT_NE(freeze, nullptr);
+        freeze->setChecked(false);
+        Press(Qt::Key_1);
+        const std::vector<General::Vector> base = Positions(object);
+        for (const float y : {0.55f, 0.6f})
+            LevelCommandsTest::Stroke(At(0.4f, y), At(0.65f, y));
+        ASSERT_NE(Positions(object), base) << "the strokes did not reach the base faces";
+        freeze->setChecked(true);
+        Press(Qt::Key_V);
+        ASSERT_EQ(object.m_pActiveLevel, object.GetLevel(1)) << StatusLine().toStdString();
+        break;
+    }
     }
     SubdivLevel &level = object.m_pActiveLevel ? *object.m_pActiveLevel : object;
     const std::vector<bool> used = UsedVertices(level);
@@ -932,6 +963,7 @@ TEST_P(LayerMeshKindsTest, TheLevelsOwnExportRaisedComesBackAsALayer)
     // step down leaves them; the levels of the object shown after it. The faces stay selected
     // from the first export on, so that Ctrl+Z reaches the import.
     const auto exported = [&](const QString &to) {
+        QFile::remove(to);  // else the question to overwrite it is answered Cancel
         m_modals.save = to;
         ConsoleLines([&] { RunMenu({QStringLiteral("File"), QStringLiteral("Export Levels")}); });
         return LevelPositions(*Scene::GetCurrent()->m_pObjects);
@@ -944,7 +976,8 @@ TEST_P(LayerMeshKindsTest, TheLevelsOwnExportRaisedComesBackAsALayer)
         if (used[v])
             raised[size_t(level.GetLevelIndex())][v] += General::Vector(0, 0, 0.01f);
     const QString again = File(QStringLiteral("again.obj"));
-    const bool partial = c.made == Made::kUnderALevelOverPart || c.made == Made::kALevelOverPart;
+    const bool partial = c.made == Made::kUnderALevelOverPart || c.made == Made::kALevelOverPart ||
+                         c.made == Made::kBesideDeletesAndHiddenFaces;
 
     ASSERT_NO_FATAL_FAILURE(RaiseVertexLines(file, 0.01f));
     ImportAsLayer(file);
@@ -985,6 +1018,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MeshKind{"MixedUnderALevelOverPart", Grid6(FirstRow), Made::kUnderALevelOverPart},
                     MeshKind{"MixedLevelOverPart", Grid6(FirstRow), Made::kALevelOverPart},
                     MeshKind{"MixedAfterUnremoveAll", Grid6(FirstRow), Made::kAfterUnremoveAll},
+                    MeshKind{"LevelOverPartBesideDeletesAndHiddenFaces", Grid6(), Made::kBesideDeletesAndHiddenFaces},
                     MeshKind{"MixedFileOfAnotherProgram",
                              [](const QString &file) {
                                  ASSERT_TRUE(QFile::copy(QStringLiteral(TEVRIN_TEST_DATA "/obj/assimp_mixed.obj"), file));
