@@ -64,6 +64,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QLabel>
+#include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyleFactory>
