@@ -1,8 +1,8 @@
 // Meshes bear distinct names by every road: an import that repeats a name and an opened file
 // that holds two meshes of one name give the later mesh a free name and say which; a save of
 // that opens again as it was. A file of quads and triangles imports as the same mesh into an
-// empty scene and beside another. The Layers list shows the active mesh's layers as soon as a
-// scene opens or a mesh comes in, before any pick.
+// empty scene and beside another, and Select All takes it with the other. The Layers list
+// shows the active mesh's layers as soon as a scene opens or a mesh comes in, before any pick.
 #include "LevelCommandsTest.h"
 
 #include "gui/layers/LayerList.h"
@@ -20,6 +20,8 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <algorithm>
 
 namespace apptest {
 namespace {
@@ -120,8 +122,8 @@ protected:
         EXPECT_EQ(sortedRows, sortedWanted) << qPrintable(rows.join(QLatin1String(", ")));
     }
 
-    // Picks the mesh's row in the Object List, which selects its faces alone, and exports them.
-    QString ExportAlone(const Object &object, const QString &name)
+    // Picks the mesh's row in the Object List, which selects its faces alone.
+    void PickRow(const Object &object)
     {
         if (!GUI::SceneInfoDialog::First())
             RunMenu({QStringLiteral("Windows"), QStringLiteral("Object List")});
@@ -132,16 +134,24 @@ protected:
             if (static_cast<GUI::OutlinerItem *>(*it)->GetType() == QLatin1String("Geometry") &&
                 (*it)->text(0) == object.GetObjectName())
                 row = *it;
-        EXPECT_NE(row, nullptr) << qPrintable(object.GetObjectName());
-        if (!row)
-            return {};
+        ASSERT_NE(row, nullptr) << qPrintable(object.GetObjectName());
         tree->scrollToItem(row);
         QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(row).center());
         QApplication::processEvents();
         EXPECT_EQ(object.m_iSelectedFaces, object.m_iFaceCount);
+    }
+    // File > Export Selection to a new file of that name; the file.
+    QString ExportSelection(const QString &name)
+    {
         m_files.save = File(name);
         ConsoleLines([&] { Menu("File", "Export Selection"); });
         return m_files.save;
+    }
+    // Picks the mesh's row and exports its faces.
+    QString ExportAlone(const Object &object, const QString &name)
+    {
+        PickRow(object);
+        return ExportSelection(name);
     }
     testsupport::FileAnswers m_files;
 };
@@ -235,6 +245,69 @@ TEST_F(MeshNamesTest, AFileOfQuadsAndTrianglesImportsAloneOrBesideAGridAsItsPoly
     const QList<int> written{4, 4, 4, 4, 4, 3, 3, 3, 3};
     EXPECT_EQ(FaceCorners(ExportAlone(alone, QStringLiteral("alone.obj"))), written);
     EXPECT_EQ(FaceCorners(ExportAlone(beside, QStringLiteral("beside.obj"))), written);
+}
+
+// The mixed file beside a grid, in either order: Select All takes every face of both, a
+// locked mesh's too (a selection leaves the faces as they are), names both, and Export
+// Selection writes the grid's sixteen quads and the file's quad, triangle and pentagon. With
+// the mixed mesh's row picked first, the words name the grid alone, whose faces it selected,
+// and the export still writes both.
+TEST_F(MeshNamesTest, SelectAllTakesAMixedMeshBesideAGrid)
+{
+    REQUIRE_WINDOW_GL();
+    enum Before { kNothing, kMixedLocked, kGridLocked, kMixedPicked };
+    const struct {
+        bool mixedFirst;
+        Before before;
+        bool menu;  // Edit > Select All, else Ctrl+A
+    } cases[] = {
+        {false, kNothing, false},   {true, kNothing, true},       {false, kMixedLocked, false},
+        {true, kGridLocked, false}, {false, kMixedPicked, false}, {true, kMixedPicked, true},
+    };
+    const QString grid = File(QStringLiteral("grid.obj")), mixed = File(QStringLiteral("assimp_mixed.obj"));
+    WriteGrid(grid, 4, 7.0f);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TEVRIN_TEST_DATA "/obj/assimp_mixed.obj"), mixed));
+    // The corner counts sorted: the triangle, seventeen quads, the pentagon.
+    QList<int> written(17, 4);
+    written.prepend(3);
+    written.append(5);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "mixed first " << c.mixedFirst << ", before " << c.before << ", menu "
+                                        << c.menu);
+        Recorder().answers = {1};  // Don't save
+        Menu("File", "New Scene");
+        Import(c.mixedFirst ? mixed : grid);
+        Import(c.mixedFirst ? grid : mixed);
+        Scene &scene = *Scene::GetCurrent();
+        ASSERT_EQ(scene.GetObjectCount(), 2);
+        Object &meshOfGrid = *scene.GetObject(c.mixedFirst ? 1 : 0);
+        Object &meshOfFile = *scene.GetObject(c.mixedFirst ? 0 : 1);
+        if (c.before == kMixedLocked || c.before == kGridLocked) {
+            PickRow(c.before == kMixedLocked ? meshOfFile : meshOfGrid);
+            Key(Qt::Key_F, Qt::ShiftModifier);
+            Key(Qt::Key_D, Qt::ControlModifier);
+            ASSERT_TRUE((c.before == kMixedLocked ? meshOfFile : meshOfGrid).m_bLocked);
+        } else if (c.before == kMixedPicked) {
+            PickRow(meshOfFile);
+        }
+        if (c.menu)
+            Menu("Edit", "Select All");
+        else
+            Key(Qt::Key_A, Qt::ControlModifier);
+        EXPECT_EQ(meshOfGrid.m_iSelectedFaces, meshOfGrid.m_iFaceCount);
+        EXPECT_EQ(meshOfFile.m_iSelectedFaces, meshOfFile.m_iFaceCount);
+        EXPECT_EQ(m_window->GetStatusState(), 0) << qPrintable(m_window->GetStatusMessage());
+        const QString named = c.before == kMixedPicked
+                                  ? meshOfGrid.GetObjectName()
+                                  : scene.GetObject(0)->GetObjectName() + QLatin1String(", ") +
+                                        scene.GetObject(1)->GetObjectName();
+        // The words for a locked mesh are left to the lock's own tests.
+        if (c.before != kMixedLocked && c.before != kGridLocked)
+            EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Selected every face shown of %1.").arg(named));
+        QList<int> corners = FaceCorners(ExportSelection(QStringLiteral("selected.obj")));
+        std::sort(corners.begin(), corners.end());
+        EXPECT_EQ(corners, written);
+    }
 }
 
 }  // namespace
