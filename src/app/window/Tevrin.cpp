@@ -83,8 +83,9 @@ namespace {
 QString Tr(const char *text) { return QString::fromLatin1(text); }
 
 constexpr int kSketchTool = 25;
-// The most lines a status message takes: room for the longest refusal with the way it names,
-// at the start-up size, while the view keeps most of its height.
+// The fewest lines a status message may take before it is cut: room for the longest refusal
+// with the way it names, at the start-up size. A narrower window gives it more, up to a third
+// of its height, so the view keeps most of its own.
 constexpr int kStatusLines = 6;
 
 // The build revision shown with the caption and in the About box.
@@ -364,6 +365,8 @@ void Tevrin::FitStatusBar()
     // out again only when asked: both at once, so the lines a long message needs show with it,
     // and a shorter one gives them back to the view.
     QStatusBar *bar = statusBar();
+    m_pStatusLabel->SetMostLines(
+        std::max(kStatusLines, height() / (3 * std::max(1, m_pStatusLabel->fontMetrics().lineSpacing()))));
     const qsizetype lines = m_pStatusLabel->ShownLines().size();
     if (std::exchange(m_iStatusLines, lines) == lines)
         return;

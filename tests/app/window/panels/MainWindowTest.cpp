@@ -363,9 +363,10 @@ TEST_F(MainWindowTest, StatusMessagesKeepTheirWholeTextAndColour)
     // It is not cut off unseen: the label ends it in an ellipsis and keeps it for its tooltip.
     EXPECT_TRUE(window.GetStatusLabel()->IsElided());
     EXPECT_EQ(window.GetStatusLabel()->text(), longText);
-    // At a window 1600 and 1280 pixels wide a refusal longer than the bar leaves wraps onto
-    // more lines and reads whole, the face counts whole beside it; the window keeps its width
-    // and the view gives the lines their height, which a short message gives back.
+    // At a window 1600, 1280 and 700 pixels wide a refusal longer than the bar leaves wraps onto
+    // more lines and reads whole, the face counts whole beside it where there is room; the
+    // window keeps its width and the view gives the lines their height, which a short message
+    // gives back.
     window.resize(1600, window.height());
     Tevrin::SetInfoText(QStringLiteral("Visible polys: 4456448  Selected polys: 4456448"));
     Tevrin::SetStatusMessage(0, QStringLiteral("short"));
@@ -376,7 +377,7 @@ TEST_F(MainWindowTest, StatusMessagesKeepTheirWholeTextAndColour)
         "Shift+D, repeated until they reach level 2, or untick Freeze Inactive in Preferences. Then Page Down steps "
         "back down.");
     Tevrin::SetStatusMessage(2, refusal);
-    for (const int width : {1600, 1280}) {
+    for (const int width : {1600, 1280, 700}) {
         window.resize(width, window.height());
         QApplication::processEvents();
         ASSERT_EQ(window.width(), width);
@@ -386,7 +387,9 @@ TEST_F(MainWindowTest, StatusMessagesKeepTheirWholeTextAndColour)
         EXPECT_GT(lines.size(), 1) << width << ": the refusal fits on one line, nothing to check";
         EXPECT_GE(label.contentsRect().height(), int(lines.size()) * label.fontMetrics().lineSpacing()) << width;
         EXPECT_LT(window.GetView()->height(), viewHeight) << width;
-        EXPECT_FALSE(window.GetInfoLabel()->IsElided()) << width << ": " << qPrintable(window.GetInfoLabel()->ShownText());
+        if (width >= 1280)
+            EXPECT_FALSE(window.GetInfoLabel()->IsElided())
+                << width << ": " << qPrintable(window.GetInfoLabel()->ShownText());
         EXPECT_EQ(label.palette().color(QPalette::Window), QColor("red"));
     }
     window.resize(1600, window.height());
