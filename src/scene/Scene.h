@@ -158,8 +158,9 @@ public:
     void RemoveSelectionSet(SelectionSet *set);
     // Selects the set's faces on their levels and every coarser and finer level, as one edit.
     void SelectSetFaces(SelectionSet *set);
-    // Deselects every face of every level, as one edit.
-    void ClearSelection();
+    // Deselects every face of every level, as one edit; `wholeObjects` when the Objects tool
+    // cleared it, so that its undo names an object selection.
+    void ClearSelection(bool wholeObjects = false);
     // Makes the face selection exactly the visible faces of `levels` and the faces of
     // `sets`, as one edit; when that is the selection already, nothing is recorded.
     void SelectOnly(const std::vector<SubdivLevel *> &levels, const std::vector<SelectionSet *> &sets);

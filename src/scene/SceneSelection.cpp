@@ -232,11 +232,20 @@ void Scene::SelectOnly(const std::vector<SubdivLevel *> &levels, const std::vect
         s->m_bActive = std::find(sets.begin(), sets.end(), s) != sets.end();
 }
 
-void Scene::ClearSelection()
+void Scene::ClearSelection(bool wholeObjects)
 {
     for (Object *object = m_pObjects; object; object = object->m_pNextObject)
         MeshHost::Get().SelectObject(object, false);
-    SelectOnly({}, {});
+    FaceEdit edit;
+    edit.wholeObjects = wholeObjects;
+    try {
+        AddDeselection(edit);
+    } catch (const std::bad_alloc &) {
+        return;  // nothing was changed yet
+    }
+    SceneHost().ExecuteSelection(edit);
+    for (SelectionSet *set = m_pSelectionSets; set; set = set->m_pNext)
+        set->m_bActive = false;
 }
 
 void Scene::RemoveMeshFromSelectionSets(Mesh *mesh)

@@ -56,9 +56,10 @@ void Brusher::OnEnd(float x, float y)
     const auto *selection = dynamic_cast<const Operations::SelectFaceOperation *>(controller->GetBrushOperation());
     // Only a plain click clears: a Ctrl+click, which takes away, has nothing beside the mesh to take.
     const bool clears = selection && selection->MetNoMesh() && m_iMode == 0 && m_cClick.IsClick();
+    const bool wholeObjects = selection && selection->GetType() == Operations::kSelectObject;
     controller->FinishOperation();
     if (Scene *scene = Scene::GetCurrent(); scene && clears)
-        ClearSelectionByClick(*scene);
+        ClearSelectionByClick(*scene, wholeObjects);
     if (InteractionHost().GetStrokePreferences().suspendContinuousRedraw)
         InteractionHost().SetContinuousRedraw(true);
     if (std::exchange(controller->m_cStencil.m_bHiddenForStroke, false))

@@ -49,7 +49,7 @@ void RectangleSelector::OnEnd(float x, float y)
     m_cClick.Move(x, y);
     // Only a plain click beside the mesh clears; one that takes away or toggles has nothing there.
     if (m_bReplaces && m_cClick.IsClick())
-        ClearSelectionByClick(*scene);
+        ClearSelectionByClick(*scene, !m_bFaces);
     else
         scene->SelectFacesInRectangle(!m_bFaces, m_iMode, left, top, right, bottom, m_bReplaces);
     m_fStartX = -1.0f;

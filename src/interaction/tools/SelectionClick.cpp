@@ -26,13 +26,13 @@ void SelectionClick::Move(float x, float y)
     m_bClick = m_bClick && std::hypot(dx, dy) <= kSlopPixels;
 }
 
-void ClearSelectionByClick(Scene &scene)
+void ClearSelectionByClick(Scene &scene, bool wholeObjects)
 {
     uint64_t faces = 0;
     for (Object *object = scene.m_pObjects; object; object = object->m_pNextObject)
         for (const SubdivLevel *level = object; level; level = level->m_pNext)
             faces += CountShownSelection(*level);
-    scene.ClearSelection();
+    scene.ClearSelection(wholeObjects);
     if (faces == 0)
         return;
     General::Shell().SetStatusMessage(

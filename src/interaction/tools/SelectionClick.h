@@ -24,5 +24,6 @@ private:
 };
 
 // Clears every selection as a step of its own and says how many faces it let go and that
-// Ctrl+Z brings them back.
-void ClearSelectionByClick(Scene &scene);
+// Ctrl+Z brings them back. `wholeObjects`: the Objects tool's click, whose step is an object
+// selection.
+void ClearSelectionByClick(Scene &scene, bool wholeObjects);

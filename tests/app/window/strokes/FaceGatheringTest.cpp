@@ -139,7 +139,7 @@ TEST_F(FaceGatheringTest, DragsGatherTheRestOfALevelMadeOverPart)
 // away) or Shift (toggles) held, after a band of the grid was gathered. A gesture that reaches
 // no face (a click, a short or a long drag beside the grid) keeps the selection and records
 // nothing, except a plain click, which clears it as a step, saying how many faces it let go;
-// Ctrl+Z brings them back. A painting stroke of it says on yellow that it never reached a
+// Ctrl+Z brings them back and Shift+Z clears them again. A painting stroke of it says on yellow that it never reached a
 // mesh; a rectangle says nothing. A drag from beside the grid onto it changes only what it
 // reaches, as one step that Ctrl+Z takes back and Shift+Z makes again (a replacing rectangle
 // too); one that changes nothing (Ctrl over unselected faces) is no step and says nothing.
@@ -203,6 +203,10 @@ TEST_F(FaceGatheringTest, AGestureThatReachesNoFaceChangesNothingAndOnlyAClickCl
             Controller().ApplyTrayItem(Brush::Find(QLatin1String(tool.name)), true);
             setMode(tool.rectangles);
             const uint64_t depth = Interface::UndoStack()->Tell();
+            // Every step of the tool, the click that clears too, names what the tool selects.
+            const QString step = QLatin1String(tool.name) == QLatin1String("Objects")
+                                     ? QStringLiteral("an object selection")
+                                     : QStringLiteral("a face selection");
 
             for (const Miss &miss : misses) {
                 SCOPED_TRACE(miss.name);
@@ -214,6 +218,11 @@ TEST_F(FaceGatheringTest, AGestureThatReachesNoFaceChangesNothingAndOnlyAClickCl
                               QStringLiteral("Cleared the selection of %1 faces; Ctrl+Z brings them back.")
                                   .arg(gathered));
                     EXPECT_EQ(m_window->GetStatusState(), 0);
+                    Key(Qt::Key_Z, Qt::ControlModifier);
+                    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Undid %1.").arg(step));
+                    Key(Qt::Key_Z, Qt::ShiftModifier);
+                    EXPECT_EQ(Grid().m_iSelectedFaces, 0u) << "Shift+Z did not clear the selection again";
+                    EXPECT_EQ(m_window->GetStatusMessage(), QStringLiteral("Redid %1.").arg(step));
                     Key(Qt::Key_Z, Qt::ControlModifier);
                 } else {
                     EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "a gesture beside the grid changed the selection";
@@ -260,11 +269,7 @@ TEST_F(FaceGatheringTest, AGestureThatReachesNoFaceChangesNothingAndOnlyAClickCl
                 EXPECT_EQ(m_window->GetStatusMessage(), QString());
                 continue;
             }
-            // One step: a single Ctrl+Z gives the band back, Shift+Z the gesture's selection;
-            // both name what the tool selects.
-            const QString step = QLatin1String(tool.name) == QLatin1String("Objects")
-                                     ? QStringLiteral("an object selection")
-                                     : QStringLiteral("a face selection");
+            // One step: a single Ctrl+Z gives the band back, Shift+Z the gesture's selection.
             Key(Qt::Key_Z, Qt::ControlModifier);
             EXPECT_EQ(Interface::UndoStack()->Tell(), depth) << "the gesture took more than one step";
             EXPECT_EQ(Grid().m_iSelectedFaces, gathered) << "Ctrl+Z did not bring the band back";
