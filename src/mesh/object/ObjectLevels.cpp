@@ -721,7 +721,7 @@ bool Object::RemoveHighestLevel()
         if (listed && !selection)
             Unselect(*top, list);
         Refuse(Tr("You cannot remove the active level! Level %1 of %2, the highest, is the level shown: step down "
-                  "first with %3, then delete it.")
+                  "first: %3; then delete it.")
                    .arg(top->GetLevelIndex())
                    .arg(GetObjectName())
                    .arg(way.steps));

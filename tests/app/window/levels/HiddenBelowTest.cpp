@@ -176,7 +176,7 @@ TEST_F(HiddenBelowTest, DeleteHighestLevelNamesTheWayDownItWaitsFor)
     Object &object = GridWithTwoPartLevels();
     const QString name = object.GetObjectName();
     const QString refusal = QStringLiteral("You cannot remove the active level! Level %1 of %2, the highest, is the "
-                                           "level shown: step down first with %3, then delete it.");
+                                           "level shown: step down first: %3; then delete it.");
     for (int top = 2; top > 0; --top) {
         SCOPED_TRACE("level " + std::to_string(top) + " shown");
         ASSERT_EQ(object.LevelCount(), top + 1);

@@ -200,7 +200,7 @@ TEST_F(WayDownTest, TheWayNamedBesideAnotherMeshReachesTheMeshItNamesAlone)
     };
     Menu("Mesh", "Delete Highest Level");
     EXPECT_EQ(StatusLine(), QStringLiteral("You cannot remove the active level! Level 1 of %1, the highest, is the "
-                                           "level shown: step down first with %2, then delete it.")
+                                           "level shown: step down first: %2; then delete it.")
                                 .arg(name, way));
     shownWhole("Delete Highest Level");
     Press(Qt::Key_PageDown);
@@ -305,8 +305,8 @@ TEST_F(WayDownTest, UnremoveAllsWayBesideAnotherMeshWithRemovedFacesLeavesThatMe
     Menu("Mesh", "Delete Highest Level");
     EXPECT_EQ(StatusLine().toStdString(),
               QStringLiteral("You cannot remove the active level! Level 1 of %1, the highest, is the level shown: step "
-                             "down first with pick %1's row in the Object List, then Edit > Unremove All, then Edit > "
-                             "Deselect All (Ctrl+D) and Page Down (Mesh > Step Level Down), then delete it.")
+                             "down first: pick %1's row in the Object List, then Edit > Unremove All, then Edit > "
+                             "Deselect All (Ctrl+D) and Page Down (Mesh > Step Level Down); then delete it.")
                   .arg(name)
                   .toStdString());
 
@@ -339,7 +339,7 @@ struct KeptCase {
     const char *name;
     std::function<void(KeptCases &)> keep;
     const char *why;    // Page Down's words after "You need to level down fully to mixed levels! "
-    const char *steps;  // Delete Highest Level's, after "step down first with "
+    const char *steps;  // Delete Highest Level's, after "step down first: "
     std::function<void(KeptCases &)> follow;
 };
 
@@ -367,7 +367,7 @@ TEST_P(KeptCases, DeleteHighestLevelsWayStepsDownAndMakesNoLevel)
     EXPECT_EQ(m_window->GetStatusState(), 2);
     Menu("Mesh", "Delete Highest Level");
     EXPECT_EQ(StatusLine(), QStringLiteral("You cannot remove the active level! Level 1 of mesh, the highest, is the "
-                                           "level shown: step down first with %1, then delete it.")
+                                           "level shown: step down first: %1; then delete it.")
                                 .arg(QLatin1String(c.steps)));
     EXPECT_EQ(m_window->GetStatusState(), 2);
     c.follow(*this);
