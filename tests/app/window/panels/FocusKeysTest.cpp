@@ -264,13 +264,20 @@ TEST_F(FocusKeysTest, EachKeyReachesTheCommandsOnceWhoeverHoldsTheFocus)
          },
          everyKeyOnce,
          // No key moved the list's rows: neither type-ahead ("m" for the material), nor
-         // Space, nor Ctrl+A; Page Down runs its command alone; an arrow no command takes
-         // moves the current row.
+         // Space, nor Ctrl+A; the rows highlighted are those of the meshes selected (Ctrl+Z
+         // takes the row's pick back); Page Down runs its command alone; an arrow no command
+         // takes moves the current row.
          [&] {
              QTreeWidget *tree = GUI::SceneInfoDialog::First()->GetTree();
-             EXPECT_EQ(RowsOf(*tree), objectRows);
+             const auto rowsOfSelection = [&] {
+                 QStringList rows{objectRows.first()};
+                 for (const Object *object : Interface::Get()->m_lSelection)
+                     rows << object->GetObjectName();
+                 return rows;
+             };
+             EXPECT_EQ(RowsOf(*tree), rowsOfSelection());
              EXPECT_EQ(Press({"PageDown", Qt::Key_PageDown, Qt::NoModifier, "Level down faces"}), 1);
-             EXPECT_EQ(RowsOf(*tree), objectRows);
+             EXPECT_EQ(RowsOf(*tree), rowsOfSelection());
              QTest::keyClick(tree, Qt::Key_Down);
              EXPECT_NE(RowsOf(*tree).first(), objectRows.first());
          }},
