@@ -161,6 +161,10 @@ public:
     // operation stays the caller's. Marks the scene modified in every case.
     static bool ExecuteOperation(Operations::Operation *operation, OperationBuffer *stack, bool clearOther, char kind,
                                  bool execute);
+    // Appends a change that is already made to the newest action of the undo history (it is
+    // undone first and redone last with it); false when the history holds no action or the
+    // record could not be written.
+    static bool JoinLastAction(Operations::Operation &operation);
     // Ends the stroke's or drag's operation: executes, records it as a new action, deletes it.
     // The operation of a stroke that never met a mesh is dropped unrecorded.
     void FinishOperation();

@@ -33,7 +33,7 @@ StrengthKind StrengthOf(int type)
     case kSoftBrush: case kHardBrush: case kBulge:
         return StrengthKind::Length;
     case kSelectObject: case kSelectFace: case kEraseBrush: case kTranslateTool: case kRotateTool: case kScaleTool:
-    case kSelectionSet:
+    case kSelectionSet: case kCarry:
         return StrengthKind::Unread;
     case kPinch: case kMove: case kSmooth: case kPaintFreeze: case kHideObject: case kHideFace: case kDeleteObject:
     case kDeleteFace: case kPaintLayerMask: case kLayer: case kVertex: case kLockObject: case kFlatten: case kCurve:
@@ -48,7 +48,7 @@ StrengthKind StrengthOf(int type)
 bool LaysABrush(int type)
 {
     switch (OperationType(type)) {
-    case kSelectObject: case kTranslateTool: case kRotateTool: case kScaleTool: case kSelectionSet:
+    case kSelectObject: case kTranslateTool: case kRotateTool: case kScaleTool: case kSelectionSet: case kCarry:
         return false;
     case kSoftBrush: case kPinch: case kMove: case kSmooth: case kSelectFace: case kHardBrush: case kPaintFreeze:
     case kHideObject: case kHideFace: case kDeleteObject: case kDeleteFace: case kPaintLayerMask: case kLayer:

@@ -33,6 +33,7 @@ enum OperationType : int {
     kSketch = 25,
     kDisplace = 26,  // a displacement map applied as a new layer
     kSelectionSet = 27,  // a selection set taken out of the scene or put back
+    kCarry = 28,  // what a carry-down changed on the levels below, kept with the step it followed
 };
 
 }  // namespace Operations

@@ -279,7 +279,7 @@ TEST_F(Undo, FactoryBuildsRegisteredClassesAndRefusesTheRest)
         EXPECT_EQ(Interface::CreateBrushOperation(type), nullptr) << type;
         EXPECT_FALSE(Recorder().LogContains("Assertion failed")) << type;
     }
-    for (int type : {0, 28, -1, 1000}) {
+    for (int type : {0, 29, -1, 1000}) {
         Recorder().Clear();
         EXPECT_EQ(Interface::CreateBrushOperation(type), nullptr) << type;
         EXPECT_TRUE(Recorder().LogContains("Assertion failed")) << type;
@@ -292,7 +292,7 @@ TEST_F(Undo, FactoryBuildsRegisteredClassesAndRefusesTheRest)
     // Undo records of the object and face operations and of the move are read back into their own classes.
     RegisterObjectOperations();
     for (int type : {Operations::kHideObject, Operations::kLockObject, Operations::kDeleteObject,
-                     Operations::kHideFace, Operations::kDeleteFace, Operations::kMove}) {
+                     Operations::kHideFace, Operations::kDeleteFace, Operations::kMove, Operations::kCarry}) {
         auto op = Interface::CreateBrushOperation(type);
         ASSERT_NE(op, nullptr) << type;
         EXPECT_EQ(op->GetType(), type);

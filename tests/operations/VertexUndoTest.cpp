@@ -239,11 +239,13 @@ TEST_F(VertexUndo, UndoAndRedoGiveBackPositionsAndNormalsBitForBit)
 }
 
 // A record written by hand: one target, no segments, one change of vertex 0, `positions`
-// positions and, unless it is -1, the normal of vertex `normalVertex`.
+// positions and, unless they are -1, the normal of vertex `normalVertex` and the stroke stamp
+// of vertex `stampVertex`.
 class HandRecord : public General::Recordable {
 public:
-    HandRecord(int id, int layer, int vertex, int positions, int normalVertex)
-        : m_id(id), m_layer(layer), m_vertex(vertex), m_positions(positions), m_normalVertex(normalVertex)
+    HandRecord(int id, int layer, int vertex, int positions, int normalVertex, int stampVertex)
+        : m_id(id), m_layer(layer), m_vertex(vertex), m_positions(positions), m_normalVertex(normalVertex),
+          m_stampVertex(stampVertex)
     {
     }
     void Serialize(Stream &stream) override
@@ -264,22 +266,28 @@ public:
                 stream.Serialize(component);
         }
         stream.Serialize(faceNormals);
+        int stamps = m_stampVertex == -1 ? 0 : 1, stamp = 3, propagation = 1;
+        stream.Serialize(stamps);
+        if (stamps)
+            stream.Serialize(m_stampVertex).Serialize(stamp);
+        stream.Serialize(propagation);
     }
     int GetType() const override { return kVertex; }
 
 private:
-    int m_id, m_layer, m_vertex, m_positions, m_normalVertex;
+    int m_id, m_layer, m_vertex, m_positions, m_normalVertex, m_stampVertex;
 };
 
 TEST_F(VertexUndo, RecordsNamingWhatTheSceneLacksAreRefused)
 {
     struct Case {
         const char *what;
-        int id, layer, vertex, positions = 0, normalVertex = -1;
+        int id, layer, vertex, positions = 0, normalVertex = -1, stampVertex = -1;
         bool accepted = false;
     } cases[] = {
-        {"a sound record", 0, -1, 0, 0, -1, true},
-        {"a sound record with a normal", 0, -1, 0, 0, 3, true},
+        {"a sound record", 0, -1, 0, 0, -1, -1, true},
+        {"a sound record with a normal", 0, -1, 0, 0, 3, -1, true},
+        {"a sound record with a stamp", 0, -1, 0, 0, -1, 5, true},
         {"an unknown object", (5 << 16), -1, 0},
         {"an unknown level", 7, -1, 0},
         {"nothing", -1, -1, 0},
@@ -289,11 +297,13 @@ TEST_F(VertexUndo, RecordsNamingWhatTheSceneLacksAreRefused)
         {"layer positions without a layer", 0, -1, 0, 1},
         {"a normal of a vertex past the mesh", 0, -1, 0, 0, int(kN + 1) * int(kN + 1)},
         {"a normal of a negative vertex", 0, -1, 0, 0, -2},
+        {"a stamp of a vertex past the mesh", 0, -1, 0, 0, -1, int(kN + 1) * int(kN + 1)},
+        {"a stamp of a negative vertex", 0, -1, 0, 0, -1, -7},
     };
     for (const Case &c : cases) {
         const std::vector<Vertex> before = Vertices(*m_object);
         OperationBuffer history(m_dir.File("history"));
-        HandRecord record(c.id, c.layer, c.vertex, c.positions, c.normalVertex);
+        HandRecord record(c.id, c.layer, c.vertex, c.positions, c.normalVertex, c.stampVertex);
         ASSERT_TRUE(history.Append(record, 0));
         char kind = -1;
         auto back = history.ReadPrevious(kind);

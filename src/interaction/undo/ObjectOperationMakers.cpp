@@ -3,6 +3,7 @@
 #include "operations/LayerOperation.h"
 #include "operations/TransformationOperation.h"
 #include "operations/brushes/MoveOperation.h"
+#include "operations/objects/CarryOperation.h"
 #include "operations/objects/DeleteFaceOperation.h"
 #include "operations/objects/DeleteObjectOperation.h"
 #include "operations/objects/HideFaceOperation.h"
@@ -34,4 +35,5 @@ void RegisterObjectOperations()
     Register<Operations::CurveOperation>();
     Register<TransformationOperation>();
     Register<Operations::SelectionSetOperation>();
+    Register<Operations::CarryOperation>();
 }

@@ -8,7 +8,7 @@
 #include <new>
 
 namespace {
-constexpr int kLastType = Operations::kSelectionSet;
+constexpr int kLastType = Operations::kCarry;
 
 bool BuildsNothing(int type) { return type >= Operations::kTranslateTool && type <= Operations::kScaleTool; }
 

@@ -17,6 +17,8 @@ public:
         return Interface::ExecuteOperation(&operation, Interface::UndoStack(), true, 0, false);
     }
     bool ClearHistory() override { return Interface::ClearHistory(); }
+    bool HasLastAction() const override { return Interface::CanUndo(); }
+    bool JoinLastAction(Operations::Operation &operation) override { return Interface::JoinLastAction(operation); }
 };
 
 }  // namespace

@@ -200,17 +200,18 @@ void ShowChanges(const std::vector<Object *> &before)
 
 // Appends and reports whether the history still holds the change; a record that did not
 // go out whole leaves a change that cannot be undone.
-void Record(OperationBuffer *stack, Operations::Operation &operation, char kind)
+bool Record(OperationBuffer *stack, Operations::Operation &operation, char kind)
 {
     if (!stack)
-        return;
+        return false;
     ForgetPast(stack, stack->Tell());
     if (!stack->Append(operation, kind)) {
         Log("The change of type %d could not be written to the undo history\n", operation.GetType());
         ChangeUnrecorded();
-        return;
+        return false;
     }
     Reaches().push_back({stack, stack->Tell(), kind, WholeNow(operation)});
+    return true;
 }
 }  // namespace
 
@@ -230,6 +231,15 @@ bool Interface::ExecuteOperation(Operations::Operation *operation, OperationBuff
         return false;
     }
     Record(stack, *operation, kind);
+    TellHistory();
+    return true;
+}
+
+bool Interface::JoinLastAction(Operations::Operation &operation)
+{
+    // Joined to the newest action, the record is undone first and redone last with it.
+    if (!CanUndo() || !Record(s_pUndo, operation, 1))
+        return false;
     TellHistory();
     return true;
 }
@@ -367,7 +377,8 @@ void Interface::UndoRedo(OperationBuffer *stack)
     // faces deselects them first.
     int type = action.back()->GetType();
     for (auto it = action.rbegin(); it != action.rend(); ++it)
-        if (const int own = (*it)->GetType(); own != Operations::kSelectFace && own != Operations::kSelectObject) {
+        if (const int own = (*it)->GetType();
+            own != Operations::kSelectFace && own != Operations::kSelectObject && own != Operations::kCarry) {
             type = own;
             break;
         }

@@ -11,6 +11,7 @@
 #include "mesh/buffers/BufferObject.h"
 #include "mesh/core/GenericFace.h"
 #include "mesh/core/MeshRecords.h"
+#include "mesh/core/StampJournal.h"
 #include "mesh/surface/Partition.h"
 #include "mesh/surface/TangentBase.h"
 
@@ -113,6 +114,14 @@ public:
         if (HasRestoreEntry(vertex))
             return m_aRestoreBuffer.GetBuffer()[uint32_t(m_pVertices.GetBuffer()[vertex].m_iStrokeID)].m_cVertex.m_iStrokeID;
         return m_pVertices[vertex].m_iStrokeID;
+    }
+    // Writes a vertex's stroke stamp, noting the stamp it replaces in the journal kept meanwhile.
+    void StampVertex(unsigned vertex, int32_t stamp)
+    {
+        int32_t &id = VertexStrokeID(vertex);
+        if (m_pStampJournal)
+            m_pStampJournal->Note(vertex, id);
+        id = stamp;
     }
     const Vertex &OriginalVertex(unsigned vertex)
     {
@@ -297,6 +306,8 @@ public:
     uint32_t m_iRestoreCount = 0;
     uint32_t m_iRestoreLayerCount = 0;
     General::Store<StoredVertexInfo> m_aRestoreBuffer{"mesh restore buffer"};
+    // While set (by a stroke, or by an undo or redo replaying one), what StampVertex writes over.
+    StampJournal *m_pStampJournal = nullptr;
     General::Store<General::Vector> m_aRestoreLayerBuffer{"mesh restore layer buffer"};
     General::Store<ModifiedVertexInfo> m_aModifiedVertices{"mesh modified vertex buffer"};
     General::Store<ModifiedFaceInfo> m_aModifiedFaces{"mesh modified faces"};

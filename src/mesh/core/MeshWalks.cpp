@@ -51,7 +51,7 @@ private:
         if (!(weight > 0.0f))
             return false;
         m_pOperation->ProcessVertex(mesh, face, vertex, weight);
-        mesh.VertexStrokeID(vertex) = int32_t(mesh.m_iStamp);
+        mesh.StampVertex(vertex, int32_t(mesh.m_iStamp));
         return true;
     }
 

@@ -7,6 +7,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 // A level with no level below holds its positions as they are, whatever its flag says.
@@ -71,6 +74,33 @@ bool ComputePositions(SubdivLevel &level, bool adjust, bool smooth)
     return computed;
 }
 
+// Moves an absolute level with the change of the level below since its store was computed:
+// each vertex by how far its Catmull-Clark position moved. A vertex whose position did not
+// move keeps its bits (taking the store off and adding it back rounds), so that following
+// a level below that an undo gave back changes nothing. False when the store could not be
+// computed or copied.
+bool FollowLevelBelow(SubdivLevel &level)
+{
+    const unsigned before = std::min({level.m_iVertexCount, level.m_pVertices.GetItemCount(),
+                                      level.m_aCCPositions.GetItemCount()});
+    General::Store<General::Vector> store("subdiv follow ccpositions"), positions("subdiv follow positions");
+    if (!store.SetItemCount(before, false) || !positions.SetItemCount(before, false))
+        return false;
+    for (unsigned v = 0; v < before; ++v) {
+        store[v] = level.m_aCCPositions[v];
+        positions[v] = level.m_pVertices[v].m_vPosition;
+    }
+    level.MakeRelative();
+    const bool ok = level.UpdateCC(false);
+    level.MakeAbsolute();
+    const unsigned after = std::min({before, level.m_iVertexCount, level.m_pVertices.GetItemCount(),
+                                     level.m_aCCPositions.GetItemCount()});
+    for (unsigned v = 0; v < after; ++v)
+        if (std::memcmp(&store[v], &level.m_aCCPositions[v], sizeof store[v]) == 0)
+            level.m_pVertices[v].m_vPosition = positions[v];
+    return ok;
+}
+
 }  // namespace
 
 bool SubdivLevel::UpdateCC(bool adjust)
@@ -81,13 +111,8 @@ bool SubdivLevel::UpdateCC(bool adjust)
         AssertFailed(__FILE__, __LINE__, "m_pPrev->m_bAbsolute", nullptr);
     // The level below changed in more than one stroke since it was last in step: bring this
     // level's own positions up to date before its changes are carried down.
-    if (!m_bFull && adjust && m_pPrev->m_iPropagationStamp + 1 < m_pPrev->m_iStamp) {
-        MakeRelative();
-        const bool ok = UpdateCC(false);
-        MakeAbsolute();
-        if (!ok)
-            return false;
-    }
+    if (!m_bFull && adjust && m_pPrev->m_iPropagationStamp + 1 < m_pPrev->m_iStamp && !FollowLevelBelow(*this))
+        return false;
     if (MeshSwitches::s_bSmoothPositions)
         return UpdateCCPositions(adjust);
     if (m_bAbsolute != adjust)

@@ -2,6 +2,7 @@
 // removing the top level, moving levels to disk and back.
 #include "foundation/Memory.h"
 #include "foundation/ShellServices.h"
+#include "mesh/object/CarriedLevels.h"
 #include "mesh/object/HiddenByPerson.h"
 #include "mesh/object/Layer3D.h"
 #include "mesh/levels/CompletedLevel.h"
@@ -10,6 +11,7 @@
 #include "mesh/levels/TakenFaces.h"
 #include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/LowerLevels.h"
+#include "mesh/object/MeshEdits.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/subdivision/LevelFaceBits.h"
 #include "mesh/object/Object.h"
@@ -616,14 +618,22 @@ bool StepDown(Object &object)
 
 }  // namespace
 
-bool CarrySculptDown(Object &object)
+namespace {
+
+// Whether the level holds faces and strokes not yet carried down.
+bool Carries(const SubdivLevel &level)
+{
+    const bool sculpted = level.m_iPropagationStamp < level.m_iStamp || level.m_pPrev->m_iPropagatedCount;
+    return level.m_iFaceCount && level.m_bAbsolute && sculpted;
+}
+
+bool CarryLevels(Object &object)
 {
     // Each level holding faces and strokes not yet carried down, finest first, carries its
     // sculpt down as a step down does.
     bool carried = false;
     for (SubdivLevel *level = object.GetHighestLevel(); level && level->m_pPrev; level = level->m_pPrev) {
-        const bool sculpted = level->m_iPropagationStamp < level->m_iStamp || level->m_pPrev->m_iPropagatedCount;
-        if (!level->m_iFaceCount || !level->m_bAbsolute || !sculpted)
+        if (!Carries(*level))
             continue;
         if (!level->UpdateCC(true))
             return false;
@@ -637,6 +647,30 @@ bool CarrySculptDown(Object &object)
         if (SubdivLevel *level = object.GetLevel(i); level && level->m_iFaceCount)
             level->CalculateNormals(false);
     return true;
+}
+
+}  // namespace
+
+bool CarrySculptDown(Object &object)
+{
+    bool any = false;
+    for (SubdivLevel *level = object.GetHighestLevel(); level && level->m_pPrev && !any; level = level->m_pPrev)
+        any = Carries(*level);
+    if (!any)
+        return true;
+    // The history's newest step keeps what the carry-down changes, so that its undo gives
+    // every level back; a step could not take the levels below back otherwise.
+    MeshEdits &edits = MeshEdits::Get();
+    if (!edits.KeepsCarries())
+        return CarryLevels(object);
+    CarriedLevels carried;
+    const bool copied = carried.Before(object);
+    const bool ok = CarryLevels(object);
+    if (!copied || !carried.After(object))
+        edits.KeepCarry(object, nullptr);
+    else if (!carried.IsEmpty())
+        edits.KeepCarry(object, &carried);
+    return ok;
 }
 
 bool Object::ChangeLevel(int value, bool relative, unsigned *stayed)

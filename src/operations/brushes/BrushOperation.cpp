@@ -21,6 +21,12 @@ TargetInfo::TargetInfo(Mesh *mesh, LayerLevel *layerLevel)
 {
 }
 
+TargetInfo::~TargetInfo()
+{
+    if (m_pMesh && m_pMesh->m_pStampJournal == &m_cStamps)
+        m_pMesh->m_pStampJournal = nullptr;
+}
+
 BrushOperation::BrushOperation(Brush *tool, StrokeSegment *segment, int mode)
     : m_pSegment(segment), m_pTool(tool), m_iMode(mode)
 {
@@ -68,7 +74,12 @@ LayerLevel *BrushOperation::ActiveLayerLevel(Mesh *mesh)
 TargetInfo &BrushOperation::AppendTarget(Mesh *mesh, LayerLevel *layerLevel)
 {
     m_aTargets.push_back(std::make_unique<TargetInfo>(mesh, layerLevel));
-    return *m_aTargets.back();
+    TargetInfo &target = *m_aTargets.back();
+    // The stamps the operation writes over are kept for its undo; a second target on the
+    // same mesh notes into the first one's record.
+    if (mesh && !mesh->m_pStampJournal)
+        mesh->m_pStampJournal = &target.m_cStamps;
+    return target;
 }
 
 void BrushOperation::CopyObjectMatrix(Mesh *mesh)

@@ -7,6 +7,7 @@
 #include "foundation/Containers.h"
 #include "foundation/math/Matrix.h"
 #include "mesh/core/FaceVisitor.h"
+#include "mesh/core/StampJournal.h"
 #include "operations/Operation.h"
 #include "operations/normals/NormalHistory.h"
 
@@ -42,6 +43,10 @@ static_assert(sizeof(VertexChangeRecord) == 16, "vertex changes are 16-byte reco
 // A mesh the stroke touched.
 struct TargetInfo {
     TargetInfo(Mesh *mesh, LayerLevel *layerLevel);
+    // Lets go of the mesh's stamp journal when it is this target's.
+    ~TargetInfo();
+    TargetInfo(const TargetInfo &) = delete;
+    TargetInfo &operator=(const TargetInfo &) = delete;
 
     Mesh *m_pMesh;
     LayerLevel *m_pLayerLevel;
@@ -51,6 +56,10 @@ struct TargetInfo {
     // an undo gives back the bits instead of subtracting the offsets.
     General::Store<General::Vector> m_aPositions{"vertex operation positions"};
     NormalHistory m_cNormals;
+    // The stroke stamps the stroke wrote over, as they were (swapped like the changes on every
+    // replay), and the level's propagation stamp when they were taken.
+    StampJournal m_cStamps;
+    uint32_t m_iPropagationStamp = 0;
     uint32_t m_iStamp;
 };
 

@@ -253,6 +253,11 @@ bool PaintLayerMaskOperation::Execute()
     if (Operation::Execute()) {
         if (m_pLayerLevel)
             m_pLayerLevel->Extend();
+        // The walk stamped the vertices it weighed; a mask moves none, so none of them is
+        // sculpt for a carry-down to take to the levels below.
+        for (const auto &target : m_aTargets)
+            for (const StampRecord &record : target->m_cStamps.m_aRecords)
+                target->m_pMesh->VertexStrokeID(unsigned(record.m_iVertex)) = record.m_iStamp;
         return true;
     }
     if (!m_pMesh || !m_pLayerLevel)

@@ -195,7 +195,7 @@ bool MoveOperation::MoveCaught()
                 record.m_fWeightDifference >= 0.0f && sides == 2 ? record.m_fWeightDifference : record.m_fWeight;
             const General::Vector position = record.m_vStart + mean * record.m_fWeight + (own - mean) * blend;
             SetVertexPosition(mesh, record.m_iVertex, record.m_iFace, position);
-            mesh.VertexStrokeID(record.m_iVertex) = int32_t(mesh.m_iStamp);
+            mesh.StampVertex(record.m_iVertex, int32_t(mesh.m_iStamp));
         }
         ++mesh.m_iStamp;
         const AABB changed = m_cDirty;

@@ -78,6 +78,8 @@ protected:
 
     int m_iCurrentSegment = -1;
     StoredVertexInfo *m_pSVI = nullptr;
+    // Rebuilt from the history: each Execute is an undo or a redo.
+    bool m_bReplayed = false;
 
 private:
     StrokeSegment::Measure m_cMeasure{};

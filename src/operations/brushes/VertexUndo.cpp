@@ -59,6 +59,37 @@ void SwapLayerVertex(TargetInfo &target, unsigned index, int record)
     target.m_aPositions[index] = old;
 }
 
+// The stamp below which a level's vertices count as carried down; 0 for a bare mesh.
+uint32_t PropagationStamp(Mesh &mesh)
+{
+    const auto *level = dynamic_cast<const SubdivLevel *>(&mesh);
+    return level ? level->m_iPropagationStamp : 0;
+}
+
+// Exchanges the record's stroke stamps with the mesh's, once the replay's own stamps are gone.
+// A stamp that was not carried down when it was taken and that a carry-down has passed since
+// (the step was undone then, so that carry-down did not take it) is sculpt still to carry:
+// it takes a new stamp.
+void ExchangeStamps(TargetInfo &target)
+{
+    Mesh &mesh = *target.m_pMesh;
+    const uint32_t carried = PropagationStamp(mesh);
+    bool renewed = false;
+    for (StampRecord &record : target.m_cStamps.m_aRecords) {
+        int32_t &stamp = mesh.m_pVertices[unsigned(record.m_iVertex)].m_iStrokeID;
+        int32_t incoming = record.m_iStamp;
+        if (uint32_t(incoming) >= target.m_iPropagationStamp && uint32_t(incoming) < carried) {
+            incoming = int32_t(mesh.m_iStamp);
+            renewed = true;
+        }
+        record.m_iStamp = stamp;
+        stamp = incoming;
+    }
+    if (renewed)
+        ++mesh.m_iStamp;
+    target.m_iPropagationStamp = carried;
+}
+
 }  // namespace
 
 void VertexOperation::Serialize(Stream &stream)
@@ -82,6 +113,10 @@ void VertexOperation::Serialize(Stream &stream)
         stream.WriteArray(target->m_aChanges);
         stream.WriteArray(target->m_aPositions);
         target->m_cNormals.Write(stream);
+        if (!m_bReplayed)
+            target->m_iPropagationStamp = PropagationStamp(*target->m_pMesh);
+        stream.WriteArray(target->m_cStamps.m_aRecords);
+        stream.Serialize(target->m_iPropagationStamp);
     }
 }
 
@@ -117,8 +152,15 @@ bool VertexOperation::ReadTargets(Stream &stream)
         }
         auto target = std::make_unique<TargetInfo>(mesh, layerLevel);
         if (!stream.ReadArray(target->m_aSegments) || !stream.ReadArray(target->m_aChanges) ||
-            !stream.ReadArray(target->m_aPositions) || !target->m_cNormals.Read(stream, *mesh))
+            !stream.ReadArray(target->m_aPositions) || !target->m_cNormals.Read(stream, *mesh) ||
+            !stream.ReadArray(target->m_cStamps.m_aRecords))
             return false;
+        stream.Serialize(target->m_iPropagationStamp);
+        if (stream.HasError())
+            return false;
+        for (const StampRecord &stamp : target->m_cStamps.m_aRecords)
+            if (stamp.m_iVertex < 0 || unsigned(stamp.m_iVertex) >= mesh->m_iVertexCount)
+                return false;
         if (target->m_aPositions.HasItems() &&
             (!layerLevel || target->m_aPositions.GetItemCount() != target->m_aChanges.GetItemCount()))
             return false;
@@ -132,6 +174,7 @@ bool VertexOperation::ReadTargets(Stream &stream)
     }
     m_aTargets = std::move(targets);
     m_pTarget = m_aTargets.empty() ? nullptr : m_aTargets.back().get();
+    m_bReplayed = true;
     return true;
 }
 
@@ -148,6 +191,13 @@ bool VertexOperation::Execute()
         return false;
     for (const auto &target : m_aTargets) {
         Mesh &mesh = *target->m_pMesh;
+        // A replay's walks stamp what they reach; those stamps go again below, and the
+        // record's own come back. The first run of an edit made outside a stroke notes into
+        // its record instead, as a stroke does.
+        StampJournal replay;
+        StampJournal *const kept = mesh.m_pStampJournal;
+        if (m_bReplayed)
+            mesh.m_pStampJournal = &replay;
         AABB box;
         for (unsigned i = 0; i < target->m_aChanges.GetItemCount(); ++i) {
             VertexChangeRecord &change = target->m_aChanges[i];
@@ -172,18 +222,24 @@ bool VertexOperation::Execute()
             if (target->m_aSegments.HasItems()) {
                 for (const SegmentInfo &segment : target->m_aSegments) {
                     for (const VertexChangeRecord &change : target->m_aChanges)
-                        mesh.VertexStrokeID(unsigned(change.m_iVertexIndex)) = int32_t(mesh.m_iStamp);
+                        mesh.StampVertex(unsigned(change.m_iVertexIndex), int32_t(mesh.m_iStamp));
                     ++mesh.m_iStamp;
                     NormalUpdater::UpdateNormals(mesh, unsigned(segment.m_iFaceIndex), box, true);
                 }
             } else if (mesh.m_iFaceCount) {
                 for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
-                    mesh.VertexStrokeID(v) = int32_t(mesh.m_iStamp - 1);
+                    mesh.StampVertex(v, int32_t(mesh.m_iStamp - 1));
                 AABB whole = mesh.GetAABB(true);
                 NormalUpdater::UpdateNormals(mesh, 0, whole, false);
                 mesh.BuildOctree();
             }
         });
+        if (m_bReplayed) {
+            mesh.m_pStampJournal = kept;
+            for (const StampRecord &record : replay.m_aRecords)
+                mesh.m_pVertices[unsigned(record.m_iVertex)].m_iStrokeID = record.m_iStamp;
+            ExchangeStamps(*target);
+        }
     }
     BrushServices::Get().Redraw();
     for (const auto &target : m_aTargets)

@@ -87,7 +87,7 @@ void NormalUpdater::Update(Mesh &mesh, unsigned start, AABB &dirty, bool updateO
         mesh.CollectFaces(start, *this, false);
         const int32_t walked = int32_t(mesh.m_iStamp - 1);
         for (unsigned i = 0; i < m_iVNCount; ++i)
-            mesh.VertexStrokeID(unsigned(m_aVNBuffer[i].m_iVertexIndex)) = walked;
+            mesh.StampVertex(unsigned(m_aVNBuffer[i].m_iVertexIndex), walked);
         m_bFirstPass = false;
         m_iTestedFace = ~0u;
         mesh.CollectFaces(start, *this, false);

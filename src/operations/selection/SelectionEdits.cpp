@@ -2,12 +2,15 @@
 
 #include "mesh/levels/SubdivLevel.h"
 #include "mesh/object/Object.h"
+#include "foundation/Diagnostics.h"
 #include "operations/LayerOperation.h"
+#include "operations/objects/CarryOperation.h"
 #include "operations/objects/HideFaceOperation.h"
 #include "operations/selection/SelectObjectOperation.h"
 #include "operations/selection/SelectionHost.h"
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Operations {
@@ -75,6 +78,22 @@ Layer3D *SelectionEdits::AddLayer(Object &object, Layer3D *after)
         SelectionHost::Get().RecordAction(operation);
     }
     return layer;
+}
+
+bool SelectionEdits::KeepsCarries() const { return SelectionHost::Get().HasLastAction(); }
+
+void SelectionEdits::KeepCarry(Object &object, CarriedLevels *carried)
+{
+    if (carried) {
+        CarryOperation operation(object, std::move(*carried));
+        if (SelectionHost::Get().JoinLastAction(operation))
+            return;
+    }
+    // An undo that gave the stroked level back but left the levels below carried would lose
+    // work unseen: the history goes, and the person is told.
+    Log("The carry-down of %s could not be kept with the last change: the undo history is emptied\n",
+        qPrintable(object.GetObjectName()));
+    SelectionHost::Get().ClearHistory();
 }
 
 void RunSelectionEdit(const FaceEdit &edit)

@@ -13,6 +13,9 @@ public:
     // The new layer is recorded as a layer edit whose undo deletes it with whatever it
     // holds by then, so a caller may fill it after this returns.
     Layer3D *AddLayer(Object &object, Layer3D *after) override;
+    bool KeepsCarries() const override;
+    // Joins the carry-down to the newest action; one that cannot be kept empties the history.
+    void KeepCarry(Object &object, CarriedLevels *carried) override;
 };
 
 // The scene's selection and visibility edits, each run as one user action.

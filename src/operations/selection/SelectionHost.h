@@ -21,6 +21,11 @@ public:
     virtual bool RecordAction(Operation &operation) = 0;
     // Empties the undo and redo histories; false when none was emptied.
     virtual bool ClearHistory() = 0;
+    // Whether the undo history holds an action a record could join.
+    virtual bool HasLastAction() const = 0;
+    // Records an edit that is already made as part of the newest user action; false when
+    // there is none or the record could not be kept.
+    virtual bool JoinLastAction(Operation &operation) = 0;
 };
 
 // Without a history: an action is just executed, a record kept nowhere.
@@ -29,6 +34,8 @@ public:
     bool RunAction(Operation &operation) override;
     bool RecordAction(Operation &) override { return true; }
     bool ClearHistory() override { return false; }
+    bool HasLastAction() const override { return false; }
+    bool JoinLastAction(Operation &) override { return false; }
 };
 
 }  // namespace Operations

@@ -1,0 +1,216 @@
+#include "mesh/object/CarriedLevels.h"
+
+#include "foundation/Diagnostics.h"
+#include "foundation/Stream.h"
+#include "mesh/core/Octree.h"
+#include "mesh/object/Object.h"
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+unsigned HeldVertices(const SubdivLevel &level) { return std::min(level.m_iVertexCount, level.m_pVertices.GetItemCount()); }
+
+unsigned HeldFaces(const SubdivLevel &level)
+{
+    return level.WithFaces([&](const auto &faces) { return std::min(level.m_iFaceCount, faces.GetItemCount()); });
+}
+
+CarriedLevels::FaceEntry FaceOf(unsigned index, const auto &face)
+{
+    CarriedLevels::FaceEntry entry{index, {face.m_aNormal[0], face.m_aNormal[1], face.m_aNormal[2]}, face.m_iFreeze};
+    return entry;
+}
+
+bool SameFace(const CarriedLevels::FaceEntry &a, const CarriedLevels::FaceEntry &b)
+{
+    return std::memcmp(a.m_aNormal, b.m_aNormal, sizeof a.m_aNormal) == 0 && a.m_iFreeze == b.m_iFreeze;
+}
+
+void MarksOf(const SubdivLevel &level, CarriedLevels::Level &marks)
+{
+    marks.m_iPropagationStamp = level.m_iPropagationStamp;
+    marks.m_iPropagatedCount = level.m_iPropagatedCount;
+    marks.m_iFrozenFaces = level.m_iFrozenFaces;
+}
+
+// A vertex record compared as the bytes a save writes: a float that compares equal to another
+// (0 and -0) is still a change.
+bool SameVertex(const Vertex &a, const Vertex &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SamePoint(const General::Vector &a, const General::Vector &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+bool CarriedLevels::Before(const Object &object)
+{
+    m_aLevels.clear();
+    m_aCopies.clear();
+    try {
+        m_aCopies.resize(size_t(object.LevelCount()));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    for (int i = 0; i < object.LevelCount(); ++i) {
+        const SubdivLevel *level = object.GetLevel(i);
+        Copy &copy = m_aCopies[size_t(i)];
+        if (!level)
+            continue;
+        const unsigned vertices = HeldVertices(*level), faces = HeldFaces(*level);
+        const unsigned cc = level->m_aCCPositions.GetItemCount();
+        bool ok = copy.vertices.SetItemCount(vertices, false) && copy.cc.SetItemCount(cc, false) &&
+                  copy.faces.SetItemCount(faces, false);
+        if (!ok) {
+            m_aCopies.clear();
+            return false;
+        }
+        if (vertices)
+            std::memcpy(copy.vertices.GetBuffer(), level->m_pVertices.GetBuffer(), sizeof(Vertex) * vertices);
+        if (cc)
+            std::memcpy(copy.cc.GetBuffer(), level->m_aCCPositions.GetBuffer(), sizeof(General::Vector) * cc);
+        level->WithFaces([&](const auto &store) {
+            for (unsigned f = 0; f < faces; ++f)
+                copy.faces[f] = FaceOf(f, store[f]);
+        });
+        copy.marks.m_iLevel = i;
+        MarksOf(*level, copy.marks);
+    }
+    return true;
+}
+
+bool CarriedLevels::After(const Object &object)
+{
+    std::vector<Copy> copies = std::move(m_aCopies);
+    m_aCopies.clear();
+    m_aLevels.clear();
+    if (int(copies.size()) != object.LevelCount())
+        return false;
+    for (int i = 0; i < object.LevelCount(); ++i) {
+        const SubdivLevel *level = object.GetLevel(i);
+        Copy &copy = copies[size_t(i)];
+        if (!level)
+            continue;
+        if (HeldVertices(*level) != copy.vertices.GetItemCount() || HeldFaces(*level) != copy.faces.GetItemCount() ||
+            level->m_aCCPositions.GetItemCount() != copy.cc.GetItemCount())
+            return false;
+        Level changed;
+        changed.m_iLevel = i;
+        // The kept values are the ones before: the first Swap, an undo, puts them back.
+        changed.m_iPropagationStamp = copy.marks.m_iPropagationStamp;
+        changed.m_iPropagatedCount = copy.marks.m_iPropagatedCount;
+        changed.m_iFrozenFaces = copy.marks.m_iFrozenFaces;
+        bool ok = true;
+        const Vertex *now = level->m_pVertices.GetBuffer();
+        for (unsigned v = 0; ok && v < copy.vertices.GetItemCount(); ++v)
+            if (!SameVertex(now[v], copy.vertices[v]))
+                ok = changed.m_aVertices.Add(VertexEntry{v, copy.vertices[v]}) >= 0;
+        const General::Vector *cc = level->m_aCCPositions.GetBuffer();
+        for (unsigned v = 0; ok && v < copy.cc.GetItemCount(); ++v)
+            if (!SamePoint(cc[v], copy.cc[v]))
+                ok = changed.m_aCCPositions.Add(PointEntry{v, copy.cc[v]}) >= 0;
+        level->WithFaces([&](const auto &store) {
+            for (unsigned f = 0; ok && f < copy.faces.GetItemCount(); ++f)
+                if (!SameFace(FaceOf(f, store[f]), copy.faces[f]))
+                    ok = changed.m_aFaces.Add(copy.faces[f]) >= 0;
+        });
+        if (!ok)
+            return false;
+        Level marks;
+        MarksOf(*level, marks);
+        const bool marked = marks.m_iPropagationStamp != changed.m_iPropagationStamp ||
+                            marks.m_iPropagatedCount != changed.m_iPropagatedCount ||
+                            marks.m_iFrozenFaces != changed.m_iFrozenFaces;
+        if (marked || changed.m_aVertices.HasItems() || changed.m_aCCPositions.HasItems() ||
+            changed.m_aFaces.HasItems()) {
+            try {
+                m_aLevels.push_back(std::move(changed));
+            } catch (const std::bad_alloc &) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CarriedLevels::Swap(Object &object)
+{
+    // Every name is checked before anything changes.
+    for (const Level &kept : m_aLevels) {
+        const SubdivLevel *level = object.GetLevel(kept.m_iLevel);
+        if (!level)
+            return false;
+        const unsigned vertices = HeldVertices(*level), faces = HeldFaces(*level);
+        for (const VertexEntry &entry : kept.m_aVertices)
+            if (entry.m_iIndex >= vertices)
+                return false;
+        for (const PointEntry &entry : kept.m_aCCPositions)
+            if (entry.m_iIndex >= level->m_aCCPositions.GetItemCount())
+                return false;
+        for (const FaceEntry &entry : kept.m_aFaces)
+            if (entry.m_iIndex >= faces)
+                return false;
+    }
+    for (Level &kept : m_aLevels) {
+        SubdivLevel &level = *object.GetLevel(kept.m_iLevel);
+        std::swap(level.m_iPropagationStamp, kept.m_iPropagationStamp);
+        std::swap(level.m_iPropagatedCount, kept.m_iPropagatedCount);
+        std::swap(level.m_iFrozenFaces, kept.m_iFrozenFaces);
+        for (VertexEntry &entry : kept.m_aVertices) {
+            std::swap(level.m_pVertices[entry.m_iIndex], entry.m_cVertex);
+            level.MarkVertexBuffer(entry.m_iIndex);
+        }
+        for (PointEntry &entry : kept.m_aCCPositions)
+            std::swap(level.m_aCCPositions[entry.m_iIndex], entry.m_vPoint);
+        level.WithFaces([&](auto &store) {
+            for (FaceEntry &entry : kept.m_aFaces) {
+                auto &face = store[entry.m_iIndex];
+                const FaceEntry was = FaceOf(entry.m_iIndex, face);
+                std::memcpy(face.m_aNormal, entry.m_aNormal, sizeof face.m_aNormal);
+                face.m_iFreeze = entry.m_iFreeze;
+                entry = was;
+            }
+        });
+        // Picks test copies of the faces' corners: those of moved vertices are stale.
+        if (kept.m_aVertices.HasItems() && level.m_pOctree)
+            level.m_pOctree->InvalidateFaceCopies();
+    }
+    return true;
+}
+
+bool CarriedLevels::Write(Stream &stream) const
+{
+    uint32_t count = uint32_t(m_aLevels.size());
+    stream.Serialize(count);
+    for (const Level &level : m_aLevels) {
+        int32_t index = level.m_iLevel;
+        uint32_t stamp = level.m_iPropagationStamp, propagated = level.m_iPropagatedCount,
+                 frozen = level.m_iFrozenFaces;
+        stream.Serialize(index).Serialize(stamp).Serialize(propagated).Serialize(frozen);
+        if (!stream.WriteArray(level.m_aVertices) || !stream.WriteArray(level.m_aCCPositions) ||
+            !stream.WriteArray(level.m_aFaces))
+            return false;
+    }
+    return !stream.HasError();
+}
+
+bool CarriedLevels::Read(Stream &stream)
+{
+    m_aLevels.clear();
+    uint32_t count = 0;
+    stream.Serialize(count);
+    // Each level takes at least its four marks and three counts.
+    if (stream.HasError() || !stream.Expect(uint64_t(count) * 28))
+        return false;
+    std::vector<Level> levels(count);
+    for (Level &level : levels) {
+        stream.Serialize(level.m_iLevel)
+            .Serialize(level.m_iPropagationStamp)
+            .Serialize(level.m_iPropagatedCount)
+            .Serialize(level.m_iFrozenFaces);
+        if (stream.HasError() || level.m_iLevel < 0 || !stream.ReadArray(level.m_aVertices) ||
+            !stream.ReadArray(level.m_aCCPositions) || !stream.ReadArray(level.m_aFaces))
+            return false;
+    }
+    m_aLevels = std::move(levels);
+    return true;
+}

@@ -1,0 +1,51 @@
+#include "operations/objects/CarryOperation.h"
+
+#include "foundation/Stream.h"
+#include "mesh/object/MeshHost.h"
+#include "mesh/object/Object.h"
+#include "scene/Scene.h"
+
+#include <utility>
+
+namespace Operations {
+
+CarryOperation::CarryOperation(Object &object, CarriedLevels &&carried)
+    : m_pObject(&object), m_cLevels(std::move(carried))
+{
+}
+
+void CarryOperation::Serialize(Stream &stream)
+{
+    Scene *scene = Scene::GetCurrent();
+    int id = -1;
+    if (stream.IsStoring()) {
+        id = scene && m_pObject ? scene->GetMeshId(m_pObject) : -1;
+        stream.Serialize(id);
+        m_cLevels.Write(stream);
+        return;
+    }
+    stream.Serialize(id);
+    SubdivLevel *level = scene && !stream.HasError() ? scene->GetMeshById(id) : nullptr;
+    m_pObject = level ? level->m_pObject : nullptr;
+    if (!m_pObject || !m_cLevels.Read(stream))
+        stream.SetError();
+}
+
+bool CarryOperation::Execute()
+{
+    if (Operation::Execute())
+        return true;
+    if (!m_pObject || !m_cLevels.Swap(*m_pObject))
+        return false;
+    MeshHost::Get().Redraw();
+    return true;
+}
+
+bool CarryOperation::NamedObjects(std::vector<Object *> &objects) const
+{
+    if (m_pObject)
+        objects.push_back(m_pObject);
+    return true;
+}
+
+}  // namespace Operations
