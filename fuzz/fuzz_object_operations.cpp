@@ -1,9 +1,11 @@
 // Reads object and face operation undo records (hide, lock and delete; face and object
-// selection, freeze painting) back from arbitrary bytes and executes each accepted one twice
-// on a small scene of two objects, each with a partial finer level (packed ids 1 and 65537).
+// selection, freeze painting; what a carry-down changed) back from arbitrary bytes and
+// executes each accepted one twice on a small scene of two objects, each with a partial
+// finer level (packed ids 1 and 65537).
 #include "FuzzFile.h"
 #include "foundation/OperationBuffer.h"
 #include "mesh/object/Object.h"
+#include "operations/objects/CarryOperation.h"
 #include "operations/objects/DeleteFaceOperation.h"
 #include "operations/objects/DeleteObjectOperation.h"
 #include "operations/objects/HideFaceOperation.h"
@@ -64,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         case Operations::kSelectObject: return std::make_unique<Operations::SelectObjectOperation>();
         case Operations::kSelectFace: return std::make_unique<Operations::SelectFaceOperation>();
         case Operations::kPaintFreeze: return std::make_unique<Operations::PaintFreezeOperation>();
+        case Operations::kCarry: return std::make_unique<Operations::CarryOperation>();
         default: return nullptr;
         }
     });

@@ -33,6 +33,18 @@ def face_brush(targets):
     return data
 
 
+def carry(mesh, levels):
+    data = struct.pack("<iI", mesh, len(levels))
+    for index, marks, vertices, points, face_records in levels:
+        data += struct.pack("<iIII", index, *marks)
+        data += struct.pack("<I", len(vertices)) + b"".join(
+            struct.pack("<I3fi3hBB", v, x, y, z, stamp, 0, 0, 32767, 0, 0) for v, (x, y, z), stamp in vertices)
+        data += struct.pack("<I", len(points)) + b"".join(struct.pack("<I3f", v, *p) for v, p in points)
+        data += struct.pack("<I", len(face_records)) + b"".join(
+            struct.pack("<I3hH", f, 0, 0, 32767, freeze) for f, freeze in face_records)
+    return data
+
+
 seeds = {
     "hide_object": record(9, states([(1, 0)])),
     "lock_object": record(16, states([(0, 1), (1, 1)])),
@@ -45,6 +57,9 @@ seeds = {
     "delete_faces_partial": record(12, faces([(1, [(3, 0), (15, 0), (0, 0), (7, 0)])])),
     "delete_faces_identity_map": record(12, faces([(65537, [(1, 0), (3, 0)]), (0, [(4, 0)])])),
     "restore_faces_partial": record(12, faces([(1, [(15, 1), (14, 1)])])),
+    "carry_down": record(28, carry(0, [(0, (1, 0, 0), [(3, (0.5, 0.5, 0.25), 1)], [], [(2, 0)]),
+                                       (1, (2, 4, 0), [(0, (0, 0, 0.5), 2)], [(1, (0, 0, 0.125))], [])])),
+    "carry_down_second_object": record(28, carry(65537, [(1, (1, 1, 0), [(2, (1, 1, 1), 3)], [], [(0, 255)])])),
     "two_records": record(12, faces([(65536, [(3, 0)])])) + record(16, states([(1, 1)])),
 }
 for name, data in seeds.items():

@@ -10,6 +10,7 @@
 #include "mesh/object/LowerLevels.h"
 #include "mesh/object/MeshEdits.h"
 #include "mesh/object/Object.h"
+#include "mesh/subdivision/LevelFaceBits.h"
 
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+using namespace LevelBits;
 using namespace SubdivisionFixtures;
 
 namespace {
@@ -89,8 +91,16 @@ protected:
         MeshEdits::Install(&m_edits);
         m_object = MakeObject(*MakeJitteredCube());
         ASSERT_TRUE(m_object->Subdivide());
+        // Level 2 over part of level 1: the faces of two sides of the cube.
+        if (OverPart()) {
+            SubdivLevel &one = *m_object->GetLevel(1);
+            for (unsigned f = 0; f < 8; ++f)
+                SetSelected(one.m_pQuads[f], true);
+            one.m_iSelectedFaces = 8;
+        }
         ASSERT_TRUE(m_object->Subdivide());
         ASSERT_EQ(m_object->LevelCount(), 3);
+        ASSERT_EQ(m_object->GetLevel(2)->m_bFull, !OverPart());
     }
     void TearDown() override { MeshEdits::Install(nullptr); }
 
@@ -106,6 +116,7 @@ protected:
         ++two.m_iStamp;
     }
     QString Path() const { return m_dir.File("carried"); }
+    virtual bool OverPart() const { return false; }
 
     fixtures::ModelFixture m_model;
     fixtures::RecordingMeshHost m_host;
@@ -114,9 +125,14 @@ protected:
     std::unique_ptr<Object> m_object;
 };
 
+class CarriedLevelsKinds : public CarriedLevelsTest, public testing::WithParamInterface<bool> {
+protected:
+    bool OverPart() const override { return GetParam(); }
+};
+
 }  // namespace
 
-TEST_F(CarriedLevelsTest, SwappingTheKeptCarryGivesEveryLevelBackAndThenTheCarriedOnes)
+TEST_P(CarriedLevelsKinds, SwappingTheKeptCarryGivesEveryLevelBackAndThenTheCarriedOnes)
 {
     Stroke(0.05f);
     const auto stroked = BytesOf(*m_object);
@@ -140,6 +156,9 @@ TEST_F(CarriedLevelsTest, SwappingTheKeptCarryGivesEveryLevelBackAndThenTheCarri
     ASSERT_TRUE(CarrySculptDown(*m_object));
     EXPECT_EQ(FirstDiffering(BytesOf(*m_object), carried), -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, CarriedLevelsKinds, testing::Bool(),
+                         [](const testing::TestParamInfo<bool> &info) { return info.param ? "OverPart" : "Whole"; });
 
 TEST_F(CarriedLevelsTest, NothingIsKeptWithoutAHistoryOrWithNothingToCarry)
 {

@@ -6,9 +6,12 @@
 #include "mesh/object/Object.h"
 
 #include <cstring>
+#include <unordered_map>
 #include <utility>
 
 namespace {
+
+constexpr uint32_t kNoNumber = 0xFFFFFFFFu;
 
 unsigned HeldVertices(const SubdivLevel &level) { return std::min(level.m_iVertexCount, level.m_pVertices.GetItemCount()); }
 
@@ -34,6 +37,43 @@ void MarksOf(const SubdivLevel &level, CarriedLevels::Level &marks)
     marks.m_iPropagatedCount = level.m_iPropagatedCount;
     marks.m_iFrozenFaces = level.m_iFrozenFaces;
 }
+
+// The numbers of a level's vertices or faces in the whole level. A whole level holds every
+// item at its own place; a level held in part pairs its local numbers with global ones in a map,
+// and an item the map does not name has no global number.
+class Numbering {
+public:
+    Numbering(const SubdivLevel &level, const General::Map &map, unsigned count) : m_bWhole(level.m_bFull), m_iCount(count)
+    {
+        if (m_bWhole)
+            return;
+        m_aGlobals.assign(count, kNoNumber);
+        for (const General::IntPair &pair : map)
+            if (pair.first >= 0 && unsigned(pair.first) < count) {
+                m_aGlobals[unsigned(pair.first)] = uint32_t(pair.second);
+                m_aLocals.emplace(uint32_t(pair.second), uint32_t(pair.first));
+            }
+    }
+    uint32_t Global(unsigned local) const
+    {
+        if (local >= m_iCount)
+            return kNoNumber;
+        return m_bWhole ? local : m_aGlobals[local];
+    }
+    uint32_t Local(uint32_t global) const
+    {
+        if (m_bWhole)
+            return global < m_iCount ? global : kNoNumber;
+        const auto it = m_aLocals.find(global);
+        return it == m_aLocals.end() ? kNoNumber : it->second;
+    }
+
+private:
+    bool m_bWhole;
+    unsigned m_iCount;
+    std::vector<uint32_t> m_aGlobals;
+    std::unordered_map<uint32_t, uint32_t> m_aLocals;
+};
 
 // A vertex record compared as the bytes a save writes: a float that compares equal to another
 // (0 and -0) is still a change.
@@ -93,6 +133,10 @@ bool CarriedLevels::After(const Object &object)
         if (HeldVertices(*level) != copy.vertices.GetItemCount() || HeldFaces(*level) != copy.faces.GetItemCount() ||
             level->m_aCCPositions.GetItemCount() != copy.cc.GetItemCount())
             return false;
+        // The kept entries name vertices and faces by their places in the whole level, which
+        // the levels keep whether or not the faces a finer level covers wait on the drive.
+        const Numbering vertexNumbers(*level, level->m_aVertexMap, copy.vertices.GetItemCount());
+        const Numbering faceNumbers(*level, level->m_aFaceMap, copy.faces.GetItemCount());
         Level changed;
         changed.m_iLevel = i;
         // The kept values are the ones before: the first Swap, an undo, puts them back.
@@ -102,16 +146,23 @@ bool CarriedLevels::After(const Object &object)
         bool ok = true;
         const Vertex *now = level->m_pVertices.GetBuffer();
         for (unsigned v = 0; ok && v < copy.vertices.GetItemCount(); ++v)
-            if (!SameVertex(now[v], copy.vertices[v]))
-                ok = changed.m_aVertices.Add(VertexEntry{v, copy.vertices[v]}) >= 0;
+            if (!SameVertex(now[v], copy.vertices[v])) {
+                const uint32_t global = vertexNumbers.Global(v);
+                ok = global != kNoNumber && changed.m_aVertices.Add(VertexEntry{global, copy.vertices[v]}) >= 0;
+            }
         const General::Vector *cc = level->m_aCCPositions.GetBuffer();
         for (unsigned v = 0; ok && v < copy.cc.GetItemCount(); ++v)
-            if (!SamePoint(cc[v], copy.cc[v]))
-                ok = changed.m_aCCPositions.Add(PointEntry{v, copy.cc[v]}) >= 0;
+            if (!SamePoint(cc[v], copy.cc[v])) {
+                const uint32_t global = vertexNumbers.Global(v);
+                ok = global != kNoNumber && changed.m_aCCPositions.Add(PointEntry{global, copy.cc[v]}) >= 0;
+            }
         level->WithFaces([&](const auto &store) {
             for (unsigned f = 0; ok && f < copy.faces.GetItemCount(); ++f)
-                if (!SameFace(FaceOf(f, store[f]), copy.faces[f]))
-                    ok = changed.m_aFaces.Add(copy.faces[f]) >= 0;
+                if (!SameFace(FaceOf(f, store[f]), copy.faces[f])) {
+                    FaceEntry entry = copy.faces[f];
+                    entry.m_iIndex = faceNumbers.Global(f);
+                    ok = entry.m_iIndex != kNoNumber && changed.m_aFaces.Add(entry) >= 0;
+                }
         });
         if (!ok)
             return false;
@@ -134,36 +185,54 @@ bool CarriedLevels::After(const Object &object)
 
 bool CarriedLevels::Swap(Object &object)
 {
-    // Every name is checked before anything changes.
-    for (const Level &kept : m_aLevels) {
+    // Every name is found before anything changes: the entries name global numbers, turned
+    // into the levels' own here.
+    struct Found {
+        std::vector<uint32_t> vertices, points, faces;
+    };
+    std::vector<Found> found(m_aLevels.size());
+    for (size_t k = 0; k < m_aLevels.size(); ++k) {
+        const Level &kept = m_aLevels[k];
         const SubdivLevel *level = object.GetLevel(kept.m_iLevel);
         if (!level)
             return false;
         const unsigned vertices = HeldVertices(*level), faces = HeldFaces(*level);
+        const Numbering vertexNumbers(*level, level->m_aVertexMap, vertices);
+        const Numbering faceNumbers(*level, level->m_aFaceMap, faces);
+        auto local = [](const Numbering &numbers, uint32_t global, unsigned bound, std::vector<uint32_t> &out) {
+            const uint32_t at = numbers.Local(global);
+            if (at == kNoNumber || at >= bound)
+                return false;
+            out.push_back(at);
+            return true;
+        };
         for (const VertexEntry &entry : kept.m_aVertices)
-            if (entry.m_iIndex >= vertices)
+            if (!local(vertexNumbers, entry.m_iIndex, vertices, found[k].vertices))
                 return false;
         for (const PointEntry &entry : kept.m_aCCPositions)
-            if (entry.m_iIndex >= level->m_aCCPositions.GetItemCount())
+            if (!local(vertexNumbers, entry.m_iIndex, level->m_aCCPositions.GetItemCount(), found[k].points))
                 return false;
         for (const FaceEntry &entry : kept.m_aFaces)
-            if (entry.m_iIndex >= faces)
+            if (!local(faceNumbers, entry.m_iIndex, faces, found[k].faces))
                 return false;
     }
-    for (Level &kept : m_aLevels) {
+    for (size_t k = 0; k < m_aLevels.size(); ++k) {
+        Level &kept = m_aLevels[k];
         SubdivLevel &level = *object.GetLevel(kept.m_iLevel);
         std::swap(level.m_iPropagationStamp, kept.m_iPropagationStamp);
         std::swap(level.m_iPropagatedCount, kept.m_iPropagatedCount);
         std::swap(level.m_iFrozenFaces, kept.m_iFrozenFaces);
-        for (VertexEntry &entry : kept.m_aVertices) {
-            std::swap(level.m_pVertices[entry.m_iIndex], entry.m_cVertex);
-            level.MarkVertexBuffer(entry.m_iIndex);
+        for (unsigned i = 0; i < kept.m_aVertices.GetItemCount(); ++i) {
+            const uint32_t v = found[k].vertices[i];
+            std::swap(level.m_pVertices[v], kept.m_aVertices[i].m_cVertex);
+            level.MarkVertexBuffer(v);
         }
-        for (PointEntry &entry : kept.m_aCCPositions)
-            std::swap(level.m_aCCPositions[entry.m_iIndex], entry.m_vPoint);
+        for (unsigned i = 0; i < kept.m_aCCPositions.GetItemCount(); ++i)
+            std::swap(level.m_aCCPositions[found[k].points[i]], kept.m_aCCPositions[i].m_vPoint);
         level.WithFaces([&](auto &store) {
-            for (FaceEntry &entry : kept.m_aFaces) {
-                auto &face = store[entry.m_iIndex];
+            for (unsigned i = 0; i < kept.m_aFaces.GetItemCount(); ++i) {
+                FaceEntry &entry = kept.m_aFaces[i];
+                auto &face = store[found[k].faces[i]];
                 const FaceEntry was = FaceOf(entry.m_iIndex, face);
                 std::memcpy(face.m_aNormal, entry.m_aNormal, sizeof face.m_aNormal);
                 face.m_iFreeze = entry.m_iFreeze;

@@ -2,7 +2,9 @@
 // What a carry-down changed on an object's levels: every vertex record, Catmull-Clark store
 // entry and face normal it wrote over, and the marks that say which sculpt is carried. The
 // history keeps it with the newest step, so that undoing that step first gives the levels
-// below back as they were; each Swap exchanges the kept values with the levels'.
+// below back as they were; each Swap exchanges the kept values with the levels'. Entries name
+// vertices and faces by their global numbers, which hold whether the faces a finer level
+// covers are in memory or wait on the drive; a swap needs the named ones in memory.
 
 #include "foundation/Containers.h"
 #include "foundation/math/Vector.h"
@@ -17,7 +19,7 @@ class Stream;
 class CarriedLevels {
 public:
     struct VertexEntry {
-        uint32_t m_iIndex;
+        uint32_t m_iIndex;  // global
         Vertex m_cVertex;
     };
     struct PointEntry {

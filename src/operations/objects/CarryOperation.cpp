@@ -1,6 +1,7 @@
 #include "operations/objects/CarryOperation.h"
 
 #include "foundation/Stream.h"
+#include "mesh/object/LevelsInMemory.h"
 #include "mesh/object/MeshHost.h"
 #include "mesh/object/Object.h"
 #include "scene/Scene.h"
@@ -35,16 +36,20 @@ bool CarryOperation::Execute()
 {
     if (Operation::Execute())
         return true;
-    if (!m_pObject || !m_cLevels.Swap(*m_pObject))
+    if (!m_pObject)
+        return false;
+    // The kept values lie on every level, also under the faces a finer level covers: with the
+    // levels on the drive those come back for the swap, and go back after it.
+    const LevelsInMemory whole(m_pObject);
+    if (!whole.Whole() || !m_cLevels.Swap(*m_pObject))
         return false;
     MeshHost::Get().Redraw();
     return true;
 }
 
-bool CarryOperation::NamedObjects(std::vector<Object *> &objects) const
+bool CarryOperation::NamedObjects(std::vector<Object *> &) const
 {
-    if (m_pObject)
-        objects.push_back(m_pObject);
+    // Global numbers name the same vertices and faces whether or not the levels are whole.
     return true;
 }
 

@@ -18,8 +18,9 @@ public:
 
     // The object's scene id, then its levels' records.
     void Serialize(Stream &stream) override;
-    // Swaps the kept values with the levels'; false, with nothing changed, when the object
-    // no longer has what they name.
+    // Swaps the kept values with the levels' (bringing back from the drive, for the swap, the
+    // faces that wait there); false, with nothing changed, when the object no longer has what
+    // they name.
     bool Execute() override;
     int GetType() const override { return kCarry; }
     bool NamedObjects(std::vector<Object *> &objects) const override;
