@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 #include <memory>
+#include <vector>
 
 using General::Vector;
 using namespace Operations;
@@ -199,6 +200,15 @@ std::string Bits(const Mesh &mesh)
     return bits;
 }
 
+// The stroke stamp of every vertex: what a carry-down reads to know what was sculpted.
+std::vector<int32_t> Stamps(Mesh &mesh)
+{
+    std::vector<int32_t> stamps;
+    for (unsigned v = 0; v < mesh.m_iVertexCount; ++v)
+        stamps.push_back(mesh.VertexStrokeID(v));
+    return stamps;
+}
+
 TEST_F(VertexUndo, UndoAndRedoGiveBackPositionsAndNormalsBitForBit)
 {
     // On a curved surface normals recomputed around the stroke sum their faces in another
@@ -219,21 +229,28 @@ TEST_F(VertexUndo, UndoAndRedoGiveBackPositionsAndNormalsBitForBit)
             layer->SetTransparency(0.37f, true, false);
         }
         const std::string before = Bits(*m_object);
+        const std::vector<int32_t> stampsBefore = Stamps(*m_object);
         std::unique_ptr<General::Recordable> record =
             Stroke(m_object, {{1.3f, 2.1f, 0}, {2.7f, 3.1f, 0}, {3.5f, 3.9f, 0}, {5.2f, 5.6f, 0}});
         m_segment = StrokeSegment();
         const std::string after = Bits(*m_object);
+        const std::vector<int32_t> stampsAfter = Stamps(*m_object);
         ASSERT_NE(before, after) << onLayer;
+        ASSERT_NE(stampsBefore, stampsAfter) << onLayer;
         EXPECT_TRUE(static_cast<Operation *>(record.get())->Execute());
 
+        // The stamps come back too, those of the vertices around the stroke's among them: an
+        // undone stroke left stamped would be carried down by the next export as sculpt.
         OperationBuffer undo(m_dir.File("undo")), redo(m_dir.File("redo"));
         for (int cycle = 0; cycle < 3; ++cycle) {
             record = Replay(std::move(record), undo);
             ASSERT_NE(record, nullptr);
             EXPECT_TRUE(Bits(*m_object) == before) << "undo " << cycle << (onLayer ? " on a layer" : "");
+            EXPECT_EQ(Stamps(*m_object), stampsBefore) << "undo " << cycle << (onLayer ? " on a layer" : "");
             record = Replay(std::move(record), redo);
             ASSERT_NE(record, nullptr);
             EXPECT_TRUE(Bits(*m_object) == after) << "redo " << cycle << (onLayer ? " on a layer" : "");
+            EXPECT_EQ(Stamps(*m_object), stampsAfter) << "redo " << cycle << (onLayer ? " on a layer" : "");
         }
     }
 }
