@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -118,6 +119,16 @@ bool LayerOperation::HasData() const
 
 void LayerOperation::Serialize(Stream &stream)
 {
+    SerializeAction(stream);
+    // What the last Execute found follows the action's own fields.
+    if (stream.IsStoring())
+        m_cFound.Write(stream);
+    else if (!stream.HasError() && !m_cFound.Read(stream))
+        stream.SetError();
+}
+
+void LayerOperation::SerializeAction(Stream &stream)
+{
     const bool storing = stream.IsStoring();
     Scene *scene = Scene::GetCurrent();
     stream.Serialize(m_iAction).Serialize(m_fTransparency).Serialize(m_bVisible).Serialize(m_sName);
@@ -132,6 +143,7 @@ void LayerOperation::Serialize(Stream &stream)
         m_iLayerIndex = layer;
         m_bResolveLayers = true;
     }
+
     if (m_iAction == kMoveLayer) {
         int parent = storing && m_pObject && m_pMoveParent ? IndexWithout(*m_pObject, m_pMoveParent, m_pLayer) : -1;
         stream.Serialize(parent).Serialize(m_iMovePosition);
@@ -275,6 +287,27 @@ void LayerOperation::ResolveLayers()
 }
 
 bool LayerOperation::Execute()
+{
+    // Picking, naming and moving a layer in the tree move no vertex.
+    const bool moves = m_iAction != kSelect && m_iAction != kRename && m_iAction != kMoveLayer;
+    Object *object = m_pObject;
+    CarriedLevels found;
+    const bool copied = moves && object && found.Before(*object);
+    if (!Perform())
+        return false;
+    if (!copied)
+        return true;
+    // The inverse of the last run ends where that run began, not where adding the offsets
+    // back rounds to.
+    if (!m_cFound.IsEmpty())
+        m_cFound.Swap(*object);
+    if (!found.After(*object))
+        found = CarriedLevels();
+    m_cFound = std::move(found);
+    return true;
+}
+
+bool LayerOperation::Perform()
 {
     bool result = true;
     m_sFailure.clear();

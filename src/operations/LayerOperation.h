@@ -10,9 +10,12 @@
 //  14 move a layer (with its sub-layers) to another place in the tree: swaps the places
 //
 // The codes that take a layer out or bake it (1, 3, 5, 12) keep its vertex records of
-// every level; their inverses (2, 4, 6, 13) put them back.
+// every level; their inverses (2, 4, 6, 13) put them back. Offsets added to positions and
+// taken off again round: every code that moves vertices keeps the values it found, and the
+// next Execute, its inverse, puts them back bit for bit.
 
 #include "foundation/Containers.h"
+#include "mesh/object/CarriedLevels.h"
 #include "mesh/object/LayerLevel.h"
 #include "operations/Operation.h"
 
@@ -64,6 +67,11 @@ public:
 private:
     using Records = std::vector<LayerLevel::VertexData>;
 
+    // The action itself; Execute keeps around it the values the action wrote over.
+    bool Perform();
+    // The action's fields, which Serialize follows with the values found.
+    void SerializeAction(Stream &stream);
+
     // What a removed layer needs to come back: its neighbour, name, strength, visibility, level.
     void KeepLayer();
     bool StoreData();
@@ -87,6 +95,8 @@ private:
     Layer3D *m_pMoveParent = nullptr;
     int m_iMovePosition = 0;
     bool m_bResolveLayers = false;
+    // What the last Execute found on the levels it changed, for the next one to put back.
+    CarriedLevels m_cFound;
     int m_iLayerIndex = -1;
     int m_iParentIndex = -1;
     QString m_sFailure;

@@ -145,8 +145,15 @@ bool CarriedLevels::After(const Object &object)
         changed.m_iFrozenFaces = copy.marks.m_iFrozenFaces;
         bool ok = true;
         const Vertex *now = level->m_pVertices.GetBuffer();
+        // A vertex sculpted and not yet carried before is carried after, by the level's mark
+        // alone: it is kept too, so that a redo leaves it carried whatever stamp an undo and
+        // a redo before gave it.
+        const auto sculpted = [&](const Vertex &vertex) {
+            const uint32_t stamp = uint32_t(vertex.m_iStrokeID);
+            return level->m_pPrev && stamp >= copy.marks.m_iPropagationStamp && stamp < level->m_iStamp;
+        };
         for (unsigned v = 0; ok && v < copy.vertices.GetItemCount(); ++v)
-            if (!SameVertex(now[v], copy.vertices[v])) {
+            if (!SameVertex(now[v], copy.vertices[v]) || sculpted(copy.vertices[v])) {
                 const uint32_t global = vertexNumbers.Global(v);
                 ok = global != kNoNumber && changed.m_aVertices.Add(VertexEntry{global, copy.vertices[v]}) >= 0;
             }
