@@ -6,6 +6,7 @@
 // locked grid's layer is refused, and its padlock is the lock Lock Selected sets, undone and
 // redone as one step.
 #include "LevelsOnDiskTest.h"
+#include "MenuEntries.h"
 
 #include "foundation/Stream.h"
 #include "gui/common/ModalDialogs.h"
@@ -42,31 +43,6 @@
 namespace apptest {
 namespace {
 
-// An entry of a menu: its texts from the menu's top down, and its action.
-using Entry = std::pair<QStringList, QAction *>;
-
-// An entry's text as the walk names it: without its accelerator marks and its shortcut.
-QString Text(const QAction &action) { return action.text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0); }
-
-// Every entry of the menu and its submenus; a submenu filled as it opens is filled first.
-void Leaves(QMenu &menu, const QStringList &path, std::vector<Entry> &out)
-{
-    emit menu.aboutToShow();
-    QList<QAction *> actions = menu.actions();
-    // The Mesh menu draws rows of its own; its entries run through them.
-    if (auto *rows = qobject_cast<QTvMenu *>(&menu))
-        for (QTvAction *row : rows->Actions())
-            actions << row;
-    for (QAction *action : actions) {
-        if (action->isSeparator())
-            continue;
-        const QStringList here = path + QStringList{Text(*action)};
-        if (action->menu())
-            Leaves(*action->menu(), here, out);
-        else
-            out.emplace_back(here, action);
-    }
-}
 
 // Every question answered as Cancel; a pop-up menu answers with the entry `pick` names, and
 // notes the entries it offered.
@@ -217,7 +193,11 @@ protected:
                     found = action;
             ASSERT_NE(found, nullptr) << qPrintable(path.join(QLatin1String(" > ")));
             if (!found->menu()) {
-                found->trigger();
+                // A row of the Mesh menu tells its menu itself, as a click on it does.
+                if (auto *row = qobject_cast<QTvAction *>(found))
+                    row->trigger();
+                else
+                    found->trigger();
                 return;
             }
             emit found->menu()->aboutToShow();

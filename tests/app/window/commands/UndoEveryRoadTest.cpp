@@ -8,6 +8,7 @@
 // cancelled. An entry that empties the history, or changes how many objects or levels there
 // are, says it cannot be undone: it is run, and its levels are not compared.
 #include "LevelsOnDiskTest.h"
+#include "MenuEntries.h"
 
 #include "gui/common/ModalDialogs.h"
 #include "gui/layers/LayerList.h"
@@ -51,31 +52,6 @@ namespace {
 
 static_assert(sizeof(General::Vector) == 3 * sizeof(float), "positions are compared as their bytes");
 
-// An entry of a menu: its texts from the menu's top down, and its action.
-using Entry = std::pair<QStringList, QAction *>;
-
-// An entry's text as the walk names it: without its accelerator marks and its shortcut.
-QString Text(const QAction &action) { return action.text().remove(QLatin1Char('&')).section(QLatin1Char('\t'), 0, 0); }
-
-// Every entry of the menu and its submenus; a submenu filled as it opens is filled first.
-void Leaves(QMenu &menu, const QStringList &path, std::vector<Entry> &out)
-{
-    emit menu.aboutToShow();
-    QList<QAction *> actions = menu.actions();
-    // The Mesh menu draws rows of its own; its entries run through them.
-    if (auto *rows = qobject_cast<QTvMenu *>(&menu))
-        for (QTvAction *row : rows->Actions())
-            actions << row;
-    for (QAction *action : actions) {
-        if (action->isSeparator())
-            continue;
-        const QStringList here = path + QStringList{Text(*action)};
-        if (action->menu())
-            Leaves(*action->menu(), here, out);
-        else
-            out.emplace_back(here, action);
-    }
-}
 
 // A file to save to is a new file in the test's folder, of the first kind the window offers;
 // our own option dialogs that follow it get OK, so that the command does its work. Every other
@@ -139,42 +115,6 @@ const std::pair<const char *, const char *> kLeftOut[] = {
     {"Exit", "ends the program"},
 };
 
-// Empty when the levels hold the same positions bit for bit; else, for each level that differs,
-// how many of its vertices do and the first of them.
-std::string Differences(const Shapes &now, const Shapes &was)
-{
-    if (now.size() != was.size())
-        return std::to_string(now.size()) + " levels where there were " + std::to_string(was.size());
-    std::string said;
-    for (size_t level = 0; level < now.size(); ++level) {
-        if (now[level].size() != was[level].size()) {
-            said += "level " + std::to_string(level) + " has " + std::to_string(now[level].size()) +
-                    " vertices where it had " + std::to_string(was[level].size()) + "; ";
-            continue;
-        }
-        size_t first = 0, differ = 0;
-        for (size_t v = 0; v < now[level].size(); ++v)
-            if (std::memcmp(&now[level][v], &was[level][v], sizeof(General::Vector)) != 0 && differ++ == 0)
-                first = v;
-        if (!differ)
-            continue;
-        const General::Vector &a = now[level][first], &b = was[level][first];
-        said += QStringLiteral("level %1: %2 of %3 vertices differ, the first %4 at (%5, %6, %7) where it was "
-                               "(%8, %9, %10); ")
-                    .arg(level)
-                    .arg(differ)
-                    .arg(now[level].size())
-                    .arg(first)
-                    .arg(double(a.x), 0, 'g', 9)
-                    .arg(double(a.y), 0, 'g', 9)
-                    .arg(double(a.z), 0, 'g', 9)
-                    .arg(double(b.x), 0, 'g', 9)
-                    .arg(double(b.y), 0, 'g', 9)
-                    .arg(double(b.z), 0, 'g', 9)
-                    .toStdString();
-    }
-    return said;
-}
 
 // An 8 x 8 cap, 2 units wide, curving away from the start-up camera, with texture coordinates:
 // a Catmull-Clark step moves every vertex of it.

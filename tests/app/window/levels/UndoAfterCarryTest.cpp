@@ -62,42 +62,6 @@ void WriteCap(const QString &file, int n)
         }
 }
 
-// Empty when the levels hold the same positions bit for bit; else, for each level that differs,
-// how many of its vertices do and the first of them.
-std::string Differences(const Shapes &now, const Shapes &was)
-{
-    if (now.size() != was.size())
-        return std::to_string(now.size()) + " levels where there were " + std::to_string(was.size());
-    std::string said;
-    for (size_t level = 0; level < now.size(); ++level) {
-        if (now[level].size() != was[level].size()) {
-            said += "level " + std::to_string(level) + " has " + std::to_string(now[level].size()) +
-                    " vertices where it had " + std::to_string(was[level].size()) + "; ";
-            continue;
-        }
-        size_t first = 0, differ = 0;
-        for (size_t v = 0; v < now[level].size(); ++v)
-            if (std::memcmp(&now[level][v], &was[level][v], sizeof(General::Vector)) != 0 && differ++ == 0)
-                first = v;
-        if (!differ)
-            continue;
-        const General::Vector &a = now[level][first], &b = was[level][first];
-        said += QStringLiteral("level %1: %2 of %3 vertices differ, the first %4 at (%5, %6, %7) where it was "
-                               "(%8, %9, %10); ")
-                    .arg(level)
-                    .arg(differ)
-                    .arg(now[level].size())
-                    .arg(first)
-                    .arg(double(a.x), 0, 'g', 9)
-                    .arg(double(a.y), 0, 'g', 9)
-                    .arg(double(a.z), 0, 'g', 9)
-                    .arg(double(b.x), 0, 'g', 9)
-                    .arg(double(b.y), 0, 'g', 9)
-                    .arg(double(b.z), 0, 'g', 9)
-                    .toStdString();
-    }
-    return said;
-}
 
 enum class Surface { kFlat, kCap, kTorus };
 enum class Carrier { kExportLevels, kExportSelection, kTwoExports, kBake };
