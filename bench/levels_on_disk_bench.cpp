@@ -2,10 +2,12 @@
 // levels in memory and on the hard drive, through the controller's own key and mouse entry:
 // Ctrl+A select all, H hide the selection, U show all, a level step (PgDn and PgUp again), a
 // stroke of 24 samples, F (focus on the mouse), A (focus on the selection, here everything),
-// Ctrl+D with nothing selected, and Ctrl+Z and Shift+Z of a stroke. The mesh has 69,666
-// triangles, subdivided to level 2 and to level 3. With the levels on the drive each should
-// take at most 1.2 times its time in memory; the table at the end gives both times and their
-// ratio. One thread.
+// Ctrl+D with nothing selected, Ctrl+Z and Shift+Z of a stroke, and File > Export Levels of
+// the shown level right after a stroke (everything selected, a .bio file in a temporary
+// folder; the export carries the sculpt down to the lower levels) followed by Ctrl+Z. The
+// mesh has 69,666 triangles, subdivided to level 2 and to level 3. With the levels on the
+// drive each should take at most 1.2 times its time in memory; the table at the end gives
+// both times and their ratio; each row's cpu_ms is its processor time. One thread.
 // TEVRIN_BENCH_QUICK=1 runs a mesh of 1,200 triangles only, as a smoke test;
 // TEVRIN_BENCH_CHECK=1 prints after each command what it left (heights, selection, hidden);
 // TEVRIN_BENCH_MESH=file.obj takes that mesh instead of the sheet;
@@ -16,6 +18,7 @@
 // own measures each without what the other left).
 #include "ViewFromAbove.h"
 #include "interaction/Interface.h"
+#include "interaction/files/FileServices.h"
 #include "interaction/undo/OperationFactory.h"
 #include "mesh/object/Object.h"
 #include "operations/brushes/VertexBrushes.h"
@@ -30,6 +33,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
@@ -46,6 +50,8 @@
 #include <tuple>
 #include <vector>
 
+#include <time.h>
+
 using General::Vector;
 
 namespace {
@@ -59,6 +65,15 @@ class BenchScene : public SceneServices::Quiet {
 public:
     void ExecuteSelection(const FaceEdit &edit) override { Operations::RunSelectionEdit(edit); }
     void ExecuteVisibility(const FaceEdit &edit) override { Operations::RunVisibilityEdit(edit); }
+};
+
+// The file window's answers for File > Export Levels: the file in a temporary folder and
+// the export options as they come.
+class BenchFiles : public FileServices::Quiet {
+public:
+    QString GetSaveFileName(const QString &, const QString &, const QString &, QString &) override { return file; }
+    bool AskExportOptions(bool, bool, ExportChoice &) override { return true; }
+    QString file;
 };
 
 // An OBJ file of a sheet of `triangles` triangles (rows of 2 x `side` triangles, the last
@@ -97,6 +112,8 @@ struct Setup {
         InitializeSceneGlobals();
         SceneServices::Install(&services);
         InteractionServices::Install(&host);
+        files.file = folder.filePath(QStringLiteral("levels.bio"));
+        FileServices::Install(&files);
         Operations::InstallSelectionEdits();
         RegisterBrushOperations();
         scene = std::make_unique<Scene>();
@@ -124,11 +141,17 @@ struct Setup {
         std::fprintf(stderr, "%u triangles at level %d of %d: %u faces shown; levels on the drive %d, parked %d\n",
                      base, Shown().GetLevelIndex(), object->LevelCount() - 1, Shown().m_iFaceCount,
                      int(object->m_bLevelsOnDisk), int(object->LevelsParked()));
+        // A subdivision refused (short of memory on a busy machine) would time another level.
+        if (Shown().GetLevelIndex() != level) {
+            std::fprintf(stderr, "level %d asked, level %d reached\n", level, Shown().GetLevelIndex());
+            std::abort();
+        }
     }
     ~Setup()
     {
         controller.reset();
         scene.reset();
+        FileServices::Install(nullptr);
         InteractionServices::Install(nullptr);
         SceneServices::Install(nullptr);
     }
@@ -159,9 +182,17 @@ struct Setup {
             Mouse(0.3f + 0.4f * float(step) / 24.0f, 0.5f + 0.02f * float(step % 3), 1, -1);
         Mouse(0.7f, 0.5f, 0, 0);
     }
+    // File > Export Levels as its menu entry runs it: the levels with shown selected faces.
+    void ExportLevels()
+    {
+        controller->m_cHit = PickHit();
+        controller->RunCommand("Export levels");
+    }
 
     BenchScene services;
     bench::ViewFromAbove host;
+    QTemporaryDir folder;
+    BenchFiles files;
     std::unique_ptr<Scene> scene;
     Object *object = nullptr;
     Vector middle{0, 0, 0};
@@ -222,6 +253,20 @@ const Command kCommands[] = {
          s.Key(Qt::Key_Z, Qt::ControlModifier);
      },
      [](Setup &s) { s.Key(Qt::Key_Z, Qt::ShiftModifier); }, [](Setup &) {}},
+    {"Export+Ctrl+Z",
+     [](Setup &s) {
+         s.Key(Qt::Key_A, Qt::ControlModifier);
+         s.Stroke();
+     },
+     [](Setup &s) {
+         s.ExportLevels();
+         s.Key(Qt::Key_Z, Qt::ControlModifier);
+     },
+     [](Setup &s) {
+         if (!QFile::remove(s.files.file))
+             std::fprintf(stderr, "Export Levels wrote no %s\n", qPrintable(s.files.file));
+         s.Key(Qt::Key_D, Qt::ControlModifier);
+     }},
 };
 
 // Mean seconds per command, by level, command and place of the levels.
@@ -231,18 +276,28 @@ std::map<std::tuple<int, std::string, bool>, double> &Means()
     return means;
 }
 
+// The processor time of the whole process so far, every thread's, in seconds.
+double ProcessSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 void BM_Command(benchmark::State &state)
 {
     const int level = int(state.range(0));
     const Command &command = kCommands[state.range(1)];
     const bool onDisk = state.range(2) != 0;
     Setup &setup = GetSetup(level, onDisk);
-    double total = 0;
+    double total = 0, cpu = 0;
     for (auto _ : state) {
         command.before(setup);
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessSeconds();
         command.run(setup);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += ProcessSeconds() - cpuStart;
         command.after(setup);
         state.SetIterationTime(seconds);
         if (std::getenv("TEVRIN_BENCH_CHECK"))
@@ -250,6 +305,8 @@ void BM_Command(benchmark::State &state)
                          setup.Shown().m_iSelectedFaces, setup.Shown().m_iHiddenFaces);
         total += seconds;
     }
+    // The command's processor time, less moved by other programs than its clock time on a busy machine.
+    state.counters["cpu_ms"] = cpu * 1e3 / double(state.iterations());
     state.SetLabel(std::string(command.name) + (onDisk ? " drive" : " memory"));
     Means()[{level, command.name, onDisk}] = total / double(state.iterations());
 }
@@ -267,14 +324,14 @@ BENCHMARK(BM_Command)->Apply(Arguments)->UseManualTime()->Iterations(3)->Unit(be
 
 void PrintTable()
 {
-    std::printf("\n%-6s %-10s %12s %12s %7s\n", "level", "command", "memory ms", "drive ms", "ratio");
+    std::printf("\n%-6s %-13s %12s %12s %7s\n", "level", "command", "memory ms", "drive ms", "ratio");
     for (const int level : {2, 3})
         for (const Command &command : kCommands) {
             const auto memory = Means().find({level, command.name, false});
             const auto drive = Means().find({level, command.name, true});
             if (memory == Means().end() || drive == Means().end())
                 continue;
-            std::printf("%-6d %-10s %12.1f %12.1f %7.2f\n", level, command.name, memory->second * 1e3,
+            std::printf("%-6d %-13s %12.1f %12.1f %7.2f\n", level, command.name, memory->second * 1e3,
                         drive->second * 1e3, drive->second / memory->second);
         }
 }
